@@ -1,0 +1,337 @@
+#include "foundation/FileOps.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fnd {
+namespace {
+bool g_forceCrossDevice = false;
+int g_stagingCounter = 0;
+
+QString cleanSlashes(QString p) {
+    while (p.contains(QLatin1String("//")))
+        p.replace(QLatin1String("//"), QLatin1String("/"));
+    return p;
+}
+
+QString stripTrailingSlashes(QString p) {
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+QString sysError(int err) { return QString::fromLocal8Bit(strerror(err)); }
+
+bool lexists(const QByteArray& p) {
+    struct stat st;
+    return lstat(p.constData(), &st) == 0;
+}
+} // namespace
+
+QString FileOps::lastPathComponent(const QString& path) {
+    const QString p = stripTrailingSlashes(cleanSlashes(path));
+    if (p == QLatin1String("/"))
+        return p;
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? p : p.mid(slash + 1);
+}
+
+QString FileOps::pathExtension(const QString& path) {
+    const QString name = lastPathComponent(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return {};
+    return name.mid(dot + 1);
+}
+
+QString FileOps::deletingPathExtension(const QString& path) {
+    const QString ext = pathExtension(path);
+    const QString p = stripTrailingSlashes(cleanSlashes(path));
+    if (ext.isEmpty())
+        return p;
+    return p.left(p.size() - ext.size() - 1);
+}
+
+QString FileOps::deletingLastPathComponent(const QString& path) {
+    const QString p = stripTrailingSlashes(cleanSlashes(path));
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {};
+    if (slash == 0)
+        return QStringLiteral("/");
+    return p.left(slash);
+}
+
+QString FileOps::appendingPathComponent(const QString& base, const QString& component) {
+    if (base.isEmpty())
+        return stripTrailingSlashes(cleanSlashes(component));
+    return stripTrailingSlashes(cleanSlashes(base + QLatin1Char('/') + component));
+}
+
+QString FileOps::appendingPathExtension(const QString& path, const QString& ext) {
+    const QString p = stripTrailingSlashes(cleanSlashes(path));
+    return ext.isEmpty() ? p : p + QLatin1Char('.') + ext;
+}
+
+QString FileOps::canonical(const QString& path) {
+    if (path.isEmpty())
+        return {};
+    QString abs = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Resolve the longest existing prefix, then append the rest as cleaned text.
+    QString head = abs;
+    QStringList tail;
+    while (!head.isEmpty()) {
+        const QString c = QFileInfo(head).canonicalFilePath();
+        if (!c.isEmpty()) {
+            QString result = c;
+            for (auto it = tail.crbegin(); it != tail.crend(); ++it)
+                result = appendingPathComponent(result, *it);
+            return QDir::cleanPath(result);
+        }
+        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            break;
+        tail << head.mid(slash + 1);
+        head = head.left(slash);
+    }
+    return abs;
+}
+
+bool FileOps::isInside(const QString& base, const QString& path) {
+    if (base.isEmpty() || path.isEmpty())
+        return false;
+    const QString b = canonical(base), p = canonical(path);
+    if (b == p)
+        return true;
+    const QString prefix = b.endsWith(QLatin1Char('/')) ? b : b + QLatin1Char('/');
+    return p.startsWith(prefix);
+}
+
+bool FileOps::isSafeName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+std::optional<QString> FileOps::childPath(const QString& folder, const QString& name) {
+    if (folder.isEmpty() || !isSafeName(name))
+        return std::nullopt;
+    const QString result = appendingPathComponent(folder, name);
+    if (!isStrictlyInside(folder, result))
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QString> FileOps::descendantPath(const QString& folder, const QString& relative) {
+    if (folder.isEmpty() || relative.isEmpty() || relative.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return std::nullopt;
+    for (const QString& part : parts)
+        if (!isSafeName(part))
+            return std::nullopt;
+    const QString result = appendingPathComponent(folder, parts.join(QLatin1Char('/')));
+    if (!isStrictlyInside(folder, result))
+        return std::nullopt;
+    return result;
+}
+
+bool FileOps::exists(const QString& path) { return !path.isEmpty() && lexists(QFile::encodeName(path)); }
+
+bool FileOps::isDirectory(const QString& path) {
+    struct stat st;
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileOps::copyRecursively(const QString& from, const QString& to, QString* error) {
+    const QByteArray src = QFile::encodeName(from), dst = QFile::encodeName(to);
+    struct stat st;
+    if (lstat(src.constData(), &st) != 0) {
+        setError(error, sysError(errno));
+        return false;
+    }
+    if (lexists(dst)) {
+        setError(error, QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to)));
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        char buf[4096];
+        const ssize_t n = readlink(src.constData(), buf, sizeof buf - 1);
+        if (n < 0 || symlink(QByteArray(buf, int(n)).constData(), dst.constData()) != 0) {
+            setError(error, sysError(errno));
+            return false;
+        }
+        return true;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (mkdir(dst.constData(), st.st_mode & 07777) != 0) {
+            setError(error, sysError(errno));
+            return false;
+        }
+        QDir dir(from);
+        const auto names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& n : names)
+            if (!copyRecursively(from + QLatin1Char('/') + n, to + QLatin1Char('/') + n, error))
+                return false;
+        return true;
+    }
+    if (!QFile::copy(from, to)) {
+        setError(error, QStringLiteral("Could not copy \"%1\".").arg(lastPathComponent(from)));
+        return false;
+    }
+    return true;
+}
+
+bool FileOps::moveWithoutReplacing(const QString& from, const QString& to, QString* error) {
+    const QByteArray src = QFile::encodeName(from), dst = QFile::encodeName(to);
+    if (!lexists(src)) {
+        setError(error, QStringLiteral("\"%1\" no longer exists.").arg(lastPathComponent(from)));
+        return false;
+    }
+    if (lexists(dst)) {
+        setError(error, QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to)));
+        return false;
+    }
+    if (isInside(from, to)) {
+        setError(error, QStringLiteral("A folder cannot be moved into itself."));
+        return false;
+    }
+    int err = EXDEV;
+    if (!g_forceCrossDevice) {
+        if (renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        err = errno;
+        if (err == EINVAL || err == ENOSYS) {
+            // The file system cannot refuse atomically: check, then rename.
+            if (lexists(dst)) {
+                setError(error, QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to)));
+                return false;
+            }
+            if (rename(src.constData(), dst.constData()) == 0)
+                return true;
+            err = errno;
+        }
+    }
+    if (err != EXDEV) {
+        setError(error, err == EEXIST ? QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to))
+                                      : sysError(err));
+        return false;
+    }
+    // Across file systems: copy beside the target, move into place, then remove the source.
+    const QString parent = deletingLastPathComponent(to);
+    const QString staging = appendingPathComponent(
+        parent, QStringLiteral(".pagewick-move-%1-%2").arg(getpid()).arg(++g_stagingCounter));
+    if (!copyRecursively(from, staging, error)) {
+        removeRecursively(staging);
+        return false;
+    }
+    const QByteArray stg = QFile::encodeName(staging);
+    if (renameat2(AT_FDCWD, stg.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) != 0) {
+        const int e = errno;
+        if ((e == EINVAL || e == ENOSYS) && !lexists(dst) && rename(stg.constData(), dst.constData()) == 0) {
+            // fall through to removing the source
+        } else {
+            removeRecursively(staging);
+            setError(error, e == EEXIST ? QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to))
+                                        : sysError(e));
+            return false;
+        }
+    }
+    removeRecursively(from);
+    return true;
+}
+
+bool FileOps::writeAtomically(const QString& path, const QByteArray& data, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        setError(error, f.errorString());
+        return false;
+    }
+    if (f.write(data) != data.size() || !f.commit()) {
+        setError(error, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+void FileOps::walk(const QString& root, const std::function<bool(const QFileInfo&)>& visit) {
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!visit(it.fileInfo()))
+            return;
+    }
+}
+
+bool FileOps::removeRecursively(const QString& path, QString* error) {
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st;
+    if (lstat(p.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) {
+        QDir dir(path);
+        const auto names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        bool ok = true;
+        for (const QString& n : names)
+            ok = removeRecursively(path + QLatin1Char('/') + n, error) && ok;
+        if (rmdir(p.constData()) != 0) {
+            setError(error, sysError(errno));
+            return false;
+        }
+        return ok;
+    }
+    if (unlink(p.constData()) != 0) {
+        setError(error, sysError(errno));
+        return false;
+    }
+    return true;
+}
+
+QString FileOps::firstFreeName(const QString& folder, const QString& name) {
+    if (!exists(appendingPathComponent(folder, name)))
+        return name;
+    const bool dir = isDirectory(appendingPathComponent(folder, name));
+    const QString ext = dir ? QString() : pathExtension(name);
+    const QString base = ext.isEmpty() ? name : name.left(name.size() - ext.size() - 1);
+    for (int n = 1;; ++n) {
+        const QString candidate = appendingPathExtension(base + QLatin1Char(' ') + QString::number(n), ext);
+        if (!exists(appendingPathComponent(folder, candidate)))
+            return candidate;
+    }
+}
+
+int FileOps::entryCount(const QString& folder) {
+    DIR* d = opendir(QFile::encodeName(folder).constData());
+    if (!d)
+        return -1;
+    int n = 0;
+    while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+            ++n;
+    }
+    closedir(d);
+    return n;
+}
+
+void FileOps::setForceCrossDevice(bool on) { g_forceCrossDevice = on; }
+
+} // namespace fnd

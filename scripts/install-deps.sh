@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The one list of Debian packages Pagewick needs to build, run and test.
+set -euo pipefail
+packages=(
+  cmake g++ make pkg-config ninja-build
+  qt6-base-dev qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6-dev qt6-image-formats-plugins
+  libgl-dev
+  libminizip-dev zlib1g-dev libarchive-dev libicu-dev
+  libcurl4-openssl-dev libmicrohttpd-dev libavahi-compat-libdnssd-dev
+  libsecret-1-dev gnome-keyring dbus dbus-x11
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev ffmpeg
+  libssl-dev
+  libgtest-dev libgmock-dev
+  python3-pyftpdlib qpdf curl xvfb fonts-dejavu-core
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

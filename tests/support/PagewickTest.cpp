@@ -1,0 +1,70 @@
+#include "support/PagewickTest.h"
+
+#include "foundation/Clock.h"
+#include "foundation/FileOps.h"
+#include "foundation/Keychain.h"
+#include "foundation/Localized.h"
+#include "foundation/NetworkStatusMonitor.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
+#include "foundation/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void TestClock::advance(double seconds) { fnd::Clock::advance(seconds); }
+QDateTime TestClock::start() { return QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0)); }
+
+void PagewickTest::SetUp() {
+    ASSERT_TRUE(m_home.isValid());
+    ASSERT_TRUE(fnd::Paths::setHome(m_home.path()));
+    fnd::Clock::useVirtual(TestClock::start());
+    fnd::Device::configure(fnd::DeviceFamily::iPad, 1024);
+    fnd::NotificationCenter::resetDefault();
+    fnd::SettingsStore::resetStandard();
+    fnd::Keychain::setBackend(nullptr);
+    fnd::NetworkStatusMonitor::shared().setOverride(fnd::NetworkStatusMonitor::ReachableViaWiFi);
+    fnd::FileOps::setForceCrossDevice(false);
+    fnd::Localized::load();
+}
+
+void PagewickTest::TearDown() {
+    fnd::RunLoop::reset();
+    fnd::NotificationCenter::resetDefault();
+    fnd::SettingsStore::resetStandard();
+}
+
+void PagewickTest::useDevice(fnd::DeviceFamily family, int screenHeight) { fnd::Device::configure(family, screenHeight); }
+
+QString PagewickTest::documents() const { return fnd::Paths::documents(); }
+
+QString PagewickTest::makeFile(const QString& path, qint64 size, const QDateTime& modified) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.resize(size);
+        if (modified.isValid())
+            f.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    return path;
+}
+
+QString PagewickTest::makeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+    return path;
+}
+
+QString PagewickTest::makeFolder(const QString& path) {
+    QDir().mkpath(path);
+    return path;
+}
+
+QByteArray PagewickTest::readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

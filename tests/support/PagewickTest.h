@@ -1,0 +1,36 @@
+#pragma once
+#include "foundation/Device.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Moves the virtual clock; due delayed calls fire in order. No test sleeps.
+struct TestClock {
+    static void advance(double seconds);
+    // Lets the run loop turn once: fires calls due now (zero-delay calls).
+    static void runPending() { advance(0); }
+    static QDateTime start();
+};
+
+// Every test gets a fresh home, the virtual clock, a device family and fresh
+// process-wide singletons.
+class PagewickTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void useDevice(fnd::DeviceFamily family, int screenHeight);
+
+    QString home() const { return m_home.path(); }
+    QString documents() const;
+    // Makes a file of `size` bytes (parents created), optionally with a modification time.
+    static QString makeFile(const QString& path, qint64 size = 0, const QDateTime& modified = {});
+    static QString makeFile(const QString& path, const QByteArray& content);
+    static QString makeFolder(const QString& path);
+    static QByteArray readFile(const QString& path);
+
+private:
+    QTemporaryDir m_home;
+};
