@@ -12,6 +12,8 @@ packages=(
   libssl-dev
   libgtest-dev libgmock-dev
   python3-pyftpdlib qpdf curl xvfb fonts-dejavu-core
+  zip unzip libarchive-tools nginx-light
+  chromium chromium-driver python3-selenium
 )
 missing=()
 for p in "${packages[@]}"; do
