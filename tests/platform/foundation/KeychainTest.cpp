@@ -1,0 +1,94 @@
+#include "foundation/Keychain.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/SettingsStore.h"
+#include "support/MemoryCredentialBackend.h"
+#include "support/PagewickTest.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+using fnd::Keychain;
+
+// These run against the session's real Secret Service (scripts/with-keyring.sh).
+class KeychainTest : public PagewickTest {};
+
+TEST_F(KeychainTest, SetGetRemoveInTheSecretService) {
+    EXPECT_FALSE(Keychain::get("MainPasscode").value.has_value()) << Keychain::get("MainPasscode").error.toStdString();
+    ASSERT_TRUE(Keychain::set("MainPasscode", "1234"));
+    ASSERT_TRUE(Keychain::set("ftpPassword", "pä ss\"word"));
+    EXPECT_EQ(Keychain::get("MainPasscode").value.value_or(""), "1234");
+    EXPECT_EQ(Keychain::stringForKey("ftpPassword"), "pä ss\"word");
+    ASSERT_TRUE(Keychain::set("MainPasscode", "9876"));
+    EXPECT_EQ(Keychain::stringForKey("MainPasscode"), "9876");
+    ASSERT_TRUE(Keychain::remove("MainPasscode"));
+    EXPECT_FALSE(Keychain::get("MainPasscode").value.has_value());
+    EXPECT_EQ(Keychain::stringForKey("ftpPassword"), "pä ss\"word");
+    // Nothing landed in the plain settings file.
+    EXPECT_FALSE(readFile(fnd::SettingsStore::standard().filePath()).contains("pä ss"));
+}
+
+TEST_F(KeychainTest, ItemsBelongToOneHome) {
+    ASSERT_TRUE(Keychain::set("privateAccessPassword", "secret-a"));
+    QTemporaryDir other;
+    ASSERT_TRUE(fnd::Paths::setHome(other.path()));
+    EXPECT_FALSE(Keychain::get("privateAccessPassword").value.has_value());
+    ASSERT_TRUE(fnd::Paths::setHome(home()));
+    EXPECT_EQ(Keychain::stringForKey("privateAccessPassword"), "secret-a");
+}
+
+TEST_F(KeychainTest, LegacyPlainValueMovesIntoTheStoreOnFirstRead) {
+    QStringList log;
+    fnd::Log::setCapture(&log);
+    fnd::SettingsStore::standard().setString("SugarSyncPassword", "old-plain");
+    EXPECT_EQ(Keychain::stringForKey("SugarSyncPassword"), "old-plain");
+    EXPECT_FALSE(fnd::SettingsStore::standard().contains("SugarSyncPassword"));
+    fnd::SettingsStore::resetStandard();
+    EXPECT_FALSE(fnd::SettingsStore::standard().contains("SugarSyncPassword"));
+    EXPECT_EQ(Keychain::stringForKey("SugarSyncPassword"), "old-plain");
+    fnd::Log::setCapture(nullptr);
+    EXPECT_FALSE(log.join("\n").contains("old-plain"));
+}
+
+TEST_F(KeychainTest, WritingAValueRemovesTheLegacyCopy) {
+    auto memory = std::make_shared<MemoryCredentialBackend>();
+    Keychain::setBackend(memory);
+    fnd::SettingsStore::standard().setString("ftpPassword", "legacy");
+    ASSERT_TRUE(Keychain::set("ftpPassword", "new"));
+    EXPECT_FALSE(fnd::SettingsStore::standard().contains("ftpPassword"));
+    EXPECT_EQ(memory->items.value("ftpPassword"), "new");
+}
+
+TEST_F(KeychainTest, AnUnreachableStoreIsAClearErrorAndKeepsTheLegacyCopy) {
+    auto memory = std::make_shared<MemoryCredentialBackend>();
+    memory->unavailable = true;
+    Keychain::setBackend(memory);
+    fnd::SettingsStore::standard().setString("MainPasscode", "1111");
+    const auto r = Keychain::get("MainPasscode");
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.error.contains("not available"));
+    QString error;
+    EXPECT_FALSE(Keychain::set("MainPasscode", "2222", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(fnd::SettingsStore::standard().stringForKey("MainPasscode"), "1111");
+}
+
+// Runs in a child process whose session bus does not exist.
+TEST_F(KeychainTest, NoSecretServiceGivesAnError) {
+    if (qEnvironmentVariableIsSet("PAGEWICK_CHILD_NO_BUS")) {
+        const auto r = Keychain::get("MainPasscode");
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(Keychain::set("MainPasscode", "1"));
+        return;
+    }
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("PAGEWICK_CHILD_NO_BUS", "1");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pagewick-bus");
+    env.remove("DISPLAY");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=KeychainTest.NoSecretServiceGivesAnError"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+}
