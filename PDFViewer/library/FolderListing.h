@@ -1,0 +1,29 @@
+#pragma once
+#include "library/FileEntry.h"
+
+#include <QList>
+
+// Reads one folder into folder and file rows, sorts them by the user's order and
+// pins the special folders on top. Shared by every screen that lists a folder.
+class FolderListing {
+public:
+    enum Order { ByName = 1, ByDateNewestFirst = 2, BySizeText = 3, ByExtension = 4 };
+
+    QList<FileEntry> folders;
+    QList<FileEntry> files;
+
+    // One level, in file-system order, hidden entries included. An unreadable
+    // folder lists as empty; an entry gone before it was measured is left out.
+    static FolderListing read(const QString& folder);
+
+    // Sorts both lists by `order` and puts the pinned folders first. An order
+    // outside 1 to 4 leaves the lists as read (no sort, no pinning).
+    void sort(int order, const QString& folder);
+
+    // Removes the pinned entries ("Backup", ".Private", "Recents") from `folders`
+    // and returns them in pinned order; nothing when the folder has no reason to pin.
+    static QList<FileEntry> takePinned(const QString& folder, QList<FileEntry>& folders);
+
+    // "Size:%0.1f MB" from 1 MB on, else "Size:%0.0f KB".
+    static QString sizeText(double megabytes);
+};
