@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+
+// One entry of the download queue: where it comes from and where it lands.
+struct DownloadLink {
+    QString strUrl;
+    QString filePath;
+};
+
+// What the queue screen shows for an entry, by its position against the running index.
+enum class DownloadLinkState { Waiting, Running, Complete };
+
+inline DownloadLinkState downloadLinkState(int index, int runningIndex) {
+    if (index < runningIndex)
+        return DownloadLinkState::Complete;
+    return index == runningIndex ? DownloadLinkState::Running : DownloadLinkState::Waiting;
+}
+
+inline QString downloadLinkStateText(DownloadLinkState s) {
+    switch (s) {
+    case DownloadLinkState::Waiting:
+        return QStringLiteral("Waiting");
+    case DownloadLinkState::Running:
+        return QStringLiteral("Running");
+    case DownloadLinkState::Complete:
+        return QStringLiteral("Complete");
+    }
+    return {};
+}
