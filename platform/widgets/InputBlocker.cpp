@@ -1,0 +1,70 @@
+#include "widgets/InputBlocker.h"
+
+#include <QCoreApplication>
+
+namespace widgets {
+
+InputBlocker::InputBlocker(QWidget* area, QWidget* exempt) : m_area(area), m_exempt(exempt) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+InputBlocker::~InputBlocker() {
+    if (auto* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+bool InputBlocker::isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::Gesture:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InputBlocker::isInsideArea(const QWidget* w) const {
+    if (!m_area || !w)
+        return false;
+    if (m_exempt && (w == m_exempt || m_exempt->isAncestorOf(w)))
+        return false;
+    return w == m_area || m_area->isAncestorOf(w);
+}
+
+bool InputBlocker::blocks(QObject* receiver) const {
+    // Shortcuts and actions are not widgets: judge them by the widget they belong to.
+    for (QObject* o = receiver; o; o = o->parent()) {
+        if (o->isWidgetType())
+            return isInsideArea(static_cast<QWidget*>(o));
+    }
+    return false;
+}
+
+bool InputBlocker::eventFilter(QObject* receiver, QEvent* event) {
+    if (!isUserInput(event->type()) || !blocks(receiver))
+        return false;
+    event->accept();
+    return true;
+}
+
+} // namespace widgets
