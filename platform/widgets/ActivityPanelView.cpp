@@ -32,9 +32,24 @@ void ActivityPanelView::setCenter(std::optional<QPointF> center) {
 }
 
 void ActivityPanelView::setAnimating(bool animating) {
-    if (animating == isSpinning())
+    m_animating = animating;
+    updateSpinner();
+}
+
+void ActivityPanelView::showEvent(QShowEvent*) {
+    updateSpinner();
+}
+
+void ActivityPanelView::hideEvent(QHideEvent*) {
+    updateSpinner();
+}
+
+void ActivityPanelView::updateSpinner() {
+    // The spinner's timer runs only while someone can see it turn.
+    const bool spin = m_animating && isVisible();
+    if (spin == isSpinning())
         return;
-    if (!animating) {
+    if (!spin) {
         fnd::RunLoop::cancel(this, kSpinTag);
         update();
         return;
@@ -79,7 +94,7 @@ void ActivityPanelView::paintSpinner(QPainter& p, const QPointF& centre) const {
     p.translate(centre);
     const qreal outer = kSpinnerSize / 2;
     const qreal inner = outer * 0.48;
-    const bool spinning = isSpinning();
+    const bool spinning = m_animating;
     for (int i = 0; i < kFrames; ++i) {
         // The spoke at the current frame is brightest; the ones behind it fade out.
         const int age = (m_frame - i + kFrames) % kFrames;

@@ -26,15 +26,19 @@ class ActivityPanelView : public CoverView {
 
   protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void hostResized(const QSize& oldSize) override;
 
   private:
+    void updateSpinner();
     void paintSpinner(QPainter& p, const QPointF& centre) const;
     QStringList titleLines(qreal width) const;
 
     QString m_title;
     std::optional<QPointF> m_center;
     int m_frame = 0;
+    bool m_animating = false;
 };
 
 } // namespace widgets

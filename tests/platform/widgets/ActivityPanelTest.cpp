@@ -29,14 +29,15 @@ TEST_F(ActivityPanelTest, BlocksInputToItsViewOnlyWhileShown) {
     SampleScreen screen;
     ActivityPanel panel(QStringLiteral("Loading..."));
 
-    const InputReached before = pokeEverything(screen);
-    EXPECT_TRUE(before.openTap && before.backTap && before.typing && before.wheel);
+    ASSERT_TRUE(screen.windowActive);
+    EXPECT_TRUE(pokeEverything(screen).all());
 
     show(panel, screen.view, QStringLiteral("Creating Zip"));
     const InputReached during = pokeEverything(screen);
     EXPECT_FALSE(during.openTap);
     EXPECT_FALSE(during.typing);
     EXPECT_FALSE(during.wheel);
+    EXPECT_FALSE(during.shortcut);
     EXPECT_TRUE(during.backTap) << "the bar outside the screen's view stays usable";
 
     // A click that lands on the panel itself goes no further.
@@ -54,8 +55,7 @@ TEST_F(ActivityPanelTest, BlocksInputToItsViewOnlyWhileShown) {
     EXPECT_EQ(viewPresses, 0);
 
     hide(panel);
-    const InputReached after = pokeEverything(screen);
-    EXPECT_TRUE(after.openTap && after.backTap && after.typing && after.wheel);
+    EXPECT_TRUE(pokeEverything(screen).all());
 }
 
 TEST_F(ActivityPanelTest, StartStopAndRemove) {
@@ -75,6 +75,10 @@ TEST_F(ActivityPanelTest, StartStopAndRemove) {
     const int frame = view->frame();
     TestClock::advance(3 * ActivityPanelView::kFrameSeconds);
     EXPECT_EQ(view->frame(), (frame + 3) % ActivityPanelView::kFrames);
+    screen.window->hide();
+    EXPECT_FALSE(view->isSpinning()) << "nobody sees it turn";
+    screen.window->show();
+    EXPECT_TRUE(view->isSpinning());
     panel.stopAnimating();
     EXPECT_FALSE(view->isSpinning());
     TestClock::advance(1);

@@ -11,11 +11,16 @@ struct InputReached {
     bool backTap = false;
     bool typing = false;
     bool wheel = false;
+    bool shortcut = false;
+
+    bool all() const { return openTap && backTap && typing && wheel && shortcut; }
+    bool any() const { return openTap || backTap || typing || wheel || shortcut; }
 };
 
 inline InputReached pokeEverything(SampleScreen& s) {
     const int open = s.openTaps;
     const int back = s.backTaps;
+    const int saves = s.saves;
     s.search->clear();
     s.scrollBar->setValue(50);
 
@@ -26,6 +31,9 @@ inline InputReached pokeEverything(SampleScreen& s) {
     QWheelEvent wheel(centre, s.scrollBar->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(s.scrollBar, &wheel);
+    s.search->setFocus();
+    QTest::keyClick(s.search, Qt::Key_S, Qt::ControlModifier);
 
-    return {s.openTaps > open, s.backTaps > back, !s.search->text().isEmpty(), s.scrollBar->value() != 50};
+    return {s.openTaps > open, s.backTaps > back, !s.search->text().isEmpty(), s.scrollBar->value() != 50,
+            s.saves > saves};
 }

@@ -26,16 +26,15 @@ TEST_F(ProgressAlertTest, ModalToTheWindowWithoutANestedLoop) {
     EXPECT_TRUE(alert.isShowing());
     EXPECT_EQ(alert.hostWindow(), screen.window.get());
 
-    const InputReached during = pokeEverything(screen);
-    EXPECT_FALSE(during.openTap || during.backTap || during.typing || during.wheel);
+    ASSERT_TRUE(screen.windowActive);
+    EXPECT_FALSE(pokeEverything(screen).any());
 
     QCoreApplication::processEvents();
     EXPECT_TRUE(queuedCallRan);
 
     alert.hide();
     EXPECT_FALSE(alert.isShowing());
-    const InputReached after = pokeEverything(screen);
-    EXPECT_TRUE(after.openTap && after.backTap && after.typing && after.wheel);
+    EXPECT_TRUE(pokeEverything(screen).all());
 }
 
 TEST_F(ProgressAlertTest, TitleAndBarAsTheTransferMovesIt) {

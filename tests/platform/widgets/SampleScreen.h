@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
@@ -72,7 +74,13 @@ class SampleScreen {
 
         QObject::connect(backButton, &QPushButton::clicked, [this] { ++backTaps; });
         QObject::connect(openButton, &QPushButton::clicked, [this] { ++openTaps; });
+        auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), view);
+        save->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(save, &QShortcut::activated, [this] { ++saves; });
         window->show();
+        window->activateWindow();
+        // Shortcuts only reach an active window.
+        windowActive = QTest::qWaitForWindowActive(window.get(), 5000);
         window->layout()->activate();
         widgets::DisplayHost::setWindow(window.get());
     }
@@ -85,6 +93,8 @@ class SampleScreen {
     QScrollBar* scrollBar = nullptr;
     int backTaps = 0;
     int openTaps = 0;
+    int saves = 0;
+    bool windowActive = false;
 };
 
 // Fresh shared displays for every test.

@@ -88,7 +88,7 @@ TEST_F(ToastCenterTest, FloatsAboveABusyScreenWithoutTakingInput) {
     SampleScreen screen;
     widgets::ActivityPanel panel(QStringLiteral("Loading..."));
     toasts.post(QStringLiteral("Please check the password."));
-    EXPECT_TRUE(pokeEverything(screen).openTap) << "a notice never blocks";
+    EXPECT_TRUE(pokeEverything(screen).all()) << "a notice never blocks";
 
     panel.addToView(screen.window.get());
     EXPECT_EQ(screen.window->children().last(), toasts.toastView());
