@@ -29,6 +29,7 @@ ProgressBar::ProgressBar(int style, QWidget* parent)
     m_labelAutoRect = rect();
     m_label->setGeometry(m_labelAutoRect);
     m_label->hide();
+    m_label->installEventFilter(this);
 }
 
 void ProgressBar::setProgress(double progress) {
@@ -135,6 +136,13 @@ void ProgressBar::resizeEvent(QResizeEvent*) {
         m_label->setGeometry(m_labelAutoRect);
     }
     updateClip();
+}
+
+bool ProgressBar::eventFilter(QObject* watched, QEvent* e) {
+    // A label the screen moves keeps being clipped to the bar's shape where it now is.
+    if (watched == m_label && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        updateClip();
+    return false;
 }
 
 void ProgressBar::updateClip() {

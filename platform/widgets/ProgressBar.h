@@ -50,6 +50,7 @@ class ProgressBar : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     bool fillsFrame() const;

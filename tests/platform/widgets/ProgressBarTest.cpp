@@ -49,9 +49,13 @@ TEST_F(ProgressBarTest, LabelSitsInsideTheBar) {
     EXPECT_EQ(bar->label()->geometry(), bar->rect()) << "the label follows the bar";
 
     // A screen that places the label itself keeps its place.
+    bar->setCornerRadius(10);
+    bar->setClipsToBounds(true);
     bar->label()->setGeometry(10, 2, 240, 25);
     bar->resize(320, 30);
     EXPECT_EQ(bar->label()->geometry(), QRect(10, 2, 240, 25));
+    // Clipped to the bar's rounded shape where the label now sits.
+    EXPECT_TRUE(bar->rect().contains(bar->label()->mask().boundingRect().translated(10, 2)));
 
     bar->setText({});
     EXPECT_FALSE(bar->label()->isVisibleTo(bar));
