@@ -1,8 +1,9 @@
 #include "widgets/CoverView.h"
 
+#include "widgets/FloatingDisplay.h"
+
 #include <QChildEvent>
 #include <QResizeEvent>
-#include <QVariant>
 
 namespace widgets {
 
@@ -14,23 +15,11 @@ CoverView::CoverView(QWidget* host) : QWidget(host) {
     m_blocker = std::make_unique<InputBlocker>(host, this);
 }
 
-namespace {
-const char* const kFloating = "pagewickFloating";
-}
-
-void CoverView::markFloating(QWidget* w) {
-    w->setProperty(kFloating, true);
-}
-
-bool CoverView::isFloating(const QObject* o) {
-    return o->property(kFloating).toBool();
-}
-
 void CoverView::bringToFront() {
     raise();
     const auto siblings = parentWidget()->children();
     for (QObject* o : siblings)
-        if (o->isWidgetType() && isFloating(o))
+        if (o->isWidgetType() && FloatingDisplay::isMarked(o))
             static_cast<QWidget*>(o)->raise();
 }
 
@@ -52,7 +41,7 @@ bool CoverView::eventFilter(QObject* watched, QEvent* e) {
     } else if (e->type() == QEvent::ChildAdded) {
         // Views added to the host later must stay below the cover.
         const QObject* child = static_cast<QChildEvent*>(e)->child();
-        if (child != this && child->isWidgetType() && !isFloating(child))
+        if (child != this && child->isWidgetType() && !FloatingDisplay::isMarked(child))
             bringToFront();
     }
     return false;

@@ -15,11 +15,8 @@ class CoverView : public QWidget {
   public:
     explicit CoverView(QWidget* host);
 
-    // Above the host's other children, but below floating displays (toasts).
+    // Above the host's other children, but below floating displays.
     void bringToFront();
-    // Marks a widget that stays above covers; set it before giving the widget a parent.
-    static void markFloating(QWidget* w);
-    static bool isFloating(const QObject* o);
 
   protected:
     bool event(QEvent* e) override;

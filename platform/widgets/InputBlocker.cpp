@@ -1,5 +1,7 @@
 #include "widgets/InputBlocker.h"
 
+#include "widgets/FloatingDisplay.h"
+
 #include <QCoreApplication>
 
 namespace widgets {
@@ -44,11 +46,17 @@ bool InputBlocker::isUserInput(QEvent::Type type) {
 }
 
 bool InputBlocker::isInsideArea(const QWidget* w) const {
-    if (!m_area || !w)
+    if (!m_area)
         return false;
-    if (m_exempt && (w == m_exempt || m_exempt->isAncestorOf(w)))
-        return false;
-    return w == m_area || m_area->isAncestorOf(w);
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (p == m_exempt || FloatingDisplay::isMarked(p))
+            return false;
+        if (p == m_area)
+            return true;
+        if (p->isWindow())
+            return false;
+    }
+    return false;
 }
 
 bool InputBlocker::blocks(QObject* receiver) const {

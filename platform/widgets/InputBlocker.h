@@ -8,7 +8,7 @@ namespace widgets {
 
 // While it lives, swallows user input (mouse, wheel, keys, shortcuts, touch,
 // drops) aimed at `area` or anything inside it. Input aimed at `exempt` (the
-// display drawn over the area) still arrives.
+// display drawn over the area) or at a floating display still arrives.
 class InputBlocker : public QObject {
   public:
     InputBlocker(QWidget* area, QWidget* exempt);

@@ -1,6 +1,6 @@
 #include "widgets/ToastView.h"
 
-#include "widgets/CoverView.h"
+#include "widgets/FloatingDisplay.h"
 #include "widgets/PanelStyle.h"
 
 #include <QChildEvent>
@@ -25,7 +25,7 @@ ToastView::ToastView(QWidget* window, const QString& text, const QImage& image)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     // Marked before it joins the window, so covers already there let it float above them.
-    CoverView::markFloating(this);
+    FloatingDisplay::mark(this);
     setParent(window);
     window->installEventFilter(this);
     place();

@@ -5,6 +5,7 @@
 #include "foundation/RunLoop.h"
 #include "widgets/ActivityPanel.h"
 #include "widgets/ActivityPanelView.h"
+#include "widgets/FloatingDisplay.h"
 
 using widgets::ActivityPanel;
 using widgets::ActivityPanelView;
@@ -53,6 +54,17 @@ TEST_F(ActivityPanelTest, BlocksInputToItsViewOnlyWhileShown) {
     screen.view->installEventFilter(&counter);
     QTest::mouseClick(const_cast<ActivityPanelView*>(panel.panelView()), Qt::LeftButton);
     EXPECT_EQ(viewPresses, 0);
+
+    // A floating display (an alert raised over the busy screen) stays on top and usable.
+    auto* alertButton = new QPushButton(QStringLiteral("OK"));
+    widgets::FloatingDisplay::mark(alertButton);
+    alertButton->setParent(screen.view);
+    alertButton->show();
+    int alertTaps = 0;
+    QObject::connect(alertButton, &QPushButton::clicked, [&] { ++alertTaps; });
+    QTest::mouseClick(alertButton, Qt::LeftButton);
+    EXPECT_EQ(alertTaps, 1);
+    EXPECT_EQ(screen.view->children().last(), alertButton);
 
     hide(panel);
     EXPECT_TRUE(pokeEverything(screen).all());
