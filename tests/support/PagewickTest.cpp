@@ -9,6 +9,7 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "widgets/ToastCenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@ void PagewickTest::SetUp() {
     fnd::NetworkStatusMonitor::shared().setOverride(fnd::NetworkStatusMonitor::ReachableViaWiFi);
     fnd::FileOps::setForceCrossDevice(false);
     fnd::Localized::load();
+    widgets::ToastCenter::shared().reset();
 }
 
 void PagewickTest::TearDown() {
