@@ -11,6 +11,7 @@ namespace {
 struct PathState {
     QString home;
     QString documents;
+    QString iCloud;
 };
 PathState& state() {
     static PathState s;
@@ -73,6 +74,12 @@ QString Paths::backup() { return documents() + QStringLiteral("/Backup"); }
 QString Paths::importedDocs() { return documents() + QStringLiteral("/Imported Docs"); }
 QString Paths::inbox() { return documents() + QStringLiteral("/Inbox"); }
 QString Paths::archiveTemp() { return documents() + QStringLiteral("/Archivequillmoss"); }
+
+QString Paths::iCloudContainer() { return state().iCloud; }
+
+void Paths::setICloudContainer(const QString& dir) {
+    state().iCloud = dir.isEmpty() ? QString() : QFileInfo(dir).absoluteFilePath();
+}
 
 bool Paths::isSame(const QString& path, const QString& special) {
     if (path.isEmpty() || special.isEmpty())

@@ -28,6 +28,10 @@ public:
     static QString inbox();          // "Inbox": where files handed over by other programs land
     static QString archiveTemp();    // "Archivequillmoss"
 
+    // The iCloud stand-in: a local folder given at start-up; empty means unavailable.
+    static QString iCloudContainer();
+    static void setICloudContainer(const QString& dir);
+
     // Whether `path` names the same folder as `special` (canonical comparison).
     static bool isSame(const QString& path, const QString& special);
     static bool isDocumentsRoot(const QString& path) { return isSame(path, documents()); }

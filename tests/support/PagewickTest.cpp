@@ -28,6 +28,7 @@ void PagewickTest::SetUp() {
     fnd::Keychain::setBackend(nullptr);
     fnd::NetworkStatusMonitor::shared().setOverride(fnd::NetworkStatusMonitor::ReachableViaWiFi);
     fnd::FileOps::setForceCrossDevice(false);
+    fnd::Paths::setICloudContainer({});
     fnd::Localized::load();
     widgets::ToastCenter::shared().reset();
 }

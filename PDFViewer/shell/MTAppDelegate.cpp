@@ -1,0 +1,346 @@
+#include "shell/MTAppDelegate.h"
+
+#include "cloud/SugarSyncConnector.h"
+#include "foundation/BuildSettings.h"
+#include "foundation/Clock.h"
+#include "foundation/Device.h"
+#include "foundation/FileOps.h"
+#include "foundation/Keychain.h"
+#include "foundation/Localized.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/SettingsStore.h"
+#include "library/MTViewController.h"
+#include "rating/RatingPrompt.h"
+#include "settings/MoreAppsViewControlller.h"
+#include "settings/PrivateEnterPassWordViewController.h"
+#include "shell/RecoveryCode.h"
+#include "shell/Utility.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/NavigationController.h"
+#include "ui/Window.h"
+#include "viewers/AudioRecordViewController.h"
+#include "widgets/ActivityPanel.h"
+#include "widgets/DisplayHost.h"
+#include "widgets/ProgressAlert.h"
+#include "widgets/ProgressBar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QRegularExpression>
+
+using fnd::Paths;
+using fnd::SettingsStore;
+
+namespace {
+MTAppDelegate* g_shared = nullptr;
+
+const QString kSugarSyncUserAgent = QStringLiteral("Jakarta Commons-HttpClient/3.1");
+
+bool onlyLettersAndDigits(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]*$"));
+    return re.match(s).hasMatch();
+}
+} // namespace
+
+MTAppDelegate::MTAppDelegate() { g_shared = this; }
+
+MTAppDelegate::~MTAppDelegate() {
+    if (DropboxSession::networkRequestDelegate() == this)
+        DropboxSession::setNetworkRequestDelegate(nullptr);
+    if (auto* session = DropboxSession::sharedSession(); session && session->delegate() == this)
+        session->setDelegate(nullptr);
+    // Screens go before the window that shows them.
+    navController.reset();
+    viewController.reset();
+    iCloudCheckList.reset();
+    activityIndicator.reset();
+    altProgress.reset();
+    progressBarDownloadPDF.reset();
+    window.reset();
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+MTAppDelegate* MTAppDelegate::shared() { return g_shared; }
+
+bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const QVariantMap&) {
+    auto& settings = SettingsStore::standard();
+    // 1-5: recent list, SugarSync client, device flags, recording type.
+    arrRecentFile = settings.stringListForKey(QStringLiteral("RecentArray"));
+    sugarSyncClient = std::make_unique<SugarSyncConnector>(
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId), QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncPrivateKey), kSugarSyncUserAgent);
+    idleTimerDisabled = true;
+    receivesRemoteControlEvents = true;
+    settings.setString(QStringLiteral("AudioFileType"), QStringLiteral("caf"));
+
+    // 6-8: the hidden list for the iCloud check, the window, the private folder.
+    iCloudCheckList = std::make_unique<MTViewController>();
+    window = std::make_unique<ui::Window>();
+    widgets::DisplayHost::setWindow(window.get());
+    createPrivateFolder();
+
+    // 9: iCloud check.
+    if (iCloudCheckList->isCloudAvailable()) {
+        if (connectedToNetwork()) {
+            if (!settings.boolForKey(QStringLiteral("HasLaunchedOnce"))) {
+                iCloudCheckList->startQuery();
+                settings.setBool(QStringLiteral("HasLaunchedOnce"), true);
+                settings.synchronize();
+            }
+        } else {
+            (new ui::AlertView(fnd::Localized::string(QStringLiteral("network_alert_title")),
+                               fnd::Localized::string(QStringLiteral("network_alert_message")), this,
+                               QStringLiteral("Ok"), {}))
+                ->show();
+        }
+    }
+
+    // 10-13: the root list and the shared displays.
+    viewController = std::make_unique<MTViewController>();
+    arrSelectedFiles.clear();
+    intIndexToDownload = 0;
+    progressBarDownloadPDF = std::make_unique<widgets::ProgressBar>(0);
+    progressBarDownloadPDF->setBackgroundColor(Utility::getColor(QStringLiteral("5193ce")));
+    progressBarDownloadPDF->setProgress(0.005);
+    progressBarDownloadPDF->setClipsToBounds(true);
+    progressBarDownloadPDF->setCornerRadius(10);
+    lbProgress = progressBarDownloadPDF->label();
+    lbProgress->setGeometry(10, 2, 240, 25);
+    lbProgress->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
+    lbProgress->setFont(ui::Font::system(9));
+    lbProgress->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    activityIndicator = std::make_unique<widgets::ActivityPanel>(QStringLiteral("Loading..."));
+    arrPDFimage.clear();
+
+    // 14: first launch, or a later one.
+    if (!settings.boolForKey(QStringLiteral("GettingStarted"))) {
+        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"), Paths::documents() + QStringLiteral("/Getting Started.pdf"));
+        QFile(Paths::documents() + QStringLiteral("/Getting Started.pdf"))
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther);
+        settings.setBool(QStringLiteral("GettingStarted"), true);
+        settings.setBool(QStringLiteral("appSuccess"), true);
+        settings.setBool(QStringLiteral("AUDIO"), true);
+        settings.synchronize();
+    } else {
+        const QString iCloud = Paths::documents() + QStringLiteral("/iCloud");
+        if (fnd::FileOps::isDirectory(iCloud))
+            fnd::FileOps::moveWithoutReplacing(iCloud, Paths::backup());
+    }
+
+    // 15-16: slide-show defaults, the recovery pair.
+    Utility::setTheUpdatedUsersValue();
+    if (!settings.boolForKey(QStringLiteral("GettingStarted_ver3.9"))) {
+        const QString stamp = RecoveryCode::timeStampFor(fnd::Clock::now(), getMilliseconds());
+        if (fnd::Keychain::set(QStringLiteral("forgetPassword"), RecoveryCode::codeFor(stamp))) {
+            settings.setString(QStringLiteral("TimeStamp"), stamp);
+            settings.setBool(QStringLiteral("GettingStarted_ver3.9"), true);
+            settings.synchronize();
+        }
+    }
+
+    // 17-18: the navigation stack, the status bar and the theme.
+    navController = std::make_unique<ui::NavigationController>(viewController.get());
+    installRotationRule();
+    window->setRootViewController(navController.get());
+    window->setStatusBarHidden(!settings.boolForKey(QStringLiteral("StatusBar")));
+    applyTheme();
+    window->makeKeyAndVisible();
+
+    // 19-21: the lock, the rating notice, Dropbox.
+    arrCopyPathWithName.clear();
+    arrDownloadLink.clear();
+    checkPasscodeLock();
+    if (settings.boolForKey(QStringLiteral("appSuccess")))
+        RatingPrompt::appLaunched();
+    settings.setBool(QStringLiteral("appSuccess"), false);
+    settings.synchronize();
+    intialSetUpForDropBox();
+    return true;
+}
+
+void MTAppDelegate::applyTheme() {
+    if (fnd::Device::isPad()) {
+        window->setBackgroundImage(ui::Image::named(QStringLiteral("grid-ipad.png")));
+        navController->navigationBar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    } else {
+        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480 ? QStringLiteral("grid-iphone.png")
+                                                                                       : QStringLiteral("grid-iphone-568h")));
+    }
+    navController->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
+}
+
+void MTAppDelegate::installRotationRule() {
+    const auto stackHolds = [](const ui::NavigationController& nav, auto isKind) {
+        for (ui::ViewController* screen : nav.viewControllers())
+            if (isKind(screen))
+                return true;
+        return false;
+    };
+    const auto isMoreApps = [](ui::ViewController* s) { return qobject_cast<MoreAppsViewControlller*>(s) != nullptr; };
+    const auto isRecorder = [](ui::ViewController* s) { return qobject_cast<AudioRecordViewController*>(s) != nullptr; };
+    ui::NavigationController::shouldAutorotateRule() = [=](const ui::NavigationController& nav) {
+        if (SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
+            return false;
+        return !stackHolds(nav, isMoreApps);
+    };
+    ui::NavigationController::supportedOrientationsRule() = [=](const ui::NavigationController& nav) {
+        for (ui::ViewController* screen : nav.viewControllers()) {
+            if (isMoreApps(screen))
+                return fnd::kOrientationMaskPortrait;
+            if (fnd::Device::isPad() && isRecorder(screen))
+                return fnd::kOrientationMaskPortrait;
+        }
+        return fnd::kOrientationMaskAll;
+    };
+}
+
+void MTAppDelegate::applicationDidEnterBackground(ui::Application&) {
+    auto& settings = SettingsStore::standard();
+    settings.setBool(QStringLiteral("appSuccess"), true);
+    settings.synchronize();
+    if (isMTViewController) {
+        normalMode = true;
+        isMTViewController = false;
+    }
+    if (normalMode && navController)
+        navController->pushViewController(std::make_unique<MTViewController>(), false);
+}
+
+void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
+    auto& settings = SettingsStore::standard();
+    settings.setBool(QStringLiteral("appSuccess"), false);
+    settings.synchronize();
+    checkPasscodeLock();
+}
+
+bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url, const QString&,
+                                                                  const QVariant&) {
+    if (url.isLocalFile()) {
+        (new ui::AlertView(fnd::Localized::string(QStringLiteral("file_import_alert_title")),
+                           fnd::Localized::string(QStringLiteral("file_import_alert_message")), this,
+                           QStringLiteral("Ok"), {}))
+            ->show();
+        if (viewController)
+            viewController->openOtherAppFile(url);
+        return true;
+    }
+    auto* session = DropboxSession::sharedSession();
+    return session && session->handleOpenURL(url);
+}
+
+void MTAppDelegate::intialSetUpForDropBox() {
+    const QString key = QString::fromUtf8(fnd::BuildSettings::dropboxAppKey);
+    const QString secret = QString::fromUtf8(fnd::BuildSettings::dropboxAppSecret);
+    const QString root = DropboxSession::kRootDropbox;
+    QString message;
+    if (!onlyLettersAndDigits(key))
+        message = QStringLiteral("Make sure you set the app key correctly in the build settings.");
+    else if (!onlyLettersAndDigits(secret))
+        message = QStringLiteral("Make sure you set the app secret correctly in the build settings.");
+    else if (root.isEmpty())
+        message = QStringLiteral("Set your root to use either App Folder of full Dropbox");
+    else if (urlSchemes.isEmpty() || urlSchemes.first() == QLatin1String("db-APP_KEY"))
+        message = QStringLiteral("Set your URL scheme correctly in the application's URL types.");
+
+    auto* session = new DropboxSession(key, secret, root);
+    session->setDelegate(this);
+    DropboxSession::setSharedSession(session);
+    DropboxSession::setNetworkRequestDelegate(this);
+    // Without keys the service is switched off; there is nothing to warn about.
+    if (!message.isEmpty() && !key.isEmpty())
+        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr, QStringLiteral("OK"), {}))->show();
+}
+
+void MTAppDelegate::sessionDidReceiveAuthorizationFailure(DropboxSession*, const QString& userId) {
+    relinkUserId = userId;
+    m_relinkAlert = new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
+                                      this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
+    m_relinkAlert->show();
+}
+
+void MTAppDelegate::alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) {
+    if (alert == m_relinkAlert && index != alert->cancelButtonIndex()) {
+        if (auto* session = DropboxSession::sharedSession())
+            session->linkUserIdFromController(relinkUserId, viewController.get());
+    }
+    relinkUserId.clear();
+}
+
+void MTAppDelegate::networkRequestStarted() {
+    if (m_networkRequests == 0 && window)
+        window->setNetworkActivityIndicatorVisible(true);
+    ++m_networkRequests;
+}
+
+void MTAppDelegate::networkRequestStopped() {
+    // A stop without a start must not drive the count below zero.
+    if (m_networkRequests == 0)
+        return;
+    if (--m_networkRequests == 0 && window)
+        window->setNetworkActivityIndicatorVisible(false);
+}
+
+void MTAppDelegate::checkPasscodeLock() {
+    if (!fnd::Keychain::stringForKey(QStringLiteral("MainPasscode")).isEmpty())
+        openPassCodeWindow();
+}
+
+void MTAppDelegate::openPassCodeWindow() {
+    if (!window || !navController)
+        return;
+    auto lock = std::make_unique<PrivateEnterPassWordViewController>();
+    lock->setPrivatePasswordType(2);
+    auto nav = std::make_unique<ui::NavigationController>(std::move(lock));
+    auto* bar = nav->navigationBar();
+    bar->setTranslucent(navController->navigationBar()->isTranslucent());
+    bar->setBarStyle(navController->navigationBar()->barStyle());
+    bar->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
+    bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    // Above whatever is shown (a viewer, a recorder, a picker), and never twice.
+    nav->setPresentationKey(QStringLiteral("passcode-lock"));
+    window->presentAboveAll(std::move(nav), true);
+}
+
+void MTAppDelegate::showActivityIndicatorAndWithName(QWidget* view, const QString& title) {
+    if (!activityIndicator)
+        activityIndicator = std::make_unique<widgets::ActivityPanel>(QStringLiteral("Loading..."));
+    activityIndicator->setTitle(title);
+    if (view)
+        activityIndicator->setCenter(QPointF(view->width() / 2.0, view->height() / 2.0));
+    activityIndicator->startAnimating();
+    activityIndicator->addToView(view);
+}
+
+void MTAppDelegate::hideActivityIndicator() {
+    if (!activityIndicator)
+        return;
+    activityIndicator->stopAnimating();
+    activityIndicator->removeFromView();
+}
+
+void MTAppDelegate::showProgressView() {
+    if (!altProgress)
+        return;
+    altProgress->setBackgroundColor(ui::Color::clear());
+    altProgress->setCornerRadius(11);
+    altProgress->setClipsToBounds(true);
+    altProgress->show(window.get());
+}
+
+void MTAppDelegate::initProgressBar(const QString& text) {
+    if (lbProgress)
+        lbProgress->setText(text);
+}
+
+void MTAppDelegate::updateProgressBar(double percent, double totalBytes) {
+    if (progressBarDownloadPDF)
+        progressBarDownloadPDF->setProgress(percent / 100.0);
+    if (lbProgress)
+        lbProgress->setText(QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
+}

@@ -1,0 +1,151 @@
+#pragma once
+#include "cloud/DropboxSession.h"
+#include "shell/DownloadLink.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/Image.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class QLabel;
+class QWidget;
+class MTViewController;
+class SugarSyncConnector;
+class FileDownloadWorker;
+class QPdfDocument;
+namespace widgets {
+class ActivityPanel;
+class ProgressAlert;
+class ProgressBar;
+} // namespace widgets
+namespace ui {
+class Window;
+class NavigationController;
+class TableView;
+} // namespace ui
+
+// The application delegate and the one shared state object of the process:
+// the state of multi-step flows, the recent-files list, the shared displays and
+// small services every screen uses.
+class MTAppDelegate : public QObject,
+                      public ui::ApplicationDelegate,
+                      public ui::AlertViewDelegate,
+                      public DropboxSessionDelegate,
+                      public DropboxNetworkRequestDelegate {
+    Q_OBJECT
+public:
+    MTAppDelegate();
+    ~MTAppDelegate() override;
+
+    // The live state object; every screen reaches it through here.
+    static MTAppDelegate* shared();
+
+    // --- Lifecycle ---
+    bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const QVariantMap& options) override;
+    void applicationDidEnterBackground(ui::Application& app) override;
+    void applicationWillEnterForeground(ui::Application& app) override;
+    bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const QUrl& url, const QString& source,
+                                                       const QVariant& annotation) override;
+
+    // --- Dropbox session ---
+    void intialSetUpForDropBox();
+    void sessionDidReceiveAuthorizationFailure(DropboxSession* session, const QString& userId) override;
+    void networkRequestStarted() override;
+    void networkRequestStopped() override;
+    int networkRequestCount() const { return m_networkRequests; }
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) override;
+
+    // --- Recent files ---
+    void addRecentFileinArray(const QString& path);
+    void synchronizeArray();
+
+    // --- Private folder and passwords ---
+    void createPrivateFolder();
+    void upgradeThePrivareFolder();
+    bool checkHasPassword() const;
+    void checkPasscodeLock();
+    void openPassCodeWindow();
+
+    // --- Files ---
+    // True when the PDF opens without a password; a locked or unreadable file answers false.
+    bool isPdfLocked(const QString& path);
+    ui::Image setTheFolderImageAnd(const QString& parentPath, const QString& name) const;
+    // The icon of a lower-cased extension; a null string means "no extension".
+    ui::Image getTheImage(const QString& extension) const;
+    void formatTheFileNameLabel(QLabel* label) const;
+    void formatDetailFileName(QLabel* label) const;
+    QString getTheFormatDate(const QDateTime& date) const;
+    // Size in MB; also leaves the modification date in FileDate. 0 when unreadable.
+    double getFileSize(const QString& path);
+    int getTheNumberOfFilesInFolder(const QString& folder) const;
+    void removeThePlistFile(const QString& documentPath) const;
+    // Recent-list entries lying under `folder`, removing the saved viewer state of PDFs met on the way.
+    QStringList gethelistOfFileFromTheDirectory(const QString& folder) const;
+    QImage captureView(QWidget* view) const;
+
+    // --- Shared displays ---
+    void showActivityIndicatorAndWithName(QWidget* view, const QString& title);
+    void hideActivityIndicator();
+    void showProgressView();
+    void initProgressBar(const QString& text);
+    void updateProgressBar(double percent, double totalBytes);
+
+    // --- Time and network ---
+    static qint64 getMilliseconds();
+    bool connectedToNetwork() const;
+
+    // --- Shared state (names as the screens use them) ---
+    std::unique_ptr<ui::Window> window;
+    std::unique_ptr<ui::NavigationController> navController;
+    std::unique_ptr<MTViewController> viewController;
+    QStringList arrRecentFile;
+    int FolderType = 0;
+    QString strFullPath;
+    QString strChangeName;
+    bool isPasteFolder = false;
+    int DocumentType = 0;
+    int PasteFile = 0;
+    QStringList arrCopyPathWithName;
+    bool isSuccuessFullyCopied = false;
+    int cloundFileType = 0;
+    QStringList arrSelectedFiles;
+    QString strUploadFile;
+    std::unique_ptr<SugarSyncConnector> sugarSyncClient;
+    QList<DownloadLink> arrDownloadLink;
+    int intIndexToDownload = 0;
+    bool isDownLoadRunning = false;
+    QPointer<ui::TableView> tblViewRef;
+    QPointer<FileDownloadWorker> asyncObj;
+    std::unique_ptr<widgets::ProgressBar> progressBarDownloadPDF;
+    QPointer<QLabel> lbProgress;
+    std::unique_ptr<widgets::ProgressAlert> altProgress;
+    std::unique_ptr<widgets::ActivityPanel> activityIndicator;
+    QList<QImage> arrPDFimage;
+    bool isLandscape = false;
+    bool isFullScreen = false;
+    QDateTime FileDate;
+    bool isFolderLocked = false;
+    bool normalMode = false;
+    bool isMTViewController = false;
+    QString relinkUserId;
+    std::unique_ptr<QPdfDocument> myDocumentRef;
+
+    // Recorded device flags (no effect on the desktop).
+    bool idleTimerDisabled = false;
+    bool receivesRemoteControlEvents = false;
+    // The list object that runs the iCloud check; its view never loads.
+    std::unique_ptr<MTViewController> iCloudCheckList;
+    // The URL types the Dropbox check reads (the application's declared schemes).
+    QStringList urlSchemes;
+
+private:
+    void applyTheme();
+    void installRotationRule();
+    QPointer<ui::AlertView> m_relinkAlert;
+    int m_networkRequests = 0;
+};

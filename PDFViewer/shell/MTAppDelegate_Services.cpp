@@ -1,0 +1,150 @@
+#include "shell/MTAppDelegate.h"
+
+#include "foundation/Clock.h"
+#include "foundation/FileOps.h"
+#include "foundation/Keychain.h"
+#include "foundation/Log.h"
+#include "foundation/NetworkStatusMonitor.h"
+#include "foundation/Paths.h"
+#include "foundation/SettingsStore.h"
+
+#include <QDir>
+#include <QLocale>
+
+using fnd::FileOps;
+using fnd::Paths;
+
+namespace {
+constexpr int kRecentLimit = 10;
+const QString kRecentArray = QStringLiteral("RecentArray");
+} // namespace
+
+void MTAppDelegate::addRecentFileinArray(const QString& path) {
+    arrRecentFile.removeAll(path);
+    arrRecentFile.insert(0, path);
+    while (arrRecentFile.size() > kRecentLimit)
+        arrRecentFile.removeLast();
+    synchronizeArray();
+}
+
+void MTAppDelegate::synchronizeArray() {
+    auto& s = fnd::SettingsStore::standard();
+    s.setStringList(kRecentArray, arrRecentFile);
+    s.synchronize();
+}
+
+void MTAppDelegate::createPrivateFolder() {
+    QDir().mkpath(Paths::recents());
+    const QString old = Paths::documents() + QStringLiteral("/Private");
+    if (FileOps::isDirectory(old))
+        upgradeThePrivareFolder();
+    else
+        QDir().mkpath(Paths::privateFolder());
+}
+
+void MTAppDelegate::upgradeThePrivareFolder() {
+    const QString old = Paths::documents() + QStringLiteral("/Private");
+    arrRecentFile.removeAll(old);
+    for (const QString& entry : gethelistOfFileFromTheDirectory(old))
+        arrRecentFile.removeAll(entry);
+    // Recent entries under the old folder whose files are gone are dropped too.
+    arrRecentFile.erase(std::remove_if(arrRecentFile.begin(), arrRecentFile.end(),
+                                       [&](const QString& p) { return FileOps::isStrictlyInside(old, p); }),
+                        arrRecentFile.end());
+    const bool moved = FileOps::isDirectory(old) && FileOps::moveWithoutReplacing(old, Paths::privateFolder());
+    synchronizeArray();
+    if (moved)
+        FileOps::removeRecursively(old); // gone already after a move; kept for a partial cross-device move
+    QDir().mkpath(Paths::privateFolder());
+}
+
+QStringList MTAppDelegate::gethelistOfFileFromTheDirectory(const QString& folder) const {
+    QStringList result;
+    if (!FileOps::isDirectory(folder))
+        return result;
+    FileOps::walk(folder, [&](const QFileInfo& fi) {
+        const QString path = fi.filePath();
+        if (FileOps::pathExtension(path).toLower() == QLatin1String("pdf"))
+            removeThePlistFile(path);
+        if (arrRecentFile.contains(path))
+            result << path;
+        return true;
+    });
+    return result;
+}
+
+bool MTAppDelegate::checkHasPassword() const {
+    return !fnd::Keychain::stringForKey(QStringLiteral("privateAccessPassword")).isEmpty();
+}
+
+ui::Image MTAppDelegate::setTheFolderImageAnd(const QString& parentPath, const QString& name) const {
+    const QString path = FileOps::appendingPathComponent(parentPath, name);
+    if (Paths::isSame(path, Paths::backup()))
+        return ui::Image::named(QStringLiteral("iconicloud-iphone.png"));
+    if (Paths::isSame(path, Paths::recents()))
+        return ui::Image::named(QStringLiteral("recentlyviewed.png"));
+    if (Paths::isSame(path, Paths::privateFolder()) && isFolderLocked)
+        return ui::Image::named(QStringLiteral("folderlocked.png"));
+    return ui::Image::named(QStringLiteral("iconfolder-iphone.png"));
+}
+
+ui::Image MTAppDelegate::getTheImage(const QString& extension) const { return getTheImage(extension, !extension.isNull()); }
+
+ui::Image MTAppDelegate::getTheImage(const QString& ext, bool hasExtension) {
+    QString name;
+    if (!hasExtension || ext.contains(QLatin1String("doc")))
+        name = QStringLiteral("docx.png");
+    else if (ext.contains(QLatin1String("xl")))
+        name = QStringLiteral("xls.png");
+    else if (ext.contains(QLatin1String("pptx")))
+        name = QStringLiteral("ppt.png");
+    else if (ext == QLatin1String("rtf"))
+        name = QStringLiteral("txt.png");
+    else if (ext == QLatin1String("jpeg"))
+        name = QStringLiteral("png.png");
+    else if (ext == QLatin1String("rar") || ext == QLatin1String("cbr"))
+        name = QStringLiteral("zip.png");
+    else if (ext == QLatin1String("m4a") || ext == QLatin1String("caf") || ext == QLatin1String("mp3") ||
+             ext == QLatin1String("wav"))
+        name = QStringLiteral("icn-audio.png");
+    else if (ext == QLatin1String("mp4") || ext == QLatin1String("m4v") || ext == QLatin1String("mov"))
+        name = QStringLiteral("icn-video.png");
+    else if (ext.isEmpty())
+        return {}; // "" + ".png" names no image
+    else
+        name = ext + QStringLiteral(".png");
+    // The family variants belong to other images: a file icon is looked up by its exact name.
+    return ui::Image::named(name);
+}
+
+QString MTAppDelegate::getTheFormatDate(const QDateTime& date) const {
+    // The medium style: abbreviated month, day and year, no time.
+    return QStringLiteral("Modified:%1").arg(QLocale().toString(date.date(), QStringLiteral("MMM d, yyyy")));
+}
+
+double MTAppDelegate::getFileSize(const QString& path) {
+    const QFileInfo fi(path);
+    if (!FileOps::exists(path))
+        return 0;
+    FileDate = fi.lastModified();
+    return fi.isSymLink() ? 0.0 : double(fi.size()) / 1048576.0;
+}
+
+int MTAppDelegate::getTheNumberOfFilesInFolder(const QString& folder) const {
+    return std::max(0, FileOps::entryCount(folder));
+}
+
+void MTAppDelegate::removeThePlistFile(const QString& documentPath) const {
+    const QString name = FileOps::deletingPathExtension(FileOps::lastPathComponent(documentPath));
+    QFile::remove(Paths::applicationSupport() + QLatin1Char('/') + name + QStringLiteral(".plist"));
+}
+
+qint64 MTAppDelegate::getMilliseconds() { return fnd::Clock::msecsSinceEpoch(); }
+
+bool MTAppDelegate::connectedToNetwork() const {
+    const auto& monitor = fnd::NetworkStatusMonitor::shared();
+    const auto status = monitor.currentStatus();
+    const bool reachable = status == fnd::NetworkStatusMonitor::ReachableViaWiFi ||
+                           status == fnd::NetworkStatusMonitor::ReachableViaWWAN;
+    return reachable && !monitor.connectionRequired();
+}
