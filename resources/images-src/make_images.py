@@ -56,6 +56,16 @@ FILE_TYPES = [
     ("pages.png", "PAGES", "word", "pen_lines"),
     ("numbers.png", "NUM", "sheet", "chart"),
     ("epub.png", "EPUB", "book", "book"),
+    ("svg.png", "SVG", "image", "picture"),
+    ("webp.png", "WEBP", "image", "picture"),
+    ("heic.png", "HEIC", "image", "picture"),
+    ("7z.png", "7Z", "archive", "box"),
+    ("tar.png", "TAR", "archive", "box"),
+    ("gz.png", "GZ", "archive", "box"),
+    ("log.png", "LOG", "text", "lines"),
+    ("odt.png", "ODT", "word", "lines"),
+    ("ods.png", "ODS", "sheet", "table"),
+    ("odp.png", "ODP", "slides", "screen_chart"),
     ("btnotherfile-ipad.png", "FILE", "other", "dots"),
 ]
 
