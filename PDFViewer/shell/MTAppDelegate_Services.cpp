@@ -7,6 +7,11 @@
 #include "foundation/NetworkStatusMonitor.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
+#include "shell/Utility.h"
+#include "ui/Font.h"
+#include "ui/Label.h"
+
+#include <QPdfDocument>
 
 #include <QDir>
 #include <QLocale>
@@ -88,11 +93,9 @@ ui::Image MTAppDelegate::setTheFolderImageAnd(const QString& parentPath, const Q
     return ui::Image::named(QStringLiteral("iconfolder-iphone.png"));
 }
 
-ui::Image MTAppDelegate::getTheImage(const QString& extension) const { return getTheImage(extension, !extension.isNull()); }
-
-ui::Image MTAppDelegate::getTheImage(const QString& ext, bool hasExtension) {
+ui::Image MTAppDelegate::getTheImage(const QString& ext) const {
     QString name;
-    if (!hasExtension || ext.contains(QLatin1String("doc")))
+    if (ext.isNull() || ext.contains(QLatin1String("doc")))
         name = QStringLiteral("docx.png");
     else if (ext.contains(QLatin1String("xl")))
         name = QStringLiteral("xls.png");
@@ -113,8 +116,32 @@ ui::Image MTAppDelegate::getTheImage(const QString& ext, bool hasExtension) {
         return {}; // "" + ".png" names no image
     else
         name = ext + QStringLiteral(".png");
-    // The family variants belong to other images: a file icon is looked up by its exact name.
     return ui::Image::named(name);
+}
+
+void MTAppDelegate::formatTheFileNameLabel(QLabel* label) const { Utility::formatTheFileNameLabel(label); }
+
+void MTAppDelegate::formatDetailFileName(QLabel* label) const {
+    if (!label)
+        return;
+    label->setAutoFillBackground(false);
+    if (auto* l = qobject_cast<ui::Label*>(label))
+        l->setTextFont(ui::Font::named(QStringLiteral("Helvetica Neue"), 12));
+    else
+        label->setFont(ui::Font::named(QStringLiteral("Helvetica Neue"), 12));
+}
+
+bool MTAppDelegate::isPdfLocked(const QString& path) {
+    // One engine answers here and in the viewer, so the two never disagree.
+    myDocumentRef = std::make_unique<QPdfDocument>();
+    const auto error = myDocumentRef->load(path);
+    return error == QPdfDocument::Error::None && myDocumentRef->pageCount() > 0;
+}
+
+QImage MTAppDelegate::captureView(QWidget* view) const {
+    if (!view)
+        return {};
+    return view->grab().toImage();
 }
 
 QString MTAppDelegate::getTheFormatDate(const QDateTime& date) const {

@@ -10,13 +10,17 @@ QColor Utility::getColor(const QString& hex) { return ui::Color::fromHex(hex); }
 void Utility::formatTheFileNameLabel(QLabel* label) {
     if (!label)
         return;
-    if (auto* l = qobject_cast<ui::Label*>(label)) {
-        l->setAdjustsFontSizeToFitWidth(true);
-        l->setNumberOfLines(1);
-    }
     label->setAutoFillBackground(false);
+    const QFont font = ui::Font::named(QStringLiteral("Helvetica-Bold"), 18);
+    if (auto* l = qobject_cast<ui::Label*>(label)) {
+        l->setNumberOfLines(1);
+        l->setAdjustsFontSizeToFitWidth(true);
+        l->setTextColor(getColor(QStringLiteral("3f444b")));
+        l->setTextFont(font);
+        return;
+    }
     label->setStyleSheet(QStringLiteral("background: transparent; color: #3f444b;"));
-    label->setFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 18));
+    label->setFont(font);
 }
 
 QString Utility::fileSize(double bytes) {

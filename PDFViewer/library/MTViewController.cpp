@@ -1,0 +1,469 @@
+#include "library/MTViewController.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Device.h"
+#include "foundation/FileOps.h"
+#include "foundation/Localized.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
+#include "foundation/SettingsStore.h"
+#include "library/AddNewFolderViewController.h"
+#include "library/PasteViewController.h"
+#include "library/SeachDocumentDirectoryViewController.h"
+#include "settings/ChangePrivatePasswordViewController.h"
+#include "settings/PrivateAccessViewController.h"
+#include "settings/SettingVIewController.h"
+#include "shell/MTAppDelegate.h"
+#include "shell/PendingScreen.h"
+#include "shell/Utility.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/Color.h"
+#include "ui/NavigationController.h"
+#include "ui/SegmentedControl.h"
+#include "ui/Toolbar.h"
+#include "viewers/AudioRecordViewController.h"
+#include "viewers/CreatePdfViewController.h"
+#include "viewers/TextFileListViewController.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QGridLayout>
+
+using fnd::FileOps;
+using fnd::Paths;
+
+namespace {
+const QString kTint = QStringLiteral("5193ce");
+
+// The list's own view: lays out the table, the bars and the panels when resized.
+class ListView : public QWidget {
+public:
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (onResize)
+            onResize();
+    }
+};
+
+QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+} // namespace
+
+MTViewController::MTViewController(QObject* parent) : ui::ViewController(parent) {}
+
+MTViewController::~MTViewController() = default;
+
+bool MTViewController::isRoot() const { return Paths::isDocumentsRoot(currentPath); }
+bool MTViewController::isPrivateFolder() const { return Paths::isSame(currentPath, Paths::privateFolder()); }
+
+void MTViewController::loadView() {
+    auto* view = new ListView;
+    view->setAutoFillBackground(true);
+
+    tableViewFilesndFolder = new ui::TableView(ui::TableView::Style::Plain, view);
+    tableViewFilesndFolder->setRowHeight(kRowHeight);
+    tableViewFilesndFolder->setSectionHeaderHeight(kHeaderHeight);
+    tableViewFilesndFolder->setDataSource(this);
+    tableViewFilesndFolder->setDelegate(this);
+
+    toolbar = new ui::Toolbar(view);
+    const auto item = [this](const char* image, int tag) {
+        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)), ui::BarButtonItem::Style::Plain, this);
+        b->setTag(tag);
+        b->onTap = [this](ui::BarButtonItem* sender) { ToolbarButton(sender->tag()); };
+        return b;
+    };
+    const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
+    toolbar->setItems({item("toolbar-download.png", Downloads), flex(), item("toolbar-newfolder.png", NewFolder), flex(),
+                       item("toolbar-pdf.png", PdfFromPhotos), flex(), item("toolbar-notes.png", TextNotes), flex(),
+                       item("toolbar-recorder.png", Recorder), flex(), item("toolbar-sort.png", Sort)});
+
+    // The edit bar takes the toolbar's place in edit mode; its actions come with the
+    // selection operations.
+    fileOperationView = new ui::Toolbar(view);
+
+    downloadView = makePanel({{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
+                              {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
+                              {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
+                              {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
+                              {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
+                              {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
+                             3);
+    sortContanierView = makePanel({{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
+                                   {2, QStringLiteral("sort-date.png"), QStringLiteral("Date")},
+                                   {3, QStringLiteral("sort-size.png"), QStringLiteral("Size")},
+                                   {4, QStringLiteral("sort-type.png"), QStringLiteral("Type")}},
+                                  1);
+    view->onResize = [this] { layoutPanels(); };
+    setView(view);
+}
+
+QWidget* MTViewController::makePanel(const QList<std::tuple<int, QString, QString>>& buttons, int columns) {
+    auto* panel = new QWidget(view());
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setSpacing(4);
+    const bool sort = columns == 1;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const auto& [tag, image, title] = buttons[i];
+        auto* b = new ui::Button(ui::Button::Type::Custom, panel);
+        b->setTag(tag);
+        b->setImage(ui::Image::named(image));
+        b->setTitle(title);
+        b->setTitleColor(Utility::getColor(QStringLiteral("3c619c")));
+        b->setMinimumSize(sort ? QSize(128, 38) : QSize(84, 60));
+        if (sort)
+            b->onTap = [this](ui::Button* sender) { SortTheFilesAndFolder(sender->tag()); };
+        else
+            b->onTap = [this, title](ui::Button*) {
+                hidePanels();
+                if (auto* nav = navigationController())
+                    nav->pushViewController(std::make_unique<PendingScreen>(title), true);
+            };
+        grid->addWidget(b, int(i / columns), int(i % columns));
+    }
+    panel->adjustSize();
+    panel->hide();
+    return panel;
+}
+
+void MTViewController::layoutPanels() {
+    QWidget* v = view();
+    const int w = v->width(), h = v->height();
+    const int barHeight = ui::Toolbar::kHeight;
+    tableViewFilesndFolder->setGeometry(0, 0, w, h - barHeight);
+    toolbar->setGeometry(0, h - barHeight, w, barHeight);
+    fileOperationView->setGeometry(0, h - barHeight, w, barHeight);
+    const bool landscape = !isPortrait;
+    const int downloadX = fnd::Device::isPad() ? (landscape ? 90 : 55) : 6;
+    downloadView->adjustSize();
+    downloadView->move(downloadX, h - barHeight - downloadView->height() - 4);
+    sortContanierView->adjustSize();
+    sortContanierView->move(w - sortContanierView->width() - (fnd::Device::isPad() ? 62 : 6),
+                            h - barHeight - sortContanierView->height() - 4);
+    downloadView->raise();
+    sortContanierView->raise();
+    fileOperationView->raise();
+}
+
+void MTViewController::hidePanels() {
+    if (downloadView)
+        downloadView->hide();
+    if (sortContanierView)
+        sortContanierView->hide();
+}
+
+void MTViewController::viewDidLoad() {
+    isEditing = false;
+    selecetedAll = false;
+    isPortrait = !fnd::Device::isLandscape();
+    arrDictFolder.clear();
+    arrDictFiles.clear();
+    arrTemp.clear();
+
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    m_observers.push_back(center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
+    m_observers.push_back(center.addObserver(QStringLiteral("ADDFOLDER"), [this](const fnd::Notification& n) {
+        if (isOnScreen() && n.context->claim())
+            addNewFolderToDocumentDirectory(n.object.toString());
+    }));
+    m_observers.push_back(center.addObserver(QStringLiteral("ADDZIPFILE"), [this](const fnd::Notification& n) {
+        addZipFile(n.object.toString());
+    }));
+    m_observers.push_back(center.addObserver(QStringLiteral("PASTEDATA"), [this](const fnd::Notification& n) {
+        if (isOnScreen() && n.context->claim())
+            pasteDocpath(n.object.toString());
+    }));
+
+    fileOperationView->hide();
+    appDelegate = MTAppDelegate::shared();
+    objpaste = std::make_unique<PasteViewController>();
+    objAddNewFolder = std::make_unique<AddNewFolderViewController>();
+    toolbar->setTintColor(Utility::getColor(kTint));
+    fileOperationView->raise();
+    if (currentPath.isEmpty())
+        currentPath = Paths::documents();
+
+    segementbar = new ui::SegmentedControl({QString(), key("navigation_btnEdit")});
+    segementbar->setTitleForSegmentAtIndex(QStringLiteral("Search"), 0);
+    segementbar->setGeometry(0, 0, 100, 34);
+    segementbar->setMomentary(true);
+    segementbar->setTintColor(Utility::getColor(kTint));
+    segementbar->onValueChanged = [this](ui::SegmentedControl* s) { segmentAction(s->selectedSegmentIndex()); };
+    navigationItem().setRightBarButtonItem(new ui::BarButtonItem(segementbar.data(), this));
+    tableViewFilesndFolder->setAllowsMultipleSelectionDuringEditing(true);
+    layoutPanels();
+}
+
+void MTViewController::viewWillAppear(bool) {
+    isEditing = false;
+    if (appDelegate) {
+        appDelegate->isMTViewController = true;
+        appDelegate->normalMode = false;
+        appDelegate->isFolderLocked = appDelegate->checkHasPassword();
+    }
+    toolbar->show();
+    fileOperationView->hide();
+
+    if (isRoot()) {
+        setTitle(key("mtview_title"));
+        navigationItem().setHidesBackButton(true);
+        if (!btnSetting) {
+            btnSetting = new ui::BarButtonItem(ui::Image::named(QStringLiteral("btnsettings-ipad.png")),
+                                               ui::BarButtonItem::Style::Plain, this);
+            btnSetting->onTap = [this](ui::BarButtonItem*) { btnSettingClicked(); };
+        }
+        navigationItem().setLeftBarButtonItem(btnSetting);
+    } else if (isPrivateFolder()) {
+        setTitle(FileOps::lastPathComponent(currentPath).mid(1));
+        auto* home = new ui::BarButtonItem(key("mtview_title"), ui::BarButtonItem::Style::Bordered, this);
+        home->onTap = [this](ui::BarButtonItem*) { backToRootVC(); };
+        navigationItem().setLeftBarButtonItem(home);
+    } else {
+        setTitle(FileOps::lastPathComponent(currentPath));
+    }
+
+    if (auto* nav = navigationController()) {
+        nav->setNavigationBarHidden(false);
+        nav->setToolbarHidden(true);
+    }
+    hidePanels();
+    setEditingAnimated(false, false);
+    tableViewFilesndFolder->setEditing(false, true);
+    segementbar->setTitleForSegmentAtIndex(key("navigation_btnEdit"), 1);
+    arrTemp.clear();
+    if (appDelegate)
+        appDelegate->arrCopyPathWithName.clear();
+
+    if (!_refreshHeaderView) {
+        _refreshHeaderView = new ui::PullToRefreshHeader(tableViewFilesndFolder);
+        _refreshHeaderView->setDelegate(this);
+        _refreshHeaderView->refreshLastUpdatedDate();
+    }
+    getAlltheFilesAndFolderFromDirectory();
+}
+
+void MTViewController::viewWillDisappear(bool) {
+    if (appDelegate)
+        appDelegate->isMTViewController = false;
+}
+
+void MTViewController::ToolbarButton(int tag) {
+    auto* nav = navigationController();
+    switch (tag) {
+    case Downloads:
+        sortContanierView->hide();
+        downloadView->setVisible(!downloadView->isVisible());
+        downloadView->raise();
+        break;
+    case NewFolder:
+        if (appDelegate) {
+            appDelegate->strFullPath = currentPath;
+            appDelegate->FolderType = 2;
+            appDelegate->isPasteFolder = false; // a folder asked for here is created here
+        }
+        objAddNewFolder->docPath = currentPath;
+        if (nav)
+            nav->pushViewController(objAddNewFolder.get(), true);
+        break;
+    case PdfFromPhotos:
+        if (appDelegate)
+            appDelegate->strFullPath = currentPath;
+        if (!obj_CreatePdfController)
+            obj_CreatePdfController = std::make_unique<CreatePdfViewController>();
+        if (nav)
+            nav->pushViewController(obj_CreatePdfController.get(), true);
+        break;
+    case TextNotes:
+        if (appDelegate)
+            appDelegate->strFullPath = currentPath;
+        if (nav)
+            nav->pushViewController(std::make_unique<TextFileListViewController>(), true);
+        break;
+    case Recorder: {
+        auto recorder = std::make_unique<AudioRecordViewController>();
+        if (appDelegate)
+            appDelegate->strFullPath = currentPath;
+        presentViewController(std::make_unique<ui::NavigationController>(std::move(recorder)), true);
+        break;
+    }
+    case Sort:
+        downloadView->hide();
+        sortContanierView->setVisible(!sortContanierView->isVisible());
+        sortContanierView->raise();
+        break;
+    default:
+        break;
+    }
+}
+
+void MTViewController::segmentAction(int segment) {
+    if (segment == 0) {
+        if (auto* nav = navigationController())
+            nav->pushViewController(std::make_unique<SeachDocumentDirectoryViewController>(), true);
+        return;
+    }
+    if (segment == 1) {
+        Editing();
+        hidePanels();
+    }
+}
+
+void MTViewController::Editing() {
+    isEditing = !isEditing;
+    if (appDelegate)
+        appDelegate->normalMode = isEditing;
+    setEditingAnimated(isEditing, true);
+    tableViewFilesndFolder->setEditing(isEditing, true);
+    segementbar->setTitleForSegmentAtIndex(key(isEditing ? "navigation_btnDone" : "navigation_btnEdit"), 1);
+    fileOperationView->setVisible(isEditing);
+    toolbar->setVisible(!isEditing);
+    if (!isEditing) {
+        arrTemp.clear();
+        selecetedAll = false;
+    }
+}
+
+void MTViewController::btnSettingClicked() {
+    if (auto* nav = navigationController())
+        nav->pushViewController(std::make_unique<SettingVIewController>(), true);
+}
+
+void MTViewController::backToRootVC() {
+    if (auto* nav = navigationController())
+        nav->popToRootViewControllerAnimated(true);
+}
+
+void MTViewController::privatePasswordEditing() {
+    auto* nav = navigationController();
+    if (!nav)
+        return;
+    if (appDelegate && appDelegate->checkHasPassword()) {
+        auto change = std::make_unique<ChangePrivatePasswordViewController>();
+        change->ChangePasswordMode = 1;
+        nav->pushViewController(std::move(change), true);
+    } else {
+        nav->pushViewController(std::make_unique<PrivateAccessViewController>(), true);
+    }
+}
+
+void MTViewController::showIndicator(const QString& title) {
+    if (appDelegate)
+        appDelegate->showActivityIndicatorAndWithName(view(), title);
+}
+
+bool MTViewController::isCloudAvailable() const {
+    const QString container = Paths::iCloudContainer();
+    return !container.isEmpty() && QFileInfo(container).isDir();
+}
+
+void MTViewController::startQuery() {
+    // The iCloud restore runs with the backup-folder feature.
+}
+
+void MTViewController::openOtherAppFile(const QUrl& url) {
+    // The handed-over file is copied in; nothing outside the library is ever removed.
+    const QString source = url.toLocalFile();
+    const QFileInfo info(source);
+    if (!info.isFile())
+        return;
+    const QString folder = Paths::importedDocs();
+    QDir().mkpath(folder);
+    const QString name = FileOps::firstFreeName(folder, info.fileName());
+    if (auto target = FileOps::childPath(folder, name))
+        QFile::copy(source, *target);
+    if (isViewLoaded() && isOnScreen())
+        getAlltheFilesAndFolderFromDirectory();
+}
+
+void MTViewController::changeView() {
+    if (isViewLoaded() && isOnScreen())
+        getAlltheFilesAndFolderFromDirectory();
+}
+
+void MTViewController::addNewFolderToDocumentDirectory(const QString& name) {
+    if (const auto path = FileOps::descendantPath(currentPath, name.trimmed()); path && !FileOps::exists(*path))
+        QDir().mkpath(*path);
+    getAlltheFilesAndFolderFromDirectory();
+}
+
+void MTViewController::addZipFile(const QString&) {
+    // Mailing a folder as an archive comes with the archive operations.
+}
+
+void MTViewController::pasteDocpath(const QString&) {
+    // Copy and move arrive with the file operations; until then nothing is pasted
+    // and the picker hears that (isSuccuessFullyCopied stays NO).
+}
+
+bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {
+    if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
+        return false;
+    if (fnd::Device::isLandscape(orientation) && isViewLoaded())
+        refreshTableview();
+    return true;
+}
+
+void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) {
+    if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
+        return;
+    isPortrait = !fnd::Device::isLandscape(orientation);
+    if (isViewLoaded())
+        layoutPanels();
+    fnd::RunLoop::after(this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
+}
+
+void MTViewController::refreshTableview() {
+    tableViewFilesndFolder->reloadData();
+    selectRowforLandscape();
+}
+
+void MTViewController::selectRowforLandscape() {
+    const auto reselect = [this](const QList<FileEntry>& rows, int section) {
+        for (int r = 0; r < rows.size(); ++r)
+            if (arrTemp.contains(rows[r].filename))
+                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true, ui::TableView::ScrollPosition::None);
+    };
+    reselect(arrDictFolder, 0);
+    reselect(arrDictFiles, 1);
+}
+
+void MTViewController::pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) {
+    _reloading = true;
+    getAlltheFilesAndFolderFromDirectory();
+    fnd::RunLoop::after(this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
+}
+
+QDateTime MTViewController::pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) {
+    return fnd::Clock::now();
+}
+
+void MTViewController::doneLoadingTableViewData() {
+    arrTemp.clear();
+    fileOperationView->hide();
+    if (isEditing) {
+        Editing();
+        toolbar->show();
+    }
+    _reloading = false;
+    _refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(tableViewFilesndFolder);
+}
+
+void MTViewController::scrollViewDidScroll(ui::TableView* table) {
+    if (_refreshHeaderView)
+        _refreshHeaderView->refreshScrollViewDidScroll(table);
+    hidePanels();
+}
+
+void MTViewController::scrollViewWillBeginDragging(ui::TableView*) {}
+
+void MTViewController::scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool) {
+    if (_refreshHeaderView)
+        _refreshHeaderView->refreshScrollViewDidEndDragging(table);
+}

@@ -1,0 +1,133 @@
+#pragma once
+#include "foundation/NotificationCenter.h"
+#include "library/FileEntry.h"
+#include "ui/PullToRefreshHeader.h"
+#include "ui/TableView.h"
+#include "ui/ViewController.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <memory>
+
+class MTAppDelegate;
+class PasteViewController;
+class AddNewFolderViewController;
+class CreatePdfViewController;
+class QLabel;
+namespace ui {
+class BarButtonItem;
+class Button;
+class SegmentedControl;
+class Toolbar;
+} // namespace ui
+
+// The document browser: one folder of the library as two sections, folders then
+// files, with the special folders pinned on top, a bottom toolbar with the download
+// and sort panels, search and edit in the navigation bar, and pull to refresh.
+class MTViewController : public ui::ViewController,
+                         public ui::TableViewDataSource,
+                         public ui::TableViewDelegate,
+                         public ui::PullToRefreshHeaderDelegate {
+    Q_OBJECT
+public:
+    enum ToolbarButtonTag { Downloads = 101, NewFolder = 102, PdfFromPhotos = 103, TextNotes = 104, Recorder = 105, Sort = 106 };
+    static constexpr int kRowHeight = 62;
+    static constexpr int kHeaderHeight = 23;
+
+    explicit MTViewController(QObject* parent = nullptr);
+    ~MTViewController() override;
+
+    QString currentPath;
+    void setCurrentPath(const QString& path) { currentPath = path; }
+
+    // --- Listing ---
+    void getAlltheFilesAndFolderFromDirectory();
+    void SortTheFilesAndFolder(int tag);
+    QList<FileEntry> arrDictFolder;
+    QList<FileEntry> arrDictFiles;
+    QStringList arrTemp;
+
+    // --- Actions ---
+    void ToolbarButton(int tag);
+    void segmentAction(int segment);
+    void btnSettingClicked();
+    void backToRootVC();
+    void privatePasswordEditing();
+    void showIndicator(const QString& title);
+    void Editing();
+
+    // --- iCloud backup folder ---
+    bool isCloudAvailable() const;
+    void startQuery();
+
+    // --- Requests from other screens ---
+    void openOtherAppFile(const QUrl& url);
+    void changeView();
+    void addNewFolderToDocumentDirectory(const QString& name);
+    void addZipFile(const QString& name);
+    void pasteDocpath(const QString& destination);
+
+    // --- Rotation ---
+    bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
+    void willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) override;
+    void refreshTableview();
+    void selectRowforLandscape();
+
+    // --- Table ---
+    int numberOfSectionsInTableView(ui::TableView*) override { return 2; }
+    int tableViewNumberOfRowsInSection(ui::TableView* table, int section) override;
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override { return kRowHeight; }
+    double tableViewHeightForHeaderInSection(ui::TableView* table, int section) override;
+    QWidget* tableViewViewForHeaderInSection(ui::TableView* table, int section) override;
+    bool tableViewCanEditRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    void tableViewDidDeselectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    void scrollViewDidScroll(ui::TableView* table) override;
+    void scrollViewWillBeginDragging(ui::TableView* table) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool decelerate) override;
+
+    // --- Pull to refresh ---
+    void pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) override;
+    bool pullToRefreshHeaderDataSourceIsLoading(ui::PullToRefreshHeader*) override { return _reloading; }
+    QDateTime pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) override;
+    void doneLoadingTableViewData();
+
+    // --- Screen elements ---
+    MTAppDelegate* appDelegate = nullptr;
+    std::unique_ptr<PasteViewController> objpaste;
+    std::unique_ptr<AddNewFolderViewController> objAddNewFolder;
+    std::unique_ptr<CreatePdfViewController> obj_CreatePdfController;
+    QPointer<ui::TableView> tableViewFilesndFolder;
+    QPointer<ui::Toolbar> toolbar;
+    QPointer<QWidget> fileOperationView;
+    QPointer<QWidget> downloadView;
+    QPointer<QWidget> sortContanierView;
+    QPointer<ui::SegmentedControl> segementbar;
+    QPointer<ui::BarButtonItem> btnSetting;
+    QPointer<ui::PullToRefreshHeader> _refreshHeaderView;
+    bool _reloading = false;
+    bool isPortrait = true;
+    bool isEditing = false;
+    bool selecetedAll = false;
+
+    // Which folder kinds this list shows.
+    bool isRoot() const;
+    bool isPrivateFolder() const;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+private:
+    QWidget* makePanel(const QList<std::tuple<int, QString, QString>>& buttons, int columns);
+    void layoutPanels();
+    void hidePanels();
+    void buildFolderRow(ui::TableViewCell* cell, const FileEntry& entry, int width);
+    void buildFileRow(ui::TableViewCell* cell, const FileEntry& entry, int width);
+    QString headerImageName(int section, int width) const;
+
+    std::vector<fnd::ObserverToken> m_observers;
+};

@@ -1,0 +1,8 @@
+#pragma once
+#include "shell/PendingScreen.h"
+
+class SeachDocumentDirectoryViewController : public PendingScreen {
+    Q_OBJECT
+public:
+    explicit SeachDocumentDirectoryViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Search"), parent) {}
+};

@@ -1,0 +1,8 @@
+#pragma once
+#include "shell/PendingScreen.h"
+
+class MoreAppsViewControlller : public PendingScreen {
+    Q_OBJECT
+public:
+    explicit MoreAppsViewControlller(QObject* parent = nullptr) : PendingScreen(QStringLiteral("More Apps"), parent) {}
+};

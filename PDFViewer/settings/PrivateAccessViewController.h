@@ -1,0 +1,8 @@
+#pragma once
+#include "shell/PendingScreen.h"
+
+class PrivateAccessViewController : public PendingScreen {
+    Q_OBJECT
+public:
+    explicit PrivateAccessViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Set Password"), parent) {}
+};

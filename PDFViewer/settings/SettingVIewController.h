@@ -1,0 +1,8 @@
+#pragma once
+#include "shell/PendingScreen.h"
+
+class SettingVIewController : public PendingScreen {
+    Q_OBJECT
+public:
+    explicit SettingVIewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Settings"), parent) {}
+};

@@ -1,0 +1,8 @@
+#pragma once
+#include "shell/PendingScreen.h"
+
+class AudioRecordViewController : public PendingScreen {
+    Q_OBJECT
+public:
+    explicit AudioRecordViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Recorder"), parent) {}
+};

@@ -1,0 +1,8 @@
+#pragma once
+#include "shell/PendingScreen.h"
+
+class TextFileListViewController : public PendingScreen {
+    Q_OBJECT
+public:
+    explicit TextFileListViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Text Notes"), parent) {}
+};
