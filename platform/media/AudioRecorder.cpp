@@ -35,8 +35,8 @@ std::unique_ptr<AudioRecorder> AudioRecorder::create(const QString& path, const 
         return refuse(text("audio_error_format_unsupported"));
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
-    if (path.isEmpty() || file.isDir() || !folder.isDir() || !folder.isWritable() ||
-        (file.exists() && !file.isWritable()))
+    const bool writable = file.exists() ? file.isWritable() : folder.isWritable();
+    if (path.isEmpty() || file.isDir() || !folder.isDir() || !writable)
         return refuse(text("audio_error_file_location"));
     return std::unique_ptr<AudioRecorder>(new AudioRecorder(path, settings));
 }
@@ -59,7 +59,7 @@ bool AudioRecorder::prepareToRecord() {
     m_error.clear();
     if (!m_writer.open(m_path, m_settings.sampleRate, m_settings.numberOfChannels)) {
         fnd::Log::error(QStringLiteral("recorder: cannot create file: %1").arg(m_writer.errorString()));
-        m_error = text("audio_error_file_location");
+        m_error = text("audio_error_write_failed");
         return false;
     }
     m_meter.reset(m_settings.numberOfChannels);
@@ -73,8 +73,15 @@ bool AudioRecorder::record() {
     if (m_state == State::Paused)
         return resume();
     if (!prepareToRecord())
-        return false;
+        return failToStart();
     return startInput();
+}
+
+bool AudioRecorder::failToStart() {
+    // stop() then reports this take as unsuccessful.
+    m_state = State::Halted;
+    m_failed = true;
+    return false;
 }
 
 bool AudioRecorder::recordForDuration(double seconds) {
@@ -83,7 +90,7 @@ bool AudioRecorder::recordForDuration(double seconds) {
     const double frames = std::ceil(seconds * m_settings.sampleRate);
     const double most = double(std::numeric_limits<qint64>::max() / 2);
     if (!prepareToRecord())
-        return false;
+        return failToStart();
     m_limitFrames = frames < most ? qint64(frames) : -1;
     return startInput();
 }
@@ -100,8 +107,7 @@ bool AudioRecorder::startInput() {
     if (!m_input->start(format, error)) {
         m_input.reset();
         m_error = error;
-        m_failed = true; // stop() will report this take as unsuccessful
-        return false;
+        return failToStart();
     }
     m_state = State::Recording;
     return true;

@@ -35,7 +35,8 @@ public:
 
     // Creates (replaces) the file, ready to take sound.
     bool prepareToRecord();
-    // Starts, or resumes after pause(). False when the file or the input cannot start.
+    // Starts, or resumes after pause(). False when the file or the input cannot start;
+    // stop() then reports finished(false).
     bool record();
     // Records until `seconds` of sound are taken, then stops by itself.
     bool recordForDuration(double seconds);
@@ -62,6 +63,7 @@ private:
 
     AudioRecorder(const QString& path, const RecordSettings& settings);
     bool startInput();
+    bool failToStart();
     void takeSamples(std::span<const qint16> samples);
     void halt(const QString& error);
     void stopInputLater();

@@ -71,7 +71,8 @@ bool CafWriter::open(const QString& path, double sampleRate, int channels) {
     putChunkHeader(header, caf::kDataChunk, -1);
     put<quint32>(header, 0); // edit count
     Q_ASSERT(header.size() == kAudioOffset);
-    if (m_file.write(header) != header.size())
+    // On disk at once: a prepared take is a valid, empty file.
+    if (m_file.write(header) != header.size() || !m_file.flush())
         return fail(m_file.errorString());
     return true;
 }
