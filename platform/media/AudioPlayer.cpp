@@ -25,7 +25,8 @@ std::unique_ptr<AudioPlayer> AudioPlayer::create(const QString& path, QString* e
             *error = fnd::Localized::string(QStringLiteral("audio_error_file_unreadable"));
         return nullptr;
     }
-    player->m_stream.open(QIODevice::ReadOnly);
+    // Unbuffered: a seek on the reader must not leave stale bytes in the stream.
+    player->m_stream.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     return player;
 }
 
