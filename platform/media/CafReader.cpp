@@ -53,17 +53,25 @@ bool CafReader::parse() {
     bool haveDesc = false, haveData = false, haveTable = false;
     qint64 dataBytes = 0, tablePackets = 0, tableFrames = 0, priming = 0, remainder = 0;
     qint64 offset = caf::kFileHeaderSize;
-    while (offset < fileSize && !haveData) {
+    // Chunks after a sized data chunk (a packet table, say) are read too; a damaged
+    // one there does not spoil the audio before it.
+    while (offset < fileSize) {
         char ch[caf::kChunkHeaderSize];
-        if (!m_file.seek(offset) || m_file.read(ch, sizeof ch) != sizeof ch)
+        if (!m_file.seek(offset) || m_file.read(ch, sizeof ch) != sizeof ch) {
+            if (haveData)
+                break;
             return fail(damaged);
+        }
         const quint32 type = get<quint32>(ch);
         const qint64 size = get<qint64>(ch + 4);
         const qint64 body = offset + caf::kChunkHeaderSize;
         // Only the data chunk may say "up to the end of the file" (-1).
         const bool open = size == -1 && type == caf::kDataChunk;
-        if (!open && (size < 0 || size > fileSize - body))
+        if (!open && (size < 0 || size > fileSize - body)) {
+            if (haveData)
+                break;
             return fail(damaged);
+        }
         if (!haveDesc && type != caf::kDescChunk)
             return fail(damaged); // the description comes first
 
@@ -93,6 +101,8 @@ bool CafReader::parse() {
             remainder = get<qint32>(t + 20);
             haveTable = true;
         } else if (type == caf::kDataChunk) {
+            if (haveData)
+                return fail(damaged);
             const qint64 available = fileSize - body - caf::kEditCountSize;
             if (available < 0)
                 return fail(damaged);

@@ -144,6 +144,25 @@ TEST_F(CafFileTest, ReadsFilesFromAnotherWriter) {
     EXPECT_GE(audiotest::snrDb(source, audiotest::decodeWithReader(file)), 30);
 }
 
+TEST_F(CafFileTest, ChunksAfterTheAudioAreReadOrIgnored) {
+    const QString file = path("moved.caf");
+    ASSERT_TRUE(writeFile(file, audiotest::sine(1000, 440, 0.5)));
+    QByteArray bytes = readFile(file);
+    const QByteArray table = bytes.mid(52, 36);
+    bytes.replace(52, 4, "free");
+
+    // Another writer may put the packet table last; its frame count still holds.
+    makeFile(file, bytes + table);
+    CafReader reader;
+    ASSERT_TRUE(reader.open(file));
+    EXPECT_EQ(reader.frameCount(), 1000);
+
+    // A torn chunk after complete audio costs nothing but itself.
+    makeFile(file, bytes + QByteArray("info\0\0\0\0\0\0\x10\0abc", 15));
+    ASSERT_TRUE(reader.open(file));
+    EXPECT_EQ(reader.frameCount(), 16 * 64);
+}
+
 TEST_F(CafFileTest, FileBeingWrittenIsOnDiskAndReadableBeforeItIsFinished) {
     const QString file = path("live.caf");
     const auto source = audiotest::sine(3 * 44100, 440, 0.5);
