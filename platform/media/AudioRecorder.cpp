@@ -57,6 +57,7 @@ bool AudioRecorder::prepareToRecord() {
     closeTake();
     m_failed = false;
     m_error.clear();
+    m_limitFrames = -1;
     if (!m_writer.open(m_path, m_settings.sampleRate, m_settings.numberOfChannels)) {
         fnd::Log::error(QStringLiteral("recorder: cannot create file: %1").arg(m_writer.errorString()));
         m_error = text("audio_error_write_failed");

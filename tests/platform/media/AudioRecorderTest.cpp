@@ -169,13 +169,13 @@ TEST_F(AudioRecorderTest, RecordForDurationStopsByItself) {
     EXPECT_EQ(framesIn(home() + "/short.caf"), 55125);
     EXPECT_TRUE(!backend.lastInput() || !backend.lastInput()->isRunning());
 
-    // A new take replaces the old one.
+    // A new take replaces the old one, and has no limit of its own.
     ASSERT_TRUE(recorder->record());
-    TestClock::advance(0.5);
+    TestClock::advance(2.0);
     recorder->stop();
     TestClock::runPending();
     EXPECT_EQ(log.events, (QStringList{"recorder finished", "recorder finished"}));
-    EXPECT_EQ(framesIn(home() + "/short.caf"), 22050);
+    EXPECT_EQ(framesIn(home() + "/short.caf"), 88200);
 }
 
 TEST_F(AudioRecorderTest, MeteringReportsThePowerOfTheSound) {
