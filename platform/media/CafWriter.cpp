@@ -43,6 +43,7 @@ bool CafWriter::open(const QString& path, double sampleRate, int channels) {
     m_packetBytes = channels * Ima4Codec::kBytesPerChannelPacket;
     m_frames = 0;
     m_packets = 0;
+    m_broken = false;
     m_states.assign(size_t(channels), {});
     m_partial.assign(size_t(channels) * Ima4Codec::kFramesPerPacket, 0);
     m_partialFrames = 0;
@@ -78,7 +79,7 @@ bool CafWriter::open(const QString& path, double sampleRate, int channels) {
 }
 
 bool CafWriter::write(std::span<const qint16> samples) {
-    if (!m_file.isOpen())
+    if (!m_file.isOpen() || m_broken)
         return false;
     const size_t ch = size_t(m_channels);
     const qint16* p = samples.data();
@@ -93,35 +94,38 @@ bool CafWriter::write(std::span<const qint16> samples) {
         frames -= take;
         if (m_partialFrames < Ima4Codec::kFramesPerPacket)
             return true;
-        encodePacket(m_partial.data());
         m_partialFrames = 0;
+        if (!storePacket(m_partial.data()))
+            return false;
     }
-    while (frames >= size_t(Ima4Codec::kFramesPerPacket)) {
-        encodePacket(p);
-        if (m_outUsed == m_out.size() && !flushOutput())
+    for (; frames >= size_t(Ima4Codec::kFramesPerPacket); frames -= Ima4Codec::kFramesPerPacket) {
+        if (!storePacket(p))
             return false;
         p += Ima4Codec::kFramesPerPacket * ch;
-        frames -= Ima4Codec::kFramesPerPacket;
     }
     if (frames > 0) {
         std::memcpy(m_partial.data(), p, frames * ch * sizeof(qint16));
         m_partialFrames = int(frames);
     }
-    return m_outUsed < m_out.size() || flushOutput();
+    return true;
 }
 
-void CafWriter::encodePacket(const qint16* frames) {
+bool CafWriter::storePacket(const qint16* frames) {
     Ima4Codec::encodePacket(frames, m_channels, m_states.data(), m_out.data() + m_outUsed);
     m_outUsed += size_t(m_packetBytes);
     ++m_packets;
+    // The buffer holds a whole number of packets: write it out as soon as it is full.
+    return m_outUsed < m_out.size() || flushOutput();
 }
 
 bool CafWriter::flushOutput() {
     if (m_outUsed == 0)
         return true;
     const qint64 n = m_file.write(reinterpret_cast<const char*>(m_out.data()), qint64(m_outUsed));
-    if (n != qint64(m_outUsed))
+    if (n != qint64(m_outUsed)) {
+        m_broken = true; // the file no longer matches the packet count
         return fail(m_file.errorString());
+    }
     m_outUsed = 0;
     return true;
 }
@@ -130,14 +134,15 @@ bool CafWriter::finish() {
     if (!m_file.isOpen())
         return false;
     int remainder = 0;
-    if (m_partialFrames > 0) {
+    bool ok = !m_broken;
+    if (ok && m_partialFrames > 0) {
         // Silence pads the last packet; the packet table marks it as not to be played.
         remainder = Ima4Codec::kFramesPerPacket - m_partialFrames;
         std::fill(m_partial.begin() + qsizetype(m_partialFrames) * m_channels, m_partial.end(), qint16(0));
-        encodePacket(m_partial.data());
         m_partialFrames = 0;
+        ok = storePacket(m_partial.data());
     }
-    bool ok = flushOutput();
+    ok = ok && flushOutput();
     if (ok) {
         QByteArray table;
         putChunkHeader(table, caf::kPacketTableChunk, caf::kPacketTableHeaderSize);

@@ -34,7 +34,7 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    void encodePacket(const qint16* frames);
+    bool storePacket(const qint16* frames);
     bool flushOutput();
     bool fail(const QString& what);
 
@@ -45,6 +45,7 @@ private:
     int m_packetBytes = 0;
     qint64 m_frames = 0;
     qint64 m_packets = 0;
+    bool m_broken = false; // a write failed: what follows is refused
     std::vector<Ima4Codec::ChannelState> m_states;
     std::vector<qint16> m_partial; // frames of the packet being filled
     int m_partialFrames = 0;

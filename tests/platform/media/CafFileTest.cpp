@@ -85,6 +85,38 @@ TEST_F(CafFileTest, WrittenFileHasExactLayoutAndIsReadByAnOutsideReader) {
     }
 }
 
+TEST_F(CafFileTest, PiecesOfAnySizeMakeTheSameFile) {
+    const qint64 bufferPackets = 65536 / 68; // what the writer holds before writing out
+    const qint64 total = 3 * bufferPackets * 64 + 5;
+    const auto source = audiotest::sine(total, 330, 0.7);
+    const QString whole = path("whole.caf");
+    {
+        CafWriter writer;
+        ASSERT_TRUE(writer.open(whole, 44100, 2));
+        ASSERT_TRUE(writer.write(source));
+        ASSERT_TRUE(writer.finish());
+    }
+    const std::vector<std::vector<qint64>> patterns = {
+        {1, 1, 62, 64, 1000},
+        {(bufferPackets - 1) * 64 + 1, 63 + 5 * 64}, // a partial packet completes a full buffer
+        {bufferPackets * 64, 17},
+    };
+    for (const auto& pieces : patterns) {
+        SCOPED_TRACE(pieces.front());
+        const QString file = path("pieces.caf");
+        CafWriter writer;
+        ASSERT_TRUE(writer.open(file, 44100, 2));
+        qint64 at = 0;
+        for (size_t i = 0; at < total; ++i) {
+            const qint64 n = std::min(pieces[i % pieces.size()], total - at);
+            ASSERT_TRUE(writer.write(std::span(source).subspan(size_t(at * 2), size_t(n * 2))));
+            at += n;
+        }
+        ASSERT_TRUE(writer.finish());
+        EXPECT_EQ(readFile(file), readFile(whole));
+    }
+}
+
 TEST_F(CafFileTest, SineSurvivesEncodingAndDecoding) {
     struct Case {
         double hz, amplitude, minSnr;
