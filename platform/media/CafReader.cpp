@@ -124,7 +124,8 @@ bool CafReader::parse() {
     m_priming = 0;
     if (haveTable) {
         const bool consistent = tablePackets == m_packets && priming >= 0 && remainder >= 0 &&
-                                tableFrames >= 0 && tableFrames + priming + remainder == capacity;
+                                tableFrames >= 0 && tableFrames <= capacity &&
+                                priming + remainder == capacity - tableFrames;
         if (!consistent)
             return fail(damaged);
         m_validFrames = tableFrames;

@@ -258,4 +258,30 @@ TEST_F(CafFileTest, DamagedFilesAreRefusedByThePlayer) {
     EXPECT_NE(AudioPlayer::create(good), nullptr);
 }
 
+TEST_F(CafFileTest, AnyChangeToTheHeaderIsRefusedOrReadSafely) {
+    const QString good = path("good.caf");
+    ASSERT_TRUE(writeFile(good, audiotest::sine(4410, 440, 0.5)));
+    const QByteArray valid = readFile(good);
+    const QString file = path("mutant.caf");
+    int refused = 0;
+    for (qsizetype at = 0; at < kHeaderBytes; ++at) {
+        for (const quint8 value : {quint8(0x00), quint8(0xff), quint8(0x80), quint8(valid[at] ^ 0x01)}) {
+            QByteArray bytes = valid;
+            bytes[at] = char(value);
+            makeFile(file, bytes);
+            CafReader reader;
+            if (!reader.open(file)) {
+                ++refused;
+                continue;
+            }
+            // Whatever it accepted, it reads to the end it announced and no further.
+            ASSERT_LE(reader.frameCount() * reader.channels() * 34 / 64, bytes.size()) << at;
+            std::vector<qint16> out(size_t(reader.frameCount() * reader.channels()));
+            EXPECT_EQ(reader.read(out.data(), reader.frameCount()), reader.frameCount()) << at;
+            EXPECT_TRUE(reader.atEnd());
+        }
+    }
+    EXPECT_GT(refused, 100);
+}
+
 } // namespace
