@@ -1,5 +1,6 @@
 #include "AudioEventLog.h"
 
+#include "media/AudioPlayer.h"
 #include "media/AudioRecorder.h"
 #include "media/AudioSession.h"
 #include "media/CafReader.h"
@@ -148,10 +149,17 @@ TEST_F(AudioRecorderTest, PauseAndResumeCountOnlyTheTimeRecorded) {
     TestClock::advance(1.5);
     EXPECT_DOUBLE_EQ(recorder->currentTime(), 3.5);
 
+    // By the time the delegate hears of it, the take is a complete file to play.
+    double playable = -1;
+    log.afterRecorderFinished = [&] {
+        if (auto player = AudioPlayer::create(take()))
+            playable = player->duration();
+    };
     recorder->stop();
     EXPECT_TRUE(log.events.isEmpty()); // told from the run loop, not from inside stop()
     TestClock::runPending();
     EXPECT_EQ(log.events, QStringList{"recorder finished"});
+    EXPECT_DOUBLE_EQ(playable, 3.5);
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_EQ(recorder->currentTime(), 0);
 
