@@ -14,6 +14,7 @@ packages=(
   python3-pyftpdlib qpdf curl xvfb fonts-dejavu-core
   zip unzip libarchive-tools nginx-light
   chromium chromium-driver python3-selenium
+  pulseaudio
 )
 missing=()
 for p in "${packages[@]}"; do
