@@ -119,7 +119,12 @@ void ActionSheet::close(int index) {
         return;
     m_visible = false;
     shown().removeAll(this);
-    delete m_overlay.data();
+    // The overlay may be running the click that closes it.
+    if (m_overlay) {
+        m_overlay->hide();
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
     if (m_delegate)
         m_delegate->actionSheetDidDismissWithButtonIndex(this, index);
     if (!parent())

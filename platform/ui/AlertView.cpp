@@ -180,7 +180,12 @@ void AlertView::close(int index) {
         field->hide();
         field->setParent(nullptr);
     }
-    delete m_overlay.data();
+    // The overlay may be running the click that closes it.
+    if (m_overlay) {
+        m_overlay->hide();
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
     if (m_delegate)
         m_delegate->alertViewDidDismissWithButtonIndex(this, index);
     if (!parent())

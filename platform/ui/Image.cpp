@@ -15,7 +15,7 @@ QStringList variantSuffixes() {
     if (fnd::Device::isPad())
         return {QStringLiteral("-ipad"), QString()};
     if (fnd::Device::screenHeight() > 480)
-        return {QStringLiteral("-568h"), QStringLiteral("-iphone"), QString()};
+        return {QStringLiteral("-iphone-568h"), QStringLiteral("-568h"), QStringLiteral("-iphone"), QString()};
     return {QStringLiteral("-iphone"), QString()};
 }
 

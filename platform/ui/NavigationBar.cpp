@@ -4,6 +4,7 @@
 #include "ui/BarPainter.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
+#include "ui/Label.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
@@ -12,10 +13,11 @@ namespace ui {
 
 NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent), m_tint(Color::tint()) {
     setFixedHeight(kHeight);
-    m_title = new QLabel(this);
+    m_title = new Label({}, this);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(Font::boldSystem(20));
-    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    m_title->setTextColor(Qt::white);
+    m_title->setAdjustsFontSizeToFitWidth(true, 14);
     auto* shadow = new QGraphicsDropShadowEffect(m_title);
     shadow->setOffset(0, -1);
     shadow->setBlurRadius(0);

@@ -3,7 +3,6 @@
 #include "ui/Image.h"
 #include "ui/NavigationItem.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -11,6 +10,7 @@
 namespace ui {
 
 class BarButtonView;
+class Label;
 
 // The bar above a navigation stack: the top screen's title centred, its bar items, and a
 // back button titled by the screen below.
@@ -63,7 +63,7 @@ private:
     QList<QWidget*> m_left;
     QList<QWidget*> m_right;
     QPointer<BarButtonView> m_back;
-    QLabel* m_title = nullptr;
+    Label* m_title = nullptr;
     QPointer<QWidget> m_titleView;
 };
 

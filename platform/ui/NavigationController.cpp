@@ -131,6 +131,8 @@ void NavigationController::push(ViewController* screen, std::unique_ptr<ViewCont
             refreshBars();
     };
     m_stack.push_back(Entry{screen, std::move(owned)});
+    if (isViewLoaded())
+        screen->view();
     if (!isOnScreen()) {
         if (isViewLoaded())
             showTop();

@@ -62,7 +62,12 @@ void Popover::close() {
         m_content->view()->setParent(nullptr);
         m_content->endAppearanceTransition();
     }
-    delete m_overlay.data();
+    // The overlay may be running the click that closes it.
+    if (m_overlay) {
+        m_overlay->hide();
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
 }
 
 void Popover::dismissPopoverAnimated(bool) { close(); }

@@ -23,6 +23,10 @@ TableView::TableView(Style style, QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 7px; background: transparent; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(0,0,0,80); border-radius: 3px; min-height: 30px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { height: 0; background: none; }"));
     viewport()->setAutoFillBackground(true);
     setBackgroundColor(style == Style::Grouped ? Color::groupedBackground() : Color::white());
     if (style == Style::Grouped)
@@ -181,6 +185,10 @@ void TableView::syncScrollBar() {
     bar->setRange(minOffset(), maxOffset());
     bar->setPageStep(viewport()->height());
     bar->setValue(qBound(minOffset(), m_offset, maxOffset()));
+    // Only a list longer than the screen shows its (slim) indicator.
+    const auto policy = maxOffset() > qMax(0, minOffset()) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
     m_syncing = false;
 }
 

@@ -229,7 +229,7 @@ void ViewController::present(ViewController* screen, std::unique_ptr<ViewControl
     screen->view();
     if (Window* window = Window::keyWindow())
         window->addPresentationLayer(screen);
-    const QList<ViewController*> after = before.isEmpty() ? QList<ViewController*>{} : visibleChain();
+    const QList<ViewController*> after = before.isEmpty() ? QList<ViewController*>{} : coveredChain();
     transition(before, after, animated, std::move(completion));
 }
 
@@ -264,7 +264,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     if (Window* window = Window::keyWindow())
         for (ViewController* vc : removed)
             window->removePresentationLayer(vc);
-    const QList<ViewController*> after = before.isEmpty() ? QList<ViewController*>{} : presenter->visibleChain();
+    const QList<ViewController*> after = before.isEmpty() ? QList<ViewController*>{} : presenter->coveredChain();
     auto keep = std::make_shared<std::vector<std::unique_ptr<ViewController>>>(std::move(released));
     transition(before, after, animated, [keep, completion = std::move(completion)] {
         // Owned screens go once the transition is over; the caller may be one of them.

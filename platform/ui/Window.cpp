@@ -190,7 +190,7 @@ void Window::addOverlay(QWidget* overlay) {
 QList<QWidget*> Window::overlays() const {
     QList<QWidget*> out;
     for (const auto& overlay : m_overlays)
-        if (overlay)
+        if (overlay && !overlay->isHidden())
             out.append(overlay.data());
     return out;
 }
