@@ -1,15 +1,19 @@
 #include "foundation/Device.h"
 #include "foundation/Paths.h"
+#include "shell/MTAppDelegate.h"
+#include "ui/Application.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QWidget>
+#include <QCryptographicHash>
+#include <QDir>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pagewick"));
     QApplication::setOrganizationName(QStringLiteral("Pagewick"));
+    QApplication::setDesktopFileName(QStringLiteral("pagewick"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Pagewick — document reader and file manager"));
@@ -17,8 +21,11 @@ int main(int argc, char* argv[]) {
     QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Application home folder."), QStringLiteral("DIR"));
     QCommandLineOption deviceOption(QStringLiteral("device"), QStringLiteral("ipad, iphone or iphone-568h."),
                                     QStringLiteral("FAMILY"), QStringLiteral("ipad"));
+    QCommandLineOption iCloudOption(QStringLiteral("icloud"), QStringLiteral("Folder that stands in for iCloud."),
+                                    QStringLiteral("DIR"));
     parser.addOption(homeOption);
     parser.addOption(deviceOption);
+    parser.addOption(iCloudOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Files to import."), QStringLiteral("[FILE...]"));
     parser.process(app);
 
@@ -32,10 +39,22 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "pagewick: cannot use \"%s\" as home\n", qPrintable(home));
         return 1;
     }
+    fnd::Paths::setICloudContainer(parser.value(iCloudOption));
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Pagewick"));
-    window.setFixedSize(fnd::Device::bounds());
-    window.show();
+    QList<QUrl> urls;
+    for (const QString& arg : parser.positionalArguments())
+        urls << QUrl::fromUserInput(arg, QDir::currentPath(), QUrl::AssumeLocalFile);
+
+    // One running instance per home: a second launch hands its files over and ends.
+    const QString instanceName =
+        QStringLiteral("pagewick-") +
+        QString::fromLatin1(QCryptographicHash::hash(fnd::Paths::home().toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    if (ui::Application::sendToRunningInstance(instanceName, urls))
+        return 0;
+
+    MTAppDelegate delegate;
+    ui::Application application(delegate);
+    application.listenForOtherInstances(instanceName);
+    application.launch(urls);
     return app.exec();
 }

@@ -46,7 +46,12 @@ bool onlyLettersAndDigits(const QString& s) {
 }
 } // namespace
 
-MTAppDelegate::MTAppDelegate() { g_shared = this; }
+MTAppDelegate::MTAppDelegate() {
+    g_shared = this;
+    const QString key = QString::fromUtf8(fnd::BuildSettings::dropboxAppKey);
+    if (!key.isEmpty())
+        urlSchemes << QStringLiteral("db-") + key;
+}
 
 MTAppDelegate::~MTAppDelegate() {
     if (DropboxSession::networkRequestDelegate() == this)
@@ -234,25 +239,31 @@ bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
     return session && session->handleOpenURL(url);
 }
 
+QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret, const QString& root,
+                                                  const QStringList& schemes) {
+    if (!onlyLettersAndDigits(key))
+        return QStringLiteral("Make sure you set the app key correctly in the build settings.");
+    if (!onlyLettersAndDigits(secret))
+        return QStringLiteral("Make sure you set the app secret correctly in the build settings.");
+    if (root.isEmpty())
+        return QStringLiteral("Set your root to use either App Folder of full Dropbox");
+    // No declared URL type at all counts as a scheme that is not set.
+    if (schemes.isEmpty() || schemes.first() == QLatin1String("db-APP_KEY"))
+        return QStringLiteral("Set your URL scheme correctly in the application's URL types.");
+    return {};
+}
+
 void MTAppDelegate::intialSetUpForDropBox() {
     const QString key = QString::fromUtf8(fnd::BuildSettings::dropboxAppKey);
     const QString secret = QString::fromUtf8(fnd::BuildSettings::dropboxAppSecret);
     const QString root = DropboxSession::kRootDropbox;
-    QString message;
-    if (!onlyLettersAndDigits(key))
-        message = QStringLiteral("Make sure you set the app key correctly in the build settings.");
-    else if (!onlyLettersAndDigits(secret))
-        message = QStringLiteral("Make sure you set the app secret correctly in the build settings.");
-    else if (root.isEmpty())
-        message = QStringLiteral("Set your root to use either App Folder of full Dropbox");
-    else if (urlSchemes.isEmpty() || urlSchemes.first() == QLatin1String("db-APP_KEY"))
-        message = QStringLiteral("Set your URL scheme correctly in the application's URL types.");
+    const QString message = dropboxConfigurationProblem(key, secret, root, urlSchemes);
 
     auto* session = new DropboxSession(key, secret, root);
     session->setDelegate(this);
     DropboxSession::setSharedSession(session);
     DropboxSession::setNetworkRequestDelegate(this);
-    // Without keys the service is switched off; there is nothing to warn about.
+    // Without keys the service is switched off: there is nothing to warn about.
     if (!message.isEmpty() && !key.isEmpty())
         (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr, QStringLiteral("OK"), {}))->show();
 }

@@ -54,6 +54,9 @@ public:
 
     // --- Dropbox session ---
     void intialSetUpForDropBox();
+    // The first configuration problem of the Dropbox keys, or an empty text.
+    static QString dropboxConfigurationProblem(const QString& key, const QString& secret, const QString& root,
+                                               const QStringList& urlSchemes);
     void sessionDidReceiveAuthorizationFailure(DropboxSession* session, const QString& userId) override;
     void networkRequestStarted() override;
     void networkRequestStopped() override;
