@@ -13,6 +13,7 @@
 
 #include <microhttpd.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
 
@@ -20,6 +21,7 @@ namespace net {
 namespace {
 
 constexpr int kRunBudgetMs = 4;
+constexpr qint64 kPolicyRefreshMs = 2000;
 constexpr size_t kConnectionMemory = 512 * 1024;
 constexpr unsigned kMaxConnections = 512;
 
@@ -97,8 +99,12 @@ bool EmbeddedWebServer::start(QString* error) {
             flags, m_port, nullptr, nullptr, &onAccess, this, MHD_OPTION_EXTERNAL_LOGGER, &onLibraryMessage, this,
             MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK, &keepEscaped, this,
             MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_idleTimeout), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-            kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_END);
+            kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
+            MHD_OPTION_END);
     };
+    // The library sends files with sendfile only when a peer closing early cannot raise
+    // SIGPIPE; a write to a closed socket then just fails.
+    ::signal(SIGPIPE, SIG_IGN);
     const unsigned base = MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
     m_daemon = startWith(base | MHD_USE_DUAL_STACK);
     if (!m_daemon)
@@ -170,8 +176,15 @@ void EmbeddedWebServer::run() {
         m_timer.stop();
 }
 
-WebAccessPolicy EmbeddedWebServer::policy() const {
-    return m_policy ? *m_policy : WebAccessPolicy::forThisMachine();
+WebAccessPolicy EmbeddedWebServer::policy() {
+    if (m_policy)
+        return *m_policy;
+    // Reading the interfaces costs about a millisecond; a burst of requests shares one look.
+    if (!m_machinePolicy || !m_machinePolicyAge.isValid() || m_machinePolicyAge.elapsed() > kPolicyRefreshMs) {
+        m_machinePolicy = WebAccessPolicy::forThisMachine();
+        m_machinePolicyAge.start();
+    }
+    return *m_machinePolicy;
 }
 
 int EmbeddedWebServer::accessHandler(MHD_Connection* connection, const char* url, const char* method,

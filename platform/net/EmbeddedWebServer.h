@@ -2,6 +2,7 @@
 #include "net/ServicePublisher.h"
 #include "net/WebAccessPolicy.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -74,7 +75,7 @@ private:
     void finishRequest(WebConnection& request);
     void dispatch(WebConnection& request);
     void serveStatic(WebConnection& request);
-    WebAccessPolicy policy() const;
+    WebAccessPolicy policy();
 
     quint16 m_port = kDefaultPort;
     QString m_type = QStringLiteral("_http._tcp.");
@@ -84,6 +85,8 @@ private:
     qint64 m_maxUploadBytes = qint64(64) * 1024 * 1024 * 1024;
     int m_idleTimeout = 60;
     std::optional<WebAccessPolicy> m_policy;
+    std::optional<WebAccessPolicy> m_machinePolicy;
+    QElapsedTimer m_machinePolicyAge;
     std::unique_ptr<ServicePublisher> m_publisher;
     WebRequestHandler* m_handler = nullptr;
 
