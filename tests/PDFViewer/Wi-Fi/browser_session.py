@@ -40,7 +40,9 @@ def browser(download_dir, profile_dir, width, height):
 
 
 def labels(driver):
-    return [e.text for e in driver.find_elements(By.CSS_SELECTOR, "#tree .label")]
+    # Read in one step: the list may be rebuilt between two WebDriver calls.
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#tree .label')].map((e) => e.textContent);")
 
 
 def row_for(driver, name):
