@@ -69,6 +69,7 @@ def main():
     ap.add_argument("--delete")
     ap.add_argument("--expand", action="append", default=[])
     ap.add_argument("--screenshot")
+    ap.add_argument("--confirm-screenshot")
     ap.add_argument("--size", default="1100x800")
     args = ap.parse_args()
     if not args.url.startswith(("http://127.0.0.1:", "http://[::1]:")):
@@ -87,6 +88,7 @@ def main():
                 picker = driver.find_element(By.ID, "picker")
                 driver.execute_script("arguments[0].hidden = false;", picker)
                 picker.send_keys(os.path.abspath(args.upload))
+                driver.execute_script("arguments[0].hidden = true;", picker)
                 name = os.path.basename(args.upload)
                 wait(driver, "upload of " + name, lambda d: any(
                     "Uploaded" in e.text for e in d.find_elements(By.CSS_SELECTOR, "#upload-list .state")))
@@ -108,6 +110,8 @@ def main():
                 ActionChains(driver).move_to_element(row).perform()
                 row.find_element(By.CSS_SELECTOR, "button.remove").click()
                 wait(driver, "the confirmation", lambda d: d.find_element(By.ID, "confirm").is_displayed())
+                if args.confirm_screenshot:
+                    driver.save_screenshot(args.confirm_screenshot)
                 driver.find_element(By.ID, "confirm-delete").click()
                 wait(driver, "removal of " + args.delete, lambda d: args.delete not in labels(d))
 
