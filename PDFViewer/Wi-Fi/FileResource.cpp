@@ -13,16 +13,19 @@ const net::WebHeaders& textHeaders() {
     return h;
 }
 
-QString decodedName(const QByteArray& raw) { return QUrl::fromPercentEncoding(raw); }
+QString decodedName(const QByteArray& raw) {
+    return QUrl::fromPercentEncoding(raw);
+}
 
 // An attachment header that names the file for every browser.
 QByteArray attachmentFor(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     QByteArray ascii;
     for (const QChar c : name)
-        ascii += (c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\'))
-                     ? char(c.unicode())
-                     : '_';
+        ascii +=
+            (c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\'))
+                ? char(c.unicode())
+                : '_';
     return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + QUrl::toPercentEncoding(name);
 }
 
@@ -80,7 +83,8 @@ void FileResource::handleRequest() {
     }
     // Another method: on a path the API knows it is the wrong method, elsewhere nothing is here.
     if (isList || hasName)
-        connection.respond(405, "Method Not Allowed", {{"Allow", "GET, POST"}, {"Content-Type", "text/plain; charset=utf-8"}});
+        connection.respond(405, "Method Not Allowed",
+                           {{"Allow", "GET, POST"}, {"Content-Type", "text/plain; charset=utf-8"}});
 }
 
 void FileResource::actionList() {
@@ -130,6 +134,7 @@ void FileResource::actionNew() {
 }
 
 void FileResource::redirectHome() {
-    connection.respond(302, QByteArrayLiteral("<html><body>You are being <a href=\"/\">redirected</a>.</body></html>"),
-                       {{"Location", "/"}, {"Content-Type", "text/html; charset=utf-8"}, {"Connection", "close"}});
+    connection.respond(
+        302, QByteArrayLiteral("<html><body>You are being <a href=\"/\">redirected</a>.</body></html>"),
+        {{"Location", "/"}, {"Content-Type", "text/html; charset=utf-8"}, {"Connection", "close"}});
 }

@@ -11,7 +11,7 @@ class WebFileResourceDelegate;
 // Answers one request of the web file API under "/files": the entry list, a download,
 // a delete and an upload. Made by the server for each request it hands over.
 class FileResource {
-public:
+  public:
     // The second piece of the path, cut at its first ".", is "files" (any case).
     static bool canHandle(const net::WebConnection& request);
     // The list body: [{'name':'…', 'id':N},…] with only "'" escaped.
@@ -25,7 +25,7 @@ public:
     void actionDelete(const QByteArray& rawName);
     void actionNew();
 
-private:
+  private:
     void redirectHome();
 
     net::WebConnection& connection;

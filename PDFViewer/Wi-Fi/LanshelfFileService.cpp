@@ -70,7 +70,9 @@ bool LanshelfFileService::start() {
     return false;
 }
 
-void LanshelfFileService::stop() { m_server.stop(); }
+void LanshelfFileService::stop() {
+    m_server.stop();
+}
 
 QString LanshelfFileService::addressLine() const {
     return addressLine(net::EmbeddedWebServer::hostName(), m_server.listeningPort());
@@ -108,16 +110,21 @@ void LanshelfFileService::loadFileList() {
     });
 }
 
-int LanshelfFileService::numberOfFiles() { return int(m_fileList.size()); }
+int LanshelfFileService::numberOfFiles() {
+    return int(m_fileList.size());
+}
 
-QString LanshelfFileService::fileNameAtIndex(int index) { return m_fileList.value(index); }
+QString LanshelfFileService::fileNameAtIndex(int index) {
+    return m_fileList.value(index);
+}
 
 QString LanshelfFileService::filePathForFileName(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
         return {};
     const QStringList parts = name.split(QLatin1Char('/'));
     for (const QString& part : parts)
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0)))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
+            part.contains(QChar(0)))
             return {};
     if (isPrivateName(parts.first()))
         return {};
@@ -144,12 +151,14 @@ void LanshelfFileService::newFileDidUploadInTempPath(const QString& fileName, co
     if (!fileName.isEmpty()) {
         QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('\\')) + 1);
         name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-        const auto target = isPrivateName(name) ? std::nullopt : FileOps::childPath(fnd::Paths::documents(), name);
+        const auto target =
+            isPrivateName(name) ? std::nullopt : FileOps::childPath(fnd::Paths::documents(), name);
         QString error;
         if (!target)
             fnd::Log::write(QStringLiteral("upload named \"%1\" refused").arg(fileName));
         else if (!FileOps::moveWithoutReplacing(tempPath, *target, &error))
-            fnd::Log::error(QStringLiteral("can not move %1 to %2 because: %3").arg(tempPath, *target, error));
+            fnd::Log::error(
+                QStringLiteral("can not move %1 to %2 because: %3").arg(tempPath, *target, error));
     }
     // A temporary file still here was refused; the server would remove it too.
     QFile::remove(tempPath);
@@ -164,7 +173,9 @@ void LanshelfFileService::fileShouldDelete(const QString& name) {
     loadFileList();
 }
 
-bool LanshelfFileService::canHandle(const net::WebConnection& request) const { return FileResource::canHandle(request); }
+bool LanshelfFileService::canHandle(const net::WebConnection& request) const {
+    return FileResource::canHandle(request);
+}
 
 void LanshelfFileService::handle(net::WebConnection& request) {
     FileResource resource(request, m_delegate);

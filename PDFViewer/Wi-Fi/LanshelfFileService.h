@@ -11,7 +11,7 @@
 // address line. The screen owns one, starts it when it appears and stops it when it goes.
 class LanshelfFileService : public QObject, public WebFileResourceDelegate, public net::WebRequestHandler {
     Q_OBJECT
-public:
+  public:
     static constexpr const char* kServiceType = "_http._tcp.";
     static constexpr const char* kServiceName = "Lanshelf";
     // 8080, or $PAGEWICK_WIFI_PORT when set (tests and manual checks).
@@ -59,7 +59,7 @@ public:
     bool canHandle(const net::WebConnection& request) const override;
     void handle(net::WebConnection& request) override;
 
-private:
+  private:
     // <home>/tmp/docroot: a link to the page copied out of the resources.
     QString prepareDocumentRoot();
 

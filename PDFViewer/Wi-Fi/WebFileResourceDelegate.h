@@ -4,7 +4,7 @@
 // What the web file API asks of its owner: the entries offered, the path behind a name,
 // and what to do with an upload or a delete. Names arrive percent-decoded.
 class WebFileResourceDelegate {
-public:
+  public:
     virtual ~WebFileResourceDelegate() = default;
 
     virtual int numberOfFiles() = 0;

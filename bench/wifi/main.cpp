@@ -36,7 +36,7 @@ qint64 residentBytes() {
 // Watches the event loop while a workload runs: the longest gap between 1 ms ticks and
 // the highest resident memory.
 class LoopWatch {
-public:
+  public:
     LoopWatch() {
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -58,7 +58,7 @@ public:
     double maxGapMs() const { return double(m_maxGapNs) / 1e6; }
     qint64 peakRss() const { return m_peakRss; }
 
-private:
+  private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0, m_maxGapNs = 0, m_peakRss = 0;
@@ -132,7 +132,7 @@ quint16 freePort() {
 }
 
 class Nginx {
-public:
+  public:
     bool start(const QString& dir, const QString& root, quint16 port) {
         QDir().mkpath(dir + "/body");
         const QString conf = dir + "/nginx.conf";
@@ -140,12 +140,14 @@ public:
         if (!f.open(QIODevice::WriteOnly))
             return false;
         // Workers started by root would otherwise drop to an account that cannot read the home.
-        QTextStream(&f) << (geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes 1;\npid " << dir << "/nginx.pid;\nerror_log " << dir
-                        << "/error.log;\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n  sendfile on;\n"
-                        << "  tcp_nopush on;\n  client_body_temp_path " << dir << "/body;\n  proxy_temp_path " << dir
-                        << "/body;\n  fastcgi_temp_path " << dir << "/body;\n  uwsgi_temp_path " << dir
-                        << "/body;\n  scgi_temp_path " << dir << "/body;\n  server {\n    listen 127.0.0.1:" << port
-                        << ";\n    root " << root << ";\n  }\n}\n";
+        QTextStream(&f)
+            << (geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes 1;\npid " << dir
+            << "/nginx.pid;\nerror_log " << dir
+            << "/error.log;\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n  sendfile on;\n"
+            << "  tcp_nopush on;\n  client_body_temp_path " << dir << "/body;\n  proxy_temp_path " << dir
+            << "/body;\n  fastcgi_temp_path " << dir << "/body;\n  uwsgi_temp_path " << dir
+            << "/body;\n  scgi_temp_path " << dir << "/body;\n  server {\n    listen 127.0.0.1:" << port
+            << ";\n    root " << root << ";\n  }\n}\n";
         f.close();
         m_process.start("/usr/sbin/nginx", {"-e", dir + "/error.log", "-p", dir, "-c", conf});
         if (!m_process.waitForStarted(5000))
@@ -153,7 +155,9 @@ public:
         // Ready when it answers.
         for (int i = 0; i < 100; ++i) {
             QStringList o;
-            runAll({{"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", QStringLiteral("http://127.0.0.1:%1/").arg(port)}}, &o);
+            runAll({{"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                     QStringLiteral("http://127.0.0.1:%1/").arg(port)}},
+                   &o);
             if (o.value(0) != "000")
                 return true;
             QThread::msleep(50);
@@ -167,7 +171,7 @@ public:
         }
     }
 
-private:
+  private:
     QProcess m_process;
 };
 
@@ -179,8 +183,8 @@ int serve(quint16 port, const QString& home) {
     LanshelfFileService service(port);
     if (!service.start())
         return 1;
-    out << "serving " << fnd::Paths::documents() << " at " << service.addressLine() << " and http://127.0.0.1:"
-        << service.server().listeningPort() << "/ (stop with Ctrl+C)" << Qt::endl;
+    out << "serving " << fnd::Paths::documents() << " at " << service.addressLine()
+        << " and http://127.0.0.1:" << service.server().listeningPort() << "/ (stop with Ctrl+C)" << Qt::endl;
     return QCoreApplication::exec();
 }
 
@@ -202,7 +206,8 @@ int main(int argc, char** argv) {
     });
     cli.process(app);
     if (cli.isSet("serve"))
-        return serve(quint16(cli.value("port").toUInt()), cli.value("home").isEmpty() ? fnd::Paths::defaultHome() : cli.value("home"));
+        return serve(quint16(cli.value("port").toUInt()),
+                     cli.value("home").isEmpty() ? fnd::Paths::defaultHome() : cli.value("home"));
 
     QTemporaryDir home(QDir::currentPath() + "/bench-wifi-XXXXXX");
     if (!home.isValid() || !fnd::Paths::setHome(home.path())) {
@@ -243,8 +248,9 @@ int main(int argc, char** argv) {
     const double nginxDown = bestDownload(theirs + "/big.bin", size, rounds);
     if (oursDown < 0 || nginxDown < 0)
         return 1;
-    out << QString::asprintf("download %.0f MB: ours %.3f s (%.0f MB/s), nginx %.3f s (%.0f MB/s), longest loop stall %.1f ms\n",
-                             mb, oursDown, mb / oursDown, nginxDown, mb / nginxDown, downloadGap);
+    out << QString::asprintf(
+        "download %.0f MB: ours %.3f s (%.0f MB/s), nginx %.3f s (%.0f MB/s), longest loop stall %.1f ms\n",
+        mb, oursDown, mb / oursDown, nginxDown, mb / nginxDown, downloadGap);
 
     // 2. Upload of the same file through the multipart API.
     auto upload = [&](const QString& source, const QString& name) {
@@ -253,7 +259,8 @@ int main(int argc, char** argv) {
                                   "newfile=@" + source + ";filename=" + name, ours + "/files"}},
                                 &o);
         const QStringList f = o.value(0).split(' ');
-        const bool ok = f.value(0) == "302" && QFileInfo(docs + "/" + name).size() == QFileInfo(source).size();
+        const bool ok =
+            f.value(0) == "302" && QFileInfo(docs + "/" + name).size() == QFileInfo(source).size();
         QFile::remove(docs + "/" + name);
         return ok ? f.value(1).toDouble() : (t < 0 ? t : -1.0);
     };
@@ -264,8 +271,9 @@ int main(int argc, char** argv) {
         out << "upload failed" << Qt::endl;
         return 1;
     }
-    out << QString::asprintf("upload %.0f MB: %.3f s (%.0f MB/s), peak RSS %.1f MB, longest loop stall %.1f ms\n", mb, up,
-                             mb / up, double(watch.peakRss()) / (1 << 20), watch.maxGapMs());
+    out << QString::asprintf(
+        "upload %.0f MB: %.3f s (%.0f MB/s), peak RSS %.1f MB, longest loop stall %.1f ms\n", mb, up, mb / up,
+        double(watch.peakRss()) / (1 << 20), watch.maxGapMs());
 
     // 3. A large upload, watching memory.
     const qint64 largeMb = cli.value("large-upload-mb").toLongLong();
@@ -284,14 +292,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         largePeak = double(watch.peakRss()) / (1 << 20);
-        out << QString::asprintf("upload %lld MB: %.3f s, RSS before %.1f MB, peak %.1f MB\n", largeMb, t, before, largePeak);
+        out << QString::asprintf("upload %lld MB: %.3f s, RSS before %.1f MB, peak %.1f MB\n", largeMb, t,
+                                 before, largePeak);
     }
 
     // 4. Parallel downloads.
     // One shell starts the clients, so forking them does not count as a stall of our loop.
     auto fanOut = [&](const QString& url) {
         return QStringList{"sh", "-c",
-                           QStringLiteral("for i in $(seq %1); do curl -s -o /dev/null -w '%{http_code} %{size_download}\\n' '%2' & done; wait")
+                           QStringLiteral("for i in $(seq %1); do curl -s -o /dev/null -w '%{http_code} "
+                                          "%{size_download}\\n' '%2' & done; wait")
                                .arg(parallel)
                                .arg(url)};
     };
@@ -303,14 +313,18 @@ int main(int argc, char** argv) {
     const double nginxPar = runAll({fanOut(theirs + "/small.bin")});
     const QStringList lines = oursOut.value(0).split('\n');
     const qsizetype okCount = std::count(lines.begin(), lines.end(), "200 " + QString::number(parallelSize));
-    out << QString::asprintf("%d parallel downloads of %lld MB: ours %.3f s (%lld complete), nginx %.3f s, longest loop stall %.1f ms\n",
+    out << QString::asprintf("%d parallel downloads of %lld MB: ours %.3f s (%lld complete), nginx %.3f s, "
+                             "longest loop stall %.1f ms\n",
                              parallel, parallelSize >> 20, oursPar, qint64(okCount), nginxPar, parallelGap);
 
     out << "workload download: ours / nginx\n" << QString::asprintf("ratio: %.2f\n", oursDown / nginxDown);
-    out << "workload upload: upload time / our download time\n" << QString::asprintf("ratio: %.2f\n", up / oursDown);
-    out << "workload parallel downloads: ours / nginx\n" << QString::asprintf("ratio: %.2f\n", oursPar / nginxPar);
+    out << "workload upload: upload time / our download time\n"
+        << QString::asprintf("ratio: %.2f\n", up / oursDown);
+    out << "workload parallel downloads: ours / nginx\n"
+        << QString::asprintf("ratio: %.2f\n", oursPar / nginxPar);
     if (largeMb > 0)
-        out << "workload large upload memory: peak RSS / 64 MB\n" << QString::asprintf("ratio: %.2f\n", largePeak / 64.0);
+        out << "workload large upload memory: peak RSS / 64 MB\n"
+            << QString::asprintf("ratio: %.2f\n", largePeak / 64.0);
     out.flush();
     return 0;
 }

@@ -9,8 +9,8 @@
 namespace net {
 namespace {
 
-void DNSSD_API registered(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char* name, const char*,
-                          const char*, void*) {
+void DNSSD_API registered(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char* name,
+                          const char*, const char*, void*) {
     if (error != kDNSServiceErr_NoError)
         fnd::Log::error(QStringLiteral("Service \"%1\" could not be published (DNS-SD error %2)")
                             .arg(QString::fromUtf8(name))
@@ -24,15 +24,18 @@ DnsSdPublisher::DnsSdPublisher() {
     qputenv("AVAHI_COMPAT_NOWARN", "1");
 }
 
-DnsSdPublisher::~DnsSdPublisher() { withdraw(); }
+DnsSdPublisher::~DnsSdPublisher() {
+    withdraw();
+}
 
 bool DnsSdPublisher::publish(const QString& type, const QString& name, quint16 port, QString* error) {
     withdraw();
     QByteArray regType = type.toUtf8();
     if (regType.endsWith('.'))
         regType.chop(1);
-    const DNSServiceErrorType e = DNSServiceRegister(&m_ref, 0, 0, name.toUtf8().constData(), regType.constData(),
-                                                     nullptr, nullptr, htons(port), 0, nullptr, registered, this);
+    const DNSServiceErrorType e =
+        DNSServiceRegister(&m_ref, 0, 0, name.toUtf8().constData(), regType.constData(), nullptr, nullptr,
+                           htons(port), 0, nullptr, registered, this);
     if (e != kDNSServiceErr_NoError) {
         m_ref = nullptr;
         if (error)

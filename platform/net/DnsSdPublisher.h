@@ -12,14 +12,14 @@ namespace net {
 // Publication through the system's DNS-SD service (the mDNS daemon); its replies are read
 // on the Qt loop. Without a running daemon, publish() fails and nothing else happens.
 class DnsSdPublisher final : public ServicePublisher {
-public:
+  public:
     DnsSdPublisher();
     ~DnsSdPublisher() override;
 
     bool publish(const QString& type, const QString& name, quint16 port, QString* error) override;
     void withdraw() override;
 
-private:
+  private:
     DNSServiceRef m_ref = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -27,8 +27,8 @@ constexpr unsigned kMaxConnections = 512;
 
 MHD_Result onAccess(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
                     const char* uploadData, size_t* uploadDataSize, void** requestContext) {
-    return static_cast<EmbeddedWebServer*>(cls)->accessHandler(connection, url, method, uploadData, uploadDataSize,
-                                                                requestContext)
+    return static_cast<EmbeddedWebServer*>(cls)->accessHandler(connection, url, method, uploadData,
+                                                               uploadDataSize, requestContext)
                ? MHD_YES
                : MHD_NO;
 }
@@ -39,7 +39,9 @@ void onCompleted(void* cls, MHD_Connection*, void** requestContext, MHD_RequestT
 
 // Paths reach the handler exactly as sent: names under /files are decoded by whoever
 // reads them, one piece at a time.
-size_t keepEscaped(void*, MHD_Connection*, char* s) { return strlen(s); }
+size_t keepEscaped(void*, MHD_Connection*, char* s) {
+    return strlen(s);
+}
 
 void onLibraryMessage(void* cls, const char* format, va_list args) {
     char line[512];
@@ -52,8 +54,8 @@ const WebHeaders& pageHeaders() {
         {"Cache-Control", "no-cache"},
         {"X-Content-Type-Options", "nosniff"},
         {"X-Frame-Options", "DENY"},
-        {"Content-Security-Policy",
-         "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'; frame-ancestors 'none'"},
+        {"Content-Security-Policy", "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src "
+                                    "'self'; frame-ancestors 'none'"},
     };
     return h;
 }
@@ -72,7 +74,9 @@ EmbeddedWebServer::EmbeddedWebServer(QObject* parent) : QObject(parent) {
     connect(&m_timer, &QTimer::timeout, this, &EmbeddedWebServer::run);
 }
 
-EmbeddedWebServer::~EmbeddedWebServer() { stopNow(); }
+EmbeddedWebServer::~EmbeddedWebServer() {
+    stopNow();
+}
 
 void EmbeddedWebServer::setPublisher(std::unique_ptr<ServicePublisher> publisher) {
     if (m_publisher)
@@ -80,9 +84,13 @@ void EmbeddedWebServer::setPublisher(std::unique_ptr<ServicePublisher> publisher
     m_publisher = std::move(publisher);
 }
 
-quint16 EmbeddedWebServer::listeningPort() const { return m_daemon ? m_boundPort : m_port; }
+quint16 EmbeddedWebServer::listeningPort() const {
+    return m_daemon ? m_boundPort : m_port;
+}
 
-QString EmbeddedWebServer::hostName() { return LocalInterfaces::preferredIPv4(LocalInterfaces::current()); }
+QString EmbeddedWebServer::hostName() {
+    return LocalInterfaces::preferredIPv4(LocalInterfaces::current());
+}
 
 void EmbeddedWebServer::libraryMessage(const QString& text) {
     m_lastLibraryMessage = text;
@@ -96,11 +104,11 @@ bool EmbeddedWebServer::start(QString* error) {
     m_lastLibraryMessage.clear();
     auto startWith = [this](unsigned flags) {
         return MHD_start_daemon(
-            flags, m_port, nullptr, nullptr, &onAccess, this, MHD_OPTION_EXTERNAL_LOGGER, &onLibraryMessage, this,
-            MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK, &keepEscaped, this,
-            MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_idleTimeout), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-            kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
-            MHD_OPTION_END);
+            flags, m_port, nullptr, nullptr, &onAccess, this, MHD_OPTION_EXTERNAL_LOGGER, &onLibraryMessage,
+            this, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK, &keepEscaped,
+            this, MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_idleTimeout), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+            kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+            MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
     };
     // The library sends files with sendfile only when a peer closing early cannot raise
     // SIGPIPE; a write to a closed socket then just fails.
@@ -111,8 +119,9 @@ bool EmbeddedWebServer::start(QString* error) {
         m_daemon = startWith(base);
     if (!m_daemon) {
         if (error)
-            *error = m_lastLibraryMessage.isEmpty() ? QStringLiteral("Could not listen on port %1").arg(m_port)
-                                                    : m_lastLibraryMessage;
+            *error = m_lastLibraryMessage.isEmpty()
+                         ? QStringLiteral("Could not listen on port %1").arg(m_port)
+                         : m_lastLibraryMessage;
         return false;
     }
     const MHD_DaemonInfo* portInfo = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
@@ -180,7 +189,8 @@ WebAccessPolicy EmbeddedWebServer::policy() {
     if (m_policy)
         return *m_policy;
     // Reading the interfaces costs about a millisecond; a burst of requests shares one look.
-    if (!m_machinePolicy || !m_machinePolicyAge.isValid() || m_machinePolicyAge.elapsed() > kPolicyRefreshMs) {
+    if (!m_machinePolicy || !m_machinePolicyAge.isValid() ||
+        m_machinePolicyAge.elapsed() > kPolicyRefreshMs) {
         m_machinePolicy = WebAccessPolicy::forThisMachine();
         m_machinePolicyAge.start();
     }
@@ -192,7 +202,8 @@ int EmbeddedWebServer::accessHandler(MHD_Connection* connection, const char* url
     auto* request = static_cast<WebConnection*>(*requestContext);
     if (!request) {
         QHostAddress peer;
-        if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+        if (const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
             peer = QHostAddress(info->client_addr);
         bool mapped = false;
         if (const quint32 v4 = peer.toIPv4Address(&mapped); mapped)
@@ -239,13 +250,15 @@ bool EmbeddedWebServer::beginRequest(WebConnection& request) {
         const qint64 length = request.header("Content-Length").toLongLong(&known);
         if (known && length > m_maxUploadBytes)
             return respondText(request, 413, "Payload Too Large");
-        request.setBody(std::make_unique<FormBody>(request.header("Content-Type"), m_temporaryFolder, m_maxUploadBytes));
+        request.setBody(
+            std::make_unique<FormBody>(request.header("Content-Type"), m_temporaryFolder, m_maxUploadBytes));
         return true; // the answer comes when the body is complete
     }
     // The library keeps a connection open only for answers given after the whole request
     // was read, so requests without a body wait for the next call. A body nobody reads
     // is not waited for: the early answer ends that connection.
-    const bool hasBody = request.header("Content-Length").toLongLong() > 0 || !request.header("Transfer-Encoding").isEmpty();
+    const bool hasBody =
+        request.header("Content-Length").toLongLong() > 0 || !request.header("Transfer-Encoding").isEmpty();
     if (hasBody)
         dispatch(request);
     return true;
@@ -286,7 +299,8 @@ void EmbeddedWebServer::serveStatic(WebConnection& request) {
         return;
     }
     const QByteArray decoded = QByteArray::fromPercentEncoding(request.path());
-    if (m_documentRoot.isEmpty() || !decoded.startsWith('/') || decoded.contains('\0') || decoded.contains('\\')) {
+    if (m_documentRoot.isEmpty() || !decoded.startsWith('/') || decoded.contains('\0') ||
+        decoded.contains('\\')) {
         respondText(request, 404, "Not Found");
         return;
     }

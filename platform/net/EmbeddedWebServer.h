@@ -25,7 +25,7 @@ class WebRequestHandler;
 // ranges, form bodies streamed to disk, idle timeouts, service publication.
 class EmbeddedWebServer : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr quint16 kDefaultPort = 8080;
 
     explicit EmbeddedWebServer(QObject* parent = nullptr);
@@ -68,7 +68,7 @@ public:
     void requestCompleted(void** requestContext);
     void libraryMessage(const QString& text);
 
-private:
+  private:
     void run();
     void stopNow();
     bool beginRequest(WebConnection& request);

@@ -84,7 +84,8 @@ QHash<QString, QString> FormBody::parseUrlEncoded(const QByteArray& body) {
             continue;
         const qsizetype eq = pair.indexOf('=');
         auto decode = [](QByteArray s) { return QUrl::fromPercentEncoding(s.replace('+', ' ')); };
-        out.insert(decode(pair.left(eq < 0 ? pair.size() : eq)), eq < 0 ? QString() : decode(pair.mid(eq + 1)));
+        out.insert(decode(pair.left(eq < 0 ? pair.size() : eq)),
+                   eq < 0 ? QString() : decode(pair.mid(eq + 1)));
     }
     return out;
 }

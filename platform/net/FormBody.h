@@ -13,7 +13,7 @@ namespace net {
 // becomes the parameter of the part's field name. The temporary file is removed with this
 // object unless someone moved it away.
 class FormBody : private MultipartListener {
-public:
+  public:
     enum class Outcome { Complete, Malformed, TooLarge, StorageFailed };
     static inline const QString kTemporaryFileParameter = QStringLiteral("tmpfilename");
 
@@ -32,7 +32,7 @@ public:
 
     static QHash<QString, QString> parseUrlEncoded(const QByteArray& body);
 
-private:
+  private:
     enum class Kind { Multipart, UrlEncoded, Other };
 
     void partBegin(const MultipartPart& part) override;

@@ -26,8 +26,8 @@ const icu::RegexPattern& leadPattern() {
 
 // Matched with lookingAt at the end of the previous one, so parameters follow without gaps.
 const icu::RegexPattern& paramPattern() {
-    static const auto p = compile(std::string(";[ \\t]*(") + kToken +
-                                  ")[ \\t]*=[ \\t]*(?:\"([^\"]*)\"|([^;\" \\t]*))[ \\t]*");
+    static const auto p =
+        compile(std::string(";[ \\t]*(") + kToken + ")[ \\t]*=[ \\t]*(?:\"([^\"]*)\"|([^;\" \\t]*))[ \\t]*");
     return *p;
 }
 
@@ -61,7 +61,8 @@ std::optional<QString> HeaderValue::param(const QString& name) const {
 }
 
 std::optional<HeaderValue> HeaderSyntax::parseValue(const QByteArray& value) {
-    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(value.constData(), int(value.size())));
+    const icu::UnicodeString input =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(value.constData(), int(value.size())));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> lead(leadPattern().matcher(input, status));
     if (U_FAILURE(status) || !lead->lookingAt(status))
@@ -75,7 +76,8 @@ std::optional<HeaderValue> HeaderSyntax::parseValue(const QByteArray& value) {
         return std::nullopt;
     while (pos < input.length()) {
         // A trailing ";" with nothing after it is tolerated.
-        if (input.tempSubString(pos).trim() == icu::UnicodeString(u";") || input.tempSubString(pos).trim().isEmpty())
+        if (input.tempSubString(pos).trim() == icu::UnicodeString(u";") ||
+            input.tempSubString(pos).trim().isEmpty())
             break;
         param->region(pos, input.length(), status);
         if (U_FAILURE(status) || !param->lookingAt(status) || U_FAILURE(status))
@@ -92,7 +94,8 @@ std::optional<HeaderValue> HeaderSyntax::parseValue(const QByteArray& value) {
 }
 
 std::optional<QPair<QString, QByteArray>> HeaderSyntax::parseLine(const QByteArray& line) {
-    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(line.constData(), int(line.size())));
+    const icu::UnicodeString input =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(line.constData(), int(line.size())));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> m(linePattern().matcher(input, status));
     if (U_FAILURE(status) || !m->matches(status))

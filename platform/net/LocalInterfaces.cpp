@@ -21,8 +21,9 @@ QString firstIPv4(const LocalInterface& i) {
 } // namespace
 
 bool LocalInterfaces::isVirtualName(const QString& name) {
-    static const char* const prefixes[] = {"docker", "br-", "veth", "virbr", "vboxnet", "vmnet", "lxcbr", "lxdbr",
-                                           "podman", "cni", "flannel", "tun", "tap", "zt", "ifb"};
+    static const char* const prefixes[] = {"docker",  "br-",   "veth",  "virbr",  "vboxnet",
+                                           "vmnet",   "lxcbr", "lxdbr", "podman", "cni",
+                                           "flannel", "tun",   "tap",   "zt",     "ifb"};
     for (const char* p : prefixes)
         if (name.startsWith(QLatin1String(p)))
             return true;

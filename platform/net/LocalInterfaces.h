@@ -15,7 +15,7 @@ struct LocalInterface {
 };
 
 class LocalInterfaces {
-public:
+  public:
     static QList<LocalInterface> current();
     // The address a browser on the local network uses: the first interface that is up with
     // an IPv4 address and is not a loopback, wireless ones first, then wired; bridges and

@@ -8,14 +8,14 @@ namespace net {
 
 // What the headers of one part say.
 struct MultipartPart {
-    QString name;                   // the form field name
+    QString name;                    // the form field name
     std::optional<QString> fileName; // set for a file part (may be empty)
     QString contentType;
 };
 
 // Receives the parts of a multipart body as they are found.
 class MultipartListener {
-public:
+  public:
     virtual ~MultipartListener() = default;
     virtual void partBegin(const MultipartPart& part) = 0;
     // Returns false to stop parsing (for example when the data cannot be stored).
@@ -27,7 +27,7 @@ public:
 // so input never changes a pattern; part headers are read with regular expressions.
 // Memory stays bounded: at most one header block and one delimiter length are held.
 class MultipartParser {
-public:
+  public:
     enum class State { Preamble, AfterDelimiter, Headers, Body, Done, Failed };
 
     // The boundary from a Content-Type value, or nullopt when it is missing or invalid.
@@ -47,7 +47,7 @@ public:
     State state() const { return m_state; }
     QString error() const { return m_error; }
 
-private:
+  private:
     bool process();
     bool fail(const QString& why);
 

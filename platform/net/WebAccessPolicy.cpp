@@ -23,7 +23,8 @@ WebAccessPolicy WebAccessPolicy::forThisMachine() {
     return WebAccessPolicy(LocalInterfaces::current(), names);
 }
 
-WebAccessPolicy::WebAccessPolicy(QList<LocalInterface> interfaces, QStringList hostNames, bool loopbackAllowed)
+WebAccessPolicy::WebAccessPolicy(QList<LocalInterface> interfaces, QStringList hostNames,
+                                 bool loopbackAllowed)
     : m_interfaces(std::move(interfaces)), m_loopbackAllowed(loopbackAllowed) {
     for (const QString& n : hostNames)
         m_hostNames << n.toLower();

@@ -11,7 +11,7 @@ namespace net {
 // interfaces, with a Host that names this machine (so a rebound DNS name is refused),
 // and for POSTs an Origin, when one is sent, that is this very server.
 class WebAccessPolicy {
-public:
+  public:
     // From the interfaces and host name as they are now.
     static WebAccessPolicy forThisMachine();
     // Without `loopbackAllowed` only the interfaces' subnets count (tests of refusals).
@@ -24,7 +24,7 @@ public:
     // "name:port", "[v6]:port" -> lower-case name or address without brackets; empty when malformed.
     static QString hostWithoutPort(const QByteArray& hostHeader);
 
-private:
+  private:
     QList<LocalInterface> m_interfaces;
     QStringList m_hostNames; // lower-case
     bool m_loopbackAllowed = true;

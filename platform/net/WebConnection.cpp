@@ -19,8 +19,10 @@ bool queue(MHD_Connection* connection, int status, MHD_Response* response, const
 
 } // namespace
 
-WebConnection::WebConnection(MHD_Connection* connection, QByteArray method, QByteArray path, QHostAddress peer)
-    : m_connection(connection), m_method(std::move(method)), m_path(std::move(path)), m_peer(std::move(peer)) {}
+WebConnection::WebConnection(MHD_Connection* connection, QByteArray method, QByteArray path,
+                             QHostAddress peer)
+    : m_connection(connection), m_method(std::move(method)), m_path(std::move(path)),
+      m_peer(std::move(peer)) {}
 
 WebConnection::~WebConnection() = default;
 
@@ -36,8 +38,8 @@ bool WebConnection::respond(int status, const QByteArray& body, const WebHeaders
     if (m_responded)
         return false;
     m_responded = true;
-    MHD_Response* r = MHD_create_response_from_buffer(size_t(body.size()), const_cast<char*>(body.constData()),
-                                                      MHD_RESPMEM_MUST_COPY);
+    MHD_Response* r = MHD_create_response_from_buffer(
+        size_t(body.size()), const_cast<char*>(body.constData()), MHD_RESPMEM_MUST_COPY);
     return queue(m_connection, status, r, headers);
 }
 
@@ -51,7 +53,8 @@ bool WebConnection::respond(WebFileResponse&& file) {
         return respond(404, QByteArrayLiteral("Not Found"), {{"Content-Type", "text/plain; charset=utf-8"}});
     }
     m_responded = true;
-    MHD_Response* r = MHD_create_response_from_fd_at_offset64(uint64_t(file.length()), fd, uint64_t(file.offset()));
+    MHD_Response* r =
+        MHD_create_response_from_fd_at_offset64(uint64_t(file.length()), fd, uint64_t(file.offset()));
     if (!r) {
         ::close(fd);
         return false;

@@ -16,7 +16,7 @@ namespace net {
 // the request's headers have arrived and ends it when the answer has been sent; an
 // answer may be given once, only while the server is handing the request over.
 class WebConnection {
-public:
+  public:
     WebConnection(MHD_Connection* connection, QByteArray method, QByteArray path, QHostAddress peer);
     ~WebConnection();
     WebConnection(const WebConnection&) = delete;
@@ -38,7 +38,7 @@ public:
     void setBody(std::unique_ptr<FormBody> body) { m_body = std::move(body); }
     FormBody* body() const { return m_body.get(); }
 
-private:
+  private:
     MHD_Connection* m_connection;
     QByteArray m_method;
     QByteArray m_path;

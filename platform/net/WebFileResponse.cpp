@@ -52,7 +52,8 @@ std::optional<WebFileResponse::ByteRange> WebFileResponse::parseRange(const QByt
     const auto first = parseNumber(a);
     if (!first)
         return std::nullopt;
-    const std::optional<qint64> last = b.isEmpty() ? std::optional<qint64>(qMax(*first, size - 1)) : parseNumber(b);
+    const std::optional<qint64> last =
+        b.isEmpty() ? std::optional<qint64>(qMax(*first, size - 1)) : parseNumber(b);
     if (!last || *last < *first)
         return std::nullopt;
     if (*first >= size) {
@@ -117,7 +118,8 @@ WebFileResponse::WebFileResponse(const QString& path, const QByteArray& rangeHea
         m_offset = range->first;
         m_length = range->last - range->first + 1;
         m_headers.emplaceBack("Content-Range", "bytes " + QByteArray::number(range->first) + '-' +
-                                               QByteArray::number(range->last) + '/' + QByteArray::number(m_size));
+                                                   QByteArray::number(range->last) + '/' +
+                                                   QByteArray::number(m_size));
         return;
     }
     m_status = 200;
@@ -133,6 +135,8 @@ WebFileResponse::WebFileResponse(WebFileResponse&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_status(other.m_status), m_size(other.m_size),
       m_offset(other.m_offset), m_length(other.m_length), m_headers(std::move(other.m_headers)) {}
 
-int WebFileResponse::takeDescriptor() { return std::exchange(m_fd, -1); }
+int WebFileResponse::takeDescriptor() {
+    return std::exchange(m_fd, -1);
+}
 
 } // namespace net

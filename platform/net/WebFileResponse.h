@@ -14,14 +14,15 @@ using WebHeaders = QList<QPair<QByteArray, QByteArray>>;
 // 404 for a missing, unreadable, non-regular or empty file. Several ranges get the whole
 // file. The open descriptor is handed to the server, which sends it with sendfile.
 class WebFileResponse {
-public:
+  public:
     struct ByteRange {
         qint64 first = 0;
         qint64 last = 0; // inclusive
     };
     // nullopt: no usable single range (serve everything). `unsatisfiable` is set for a
     // well-formed range that lies wholly past the end.
-    static std::optional<ByteRange> parseRange(const QByteArray& header, qint64 size, bool* unsatisfiable = nullptr);
+    static std::optional<ByteRange> parseRange(const QByteArray& header, qint64 size,
+                                               bool* unsatisfiable = nullptr);
     static QByteArray contentTypeFor(const QString& path);
 
     WebFileResponse(const QString& path, const QByteArray& rangeHeader, WebHeaders extraHeaders = {});
@@ -38,7 +39,7 @@ public:
     // Gives up the descriptor (the caller closes it); -1 when there is nothing to send.
     int takeDescriptor();
 
-private:
+  private:
     int m_fd = -1;
     int m_status = 404;
     qint64 m_size = 0;

@@ -8,7 +8,7 @@ class WebConnection;
 // POST's form body first; any other request is handed over as soon as its headers arrive.
 // A request left unanswered gets 404.
 class WebRequestHandler {
-public:
+  public:
     virtual ~WebRequestHandler() = default;
     virtual bool canHandle(const WebConnection& request) const = 0;
     virtual void handle(WebConnection& request) = 0;

@@ -8,7 +8,9 @@
 HttpTestClient::HttpTestClient(quint16 port, QByteArray host)
     : m_port(port), m_host(host.isEmpty() ? "127.0.0.1:" + QByteArray::number(port) : std::move(host)) {}
 
-bool HttpTestClient::isConnected() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
+bool HttpTestClient::isConnected() const {
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
 
 bool HttpTestClient::ensureConnected() {
     if (isConnected())
@@ -16,9 +18,12 @@ bool HttpTestClient::ensureConnected() {
     m_socket = std::make_unique<QTcpSocket>();
     m_pending.clear();
     m_socket->connectToHost(QHostAddress::LocalHost, m_port);
-    return QTest::qWaitFor([&] { return m_socket->state() == QAbstractSocket::ConnectedState ||
-                                        m_socket->state() == QAbstractSocket::UnconnectedState; },
-                           kTimeoutMs) &&
+    return QTest::qWaitFor(
+               [&] {
+                   return m_socket->state() == QAbstractSocket::ConnectedState ||
+                          m_socket->state() == QAbstractSocket::UnconnectedState;
+               },
+               kTimeoutMs) &&
            isConnected();
 }
 
@@ -50,7 +55,8 @@ HttpTestReply HttpTestClient::readReply(bool headRequest) {
     };
     qsizetype headerEnd = -1;
     while ((headerEnd = buf.indexOf("\r\n\r\n")) < 0) {
-        if (deadline.hasExpired() || (m_socket->state() == QAbstractSocket::UnconnectedState && !m_socket->bytesAvailable()))
+        if (deadline.hasExpired() ||
+            (m_socket->state() == QAbstractSocket::UnconnectedState && !m_socket->bytesAvailable()))
             return reply;
         pump();
     }
@@ -71,7 +77,8 @@ HttpTestReply HttpTestClient::readReply(bool headRequest) {
     }
     if (hasLength) {
         while (buf.size() < length) {
-            if (deadline.hasExpired() || (m_socket->state() == QAbstractSocket::UnconnectedState && !m_socket->bytesAvailable()))
+            if (deadline.hasExpired() ||
+                (m_socket->state() == QAbstractSocket::UnconnectedState && !m_socket->bytesAvailable()))
                 return reply;
             pump();
         }
@@ -93,8 +100,8 @@ HttpTestReply HttpTestClient::raw(const QByteArray& bytes, bool headRequest) {
     return readReply(headRequest);
 }
 
-HttpTestReply HttpTestClient::request(const QByteArray& method, const QByteArray& path, const Headers& headers,
-                                      const QByteArray& body) {
+HttpTestReply HttpTestClient::request(const QByteArray& method, const QByteArray& path,
+                                      const Headers& headers, const QByteArray& body) {
     QByteArray req = method + ' ' + path + " HTTP/1.1\r\n";
     bool hasHost = false;
     for (const auto& h : headers) {
@@ -109,23 +116,30 @@ HttpTestReply HttpTestClient::request(const QByteArray& method, const QByteArray
     return raw(req, method == "HEAD");
 }
 
-HttpTestReply HttpTestClient::get(const QByteArray& path, const Headers& headers) { return request("GET", path, headers); }
+HttpTestReply HttpTestClient::get(const QByteArray& path, const Headers& headers) {
+    return request("GET", path, headers);
+}
 
-HttpTestReply HttpTestClient::head(const QByteArray& path) { return request("HEAD", path); }
+HttpTestReply HttpTestClient::head(const QByteArray& path) {
+    return request("HEAD", path);
+}
 
-HttpTestReply HttpTestClient::post(const QByteArray& path, const QByteArray& contentType, const QByteArray& body,
-                                   const Headers& headers) {
+HttpTestReply HttpTestClient::post(const QByteArray& path, const QByteArray& contentType,
+                                   const QByteArray& body, const Headers& headers) {
     Headers all = headers;
     all.append({"Content-Type", contentType});
     return request("POST", path, all, body);
 }
 
-QByteArray HttpTestClient::multipart(const QByteArray& boundary, const QByteArray& field, const QByteArray& fileName,
-                                     const QByteArray& content, const Headers& fields) {
+QByteArray HttpTestClient::multipart(const QByteArray& boundary, const QByteArray& field,
+                                     const QByteArray& fileName, const QByteArray& content,
+                                     const Headers& fields) {
     QByteArray body;
     for (const auto& f : fields)
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + f.first + "\"\r\n\r\n" + f.second + "\r\n";
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field + "\"; filename=\"" + fileName +
-            "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + f.first + "\"\r\n\r\n" +
+                f.second + "\r\n";
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field + "\"; filename=\"" +
+            fileName + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" +
+            boundary + "--\r\n";
     return body;
 }

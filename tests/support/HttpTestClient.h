@@ -8,7 +8,7 @@
 
 // One answer as the client saw it.
 struct HttpTestReply {
-    int status = 0; // 0: no answer (timeout or connection closed first)
+    int status = 0;                       // 0: no answer (timeout or connection closed first)
     QMap<QByteArray, QByteArray> headers; // lower-case names
     QByteArray body;
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
@@ -18,7 +18,7 @@ struct HttpTestReply {
 // requests (paths sent exactly as written, odd headers). Spins the event loop while it
 // waits, so a server on this thread keeps working. Keeps its connection between requests.
 class HttpTestClient {
-public:
+  public:
     explicit HttpTestClient(quint16 port, QByteArray host = {});
 
     using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -39,12 +39,13 @@ public:
     bool waitForClose(int timeoutMs);
 
     // A multipart/form-data body with one file part and optional text fields.
-    static QByteArray multipart(const QByteArray& boundary, const QByteArray& field, const QByteArray& fileName,
-                                const QByteArray& content, const Headers& fields = {});
+    static QByteArray multipart(const QByteArray& boundary, const QByteArray& field,
+                                const QByteArray& fileName, const QByteArray& content,
+                                const Headers& fields = {});
 
     static constexpr int kTimeoutMs = 15000;
 
-private:
+  private:
     bool ensureConnected();
 
     quint16 m_port;

@@ -14,7 +14,8 @@ class BrowserSessionTest : public PagewickTest {};
 TEST_F(BrowserSessionTest, PageListsUploadsDownloadsAndDeletes) {
     const QString script = QStringLiteral(QT_TESTCASE_SOURCEDIR "/PDFViewer/Wi-Fi/browser_session.py");
     // The distribution's interpreter, where python3-selenium is installed.
-    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    const QString python =
+        QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
     if (!QFile::exists("/usr/bin/chromium") || !QFile::exists("/usr/bin/chromedriver") ||
         QProcess::execute(python, {"-c", "import selenium"}) != 0)
         GTEST_SKIP() << "chromium, chromium-driver or python3-selenium missing";
@@ -24,7 +25,11 @@ TEST_F(BrowserSessionTest, PageListsUploadsDownloadsAndDeletes) {
     makeFile(documents() + "/old notes.txt", QByteArray("old"));
     makeFile(documents() + "/Notes/Tom's \\list.pdf", QByteArray("t"));
     makeFile(documents() + "/.Private/hidden.pdf", QByteArray("h"));
-    const QString toUpload = makeFile(home() + "/outside/upload me.txt", QByteArray("fresh from the browser"));
+    // A name written to break out of the list format and into the page.
+    const QString hostile = QStringLiteral("x\\', 'id':7},{'name':'<img src=q onerror=alert(1)>.txt");
+    makeFile(documents() + "/" + hostile, QByteArray("h"));
+    const QString toUpload =
+        makeFile(home() + "/outside/upload me.txt", QByteArray("fresh from the browser"));
     const QString downloads = makeFolder(home() + "/downloads");
 
     LanshelfFileService service(quint16(0));
@@ -34,9 +39,11 @@ TEST_F(BrowserSessionTest, PageListsUploadsDownloadsAndDeletes) {
 
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
-    browser.start(python, {script, "--url", QStringLiteral("http://127.0.0.1:%1/").arg(service.server().listeningPort()),
-                              "--expect", "report.pdf", "--expect", "Notes", "--upload", toUpload, "--download",
-                              "report.pdf", "--download-dir", downloads, "--delete", "old notes.txt"});
+    browser.start(python,
+                  {script, "--url",
+                   QStringLiteral("http://127.0.0.1:%1/").arg(service.server().listeningPort()), "--expect",
+                   "report.pdf", "--expect", "Notes", "--expect", hostile, "--upload", toUpload, "--download",
+                   "report.pdf", "--download-dir", downloads, "--delete", "old notes.txt"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 180000));
     const QString output = QString::fromUtf8(browser.readAll());
     ASSERT_EQ(browser.exitCode(), 0) << output.toStdString();

@@ -13,7 +13,7 @@
 namespace {
 
 class LanshelfFileServiceTest : public PagewickTest {
-protected:
+  protected:
     void SetUp() override {
         PagewickTest::SetUp();
         uploads = makeFolder(home() + "/uploads");
@@ -51,7 +51,7 @@ protected:
     QString uploads;
     std::unique_ptr<LanshelfFileService> service;
 
-private:
+  private:
     std::unique_ptr<HttpTestClient> m_client;
 };
 
@@ -65,11 +65,21 @@ TEST_F(LanshelfFileServiceTest, ListBodyAndHeaders) {
     } cases[] = {
         {"empty library", {}, {}, "[]"},
         {"only the private folder", {".Private/secret.pdf"}, {"Private/x"}, "[]"},
-        {"quote escaped", {"Notes/Tom's list.pdf"}, {}, "[{'name':'Notes', 'id':0},{'name':'Notes/Tom\\'s list.pdf', 'id':1}]"},
-        {"other characters as they are", {QString::fromUtf8("a\"b\\c \u00e9\u6587.txt")}, {},
+        {"quote escaped",
+         {"Notes/Tom's list.pdf"},
+         {},
+         "[{'name':'Notes', 'id':0},{'name':'Notes/Tom\\'s list.pdf', 'id':1}]"},
+        {"other characters as they are",
+         {QString::fromUtf8("a\"b\\c \u00e9\u6587.txt")},
+         {},
          "[{'name':'a\"b\\c \xc3\xa9\xe6\x96\x87.txt', 'id':0}]"},
-        {"iCloud itself hidden, its children listed", {"iCloud/n.txt"}, {}, "[{'name':'iCloud/n.txt', 'id':0}]"},
-        {"private folder hidden in any case", {".private/a", "PRIVATE/b", "Privatefolder/c"}, {},
+        {"iCloud itself hidden, its children listed",
+         {"iCloud/n.txt"},
+         {},
+         "[{'name':'iCloud/n.txt', 'id':0}]"},
+        {"private folder hidden in any case",
+         {".private/a", "PRIVATE/b", "Privatefolder/c"},
+         {},
          "[{'name':'Privatefolder', 'id':0},{'name':'Privatefolder/c', 'id':1}]"},
     };
     for (const auto& c : cases) {
@@ -98,12 +108,23 @@ TEST_F(LanshelfFileServiceTest, Routing) {
         QByteArray method, path;
         int status;
     } cases[] = {
-        {"GET", "/files", 200},           {"GET", "/FILES", 200},          {"GET", "/files?x", 200},
-        {"GET", "/files/", 404},          {"GET", "/files/Notes%2Fa.pdf", 200}, {"GET", "/files/Notes/a.pdf", 404},
-        {"GET", "/files/b.txt", 200},     {"GET", "/Files.x/b.txt", 200},  {"GET", "/files.json", 404},
-        {"GET", "/Files.x", 404},         {"HEAD", "/files", 405},         {"PUT", "/files", 405},
-        {"DELETE", "/files/b.txt", 405},  {"OPTIONS", "/files.json", 404}, {"GET", "/filesx", 404},
-        {"GET", "/missing.html", 404},    {"GET", "/", 200},
+        {"GET", "/files", 200},
+        {"GET", "/FILES", 200},
+        {"GET", "/files?x", 200},
+        {"GET", "/files/", 404},
+        {"GET", "/files/Notes%2Fa.pdf", 200},
+        {"GET", "/files/Notes/a.pdf", 404},
+        {"GET", "/files/b.txt", 200},
+        {"GET", "/Files.x/b.txt", 200},
+        {"GET", "/files.json", 404},
+        {"GET", "/Files.x", 404},
+        {"HEAD", "/files", 405},
+        {"PUT", "/files", 405},
+        {"DELETE", "/files/b.txt", 405},
+        {"OPTIONS", "/files.json", 404},
+        {"GET", "/filesx", 404},
+        {"GET", "/missing.html", 404},
+        {"GET", "/", 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.method + ' ' + c.path).toStdString());
@@ -125,9 +146,24 @@ TEST_F(LanshelfFileServiceTest, ConfinementForDownloadAndDelete) {
     QFile::link(documents(), doc("self"));
     service->loadFileList();
     const QByteArray refused[] = {
-        ".Private%2Fx", "Private%2Fx", "pRiVaTe%2Fx", "..%2Fx", "%2Fetc%2Fpasswd", ".%2F.Private%2Fx", "%2E", ".",
-        "a%2F..%2F..%2Fx", "a%2F%2Fkeep.txt", "a%2F.%2Fkeep.txt", "out%2Fx", "out", "hidden%2Fx", "hidden", "self",
-        "%00", "a%2Fkeep.txt%00",
+        ".Private%2Fx",
+        "Private%2Fx",
+        "pRiVaTe%2Fx",
+        "..%2Fx",
+        "%2Fetc%2Fpasswd",
+        ".%2F.Private%2Fx",
+        "%2E",
+        ".",
+        "a%2F..%2F..%2Fx",
+        "a%2F%2Fkeep.txt",
+        "a%2F.%2Fkeep.txt",
+        "out%2Fx",
+        "out",
+        "hidden%2Fx",
+        "hidden",
+        "self",
+        "%00",
+        "a%2Fkeep.txt%00",
     };
     for (const QByteArray& name : refused) {
         SCOPED_TRACE(name.constData());
@@ -153,7 +189,8 @@ TEST_F(LanshelfFileServiceTest, DeleteRemovesFoldersAndRebuildsTheList) {
     EXPECT_FALSE(QFile::exists(doc("Backup")));
     EXPECT_EQ(remove("Notes%2Fa.pdf").status, 302);
     EXPECT_EQ(list(), "[{'name':'Notes', 'id':0}]");
-    EXPECT_EQ(client().post("/files/Notes", "application/x-www-form-urlencoded", "_method=DeLeTe").status, 302);
+    EXPECT_EQ(client().post("/files/Notes", "application/x-www-form-urlencoded", "_method=DeLeTe").status,
+              302);
     EXPECT_EQ(list(), "[]");
 }
 
@@ -163,16 +200,27 @@ TEST_F(LanshelfFileServiceTest, Uploads) {
         QByteArray fileName;
         QString storedAs; // empty: nothing stored
     } cases[] = {
-        {"../x.pdf", "x.pdf"}, {"a/b.pdf", "b.pdf"}, {"C:\\dir\\c.pdf", "c.pdf"}, {"\xc3\xa9t\xc3\xa9.txt", QString::fromUtf8("\u00e9t\u00e9.txt")},
-        {"..", {}}, {".", {}}, {"", {}}, {"Private", {}}, {".private", {}}, {"dir/", {}}, {"taken.pdf", {}},
+        {"../x.pdf", "x.pdf"},
+        {"a/b.pdf", "b.pdf"},
+        {"C:\\dir\\c.pdf", "c.pdf"},
+        {"\xc3\xa9t\xc3\xa9.txt", QString::fromUtf8("\u00e9t\u00e9.txt")},
+        {"..", {}},
+        {".", {}},
+        {"", {}},
+        {"Private", {}},
+        {".private", {}},
+        {"dir/", {}},
+        {"taken.pdf", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileName.constData());
-        const QStringList before = QDir(documents()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(documents()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const HttpTestReply r = upload(c.fileName, "content of " + c.fileName);
         EXPECT_EQ(r.status, 302);
         EXPECT_EQ(uploadsLeft(), 0) << "temporary file removed";
-        const QStringList after = QDir(documents()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList after =
+            QDir(documents()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         if (c.storedAs.isEmpty()) {
             EXPECT_EQ(after, before);
         } else {
@@ -194,8 +242,9 @@ TEST_F(LanshelfFileServiceTest, UploadAcrossFileSystemsAndInjectedTemporaryPaths
     const QString victim = makeFile(home() + "/victim.txt", QByteArray("mine"));
     const QByteArray form = "newfile=stolen.txt&tmpfilename=" + QUrl::toPercentEncoding(victim);
     EXPECT_EQ(client().post("/files", "application/x-www-form-urlencoded", form).status, 302);
-    const QByteArray multipartForm = "--B\r\nContent-Disposition: form-data; name=\"tmpfilename\"\r\n\r\n" +
-                                     victim.toUtf8() + "\r\n--B\r\nContent-Disposition: form-data; name=\"newfile\"\r\n\r\nstolen.txt\r\n--B--\r\n";
+    const QByteArray multipartForm =
+        "--B\r\nContent-Disposition: form-data; name=\"tmpfilename\"\r\n\r\n" + victim.toUtf8() +
+        "\r\n--B\r\nContent-Disposition: form-data; name=\"newfile\"\r\n\r\nstolen.txt\r\n--B--\r\n";
     EXPECT_EQ(client().post("/files", "multipart/form-data; boundary=B", multipartForm).status, 302);
     EXPECT_EQ(readFile(victim), "mine");
     EXPECT_FALSE(QFile::exists(doc("stolen.txt")));

@@ -1,5 +1,5 @@
-#include "foundation/Log.h"
 #include "net/EmbeddedWebServer.h"
+#include "foundation/Log.h"
 #include "net/WebConnection.h"
 #include "net/WebRequestHandler.h"
 #include "support/HttpTestClient.h"
@@ -42,7 +42,7 @@ struct FakePublisher : net::ServicePublisher {
 };
 
 class EmbeddedWebServerTest : public PagewickTest {
-protected:
+  protected:
     void SetUp() override {
         PagewickTest::SetUp();
         root = makeFolder(home() + "/www");
@@ -142,9 +142,16 @@ TEST_F(EmbeddedWebServerTest, RefusesForeignPeersHostsAndOrigins) {
     const QByteArray host = "127.0.0.1:" + QByteArray::number(port);
     HttpTestClient client(port);
     EXPECT_EQ(client.get("/", {{"Host", "evil.example:" + QByteArray::number(port)}}).status, 403);
-    EXPECT_EQ(client.post("/api/x", "application/x-www-form-urlencoded", "a=1", {{"Origin", "http://evil.example"}}).status, 403);
-    EXPECT_EQ(client.post("/api/x", "application/x-www-form-urlencoded", "a=1", {{"Origin", "null"}}).status, 403);
-    EXPECT_EQ(client.post("/api/x", "application/x-www-form-urlencoded", "a=1", {{"Origin", "http://" + host}}).status, 200);
+    EXPECT_EQ(
+        client.post("/api/x", "application/x-www-form-urlencoded", "a=1", {{"Origin", "http://evil.example"}})
+            .status,
+        403);
+    EXPECT_EQ(client.post("/api/x", "application/x-www-form-urlencoded", "a=1", {{"Origin", "null"}}).status,
+              403);
+    EXPECT_EQ(
+        client.post("/api/x", "application/x-www-form-urlencoded", "a=1", {{"Origin", "http://" + host}})
+            .status,
+        200);
     EXPECT_EQ(client.raw("GET / HTTP/1.0\r\n\r\n").status, 403) << "no Host at all";
 
     HttpTestClient other(port);
@@ -154,20 +161,23 @@ TEST_F(EmbeddedWebServerTest, RefusesForeignPeersHostsAndOrigins) {
 
 TEST_F(EmbeddedWebServerTest, HandlerGetsParsedFormsAndUnansweredRequestsGet404) {
     HttpTestClient client(startServer());
-    const HttpTestReply r = client.post("/api/form", "application/x-www-form-urlencoded", "_method=delete&x=%C3%A9");
+    const HttpTestReply r =
+        client.post("/api/form", "application/x-www-form-urlencoded", "_method=delete&x=%C3%A9");
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "POST /api/form");
     EXPECT_EQ(handler.lastParameters.value("_method"), "delete");
     EXPECT_EQ(handler.lastParameters.value("x"), QString::fromUtf8("\u00e9"));
     EXPECT_EQ(client.get("/api/%41%2F").body, "GET /api/%41%2F") << "paths arrive still encoded";
     EXPECT_EQ(client.get("/api/silent").status, 404);
-    EXPECT_EQ(client.post("/api/x", "application/x-www-form-urlencoded", {}).status, 200) << "an empty body is answered";
+    EXPECT_EQ(client.post("/api/x", "application/x-www-form-urlencoded", {}).status, 200)
+        << "an empty body is answered";
 }
 
 TEST_F(EmbeddedWebServerTest, UploadIsWrittenToDiskWhileItArrives) {
     const quint16 port = startServer();
     const QByteArray chunk(4 * 1024 * 1024, 'u');
-    const QByteArray head = "--XYZ\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"big.bin\"\r\n\r\n";
+    const QByteArray head =
+        "--XYZ\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"big.bin\"\r\n\r\n";
     const QByteArray tail = "\r\n--XYZ--\r\n";
     const int chunks = 8;
     const qint64 length = head.size() + qint64(chunk.size()) * chunks + tail.size();
@@ -200,12 +210,14 @@ TEST_F(EmbeddedWebServerTest, UploadIsWrittenToDiskWhileItArrives) {
 TEST_F(EmbeddedWebServerTest, BadUploadsAreAnsweredAndLeaveNoTemporaryFile) {
     server.setMaxUploadBytes(1000);
     HttpTestClient client(startServer());
-    const QByteArray cut = "--B\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"a\"\r\n\r\nabc";
+    const QByteArray cut =
+        "--B\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"a\"\r\n\r\nabc";
     EXPECT_EQ(client.post("/api/x", "multipart/form-data; boundary=B", cut).status, 400);
     EXPECT_EQ(client.post("/api/x", "multipart/form-data; boundary=\"bad[boundary]\"", cut).status, 400);
     HttpTestClient second(server.listeningPort());
-    EXPECT_EQ(second.post("/api/x", "multipart/form-data; boundary=B",
-                          HttpTestClient::multipart("B", "newfile", "a", QByteArray(5000, 'x')))
+    EXPECT_EQ(second
+                  .post("/api/x", "multipart/form-data; boundary=B",
+                        HttpTestClient::multipart("B", "newfile", "a", QByteArray(5000, 'x')))
                   .status,
               413);
     EXPECT_EQ(uploadsLeft(), 0);

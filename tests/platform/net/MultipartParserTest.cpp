@@ -1,5 +1,5 @@
-#include "net/FormBody.h"
 #include "net/MultipartParser.h"
+#include "net/FormBody.h"
 #include "support/PagewickTest.h"
 
 #include <QDir>
@@ -40,11 +40,12 @@ TEST(MultipartParser, PartsComeOutTheSameForAnyPieceSize) {
     // Content that looks almost like a delimiter, a bare CR LF, and a regex-special boundary.
     const QByteArray boundary = "a(b)+?.*x";
     const QByteArray content = "line\r\n--a(b)+?.*y\r\n--a(b)+?.*" + QByteArray(3000, 'z') + "\r\n";
-    const QByteArray body = "preamble\r\n--" + boundary +
-                            "\r\nContent-Disposition: form-data; name=\"_method\"\r\n\r\ndelete\r\n--" + boundary +
-                            "  \r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"C:\\d\\r\u00e9.pdf\"\r\n"
-                            "Content-Type: application/pdf\r\n\r\n" +
-                            content + "\r\n--" + boundary + "--\r\nepilogue";
+    const QByteArray body =
+        "preamble\r\n--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"_method\"\r\n\r\ndelete\r\n--" + boundary +
+        "  \r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"C:\\d\\r\u00e9.pdf\"\r\n"
+        "Content-Type: application/pdf\r\n\r\n" +
+        content + "\r\n--" + boundary + "--\r\nepilogue";
     for (const int step : {0, 1, 2, 7, 64, 1000}) {
         SCOPED_TRACE(step);
         Recorder r;
@@ -72,8 +73,10 @@ TEST(MultipartParser, MalformedBodiesFail) {
         {"not form-data", "--XyZ\r\nContent-Disposition: attachment; name=\"a\"\r\n\r\nv\r\n--XyZ--"},
         {"no disposition", "--XyZ\r\nContent-Type: text/plain\r\n\r\nv\r\n--XyZ--"},
         {"garbage header", "--XyZ\r\nthis is no header\r\n\r\nv\r\n--XyZ--"},
-        {"junk after delimiter", "--XyZjunk\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nv\r\n--XyZ--"},
-        {"endless headers", "--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\nX-A: " + QByteArray(20000, 'a')},
+        {"junk after delimiter",
+         "--XyZjunk\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nv\r\n--XyZ--"},
+        {"endless headers",
+         "--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\nX-A: " + QByteArray(20000, 'a')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,8 +113,9 @@ class FormBodyTest : public PagewickTest {};
 TEST_F(FormBodyTest, FilePartGoesToATemporaryFileThatFailuresRemove) {
     const QString tmp = makeFolder(home() + "/uploads");
     const QByteArray content(100000, 'q');
-    const QByteArray body = "--B\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"x.pdf\"\r\n\r\n" +
-                            content + "\r\n--B--\r\n";
+    const QByteArray body =
+        "--B\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"x.pdf\"\r\n\r\n" + content +
+        "\r\n--B--\r\n";
     {
         net::FormBody form("multipart/form-data; boundary=B", tmp, 1 << 30);
         ASSERT_TRUE(form.feed(body.constData(), body.size()));
@@ -137,8 +141,9 @@ TEST_F(FormBodyTest, FilePartGoesToATemporaryFileThatFailuresRemove) {
 
 TEST_F(FormBodyTest, PeersCannotNameTheTemporaryFile) {
     const QString tmp = makeFolder(home() + "/uploads");
-    const QByteArray multipartBody = "--B\r\nContent-Disposition: form-data; name=\"tmpfilename\"\r\n\r\n/etc/passwd\r\n"
-                                     "--B\r\nContent-Disposition: form-data; name=\"newfile\"\r\n\r\nx\r\n--B--\r\n";
+    const QByteArray multipartBody =
+        "--B\r\nContent-Disposition: form-data; name=\"tmpfilename\"\r\n\r\n/etc/passwd\r\n"
+        "--B\r\nContent-Disposition: form-data; name=\"newfile\"\r\n\r\nx\r\n--B--\r\n";
     net::FormBody a("multipart/form-data; boundary=B", tmp, 1 << 20);
     a.feed(multipartBody.constData(), multipartBody.size());
     ASSERT_EQ(a.finish(), net::FormBody::Outcome::Complete);

@@ -21,9 +21,10 @@ LocalInterface iface(const QString& name, bool up, bool wireless, QList<QPair<QH
 }
 
 WebAccessPolicy homeNetwork() {
-    return WebAccessPolicy({iface("wlan0", true, true, {{QHostAddress("192.168.1.20"), 24}, {QHostAddress("fe80::1"), 64}}),
-                            iface("eth1", false, false, {{QHostAddress("10.9.0.2"), 16}})},
-                           {"localhost", "shelfbox", "shelfbox.local"});
+    return WebAccessPolicy(
+        {iface("wlan0", true, true, {{QHostAddress("192.168.1.20"), 24}, {QHostAddress("fe80::1"), 64}}),
+         iface("eth1", false, false, {{QHostAddress("10.9.0.2"), 16}})},
+        {"localhost", "shelfbox", "shelfbox.local"});
 }
 
 } // namespace
@@ -34,9 +35,16 @@ TEST(WebAccessPolicy, PeersOnlyFromLoopbackAndOwnSubnets) {
         const char* peer;
         bool allowed;
     } cases[] = {
-        {"127.0.0.1", true}, {"::1", true}, {"::ffff:127.0.0.1", true}, {"192.168.1.77", true},
-        {"::ffff:192.168.1.77", true}, {"fe80::abcd", true}, {"192.168.2.1", false}, {"8.8.8.8", false},
-        {"10.9.0.5", false /* interface down */}, {"2001:db8::1", false},
+        {"127.0.0.1", true},
+        {"::1", true},
+        {"::ffff:127.0.0.1", true},
+        {"192.168.1.77", true},
+        {"::ffff:192.168.1.77", true},
+        {"fe80::abcd", true},
+        {"192.168.2.1", false},
+        {"8.8.8.8", false},
+        {"10.9.0.5", false /* interface down */},
+        {"2001:db8::1", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(p.allowsPeer(QHostAddress(QString::fromLatin1(c.peer))), c.allowed) << c.peer;
@@ -48,10 +56,20 @@ TEST(WebAccessPolicy, HostMustNameThisMachine) {
         QByteArray host;
         bool allowed;
     } cases[] = {
-        {"192.168.1.20:8080", true}, {"192.168.1.20", true}, {"127.0.0.1:8080", true}, {"[::1]:8080", true},
-        {"localhost:8080", true}, {"ShelfBox.local:8080", true}, {"shelfbox.local.", true}, {"[fe80::1]:8080", true},
-        {"evil.example:8080", false}, {"192.168.1.21:8080", false}, {"", false}, {"[::1", false},
-        {"a:b:c", false}, {"shelfbox.local.evil.example", false},
+        {"192.168.1.20:8080", true},
+        {"192.168.1.20", true},
+        {"127.0.0.1:8080", true},
+        {"[::1]:8080", true},
+        {"localhost:8080", true},
+        {"ShelfBox.local:8080", true},
+        {"shelfbox.local.", true},
+        {"[fe80::1]:8080", true},
+        {"evil.example:8080", false},
+        {"192.168.1.21:8080", false},
+        {"", false},
+        {"[::1", false},
+        {"a:b:c", false},
+        {"shelfbox.local.evil.example", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(p.allowsHost(c.host), c.allowed) << c.host.constData();
@@ -68,16 +86,20 @@ TEST(WebAccessPolicy, OriginMustBeThisServerWhenSent) {
 }
 
 TEST(LocalInterfaces, AddressLineInterfaceIsWirelessFirstThenWired) {
-    const auto v4 = [](const char* a) { return QList<QPair<QHostAddress, int>>{{QHostAddress(QString::fromLatin1(a)), 24}}; };
+    const auto v4 = [](const char* a) {
+        return QList<QPair<QHostAddress, int>>{{QHostAddress(QString::fromLatin1(a)), 24}};
+    };
     const struct {
         const char* what;
         QList<LocalInterface> interfaces;
         QString expected;
     } cases[] = {
         {"wireless before wired",
-         {iface("eth0", true, false, v4("10.0.0.2")), iface("wlp2s0", true, true, v4("192.168.1.5"))}, "192.168.1.5"},
+         {iface("eth0", true, false, v4("10.0.0.2")), iface("wlp2s0", true, true, v4("192.168.1.5"))},
+         "192.168.1.5"},
         {"wired when wireless is down",
-         {iface("wlan0", false, true, v4("192.168.1.5")), iface("enp3s0", true, false, v4("10.0.0.2"))}, "10.0.0.2"},
+         {iface("wlan0", false, true, v4("192.168.1.5")), iface("enp3s0", true, false, v4("10.0.0.2"))},
+         "10.0.0.2"},
         {"bridges and loopback skipped",
          {iface("lo", true, false, v4("127.0.0.1"), true), iface("docker0", true, false, v4("172.17.0.1")),
           iface("virbr0", true, false, v4("192.168.122.1")), iface("eth0", true, false, v4("10.0.0.2"))},
@@ -96,9 +118,9 @@ TEST(WebFileResponse, SingleRangesAreParsed) {
         qint64 first, last; // -1: whole file
         bool unsatisfiable;
     } cases[] = {
-        {"bytes=0-3", 0, 3, false},   {"bytes=4-", 4, 9, false},     {"bytes=-3", 7, 9, false},
-        {"bytes=5-100", 5, 9, false}, {"bytes=-100", 0, 9, false},   {"bytes= 2 - 2 ", 2, 2, false},
-        {"bytes=10-", -1, -1, true},  {"bytes=-0", -1, -1, true},    {"bytes=3-1", -1, -1, false},
+        {"bytes=0-3", 0, 3, false},       {"bytes=4-", 4, 9, false},    {"bytes=-3", 7, 9, false},
+        {"bytes=5-100", 5, 9, false},     {"bytes=-100", 0, 9, false},  {"bytes= 2 - 2 ", 2, 2, false},
+        {"bytes=10-", -1, -1, true},      {"bytes=-0", -1, -1, true},   {"bytes=3-1", -1, -1, false},
         {"bytes=0-1,4-5", -1, -1, false}, {"items=0-3", -1, -1, false}, {"bytes=a-b", -1, -1, false},
     };
     for (const auto& c : cases) {
