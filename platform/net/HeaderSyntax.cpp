@@ -32,7 +32,9 @@ const icu::RegexPattern& paramPattern() {
 }
 
 const icu::RegexPattern& linePattern() {
-    static const auto p = compile(std::string("^(") + kToken + ")[ \\t]*:[ \\t]*(.*?)[ \\t]*$");
+    // The value is trimmed afterwards: a lazy value before optional blanks would make long
+    // runs of blanks quadratic.
+    static const auto p = compile(std::string("^(") + kToken + ")[ \\t]*:(.*)$");
     return *p;
 }
 
@@ -100,7 +102,7 @@ std::optional<QPair<QString, QByteArray>> HeaderSyntax::parseLine(const QByteArr
     std::unique_ptr<icu::RegexMatcher> m(linePattern().matcher(input, status));
     if (U_FAILURE(status) || !m->matches(status))
         return std::nullopt;
-    return QPair<QString, QByteArray>(group(*m, 1).toLower(), group(*m, 2).toUtf8());
+    return QPair<QString, QByteArray>(group(*m, 1).toLower(), group(*m, 2).toUtf8().trimmed());
 }
 
 } // namespace net
