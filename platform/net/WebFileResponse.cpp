@@ -28,13 +28,13 @@ std::optional<WebFileResponse::ByteRange> WebFileResponse::parseRange(const QByt
     const QByteArray h = header.trimmed();
     if (!h.startsWith("bytes="))
         return std::nullopt;
-    const QByteArray spec = h.mid(6).trimmed();
-    if (spec.contains(','))
+    const QByteArray set = h.mid(6).trimmed();
+    if (set.contains(','))
         return std::nullopt;
-    const qsizetype dash = spec.indexOf('-');
+    const qsizetype dash = set.indexOf('-');
     if (dash < 0)
         return std::nullopt;
-    const QByteArray a = spec.left(dash).trimmed(), b = spec.mid(dash + 1).trimmed();
+    const QByteArray a = set.left(dash).trimmed(), b = set.mid(dash + 1).trimmed();
     ByteRange r;
     if (a.isEmpty()) {
         const auto suffix = parseNumber(b);
