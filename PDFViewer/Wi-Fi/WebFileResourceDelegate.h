@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+// What the web file API asks of its owner: the entries offered, the path behind a name,
+// and what to do with an upload or a delete. Names arrive percent-decoded.
+class WebFileResourceDelegate {
+  public:
+    virtual ~WebFileResourceDelegate() = default;
+
+    virtual int numberOfFiles() = 0;
+    virtual QString fileNameAtIndex(int index) = 0;
+    // The full path of an acceptable name, or an empty string when there is none.
+    virtual QString filePathForFileName(const QString& name) = 0;
+
+    // Optional; the resource calls them only when the matching query answers true.
+    virtual bool respondsToNewFileDidUploadInTempPath() const { return false; }
+    virtual void newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) {}
+    virtual bool respondsToFileShouldDelete() const { return false; }
+    virtual void fileShouldDelete(const QString& name) {}
+};

@@ -1,0 +1,330 @@
+// Wi-Fi transfer throughput: our server against nginx on loopback, the same file and the
+// same client (curl). Also a mode that just serves a home folder for manual checks.
+#include "Wi-Fi/LanshelfFileService.h"
+#include "foundation/Paths.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QTextStream out(stdout);
+
+qint64 residentBytes() {
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Watches the event loop while a workload runs: the longest gap between 1 ms ticks and
+// the highest resident memory.
+class LoopWatch {
+  public:
+    LoopWatch() {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_maxGapNs = std::max(m_maxGapNs, now - m_last);
+            m_last = now;
+            if (++m_ticks % 20 == 0)
+                m_peakRss = std::max(m_peakRss, residentBytes());
+        });
+    }
+    void start() {
+        m_maxGapNs = 0;
+        m_peakRss = residentBytes();
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    double maxGapMs() const { return double(m_maxGapNs) / 1e6; }
+    qint64 peakRss() const { return m_peakRss; }
+
+  private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0, m_maxGapNs = 0, m_peakRss = 0;
+    quint64 m_ticks = 0;
+};
+
+// Runs the processes at once and waits on the event loop (our server lives on it).
+double runAll(const QList<QStringList>& commands, QStringList* outputs = nullptr) {
+    QList<QProcess*> procs;
+    QElapsedTimer clock;
+    clock.start();
+    int running = int(commands.size());
+    QEventLoop loop;
+    for (const QStringList& c : commands) {
+        auto* p = new QProcess;
+        QObject::connect(p, &QProcess::finished, [&] {
+            if (--running == 0)
+                loop.quit();
+        });
+        p->start(c.first(), c.mid(1));
+        procs << p;
+    }
+    if (running > 0)
+        loop.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    for (QProcess* p : procs) {
+        if (outputs)
+            *outputs << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        delete p;
+    }
+    return seconds;
+}
+
+QStringList curlGet(const QString& url) {
+    return {"curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{size_download} %{time_total}", url};
+}
+
+// Best of `rounds` timed downloads, as curl measured them.
+double bestDownload(const QString& url, qint64 expected, int rounds) {
+    double best = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        QStringList o;
+        runAll({curlGet(url)}, &o);
+        const QStringList f = o.value(0).split(' ');
+        if (f.value(0) != "200" || f.value(1).toLongLong() != expected) {
+            out << "download failed: " << url << " -> " << o.value(0) << Qt::endl;
+            return -1;
+        }
+        best = std::min(best, f.value(2).toDouble());
+    }
+    return best;
+}
+
+bool makeFile(const QString& path, qint64 bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(4 << 20, Qt::Uninitialized);
+    QRandomGenerator rng(42);
+    rng.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+    for (qint64 left = bytes; left > 0; left -= block.size())
+        if (f.write(block.constData(), std::min<qint64>(left, block.size())) < 0)
+            return false;
+    return true;
+}
+
+quint16 freePort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+class Nginx {
+  public:
+    bool start(const QString& dir, const QString& root, quint16 port) {
+        QDir().mkpath(dir + "/body");
+        const QString conf = dir + "/nginx.conf";
+        QFile f(conf);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        // Workers started by root would otherwise drop to an account that cannot read the home.
+        QTextStream(&f)
+            << (geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes 1;\npid " << dir
+            << "/nginx.pid;\nerror_log " << dir
+            << "/error.log;\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n  sendfile on;\n"
+            << "  tcp_nopush on;\n  client_body_temp_path " << dir << "/body;\n  proxy_temp_path " << dir
+            << "/body;\n  fastcgi_temp_path " << dir << "/body;\n  uwsgi_temp_path " << dir
+            << "/body;\n  scgi_temp_path " << dir << "/body;\n  server {\n    listen 127.0.0.1:" << port
+            << ";\n    root " << root << ";\n  }\n}\n";
+        f.close();
+        m_process.start("/usr/sbin/nginx", {"-e", dir + "/error.log", "-p", dir, "-c", conf});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        // Ready when it answers.
+        for (int i = 0; i < 100; ++i) {
+            QStringList o;
+            runAll({{"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                     QStringLiteral("http://127.0.0.1:%1/").arg(port)}},
+                   &o);
+            if (o.value(0) != "000")
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    ~Nginx() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+  private:
+    QProcess m_process;
+};
+
+int serve(quint16 port, const QString& home) {
+    if (!fnd::Paths::setHome(home)) {
+        out << "cannot use home " << home << Qt::endl;
+        return 1;
+    }
+    LanshelfFileService service(port);
+    if (!service.start())
+        return 1;
+    out << "serving " << fnd::Paths::documents() << " at " << service.addressLine()
+        << " and http://127.0.0.1:" << service.server().listeningPort() << "/ (stop with Ctrl+C)" << Qt::endl;
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.addHelpOption();
+    cli.addOptions({
+        {"serve", "Serve a home folder until stopped."},
+        {"port", "Port for --serve.", "N", "8080"},
+        {"home", "Home folder for --serve.", "DIR"},
+        {"size-mb", "Size of the transferred file.", "MB", "1024"},
+        {"large-upload-mb", "Size of the upload watched for memory (0: skip).", "MB", "2048"},
+        {"parallel", "Parallel downloads.", "N", "50"},
+        {"parallel-size-mb", "File size for the parallel downloads.", "MB", "32"},
+        {"rounds", "Timed rounds per download (best counts).", "N", "3"},
+    });
+    cli.process(app);
+    if (cli.isSet("serve"))
+        return serve(quint16(cli.value("port").toUInt()),
+                     cli.value("home").isEmpty() ? fnd::Paths::defaultHome() : cli.value("home"));
+
+    QTemporaryDir home(QDir::currentPath() + "/bench-wifi-XXXXXX");
+    if (!home.isValid() || !fnd::Paths::setHome(home.path())) {
+        out << "cannot make a home" << Qt::endl;
+        return 1;
+    }
+    const qint64 size = cli.value("size-mb").toLongLong() << 20;
+    const qint64 parallelSize = cli.value("parallel-size-mb").toLongLong() << 20;
+    const int parallel = cli.value("parallel").toInt();
+    const int rounds = std::max(1, cli.value("rounds").toInt());
+    const QString docs = fnd::Paths::documents();
+    if (!makeFile(docs + "/big.bin", size) || !makeFile(docs + "/small.bin", parallelSize)) {
+        out << "cannot write the test files" << Qt::endl;
+        return 1;
+    }
+
+    LanshelfFileService service(quint16(0));
+    service.server().setPublisher(nullptr);
+    service.server().setTemporaryFolder(fnd::Paths::tmp());
+    if (!service.start())
+        return 1;
+    const QString ours = QStringLiteral("http://127.0.0.1:%1").arg(service.server().listeningPort());
+    const quint16 nginxPort = freePort();
+    Nginx nginx;
+    if (!nginx.start(home.path() + "/nginx", docs, nginxPort)) {
+        out << "nginx did not start" << Qt::endl;
+        return 1;
+    }
+    const QString theirs = QStringLiteral("http://127.0.0.1:%1").arg(nginxPort);
+    LoopWatch watch;
+    const double mb = double(size) / (1 << 20);
+
+    // 1. One large download.
+    watch.start();
+    const double oursDown = bestDownload(ours + "/files/big.bin", size, rounds);
+    watch.stop();
+    const double downloadGap = watch.maxGapMs();
+    const double nginxDown = bestDownload(theirs + "/big.bin", size, rounds);
+    if (oursDown < 0 || nginxDown < 0)
+        return 1;
+    out << QString::asprintf(
+        "download %.0f MB: ours %.3f s (%.0f MB/s), nginx %.3f s (%.0f MB/s), longest loop stall %.1f ms\n",
+        mb, oursDown, mb / oursDown, nginxDown, mb / nginxDown, downloadGap);
+
+    // 2. Upload of the same file through the multipart API.
+    auto upload = [&](const QString& source, const QString& name) {
+        QStringList o;
+        const double t = runAll({{"curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}", "-F",
+                                  "newfile=@" + source + ";filename=" + name, ours + "/files"}},
+                                &o);
+        const QStringList f = o.value(0).split(' ');
+        const bool ok =
+            f.value(0) == "302" && QFileInfo(docs + "/" + name).size() == QFileInfo(source).size();
+        QFile::remove(docs + "/" + name);
+        return ok ? f.value(1).toDouble() : (t < 0 ? t : -1.0);
+    };
+    watch.start();
+    const double up = upload(docs + "/big.bin", "uploaded.bin");
+    watch.stop();
+    if (up < 0) {
+        out << "upload failed" << Qt::endl;
+        return 1;
+    }
+    out << QString::asprintf(
+        "upload %.0f MB: %.3f s (%.0f MB/s), peak RSS %.1f MB, longest loop stall %.1f ms\n", mb, up, mb / up,
+        double(watch.peakRss()) / (1 << 20), watch.maxGapMs());
+
+    // 3. A large upload, watching memory.
+    const qint64 largeMb = cli.value("large-upload-mb").toLongLong();
+    double largePeak = 0;
+    if (largeMb > 0) {
+        const QString source = home.path() + "/large.bin";
+        if (!makeFile(source, largeMb << 20))
+            return 1;
+        const double before = double(residentBytes()) / (1 << 20);
+        watch.start();
+        const double t = upload(source, "large.bin");
+        watch.stop();
+        QFile::remove(source);
+        if (t < 0) {
+            out << "large upload failed" << Qt::endl;
+            return 1;
+        }
+        largePeak = double(watch.peakRss()) / (1 << 20);
+        out << QString::asprintf("upload %lld MB: %.3f s, RSS before %.1f MB, peak %.1f MB\n", largeMb, t,
+                                 before, largePeak);
+    }
+
+    // 4. Parallel downloads.
+    // One shell starts the clients, so forking them does not count as a stall of our loop.
+    auto fanOut = [&](const QString& url) {
+        return QStringList{"sh", "-c",
+                           QStringLiteral("for i in $(seq %1); do curl -s -o /dev/null -w '%{http_code} "
+                                          "%{size_download}\\n' '%2' & done; wait")
+                               .arg(parallel)
+                               .arg(url)};
+    };
+    QStringList oursOut;
+    watch.start();
+    const double oursPar = runAll({fanOut(ours + "/files/small.bin")}, &oursOut);
+    watch.stop();
+    const double parallelGap = watch.maxGapMs();
+    const double nginxPar = runAll({fanOut(theirs + "/small.bin")});
+    const QStringList lines = oursOut.value(0).split('\n');
+    const qsizetype okCount = std::count(lines.begin(), lines.end(), "200 " + QString::number(parallelSize));
+    out << QString::asprintf("%d parallel downloads of %lld MB: ours %.3f s (%lld complete), nginx %.3f s, "
+                             "longest loop stall %.1f ms\n",
+                             parallel, parallelSize >> 20, oursPar, qint64(okCount), nginxPar, parallelGap);
+
+    out << "workload download: ours / nginx\n" << QString::asprintf("ratio: %.2f\n", oursDown / nginxDown);
+    out << "workload upload: upload time / our download time\n"
+        << QString::asprintf("ratio: %.2f\n", up / oursDown);
+    out << "workload parallel downloads: ours / nginx\n"
+        << QString::asprintf("ratio: %.2f\n", oursPar / nginxPar);
+    if (largeMb > 0)
+        out << "workload large upload memory: peak RSS / 64 MB\n"
+            << QString::asprintf("ratio: %.2f\n", largePeak / 64.0);
+    out.flush();
+    return 0;
+}

@@ -1,0 +1,338 @@
+#include "net/EmbeddedWebServer.h"
+
+#include "foundation/FileOps.h"
+#include "foundation/Log.h"
+#include "net/DnsSdPublisher.h"
+#include "net/WebConnection.h"
+#include "net/WebRequestHandler.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QUrl>
+
+#include <microhttpd.h>
+
+#include <csignal>
+#include <cstdarg>
+#include <cstring>
+
+namespace net {
+namespace {
+
+constexpr int kRunBudgetMs = 4;
+constexpr qint64 kPolicyRefreshMs = 2000;
+constexpr size_t kConnectionMemory = 512 * 1024;
+constexpr unsigned kMaxConnections = 512;
+
+MHD_Result onAccess(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                    const char* uploadData, size_t* uploadDataSize, void** requestContext) {
+    return static_cast<EmbeddedWebServer*>(cls)->accessHandler(connection, url, method, uploadData,
+                                                               uploadDataSize, requestContext)
+               ? MHD_YES
+               : MHD_NO;
+}
+
+void onCompleted(void* cls, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode) {
+    static_cast<EmbeddedWebServer*>(cls)->requestCompleted(requestContext);
+}
+
+// Paths reach the handler exactly as sent: names under /files are decoded by whoever
+// reads them, one piece at a time.
+size_t keepEscaped(void*, MHD_Connection*, char* s) {
+    return strlen(s);
+}
+
+void onLibraryMessage(void* cls, const char* format, va_list args) {
+    char line[512];
+    vsnprintf(line, sizeof line, format, args);
+    static_cast<EmbeddedWebServer*>(cls)->libraryMessage(QString::fromLocal8Bit(line).trimmed());
+}
+
+const WebHeaders& pageHeaders() {
+    static const WebHeaders h = {
+        {"Cache-Control", "no-cache"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"X-Frame-Options", "DENY"},
+        {"Content-Security-Policy", "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src "
+                                    "'self'; frame-ancestors 'none'"},
+    };
+    return h;
+}
+
+bool respondText(WebConnection& request, int status, const QByteArray& text, WebHeaders headers = {}) {
+    headers.emplaceBack("Content-Type", "text/plain; charset=utf-8");
+    return request.respond(status, text, headers);
+}
+
+} // namespace
+
+EmbeddedWebServer::EmbeddedWebServer(QObject* parent) : QObject(parent) {
+    m_temporaryFolder = QDir::tempPath();
+    m_publisher = std::make_unique<DnsSdPublisher>();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &EmbeddedWebServer::run);
+}
+
+EmbeddedWebServer::~EmbeddedWebServer() {
+    stopNow();
+}
+
+void EmbeddedWebServer::setPublisher(std::unique_ptr<ServicePublisher> publisher) {
+    if (m_publisher)
+        m_publisher->withdraw();
+    m_publisher = std::move(publisher);
+}
+
+quint16 EmbeddedWebServer::listeningPort() const {
+    return m_daemon ? m_boundPort : m_port;
+}
+
+QString EmbeddedWebServer::hostName() {
+    return LocalInterfaces::preferredIPv4(LocalInterfaces::current());
+}
+
+void EmbeddedWebServer::libraryMessage(const QString& text) {
+    m_lastLibraryMessage = text;
+    fnd::Log::write(QStringLiteral("web server: %1").arg(text));
+}
+
+bool EmbeddedWebServer::start(QString* error) {
+    if (m_daemon)
+        return true;
+    m_stopRequested = false;
+    m_lastLibraryMessage.clear();
+    auto startWith = [this](unsigned flags) {
+        return MHD_start_daemon(
+            flags, m_port, nullptr, nullptr, &onAccess, this, MHD_OPTION_EXTERNAL_LOGGER, &onLibraryMessage,
+            this, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK, &keepEscaped,
+            this, MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_idleTimeout), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+            kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+            MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+    };
+    // The library sends files with sendfile only when a peer closing early cannot raise
+    // SIGPIPE; a write to a closed socket then just fails.
+    ::signal(SIGPIPE, SIG_IGN);
+    const unsigned base = MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+    m_daemon = startWith(base | MHD_USE_DUAL_STACK);
+    if (!m_daemon)
+        m_daemon = startWith(base);
+    if (!m_daemon) {
+        if (error)
+            *error = m_lastLibraryMessage.isEmpty()
+                         ? QStringLiteral("Could not listen on port %1").arg(m_port)
+                         : m_lastLibraryMessage;
+        return false;
+    }
+    const MHD_DaemonInfo* portInfo = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
+    m_boundPort = portInfo ? portInfo->port : m_port;
+    const MHD_DaemonInfo* epoll = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    m_notifier = std::make_unique<QSocketNotifier>(epoll->epoll_fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &EmbeddedWebServer::run);
+
+    if (m_publisher && !m_name.isEmpty()) {
+        QString why;
+        if (!m_publisher->publish(m_type, m_name, m_boundPort, &why))
+            fnd::Log::write(QStringLiteral("Service \"%1\" is not published: %2").arg(m_name, why));
+    }
+    run();
+    return true;
+}
+
+void EmbeddedWebServer::stop() {
+    // Stopping from inside a request callback waits until the library returns.
+    if (m_inRun) {
+        m_stopRequested = true;
+        return;
+    }
+    stopNow();
+}
+
+void EmbeddedWebServer::stopNow() {
+    m_stopRequested = false;
+    m_timer.stop();
+    m_notifier.reset();
+    if (m_publisher)
+        m_publisher->withdraw();
+    if (m_daemon) {
+        MHD_stop_daemon(m_daemon);
+        m_daemon = nullptr;
+    }
+}
+
+void EmbeddedWebServer::run() {
+    if (!m_daemon || m_inRun)
+        return;
+    QElapsedTimer budget;
+    budget.start();
+    MHD_UNSIGNED_LONG_LONG timeout = 0;
+    bool haveTimeout = false;
+    do {
+        m_inRun = true;
+        MHD_run(m_daemon);
+        m_inRun = false;
+        if (m_stopRequested) {
+            stopNow();
+            return;
+        }
+        haveTimeout = MHD_get_timeout(m_daemon, &timeout) == MHD_YES;
+        // Work that is ready at once (sends that did not block) continues here for a few
+        // milliseconds, then the loop gets its turn.
+    } while (haveTimeout && timeout == 0 && budget.elapsed() < kRunBudgetMs);
+    if (haveTimeout)
+        m_timer.start(int(qMin<MHD_UNSIGNED_LONG_LONG>(timeout, 60 * 1000)));
+    else
+        m_timer.stop();
+}
+
+WebAccessPolicy EmbeddedWebServer::policy() {
+    if (m_policy)
+        return *m_policy;
+    // Reading the interfaces costs about a millisecond; a burst of requests shares one look.
+    if (!m_machinePolicy || !m_machinePolicyAge.isValid() ||
+        m_machinePolicyAge.elapsed() > kPolicyRefreshMs) {
+        m_machinePolicy = WebAccessPolicy::forThisMachine();
+        m_machinePolicyAge.start();
+    }
+    return *m_machinePolicy;
+}
+
+int EmbeddedWebServer::accessHandler(MHD_Connection* connection, const char* url, const char* method,
+                                     const char* uploadData, size_t* uploadDataSize, void** requestContext) {
+    auto* request = static_cast<WebConnection*>(*requestContext);
+    if (!request) {
+        QHostAddress peer;
+        if (const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+            peer = QHostAddress(info->client_addr);
+        bool mapped = false;
+        if (const quint32 v4 = peer.toIPv4Address(&mapped); mapped)
+            peer = QHostAddress(v4); // dual-stack sockets report IPv4 peers as mapped addresses
+        request = new WebConnection(connection, QByteArray(method), QByteArray(url), peer);
+        *requestContext = request;
+        return beginRequest(*request);
+    }
+    if (*uploadDataSize > 0) {
+        const size_t size = *uploadDataSize;
+        *uploadDataSize = 0;
+        if (request->hasResponded() || !request->body())
+            return true;
+        if (!request->body()->feed(uploadData, qsizetype(size))) {
+            // Over the limit: reading on would only waste time, so the connection ends.
+            if (request->body()->finish() == FormBody::Outcome::TooLarge)
+                return false;
+        }
+        return true;
+    }
+    if (!request->hasResponded())
+        finishRequest(*request);
+    return true;
+}
+
+void EmbeddedWebServer::requestCompleted(void** requestContext) {
+    delete static_cast<WebConnection*>(*requestContext);
+    *requestContext = nullptr;
+}
+
+bool EmbeddedWebServer::beginRequest(WebConnection& request) {
+    const WebAccessPolicy access = policy();
+    const QByteArray host = request.header("Host");
+    const bool post = request.method() == "POST";
+    if (!access.allowsPeer(request.peer()) || !access.allowsHost(host) ||
+        (post && !WebAccessPolicy::allowsOrigin(request.header("Origin"), host))) {
+        fnd::Log::write(QStringLiteral("web server: refused %1 %2 from %3")
+                            .arg(QString::fromLatin1(request.method()), QString::fromLatin1(request.path()),
+                                 request.peer().toString()));
+        return respondText(request, 403, "Forbidden");
+    }
+    if (post && m_handler && m_handler->canHandle(request)) {
+        bool known = false;
+        const qint64 length = request.header("Content-Length").toLongLong(&known);
+        if (known && length > m_maxUploadBytes)
+            return respondText(request, 413, "Payload Too Large");
+        request.setBody(
+            std::make_unique<FormBody>(request.header("Content-Type"), m_temporaryFolder, m_maxUploadBytes));
+        return true; // the answer comes when the body is complete
+    }
+    // The library keeps a connection open only for answers given after the whole request
+    // was read, so requests without a body wait for the next call. A body nobody reads
+    // is not waited for: the early answer ends that connection.
+    const bool hasBody =
+        request.header("Content-Length").toLongLong() > 0 || !request.header("Transfer-Encoding").isEmpty();
+    if (hasBody)
+        dispatch(request);
+    return true;
+}
+
+void EmbeddedWebServer::finishRequest(WebConnection& request) {
+    if (FormBody* body = request.body()) {
+        switch (body->finish()) {
+        case FormBody::Outcome::Complete:
+            break;
+        case FormBody::Outcome::Malformed:
+            respondText(request, 400, "Bad Request");
+            return;
+        case FormBody::Outcome::TooLarge:
+            respondText(request, 413, "Payload Too Large");
+            return;
+        case FormBody::Outcome::StorageFailed:
+            respondText(request, 507, "Insufficient Storage");
+            return;
+        }
+    }
+    dispatch(request);
+}
+
+void EmbeddedWebServer::dispatch(WebConnection& request) {
+    if (m_handler && m_handler->canHandle(request)) {
+        m_handler->handle(request);
+        if (!request.hasResponded())
+            respondText(request, 404, "Not Found");
+        return;
+    }
+    serveStatic(request);
+}
+
+void EmbeddedWebServer::serveStatic(WebConnection& request) {
+    if (request.method() != "GET" && request.method() != "HEAD") {
+        respondText(request, 405, "Method Not Allowed", {{"Allow", "GET, HEAD"}});
+        return;
+    }
+    const QByteArray decoded = QByteArray::fromPercentEncoding(request.path());
+    if (m_documentRoot.isEmpty() || !decoded.startsWith('/') || decoded.contains('\0') ||
+        decoded.contains('\\')) {
+        respondText(request, 404, "Not Found");
+        return;
+    }
+    QStringList parts;
+    for (const QString& part : QString::fromUtf8(decoded).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".") || part == QLatin1String("..")) {
+            respondText(request, 404, "Not Found");
+            return;
+        }
+        parts << part;
+    }
+    if (decoded.endsWith('/'))
+        parts << QStringLiteral("index.html");
+    const QString relative = parts.join(QLatin1Char('/'));
+
+    if (m_documentRoot.startsWith(QLatin1Char(':'))) {
+        QFile resource(m_documentRoot + QLatin1Char('/') + relative);
+        if (!resource.open(QIODevice::ReadOnly)) {
+            respondText(request, 404, "Not Found");
+            return;
+        }
+        WebHeaders headers = pageHeaders();
+        headers.emplaceBack("Content-Type", WebFileResponse::contentTypeFor(relative));
+        request.respond(200, resource.readAll(), headers);
+        return;
+    }
+    const QString path = m_documentRoot + QLatin1Char('/') + relative;
+    if (!fnd::FileOps::isStrictlyInside(m_documentRoot, path)) {
+        respondText(request, 404, "Not Found");
+        return;
+    }
+    request.respond(WebFileResponse(path, request.header("Range"), pageHeaders()));
+}
+
+} // namespace net

@@ -1,0 +1,63 @@
+#pragma once
+#include "net/MultipartParser.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+namespace net {
+
+// Reads a request body as form parameters while it arrives. A multipart file part is
+// written straight to a new file named by a UUID in the temporary folder; its path becomes
+// the parameter "tmpfilename" and the file name the browser sent (cut after the last "\")
+// becomes the parameter of the part's field name. The temporary file is removed with this
+// object unless someone moved it away.
+class FormBody : private MultipartListener {
+  public:
+    enum class Outcome { Complete, Malformed, TooLarge, StorageFailed };
+    static inline const QString kTemporaryFileParameter = QStringLiteral("tmpfilename");
+
+    FormBody(const QByteArray& contentType, const QString& temporaryFolder, qint64 maxBytes);
+    ~FormBody() override;
+    FormBody(const FormBody&) = delete;
+    FormBody& operator=(const FormBody&) = delete;
+
+    // False once the body cannot be accepted; the rest of it is then ignored.
+    bool feed(const char* data, qsizetype size);
+    Outcome finish();
+
+    const QHash<QString, QString>& parameters() const { return m_parameters; }
+    QString temporaryFile() const { return m_tempPath; }
+    qint64 received() const { return m_received; }
+
+    static QHash<QString, QString> parseUrlEncoded(const QByteArray& body);
+
+  private:
+    enum class Kind { Multipart, UrlEncoded, Other };
+
+    void partBegin(const MultipartPart& part) override;
+    bool partData(const char* data, qsizetype size) override;
+    void partEnd() override;
+    void closeFile();
+
+    static constexpr qsizetype kMaxFieldBytes = 64 * 1024;
+
+    Kind m_kind = Kind::Other;
+    std::unique_ptr<MultipartParser> m_parser;
+    QString m_temporaryFolder;
+    qint64 m_maxBytes;
+    qint64 m_received = 0;
+    std::optional<Outcome> m_failure;
+    QHash<QString, QString> m_parameters;
+    QByteArray m_urlEncoded;
+
+    // The part being read.
+    QString m_partName;
+    QByteArray m_fieldValue;
+    bool m_partIsFile = false;
+    bool m_partIgnored = false;
+    int m_fd = -1;
+    QString m_tempPath;
+};
+
+} // namespace net
