@@ -1,4 +1,5 @@
 #include "foundation/Keychain.h"
+#include "foundation/Localized.h"
 #include "foundation/Log.h"
 #include "foundation/NetworkStatusMonitor.h"
 #include "foundation/Paths.h"
