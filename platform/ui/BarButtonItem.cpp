@@ -15,9 +15,12 @@ BarButtonItem::BarButtonItem(SystemItem item, QObject* parent) : QObject(parent)
         m_style = Style::Bordered;
 }
 
-BarButtonItem::BarButtonItem(QWidget* customView, QObject* parent) : QObject(parent), m_customView(customView) {}
+BarButtonItem::BarButtonItem(QWidget* customView, QObject* parent)
+    : QObject(parent), m_customView(customView) {}
 
-BarButtonItem::~BarButtonItem() { delete m_customView.data(); }
+BarButtonItem::~BarButtonItem() {
+    delete m_customView.data();
+}
 
 void BarButtonItem::setTitle(const QString& title) {
     m_title = title;
@@ -55,11 +58,16 @@ QString BarButtonItem::displayTitle() const {
     if (!m_title.isEmpty())
         return m_title;
     switch (m_systemItem) {
-    case SystemItem::Done: return QStringLiteral("Done");
-    case SystemItem::Cancel: return QStringLiteral("Cancel");
-    case SystemItem::Edit: return QStringLiteral("Edit");
-    case SystemItem::Save: return QStringLiteral("Save");
-    default: return {};
+    case SystemItem::Done:
+        return QStringLiteral("Done");
+    case SystemItem::Cancel:
+        return QStringLiteral("Cancel");
+    case SystemItem::Edit:
+        return QStringLiteral("Edit");
+    case SystemItem::Save:
+        return QStringLiteral("Save");
+    default:
+        return {};
     }
 }
 

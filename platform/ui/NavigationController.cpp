@@ -13,7 +13,8 @@ NavigationController::NavigationController(QObject* parent)
     m_toolbar->hide();
 }
 
-NavigationController::NavigationController(ViewController* root, QObject* parent) : NavigationController(parent) {
+NavigationController::NavigationController(ViewController* root, QObject* parent)
+    : NavigationController(parent) {
     push(root, nullptr, false);
 }
 
@@ -117,7 +118,8 @@ void NavigationController::pushViewController(std::unique_ptr<ViewController> sc
     push(raw, std::move(screen), animated);
 }
 
-void NavigationController::push(ViewController* screen, std::unique_ptr<ViewController> owned, bool animated) {
+void NavigationController::push(ViewController* screen, std::unique_ptr<ViewController> owned,
+                                bool animated) {
     prune();
     // A screen already in a container (this one included) cannot be pushed.
     if (!screen || screen == this || screen->parentViewController() || screen->presentingViewController())
@@ -172,7 +174,8 @@ QList<ViewController*> NavigationController::popToRootViewControllerAnimated(boo
     return popTo(1, animated);
 }
 
-QList<ViewController*> NavigationController::popToViewControllerAnimated(ViewController* screen, bool animated) {
+QList<ViewController*> NavigationController::popToViewControllerAnimated(ViewController* screen,
+                                                                         bool animated) {
     prune();
     for (size_t i = 0; i < m_stack.size(); ++i)
         if (m_stack[i].screen == screen)

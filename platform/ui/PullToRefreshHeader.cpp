@@ -23,16 +23,22 @@ PullToRefreshHeader::PullToRefreshHeader(TableView* table) {
     setState(State::Normal);
 }
 
-QString PullToRefreshHeader::statusText() const { return m_status->text(); }
-QString PullToRefreshHeader::lastUpdatedText() const { return m_lastUpdated->text(); }
+QString PullToRefreshHeader::statusText() const {
+    return m_status->text();
+}
+QString PullToRefreshHeader::lastUpdatedText() const {
+    return m_lastUpdated->text();
+}
 
 void PullToRefreshHeader::refreshLastUpdatedDate() {
-    const QDateTime date = m_delegate ? m_delegate->pullToRefreshHeaderDataSourceLastUpdated(this) : QDateTime();
+    const QDateTime date =
+        m_delegate ? m_delegate->pullToRefreshHeaderDataSourceLastUpdated(this) : QDateTime();
     if (!date.isValid()) {
         m_lastUpdated->setText({});
         return;
     }
-    m_lastUpdated->setText(QStringLiteral("Last Updated: %1").arg(QLocale().toString(date, QLocale::ShortFormat)));
+    m_lastUpdated->setText(
+        QStringLiteral("Last Updated: %1").arg(QLocale().toString(date, QLocale::ShortFormat)));
 }
 
 bool PullToRefreshHeader::isLoading() {
@@ -42,9 +48,15 @@ bool PullToRefreshHeader::isLoading() {
 void PullToRefreshHeader::setState(State state) {
     m_state = state;
     switch (state) {
-    case State::Normal: m_status->setText(QStringLiteral("Pull down to refresh...")); break;
-    case State::Pulling: m_status->setText(QStringLiteral("Release to refresh...")); break;
-    case State::Loading: m_status->setText(QStringLiteral("Loading...")); break;
+    case State::Normal:
+        m_status->setText(QStringLiteral("Pull down to refresh..."));
+        break;
+    case State::Pulling:
+        m_status->setText(QStringLiteral("Release to refresh..."));
+        break;
+    case State::Loading:
+        m_status->setText(QStringLiteral("Loading..."));
+        break;
     }
     if (state == State::Normal)
         refreshLastUpdatedDate();

@@ -47,7 +47,8 @@ void Switch::paintEvent(QPaintEvent*) {
     const QRectF text = isOn() ? QRectF(r.left(), r.top(), r.width() - knob, r.height())
                                : QRectF(r.left() + knob, r.top(), r.width() - knob, r.height());
     painter.drawText(text, Qt::AlignCenter, isOn() ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    const QRectF k = isOn() ? QRectF(r.right() - knob, r.top(), knob, knob) : QRectF(r.left(), r.top(), knob, knob);
+    const QRectF k =
+        isOn() ? QRectF(r.right() - knob, r.top(), knob, knob) : QRectF(r.left(), r.top(), knob, knob);
     painter.setPen(QPen(QColor(0xa9, 0xb3, 0xbd), 1));
     painter.setBrush(Qt::white);
     painter.drawEllipse(k.adjusted(0.5, 0.5, -0.5, -0.5));

@@ -1,3 +1,4 @@
+#include "ui/Window.h"
 #include "support/UiDriver.h"
 #include "support/UiTest.h"
 #include "ui/Application.h"
@@ -7,7 +8,6 @@
 #include "ui/Label.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TextField.h"
-#include "ui/Window.h"
 
 #include <QTest>
 #include <QUuid>
@@ -62,7 +62,8 @@ TEST_F(WindowAndApplication, WindowSizeFollowsTheDevice) {
         int height;
         QSize size;
     };
-    for (const Case& c : {Case{fnd::DeviceFamily::iPhone, 480, {320, 480}}, Case{fnd::DeviceFamily::iPhone, 568, {320, 568}}}) {
+    for (const Case& c : {Case{fnd::DeviceFamily::iPhone, 480, {320, 480}},
+                          Case{fnd::DeviceFamily::iPhone, 568, {320, 568}}}) {
         useDevice(c.family, c.height);
         ui::Window window;
         EXPECT_EQ(window.size(), c.size);
@@ -83,7 +84,8 @@ TEST_F(WindowAndApplication, MinimizingGoesToTheBackgroundAndRestoringComesBack)
     window.setWindowState(Qt::WindowNoState);
     window.hide();
     window.show();
-    EXPECT_EQ(recorder.calls, (QStringList{"launch", "open", "background", "foreground", "background", "foreground"}));
+    EXPECT_EQ(recorder.calls,
+              (QStringList{"launch", "open", "background", "foreground", "background", "foreground"}));
     EXPECT_EQ(recorder.opened, QList<QUrl>{file});
     EXPECT_FALSE(app.openURL(QUrl())) << "an empty URL never reaches the delegate";
 }
@@ -110,14 +112,16 @@ TEST_F(WindowAndApplication, ImagesResolveTheDeviceVariantOrNone) {
         int height;
         QSize size;
     };
-    for (const Case& c : {Case{fnd::DeviceFamily::iPad, 1024, {40, 40}}, Case{fnd::DeviceFamily::iPhone, 480, {30, 30}},
-                          Case{fnd::DeviceFamily::iPhone, 568, {30, 32}}}) {
+    for (const Case& c :
+         {Case{fnd::DeviceFamily::iPad, 1024, {40, 40}}, Case{fnd::DeviceFamily::iPhone, 480, {30, 30}},
+          Case{fnd::DeviceFamily::iPhone, 568, {30, 32}}}) {
         useDevice(c.family, c.height);
         EXPECT_EQ(ui::Image::named("grid.png").size(), c.size);
     }
     EXPECT_EQ(ui::Image::named("grid-iphone.png").size(), QSize(30, 32)) << "the tall variant of any name";
     useDevice(fnd::DeviceFamily::iPad, 1024);
-    EXPECT_EQ(ui::Image::named("grid-iphone.png").size(), QSize(30, 30)) << "a name with its variant is taken as it is";
+    EXPECT_EQ(ui::Image::named("grid-iphone.png").size(), QSize(30, 30))
+        << "a name with its variant is taken as it is";
     EXPECT_EQ(ui::Image::named("folder").size(), QSize(40, 40)) << "svg without extension";
     EXPECT_TRUE(ui::Image::named("missing.png").isNone());
     EXPECT_TRUE(ui::Image::named("../strings/en.strings").isNone());
@@ -129,7 +133,8 @@ TEST_F(WindowAndApplication, ColorsComeFromSixHexDigits) {
         QColor color;
     };
     for (const Case& c : {Case{"5193ce", QColor(0x51, 0x93, 0xce)}, Case{"#FFFFFF", QColor(255, 255, 255)},
-                          Case{"62ABE1", QColor(0x62, 0xab, 0xe1)}, Case{"xyzxyz", QColor(0, 0, 0)}, Case{"123", QColor(0, 0, 0)}})
+                          Case{"62ABE1", QColor(0x62, 0xab, 0xe1)}, Case{"xyzxyz", QColor(0, 0, 0)},
+                          Case{"123", QColor(0, 0, 0)}})
         EXPECT_EQ(ui::Color::fromHex(c.hex), c.color) << c.hex;
 }
 
