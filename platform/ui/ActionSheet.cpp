@@ -117,6 +117,13 @@ void ActionSheet::present(const QRect& anchor) {
     panel->show();
     m_overlay = overlay;
     m_visible = true;
+    // A window that goes away takes the overlay with it; the alert is then no longer shown.
+    connect(overlay, &QObject::destroyed, this, [this] {
+        if (!m_visible)
+            return;
+        m_visible = false;
+        shown().removeAll(this);
+    });
     shown().append(this);
 }
 

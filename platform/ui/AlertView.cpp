@@ -166,6 +166,13 @@ void AlertView::present() {
     panel->show();
     m_overlay = overlay;
     m_visible = true;
+    // A window that goes away takes the overlay with it; the alert is then no longer shown.
+    connect(overlay, &QObject::destroyed, this, [this] {
+        if (!m_visible)
+            return;
+        m_visible = false;
+        shown().removeAll(this);
+    });
     shown().append(this);
     if (!m_fields.isEmpty())
         m_fields.first()->becomeFirstResponder();

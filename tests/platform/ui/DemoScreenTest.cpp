@@ -115,6 +115,7 @@ TEST_F(DemoScreen, TwoLevelStackWithTableToolbarAndAlertLooksRight) {
                                                    {"Contract Draft.pdf", "Size:1.1 MB", false}});
         ui::NavigationController nav(&root);
         nav.navigationBar()->setTintColor(ui::Color::fromHex("5193ce"));
+        nav.navigationBar()->setBackgroundImage(ui::Image::named("navigationbar-ipad.png"));
         nav.toolbar()->setTintColor(ui::Color::fromHex("5193ce"));
         nav.setToolbarHidden(false);
         root.navigationItem().setLeftBarButtonItem(
