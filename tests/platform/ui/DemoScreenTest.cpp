@@ -6,6 +6,7 @@
 #include "ui/NavigationController.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TableView.h"
+#include "ui/TextField.h"
 #include "ui/Window.h"
 
 #include <QCoreApplication>
@@ -151,6 +152,40 @@ TEST_F(DemoScreen, TwoLevelStackWithTableToolbarAndAlertLooksRight) {
         UiDriver::tapAlert(0);
         window.setRootViewController(nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoScreen, FormSheetAndSheetPopoverOnIPad) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    FolderScreen root(QStringLiteral("Documents"), {{"Work", "14 items", true}, {"User Guide.pdf", "Size:1.2 MB", false}});
+    ui::NavigationController nav(&root);
+    nav.setToolbarHidden(false);
+    ui::Window window;
+    window.setRootViewController(&nav);
+    window.makeKeyAndVisible();
+
+    auto prompt = std::make_unique<ui::ViewController>();
+    prompt->setTitle(QStringLiteral("New Folder"));
+    auto* field = new ui::TextField(prompt->view());
+    field->setPlaceholder(QStringLiteral("Folder name"));
+    field->setGeometry(20, 30, 500, 36);
+    prompt->navigationItem().setLeftBarButtonItem(new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Cancel));
+    prompt->navigationItem().setRightBarButtonItem(new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Done));
+    auto sheet = std::make_unique<ui::NavigationController>(std::move(prompt));
+    sheet->setModalPresentationStyle(ui::ViewController::PresentationStyle::FormSheet);
+    root.presentViewController(std::move(sheet), false);
+    ASSERT_TRUE(UiDriver::screenshot(window, folder + "/formsheet-ipad.png"));
+    root.dismissViewControllerAnimated(false);
+
+    ui::BarButtonItem* action = root.toolbarItems().at(6);
+    auto* choices = new ui::ActionSheet({}, nullptr, "Cancel", "Delete", {"E-mail", "Open In...", "Print"});
+    choices->showFromBarButtonItem(action, true);
+    EXPECT_TRUE(choices->isPopover());
+    ASSERT_TRUE(UiDriver::screenshot(window, folder + "/sheet-ipad.png"));
+    choices->dismissWithClickedButtonIndexAnimated(choices->cancelButtonIndex(), false);
 }
 
 } // namespace
