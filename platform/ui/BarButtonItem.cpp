@@ -1,5 +1,6 @@
 #include "ui/BarButtonItem.h"
 
+#include "foundation/Localized.h"
 namespace ui {
 
 BarButtonItem::BarButtonItem(const QString& title, Style style, QObject* parent)
@@ -59,13 +60,13 @@ QString BarButtonItem::displayTitle() const {
         return m_title;
     switch (m_systemItem) {
     case SystemItem::Done:
-        return QStringLiteral("Done");
+        return fnd::Localized::string(QStringLiteral("ui_done"));
     case SystemItem::Cancel:
-        return QStringLiteral("Cancel");
+        return fnd::Localized::string(QStringLiteral("ui_cancel"));
     case SystemItem::Edit:
-        return QStringLiteral("Edit");
+        return fnd::Localized::string(QStringLiteral("ui_edit"));
     case SystemItem::Save:
-        return QStringLiteral("Save");
+        return fnd::Localized::string(QStringLiteral("ui_save"));
     default:
         return {};
     }

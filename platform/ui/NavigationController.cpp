@@ -1,5 +1,6 @@
 #include "ui/NavigationController.h"
 
+#include "foundation/Localized.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 
@@ -260,7 +261,7 @@ void NavigationController::refreshBars() {
         if (backTitle.isEmpty())
             backTitle = below->title();
         if (backTitle.isEmpty())
-            backTitle = QStringLiteral("Back");
+            backTitle = fnd::Localized::string(QStringLiteral("ui_back"));
     }
     m_bar->setItem(top ? &top->navigationItem() : nullptr, backTitle);
     m_toolbar->setItems(top ? top->toolbarItems() : QList<BarButtonItem*>{});

@@ -1,5 +1,6 @@
 #include "ui/PullToRefreshHeader.h"
 
+#include "foundation/Localized.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
@@ -37,8 +38,8 @@ void PullToRefreshHeader::refreshLastUpdatedDate() {
         m_lastUpdated->setText({});
         return;
     }
-    m_lastUpdated->setText(
-        QStringLiteral("Last Updated: %1").arg(QLocale().toString(date, QLocale::ShortFormat)));
+    m_lastUpdated->setText(fnd::Localized::string(QStringLiteral("ui_last_updated"))
+                               .arg(QLocale().toString(date, QLocale::ShortFormat)));
 }
 
 bool PullToRefreshHeader::isLoading() {
@@ -49,13 +50,13 @@ void PullToRefreshHeader::setState(State state) {
     m_state = state;
     switch (state) {
     case State::Normal:
-        m_status->setText(QStringLiteral("Pull down to refresh..."));
+        m_status->setText(fnd::Localized::string(QStringLiteral("ui_pull_to_refresh")));
         break;
     case State::Pulling:
-        m_status->setText(QStringLiteral("Release to refresh..."));
+        m_status->setText(fnd::Localized::string(QStringLiteral("ui_release_to_refresh")));
         break;
     case State::Loading:
-        m_status->setText(QStringLiteral("Loading..."));
+        m_status->setText(fnd::Localized::string(QStringLiteral("ui_refresh_loading")));
         break;
     }
     if (state == State::Normal)

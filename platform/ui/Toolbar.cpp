@@ -27,6 +27,9 @@ void Toolbar::setItems(const QList<BarButtonItem*>& items, bool) {
     for (BarButtonItem* item : items) {
         if (!item)
             continue;
+        // A bar given loose items keeps them.
+        if (!item->parent())
+            item->setParent(this);
         m_items.append(item);
         connect(item, &BarButtonItem::changed, this, &Toolbar::layoutItems);
         connect(

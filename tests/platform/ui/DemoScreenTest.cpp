@@ -160,7 +160,8 @@ namespace {
 
 TEST_F(DemoScreen, FormSheetAndSheetPopoverOnIPad) {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    FolderScreen root(QStringLiteral("Documents"), {{"Work", "14 items", true}, {"User Guide.pdf", "Size:1.2 MB", false}});
+    FolderScreen root(QStringLiteral("Documents"),
+                      {{"Work", "14 items", true}, {"User Guide.pdf", "Size:1.2 MB", false}});
     ui::NavigationController nav(&root);
     nav.setToolbarHidden(false);
     ui::Window window;
@@ -172,8 +173,10 @@ TEST_F(DemoScreen, FormSheetAndSheetPopoverOnIPad) {
     auto* field = new ui::TextField(prompt->view());
     field->setPlaceholder(QStringLiteral("Folder name"));
     field->setGeometry(20, 30, 500, 36);
-    prompt->navigationItem().setLeftBarButtonItem(new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Cancel));
-    prompt->navigationItem().setRightBarButtonItem(new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Done));
+    prompt->navigationItem().setLeftBarButtonItem(
+        new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Cancel));
+    prompt->navigationItem().setRightBarButtonItem(
+        new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Done));
     auto sheet = std::make_unique<ui::NavigationController>(std::move(prompt));
     sheet->setModalPresentationStyle(ui::ViewController::PresentationStyle::FormSheet);
     root.presentViewController(std::move(sheet), false);
