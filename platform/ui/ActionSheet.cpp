@@ -111,8 +111,12 @@ void ActionSheet::present(const QRect& anchor) {
         panel->setFixedWidth(bounds.width());
         panel->setStyleSheet(QStringLiteral("background: rgba(40,46,54,235);"));
         panel->setAttribute(Qt::WA_StyledBackground);
-        panel->adjustSize();
-        panel->move(0, bounds.height() - panel->height());
+        overlay->onResize = [overlay, panel] {
+            panel->setFixedWidth(overlay->width());
+            panel->adjustSize();
+            panel->move(0, overlay->height() - panel->height());
+        };
+        overlay->onResize();
     }
     panel->show();
     m_overlay = overlay;

@@ -162,7 +162,10 @@ void AlertView::present() {
     const int width = 284;
     panel->setFixedWidth(width);
     panel->adjustSize();
-    panel->move((overlay->width() - width) / 2, qMax(10, (overlay->height() - panel->height()) / 2 - 40));
+    overlay->onResize = [overlay, panel] {
+        panel->move((overlay->width() - panel->width()) / 2, qMax(10, (overlay->height() - panel->height()) / 2 - 40));
+    };
+    overlay->onResize();
     panel->show();
     m_overlay = overlay;
     m_visible = true;

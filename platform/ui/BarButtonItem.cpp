@@ -1,6 +1,7 @@
 #include "ui/BarButtonItem.h"
 
 #include "foundation/Localized.h"
+
 namespace ui {
 
 BarButtonItem::BarButtonItem(const QString& title, Style style, QObject* parent)

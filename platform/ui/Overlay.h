@@ -13,10 +13,13 @@ class Overlay : public QWidget {
 
     void setPanel(QWidget* panel) { m_panel = panel; }
     std::function<void()> onOutsideTap;
+    // Places the panel again when the window changes size (rotation).
+    std::function<void()> onResize;
 
   protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     int m_dimAlpha = 0;
