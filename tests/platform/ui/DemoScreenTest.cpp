@@ -149,8 +149,11 @@ TEST_F(DemoScreen, TwoLevelStackWithTableToolbarAndAlertLooksRight) {
         // The bar under the status strip carries the tint; the row area is white under the dimming.
         const QColor bar = shot.pixelColor(shot.width() - 4, 20 + 22);
         EXPECT_GT(bar.blue(), bar.red() + 40);
+        ASSERT_TRUE(window.rotateTo(fnd::Orientation::LandscapeLeft));
+        ASSERT_TRUE(UiDriver::screenshot(window, folder + "/landscape-" + c.file));
         UiDriver::tapAlert(0);
         window.setRootViewController(nullptr);
+        fnd::Device::setOrientation(fnd::Orientation::Portrait);
     }
 }
 

@@ -2,12 +2,18 @@
 #include "support/UiDriver.h"
 #include "support/UiTest.h"
 #include "ui/Application.h"
+#include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/ScrollView.h"
 #include "ui/SegmentedControl.h"
+#include "ui/Slider.h"
+#include "ui/Switch.h"
 #include "ui/TextField.h"
+
+#include <QApplication>
 
 #include <QTest>
 #include <QUuid>
@@ -184,6 +190,71 @@ TEST_F(Controls, OneLineLabelShrinksToFitButNotBelowItsMinimum) {
     const int fitted = label.fittedFont().pixelSize();
     EXPECT_LT(fitted, 20);
     EXPECT_GE(fitted, 12);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowAndApplication, ControlKeyWithArrowsRotatesTheWindow) {
+    ui::Window window;
+    ui::ViewController root;
+    window.setRootViewController(&root);
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(fnd::Device::orientation(), fnd::Orientation::LandscapeRight);
+    EXPECT_EQ(window.size(), QSize(1024, 768));
+    QTest::keyClick(&window, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(fnd::Device::orientation(), fnd::Orientation::Portrait);
+}
+
+TEST_F(Controls, TapsReachTheirActionsOnlyWhenEnabled) {
+    ui::Button button;
+    button.setTag(104);
+    int tapped = 0;
+    button.onTap = [&](ui::Button* b) { tapped = b->tag(); };
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(tapped, 104);
+    tapped = 0;
+    button.setEnabled(false);
+    button.tap();
+    EXPECT_EQ(tapped, 0);
+
+    ui::Switch toggle;
+    QList<bool> states;
+    toggle.onValueChanged = [&](ui::Switch* s) { states.append(s->isOn()); };
+    toggle.tap();
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    toggle.setOn(true);
+    EXPECT_EQ(states, (QList<bool>{true, false})) << "setting by code reports nothing";
+
+    ui::Slider slider;
+    slider.setMinimumValue(1);
+    slider.setMaximumValue(10);
+    double reported = 0;
+    slider.onValueChanged = [&](ui::Slider* s) { reported = s->floatValue(); };
+    slider.setFloatValue(4);
+    EXPECT_EQ(reported, 0);
+    slider.slideTo(7.5);
+    EXPECT_NEAR(reported, 7.5, 0.01);
+}
+
+TEST_F(Controls, ScrollViewZoomStaysWithinItsLimits) {
+    ui::ScrollView scroll;
+    scroll.resize(300, 300);
+    scroll.setContentView(new QWidget, QSize(200, 100));
+    int zooms = 0;
+    scroll.onZoom = [&](ui::ScrollView*) { ++zooms; };
+    scroll.setZoomScale(3.0);
+    EXPECT_EQ(scroll.zoomScale(), 1.0) << "no zoom without a range";
+    scroll.setMaximumZoomScale(4.0);
+    scroll.setZoomScale(2.5);
+    EXPECT_EQ(scroll.contentView()->size(), QSize(500, 250));
+    scroll.setZoomScale(9.0);
+    EXPECT_EQ(scroll.zoomScale(), 4.0);
+    EXPECT_EQ(zooms, 2);
 }
 
 } // namespace
