@@ -86,7 +86,13 @@ bool ViewController::shouldAutorotate() {
 }
 
 int ViewController::supportedInterfaceOrientations() {
-    return m_portraitOnly ? fnd::kOrientationMaskPortrait : fnd::kOrientationMaskAll;
+    // A screen that answers orientation by orientation is heard here too.
+    int mask = 0;
+    for (const auto o : {fnd::Orientation::Portrait, fnd::Orientation::PortraitUpsideDown,
+                         fnd::Orientation::LandscapeRight, fnd::Orientation::LandscapeLeft})
+        if (shouldAutorotateToInterfaceOrientation(o))
+            mask |= fnd::Device::maskBit(o);
+    return mask;
 }
 
 ViewController::PresentationStyle ViewController::effectivePresentationStyle() const {

@@ -282,6 +282,16 @@ TEST_F(Rotation, WithoutARuleTheTopScreensPortraitOnlyTraitDecides) {
     nav->popViewControllerAnimated(false);
     EXPECT_TRUE(window->rotate(true));
     EXPECT_TRUE(fnd::Device::isLandscape());
+
+    struct LandscapeOnly : ui::ViewController {
+        bool shouldAutorotateToInterfaceOrientation(fnd::Orientation o) override {
+            return fnd::Device::isLandscape(o);
+        }
+    } landscape;
+    nav->pushViewController(&landscape, false);
+    EXPECT_FALSE(window->rotateTo(fnd::Orientation::Portrait)) << "a screen's own answers count";
+    EXPECT_TRUE(window->rotateTo(fnd::Orientation::LandscapeLeft));
+    nav->popViewControllerAnimated(false);
 }
 
 } // namespace
