@@ -65,7 +65,7 @@ class FolderScreen : public ui::ViewController, ui::TableViewDataSource, ui::Tab
         auto* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("entry"));
         if (!cell)
             cell = new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, QStringLiteral("entry"));
-        const Entry& entry = rows(ip.section)[ip.row];
+        const Entry entry = rows(ip.section)[ip.row];
         cell->textLabel()->setText(entry.name);
         cell->detailTextLabel()->setText(entry.detail);
         cell->imageView()->setImage(ui::Image::named(entry.folder ? "folder" : "document"));
