@@ -1,0 +1,93 @@
+#include "ui/Button.h"
+
+#include "ui/Color.h"
+#include "ui/Font.h"
+
+#include <QPainter>
+
+namespace ui {
+
+Button::Button(Type type, QWidget* parent)
+    : QAbstractButton(parent), m_type(type), m_titleColor(Color::tint().darker(120)) {
+    setFont(Font::boldSystem(15));
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onTap)
+            onTap(this);
+    });
+}
+
+void Button::setImage(const Image& image) {
+    m_image = image;
+    updateGeometry();
+    update();
+}
+
+void Button::setBackgroundImage(const Image& image) {
+    m_backgroundImage = image;
+    update();
+}
+
+void Button::setTitleColor(const QColor& color) {
+    m_titleColor = color;
+    update();
+}
+
+void Button::setSelectedState(bool selected) {
+    m_selected = selected;
+    update();
+}
+
+void Button::tap() {
+    if (isEnabled() && onTap)
+        onTap(this);
+}
+
+QSize Button::sizeHint() const {
+    const QFontMetrics fm(font());
+    int w = text().isEmpty() ? 0 : fm.horizontalAdvance(text()) + 24;
+    int h = 37;
+    if (m_image) {
+        w += m_image.size().width() + (text().isEmpty() ? 8 : 4);
+        h = qMax(h, m_image.size().height() + 8);
+    }
+    return {qMax(w, 44), h};
+}
+
+void Button::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.4);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_backgroundImage) {
+        painter.drawImage(rect(), m_backgroundImage.image());
+    } else if (m_type == Type::RoundedRect) {
+        painter.setPen(Color::separator().darker(115));
+        painter.setBrush(isDown() || m_selected ? Color::selection() : Color::white());
+        painter.drawRoundedRect(r, 8, 8);
+    }
+    if (isDown() && m_type == Type::Custom) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 70));
+        painter.drawRoundedRect(r, 6, 6);
+    }
+    QRect content = rect();
+    if (m_image) {
+        const QSize img = m_image.size().scaled(rect().size().boundedTo(m_image.size()), Qt::KeepAspectRatio);
+        QRect target(QPoint(0, (height() - img.height()) / 2), img);
+        if (text().isEmpty())
+            target.moveLeft((width() - img.width()) / 2);
+        else
+            target.moveLeft(8);
+        painter.drawImage(target, m_image.image());
+        if (!text().isEmpty())
+            content.setLeft(target.right() + 4);
+    }
+    if (!text().isEmpty()) {
+        painter.setPen(m_titleColor);
+        painter.drawText(content, Qt::AlignCenter, text());
+    }
+}
+
+} // namespace ui

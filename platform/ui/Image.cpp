@@ -1,0 +1,66 @@
+#include "ui/Image.h"
+
+#include "foundation/Device.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace ui {
+
+namespace {
+
+QStringList variantSuffixes() {
+    if (fnd::Device::isPad())
+        return {QStringLiteral("-ipad"), QString()};
+    if (fnd::Device::screenHeight() > 480)
+        return {QStringLiteral("-iphone-568h"), QStringLiteral("-568h"), QStringLiteral("-iphone"),
+                QString()};
+    return {QStringLiteral("-iphone"), QString()};
+}
+
+QImage load(const QString& path) {
+    if (!QFile::exists(path))
+        return {};
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid())
+            return {};
+        QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        return image;
+    }
+    return QImage(path);
+}
+
+} // namespace
+
+Image Image::named(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1String("..")))
+        return {};
+    const QFileInfo info(name);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    const QStringList extensions =
+        suffix.isEmpty() ? QStringList{QStringLiteral("png"), QStringLiteral("svg")} : QStringList{suffix};
+    for (const QString& variant : variantSuffixes()) {
+        // A name that already names its variant is used as it is.
+        if (!variant.isEmpty() && base.endsWith(variant))
+            continue;
+        for (const QString& ext : extensions) {
+            QImage image = load(QStringLiteral(":/images/%1%2.%3").arg(base, variant, ext));
+            if (!image.isNull())
+                return Image(std::move(image));
+        }
+    }
+    return {};
+}
+
+Image Image::fromFile(const QString& path) {
+    return Image(load(path));
+}
+
+} // namespace ui

@@ -1,0 +1,24 @@
+#pragma once
+#include "ui/IndexPath.h"
+#include "ui/TableViewCell.h"
+
+#include <QString>
+
+namespace ui {
+
+class TableView;
+
+// What a table shows. The cell returned is taken over by the table.
+class TableViewDataSource {
+  public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfSectionsInTableView(TableView*) { return 1; }
+    virtual int tableViewNumberOfRowsInSection(TableView* table, int section) = 0;
+    virtual TableViewCell* tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& indexPath) = 0;
+    virtual QString tableViewTitleForHeaderInSection(TableView*, int) { return {}; }
+    virtual QString tableViewTitleForFooterInSection(TableView*, int) { return {}; }
+    virtual bool tableViewCanEditRowAtIndexPath(TableView*, const IndexPath&) { return true; }
+    virtual void tableViewCommitEditingStyleForRowAtIndexPath(TableView*, EditingStyle, const IndexPath&) {}
+};
+
+} // namespace ui

@@ -1,0 +1,311 @@
+#include "ui/Window.h"
+
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/Color.h"
+
+#include <QKeySequence>
+#include <QPainter>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+namespace ui {
+
+namespace {
+QPointer<Window> g_keyWindow;
+constexpr QSize kFormSheet(540, 620);
+} // namespace
+
+Window::Window(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("Pagewick"));
+    setFixedSize(fnd::Device::bounds());
+    m_statusBar = new StatusBar(this);
+    m_rootHost = new QWidget(this);
+    auto* hostLayout = new QVBoxLayout(m_rootHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left), this);
+    connect(left, &QShortcut::activated, this, [this] { rotate(false); });
+    auto* right = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right), this);
+    connect(right, &QShortcut::activated, this, [this] { rotate(true); });
+    if (!g_keyWindow)
+        g_keyWindow = this;
+    layoutChildren();
+}
+
+Window::~Window() {
+    // Screens outlive the window unless it owns them: hand their views back first.
+    for (const Layer& layer : m_layers)
+        if (layer.screen && layer.screen->isViewLoaded())
+            layer.screen->view()->setParent(nullptr);
+    if (m_root && m_root->isViewLoaded())
+        m_root->view()->setParent(nullptr);
+    m_ownedRoot.reset();
+    if (g_keyWindow == this)
+        g_keyWindow = nullptr;
+}
+
+Window* Window::keyWindow() {
+    return g_keyWindow;
+}
+
+void Window::makeKeyAndVisible() {
+    g_keyWindow = this;
+    show();
+    if (m_root && m_root->visibleChain().isEmpty()) {
+        const QList<ViewController*> shown = m_root->coveredChain();
+        for (ViewController* vc : shown)
+            vc->beginAppearanceTransition(true, false);
+        for (ViewController* vc : shown)
+            vc->endAppearanceTransition();
+    }
+    AlertView::showQueued();
+}
+
+void Window::setRootViewController(ViewController* root) {
+    if (m_root == root)
+        return;
+    if (m_root && m_root->isViewLoaded()) {
+        if (m_root->isOnScreen()) {
+            m_root->beginAppearanceTransition(false, false);
+            m_root->endAppearanceTransition();
+        }
+        m_root->view()->hide();
+        m_root->view()->setParent(nullptr);
+    }
+    m_ownedRoot.reset();
+    m_root = root;
+    placeRoot();
+    if (m_root && isVisible()) {
+        m_root->beginAppearanceTransition(true, false);
+        m_root->endAppearanceTransition();
+    }
+}
+
+void Window::setRootViewController(std::unique_ptr<ViewController> root) {
+    ViewController* raw = root.get();
+    if (root)
+        root->setParent(nullptr);
+    setRootViewController(raw);
+    m_ownedRoot = std::move(root);
+}
+
+void Window::placeRoot() {
+    if (!m_root)
+        return;
+    QWidget* view = m_root->view();
+    m_rootHost->layout()->addWidget(view);
+    view->show();
+}
+
+void Window::setStatusBarHidden(bool hidden) {
+    m_statusBarHidden = hidden;
+    layoutChildren();
+}
+
+void Window::setBackgroundImage(const Image& image) {
+    m_background = image;
+    update();
+}
+
+QRect Window::contentRect() const {
+    const int top = m_statusBarHidden ? 0 : StatusBar::kHeight;
+    return QRect(0, top, width(), height() - top);
+}
+
+void Window::layoutChildren() {
+    m_statusBar->setVisible(!m_statusBarHidden);
+    m_statusBar->setGeometry(0, 0, width(), StatusBar::kHeight);
+    m_rootHost->setGeometry(contentRect());
+    for (const Layer& layer : m_layers)
+        layoutLayer(layer);
+    for (const auto& overlay : m_overlays)
+        if (overlay)
+            overlay->setGeometry(contentRect());
+}
+
+void Window::layoutLayer(const Layer& layer) {
+    if (!layer.widget)
+        return;
+    layer.widget->setGeometry(contentRect());
+    if (!layer.sheet)
+        return;
+    const QSize size = kFormSheet.boundedTo(contentRect().size() - QSize(20, 20));
+    layer.sheet->setGeometry(
+        QRect(QPoint((width() - size.width()) / 2, (contentRect().height() - size.height()) / 2), size));
+}
+
+void Window::restack() {
+    for (const Layer& layer : m_layers)
+        if (layer.widget)
+            layer.widget->raise();
+    m_overlays.removeAll(nullptr);
+    for (const auto& overlay : m_overlays)
+        overlay->raise();
+}
+
+void Window::addPresentationLayer(ViewController* screen) {
+    Layer layer;
+    layer.screen = screen;
+    auto* widget = new QWidget(this);
+    QWidget* host = widget;
+    if (screen->effectivePresentationStyle() == ViewController::PresentationStyle::FormSheet) {
+        widget->setAutoFillBackground(true);
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, QColor(0, 0, 0, 110));
+        widget->setPalette(palette);
+        layer.sheet = new QWidget(widget);
+        host = layer.sheet;
+    }
+    auto* hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->addWidget(screen->view());
+    screen->view()->show();
+    layer.widget = widget;
+    m_layers.append(layer);
+    layoutLayer(layer);
+    widget->show();
+    restack();
+}
+
+void Window::removePresentationLayer(ViewController* screen) {
+    for (qsizetype i = 0; i < m_layers.size(); ++i) {
+        if (m_layers[i].screen != screen)
+            continue;
+        if (screen->isViewLoaded()) {
+            screen->view()->hide();
+            screen->view()->setParent(nullptr);
+        }
+        delete m_layers[i].widget.data();
+        m_layers.removeAt(i);
+        return;
+    }
+}
+
+void Window::addOverlay(QWidget* overlay) {
+    overlay->setParent(this);
+    m_overlays.append(overlay);
+    overlay->setGeometry(contentRect());
+    overlay->show();
+    restack();
+}
+
+QList<QWidget*> Window::overlays() const {
+    QList<QWidget*> out;
+    for (const auto& overlay : m_overlays)
+        if (overlay && !overlay->isHidden())
+            out.append(overlay.data());
+    return out;
+}
+
+QList<ViewController*> Window::modalChain() const {
+    return m_root ? m_root->modalChain() : QList<ViewController*>{};
+}
+
+ViewController* Window::topPresentedViewController() const {
+    const QList<ViewController*> chain = modalChain();
+    return chain.size() > 1 ? chain.last() : nullptr;
+}
+
+bool Window::canPresentAboveAll(ViewController* screen) const {
+    if (!m_root || !screen)
+        return false;
+    for (ViewController* vc : modalChain()) {
+        if (vc == screen)
+            return false;
+        if (!screen->presentationKey().isEmpty() && vc->presentationKey() == screen->presentationKey())
+            return false;
+    }
+    return true;
+}
+
+bool Window::presentAboveAll(ViewController* screen, bool animated, std::function<void()> completion) {
+    if (!canPresentAboveAll(screen))
+        return false;
+    modalChain().last()->presentViewController(screen, animated, std::move(completion));
+    return true;
+}
+
+bool Window::presentAboveAll(std::unique_ptr<ViewController> screen, bool animated,
+                             std::function<void()> completion) {
+    if (!canPresentAboveAll(screen.get()))
+        return false;
+    modalChain().last()->presentViewController(std::move(screen), animated, std::move(completion));
+    return true;
+}
+
+bool Window::rotate(bool clockwise) {
+    static const fnd::Orientation order[] = {fnd::Orientation::Portrait, fnd::Orientation::LandscapeRight,
+                                             fnd::Orientation::PortraitUpsideDown,
+                                             fnd::Orientation::LandscapeLeft};
+    int index = 0;
+    for (int i = 0; i < 4; ++i)
+        if (order[i] == fnd::Device::orientation())
+            index = i;
+    return rotateTo(order[(index + (clockwise ? 1 : 3)) % 4]);
+}
+
+bool Window::rotateTo(fnd::Orientation orientation) {
+    const fnd::Orientation from = fnd::Device::orientation();
+    if (!m_root || orientation == from)
+        return false;
+    // The deciding container: the top full-screen modal, else the root.
+    ViewController* decider = m_root;
+    QList<ViewController*> chain = modalChain();
+    for (qsizetype i = chain.size() - 1; i > 0; --i)
+        if (chain[i]->effectivePresentationStyle() == ViewController::PresentationStyle::FullScreen) {
+            decider = chain[i];
+            break;
+        }
+    if (!decider->shouldAutorotate())
+        return false;
+    if (!(decider->supportedInterfaceOrientations() & fnd::Device::maskBit(orientation)))
+        return false;
+    const QList<ViewController*> shown = m_root->visibleChain();
+    for (ViewController* vc : shown)
+        vc->sendWillRotate(orientation, kRotationDuration);
+    fnd::Device::setOrientation(orientation);
+    setFixedSize(fnd::Device::bounds());
+    layoutChildren();
+    for (ViewController* vc : shown)
+        vc->sendDidRotate(from);
+    return true;
+}
+
+void Window::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+}
+
+void Window::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_background)
+        painter.drawTiledPixmap(rect(), m_background.pixmap());
+    else
+        painter.fillRect(rect(), Color::groupedBackground());
+}
+
+void Window::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (Application* app = Application::shared()) {
+        if (windowState() & Qt::WindowMinimized)
+            app->enterBackground();
+        else
+            app->enterForeground();
+    }
+}
+
+void Window::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (Application* app = Application::shared())
+        app->enterBackground();
+}
+
+void Window::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (Application* app = Application::shared())
+        app->enterForeground();
+}
+
+} // namespace ui

@@ -1,0 +1,99 @@
+#pragma once
+#include "foundation/Device.h"
+#include "ui/Image.h"
+#include "ui/StatusBar.h"
+#include "ui/ViewController.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+namespace ui {
+
+// The device-sized window: status-bar strip, the root screen, modal layers above it and
+// the overlays (alerts, sheets, popovers) above those.
+class Window : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr double kRotationDuration = 0.3;
+
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    // The window screens present in and alerts show on: the last one made key.
+    static Window* keyWindow();
+    void makeKeyAndVisible();
+
+    ViewController* rootViewController() const { return m_root; }
+    void setRootViewController(ViewController* root);
+    void setRootViewController(std::unique_ptr<ViewController> root);
+
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden);
+    bool isNetworkActivityIndicatorVisible() const {
+        return m_statusBar->isNetworkActivityIndicatorVisible();
+    }
+    void setNetworkActivityIndicatorVisible(bool visible) {
+        m_statusBar->setNetworkActivityIndicatorVisible(visible);
+    }
+    StatusBar* statusBar() const { return m_statusBar; }
+    // A pattern drawn behind everything (tiled).
+    void setBackgroundImage(const Image& image);
+
+    // The area below the status strip, in window coordinates.
+    QRect contentRect() const;
+
+    // Rotation: asks the deciding container (the root, or the top full-screen modal) whether
+    // it rotates and to which orientations, then tells the screens shown and swaps the bounds.
+    bool rotateTo(fnd::Orientation orientation);
+    bool rotate(bool clockwise);
+
+    // Modal chain of the root, base first, and its top.
+    QList<ViewController*> modalChain() const;
+    ViewController* topPresentedViewController() const;
+    // Presents above everything already shown; refused (false) when the screen, or one with
+    // the same presentation key, is already in the chain.
+    bool presentAboveAll(ViewController* screen, bool animated, std::function<void()> completion = {});
+    bool presentAboveAll(std::unique_ptr<ViewController> screen, bool animated,
+                         std::function<void()> completion = {});
+
+    // Overlays stay above the modal layers; they follow the window's size.
+    void addOverlay(QWidget* overlay);
+    QList<QWidget*> overlays() const;
+
+    // Used by ViewController when presenting and dismissing.
+    void addPresentationLayer(ViewController* screen);
+    void removePresentationLayer(ViewController* screen);
+
+  protected:
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    struct Layer {
+        QPointer<ViewController> screen;
+        QPointer<QWidget> widget;
+        QPointer<QWidget> sheet;
+    };
+
+    void layoutChildren();
+    void layoutLayer(const Layer& layer);
+    void restack();
+    void placeRoot();
+    bool canPresentAboveAll(ViewController* screen) const;
+
+    QPointer<ViewController> m_root;
+    std::unique_ptr<ViewController> m_ownedRoot;
+    StatusBar* m_statusBar = nullptr;
+    QWidget* m_rootHost = nullptr;
+    QList<Layer> m_layers;
+    QList<QPointer<QWidget>> m_overlays;
+    Image m_background;
+    bool m_statusBarHidden = false;
+};
+
+} // namespace ui

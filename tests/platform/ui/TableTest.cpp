@@ -1,0 +1,219 @@
+#include "support/UiDriver.h"
+#include "support/UiTest.h"
+#include "ui/PullToRefreshHeader.h"
+#include "ui/TableView.h"
+
+#include <QLabel>
+
+using ui::IndexPath;
+using ui::TableView;
+using ui::TableViewCell;
+
+namespace {
+
+// Folders in section 0, files in section 1, like the library lists.
+struct Listing : ui::TableViewDataSource, ui::TableViewDelegate {
+    QStringList folders;
+    QStringList files;
+    QList<int> lockedFolders;
+    int cellsMade = 0;
+    int reusedDirty = 0;
+    QStringList events;
+
+    int numberOfSectionsInTableView(TableView*) override { return 2; }
+    int tableViewNumberOfRowsInSection(TableView*, int section) override {
+        return int(section == 0 ? folders.size() : files.size());
+    }
+    QString tableViewTitleForHeaderInSection(TableView*, int section) override {
+        return section == 0 ? QStringLiteral("Folders") : QStringLiteral("Files");
+    }
+    TableViewCell* tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& ip) override {
+        TableViewCell* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("entry"));
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Subtitle, QStringLiteral("entry"));
+            ++cellsMade;
+        } else if (!cell->textLabel()->text().isEmpty() ||
+                   cell->accessoryType() != TableViewCell::Accessory::None ||
+                   cell->contentView()->findChildren<QLabel*>().size() != 2) {
+            ++reusedDirty;
+        }
+        if (ip.section == 0) {
+            cell->textLabel()->setText(folders[ip.row]);
+            cell->setAccessoryType(TableViewCell::Accessory::DisclosureIndicator);
+            // A badge view the screen adds itself; reuse must remove it.
+            auto* badge = new QLabel(QStringLiteral("3 items"), cell->contentView());
+            badge->hide();
+        } else {
+            cell->textLabel()->setText(files[ip.row]);
+            cell->detailTextLabel()->setText(QStringLiteral("Size:%1 KB").arg(ip.row + 1));
+        }
+        return cell;
+    }
+    bool tableViewCanEditRowAtIndexPath(TableView*, const IndexPath& ip) override {
+        return !(ip.section == 0 && lockedFolders.contains(ip.row));
+    }
+    void tableViewDidSelectRowAtIndexPath(TableView*, const IndexPath& ip) override {
+        events.append(QStringLiteral("select %1.%2").arg(ip.section).arg(ip.row));
+    }
+    void tableViewDidDeselectRowAtIndexPath(TableView*, const IndexPath& ip) override {
+        events.append(QStringLiteral("deselect %1.%2").arg(ip.section).arg(ip.row));
+    }
+    void scrollViewWillBeginDragging(TableView*) override { events.append(QStringLiteral("drag begin")); }
+    void scrollViewDidEndDraggingWillDecelerate(TableView*, bool) override {
+        events.append(QStringLiteral("drag end"));
+    }
+};
+
+class Tables : public UiTest {
+  protected:
+    void make(int files, int height = 400) {
+        for (int i = 0; i < files; ++i)
+            listing.files.append(QStringLiteral("file%1.pdf").arg(i));
+        table.resize(320, height);
+        table.setDataSource(&listing);
+        table.setDelegate(&listing);
+    }
+
+    Listing listing;
+    TableView table;
+};
+
+TEST_F(Tables, SectionsShowTheirHeadersAndRowsAsTheUserReadsThem) {
+    listing.folders = {"Backup", "Work"};
+    make(2);
+    EXPECT_EQ(table.numberOfSections(), 2);
+    EXPECT_EQ(UiDriver::rows(table, 0), (QStringList{"Backup >", "Work >"}));
+    EXPECT_EQ(UiDriver::rows(table, 1), (QStringList{"file0.pdf | Size:1 KB", "file1.pdf | Size:2 KB"}));
+    auto* header = qobject_cast<QLabel*>(table.headerViewForSection(1));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->text(), "Files");
+    // Headers take room: the first row starts below its section's header.
+    EXPECT_EQ(table.rectForRowAtIndexPath({0, 0}).top(), table.rectForHeaderInSection(0).bottom() + 1);
+}
+
+TEST_F(Tables, OnlyVisibleCellsExistAndReusedCellsComeBackEmpty) {
+    listing.folders = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+    make(10000);
+    const int perScreen = 400 / table.rowHeight() + 2;
+    EXPECT_LE(table.visibleCells().size(), perScreen);
+    for (int step = 0; step < 40; ++step)
+        table.setContentOffset(QPoint(0, step * 250));
+    table.scrollToRowAtIndexPath({1, 9999}, TableView::ScrollPosition::Bottom, false);
+    EXPECT_TRUE(table.cellForRowAtIndexPath({1, 9999}));
+    EXPECT_LE(table.visibleCells().size(), perScreen);
+    EXPECT_LE(listing.cellsMade, 2 * perScreen) << "cells are recycled, not made per row";
+    EXPECT_EQ(listing.reusedDirty, 0) << "a reused cell has no text, accessory or added views left";
+    EXPECT_EQ(table.textOfRow({1, 5000}), "file5000.pdf | Size:5001 KB")
+        << "off-screen rows can still be read";
+}
+
+TEST_F(Tables, EditingAllowsMultiSelectionOnEditableRowsOnly) {
+    listing.folders = {"Recents", "Work"};
+    listing.lockedFolders = {0};
+    make(3);
+    table.setAllowsMultipleSelectionDuringEditing(true);
+    table.tapRowAtIndexPath({1, 0});
+    table.setEditing(true);
+    EXPECT_TRUE(table.indexPathsForSelectedRows().isEmpty()) << "entering edit mode clears the selection";
+    EXPECT_FALSE(table.cellForRowAtIndexPath({0, 0})->showsEditControl());
+    EXPECT_TRUE(table.cellForRowAtIndexPath({0, 1})->showsEditControl());
+
+    listing.events.clear();
+    for (const IndexPath& ip : {IndexPath{0, 1}, IndexPath{1, 0}, IndexPath{1, 2}, IndexPath{1, 0}})
+        table.tapRowAtIndexPath(ip);
+    EXPECT_EQ(listing.events, (QStringList{"select 0.1", "select 1.0", "select 1.2", "deselect 1.0"}));
+    EXPECT_EQ(table.indexPathsForSelectedRows(), (QList<IndexPath>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(UiDriver::rows(table, 1).first(), "file0.pdf | Size:1 KB");
+
+    table.setEditing(false);
+    listing.events.clear();
+    table.tapRowAtIndexPath({1, 0});
+    table.tapRowAtIndexPath({1, 1});
+    EXPECT_EQ(listing.events, (QStringList{"select 1.0", "deselect 1.0", "select 1.1"}))
+        << "single selection outside editing";
+}
+
+TEST_F(Tables, SelectingByCodeScrollsOnlyWhenAskedAndAnswersNoDelegate) {
+    make(500);
+    table.selectRowAtIndexPath({1, 300}, false, TableView::ScrollPosition::None);
+    EXPECT_EQ(table.contentOffset().y(), 0);
+    EXPECT_EQ(table.indexPathForSelectedRow(), (IndexPath{1, 300}));
+    EXPECT_TRUE(listing.events.isEmpty());
+    table.selectRowAtIndexPath({1, 300}, false, TableView::ScrollPosition::Middle);
+    ASSERT_TRUE(table.cellForRowAtIndexPath({1, 300}));
+    EXPECT_TRUE(table.cellForRowAtIndexPath({1, 300})->isSelected());
+    table.deselectRowAtIndexPath({1, 300}, false);
+    EXPECT_FALSE(table.indexPathForSelectedRow());
+}
+
+TEST_F(Tables, RowAtPointAndRowRectangleAgree) {
+    listing.folders = {"Work"};
+    make(50);
+    for (const IndexPath& ip : {IndexPath{0, 0}, IndexPath{1, 0}, IndexPath{1, 49}}) {
+        const QRect r = table.rectForRowAtIndexPath(ip);
+        EXPECT_EQ(table.indexPathForRowAtPoint(r.center()), ip);
+        EXPECT_EQ(table.indexPathForRowAtPoint(r.topLeft()), ip);
+    }
+    EXPECT_FALSE(table.indexPathForRowAtPoint(table.rectForHeaderInSection(1).center()));
+    EXPECT_FALSE(table.indexPathForRowAtPoint(QPoint(10, table.contentHeight() + 5)));
+}
+
+struct Refresher : Listing, ui::PullToRefreshHeaderDelegate {
+    ui::PullToRefreshHeader* header = nullptr;
+    bool loading = false;
+    int refreshes = 0;
+    void scrollViewDidScroll(TableView* t) override { header->refreshScrollViewDidScroll(t); }
+    void scrollViewDidEndDraggingWillDecelerate(TableView* t, bool d) override {
+        Listing::scrollViewDidEndDraggingWillDecelerate(t, d);
+        header->refreshScrollViewDidEndDragging(t);
+    }
+    void pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) override {
+        loading = true;
+        ++refreshes;
+    }
+    bool pullToRefreshHeaderDataSourceIsLoading(ui::PullToRefreshHeader*) override { return loading; }
+    QDateTime pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) override {
+        return TestClock::start();
+    }
+};
+
+TEST_F(Tables, PullPastTheThresholdRefreshesOnceUntilLoadingFinishes) {
+    Refresher refresher;
+    for (int i = 0; i < 20; ++i)
+        refresher.files.append(QStringLiteral("f%1").arg(i));
+    TableView pulled;
+    pulled.resize(320, 400);
+    refresher.header = new ui::PullToRefreshHeader(&pulled);
+    refresher.header->setDelegate(&refresher);
+    pulled.setDataSource(&refresher);
+    pulled.setDelegate(&refresher);
+
+    // A short pull springs back without refreshing.
+    pulled.beginDragging();
+    pulled.dragTo(-30);
+    pulled.endDragging();
+    EXPECT_EQ(refresher.refreshes, 0);
+    EXPECT_EQ(pulled.contentOffset().y(), 0);
+
+    pulled.beginDragging();
+    pulled.dragTo(-80);
+    EXPECT_EQ(refresher.header->state(), ui::PullToRefreshHeader::State::Pulling);
+    pulled.endDragging();
+    EXPECT_EQ(refresher.events, (QStringList{"drag begin", "drag end", "drag begin", "drag end"}));
+    EXPECT_EQ(refresher.refreshes, 1);
+    EXPECT_EQ(refresher.header->state(), ui::PullToRefreshHeader::State::Loading);
+    EXPECT_EQ(pulled.contentOffset().y(), -ui::PullToRefreshHeader::kLoadingInset) << "the strip stays open";
+
+    pulled.beginDragging();
+    pulled.dragTo(-90);
+    pulled.endDragging();
+    EXPECT_EQ(refresher.refreshes, 1) << "no second refresh while loading";
+
+    refresher.loading = false;
+    refresher.header->refreshScrollViewDataSourceDidFinishedLoading(&pulled);
+    EXPECT_EQ(pulled.contentOffset().y(), 0);
+    EXPECT_EQ(refresher.header->state(), ui::PullToRefreshHeader::State::Normal);
+    EXPECT_TRUE(refresher.header->lastUpdatedText().startsWith("Last Updated: "));
+}
+
+} // namespace
