@@ -20,8 +20,9 @@ QList<QPointer<ActionSheet>>& shown() {
 }
 } // namespace
 
-ActionSheet::ActionSheet(const QString& title, ActionSheetDelegate* delegate, const QString& cancelButtonTitle,
-                         const QString& destructiveButtonTitle, const QStringList& otherButtonTitles, QObject* parent)
+ActionSheet::ActionSheet(const QString& title, ActionSheetDelegate* delegate,
+                         const QString& cancelButtonTitle, const QString& destructiveButtonTitle,
+                         const QStringList& otherButtonTitles, QObject* parent)
     : QObject(parent), m_title(title), m_delegate(delegate) {
     if (!destructiveButtonTitle.isEmpty()) {
         m_destructiveIndex = 0;
@@ -34,7 +35,9 @@ ActionSheet::ActionSheet(const QString& title, ActionSheetDelegate* delegate, co
     }
 }
 
-ActionSheet::~ActionSheet() { delete m_overlay.data(); }
+ActionSheet::~ActionSheet() {
+    delete m_overlay.data();
+}
 
 int ActionSheet::addButtonWithTitle(const QString& title) {
     m_buttons.append(title);
@@ -49,7 +52,9 @@ void ActionSheet::showFromRectInView(const QRect& rect, QWidget* view, bool) {
     present(PopupPanel::anchorInWindow(view, rect, Window::keyWindow()));
 }
 
-void ActionSheet::showInView(QWidget*) { present({}); }
+void ActionSheet::showInView(QWidget*) {
+    present({});
+}
 
 void ActionSheet::present(const QRect& anchor) {
     Window* window = Window::keyWindow();
@@ -69,9 +74,10 @@ void ActionSheet::present(const QRect& anchor) {
         title->setNumberOfLines(0);
         layout->addWidget(title);
     }
-    const QString style = QStringLiteral(
-        "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 7px; padding: 9px 14px;"
-        " font-size: 16px; font-weight: bold; } QPushButton:pressed { background: %3; }");
+    const QString style =
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 7px; "
+                       "padding: 9px 14px;"
+                       " font-size: 16px; font-weight: bold; } QPushButton:pressed { background: %3; }");
     for (int i = 0; i < m_buttons.size(); ++i) {
         if (m_popover && i == m_cancelIndex)
             continue;
@@ -105,12 +111,23 @@ void ActionSheet::present(const QRect& anchor) {
         panel->setFixedWidth(bounds.width());
         panel->setStyleSheet(QStringLiteral("background: rgba(40,46,54,235);"));
         panel->setAttribute(Qt::WA_StyledBackground);
-        panel->adjustSize();
-        panel->move(0, bounds.height() - panel->height());
+        overlay->onResize = [overlay, panel] {
+            panel->setFixedWidth(overlay->width());
+            panel->adjustSize();
+            panel->move(0, overlay->height() - panel->height());
+        };
+        overlay->onResize();
     }
     panel->show();
     m_overlay = overlay;
     m_visible = true;
+    // A window that goes away takes the overlay with it; the alert is then no longer shown.
+    connect(overlay, &QObject::destroyed, this, [this] {
+        if (!m_visible)
+            return;
+        m_visible = false;
+        shown().removeAll(this);
+    });
     shown().append(this);
 }
 
@@ -145,7 +162,9 @@ void ActionSheet::clickButtonAtIndex(int index) {
         close(index);
 }
 
-void ActionSheet::dismissWithClickedButtonIndexAnimated(int index, bool) { close(index); }
+void ActionSheet::dismissWithClickedButtonIndexAnimated(int index, bool) {
+    close(index);
+}
 
 QList<ActionSheet*> ActionSheet::visibleSheets() {
     shown().removeAll(nullptr);

@@ -14,7 +14,7 @@ class BarButtonItem;
 class Overlay;
 
 class ActionSheetDelegate {
-public:
+  public:
     virtual ~ActionSheetDelegate() = default;
     virtual void actionSheetClickedButtonAtIndex(ActionSheet*, int) {}
     virtual void actionSheetDidDismissWithButtonIndex(ActionSheet*, int) {}
@@ -26,9 +26,10 @@ public:
 // A sheet without a QObject parent deletes itself after it is dismissed.
 class ActionSheet : public QObject {
     Q_OBJECT
-public:
+  public:
     ActionSheet(const QString& title, ActionSheetDelegate* delegate, const QString& cancelButtonTitle,
-                const QString& destructiveButtonTitle, const QStringList& otherButtonTitles, QObject* parent = nullptr);
+                const QString& destructiveButtonTitle, const QStringList& otherButtonTitles,
+                QObject* parent = nullptr);
     ~ActionSheet() override;
 
     QString title() const { return m_title; }
@@ -58,7 +59,7 @@ public:
 
     static QList<ActionSheet*> visibleSheets();
 
-private:
+  private:
     void present(const QRect& anchor);
     void close(int index);
 

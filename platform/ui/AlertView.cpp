@@ -98,8 +98,9 @@ void AlertView::present() {
     auto* overlay = new Overlay(90);
     auto* panel = new QWidget(overlay);
     panel->setObjectName(QStringLiteral("alertPanel"));
-    panel->setStyleSheet(QStringLiteral("#alertPanel { background: rgba(248,250,252,250); border-radius: 12px;"
-                                        " border: 1px solid rgba(0,0,0,40); }"));
+    panel->setStyleSheet(
+        QStringLiteral("#alertPanel { background: rgba(248,250,252,250); border-radius: 12px;"
+                       " border: 1px solid rgba(0,0,0,40); }"));
     auto* shadow = new QGraphicsDropShadowEffect(panel);
     shadow->setBlurRadius(30);
     shadow->setOffset(0, 6);
@@ -126,9 +127,10 @@ void AlertView::present() {
         field->setParent(panel);
         layout->addWidget(field);
     }
-    const QString buttonStyle = QStringLiteral(
-        "QPushButton { background: %1; color: white; border: 1px solid %2; border-radius: 6px; padding: 7px 10px;"
-        " font-weight: %3; font-size: 15px; } QPushButton:pressed { background: %2; }");
+    const QString buttonStyle =
+        QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2; border-radius: "
+                       "6px; padding: 7px 10px;"
+                       " font-weight: %3; font-size: 15px; } QPushButton:pressed { background: %2; }");
     // Two buttons sit side by side (cancel on the left); more stack, cancel at the bottom.
     const bool sideBySide = m_buttons.size() == 2;
     QBoxLayout* buttons = sideBySide ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
@@ -147,7 +149,8 @@ void AlertView::present() {
         auto* button = new QPushButton(m_buttons[index], panel);
         const bool cancel = index == m_cancelIndex;
         const QColor fill = cancel ? QColor(0x8a, 0x96, 0xa3) : Color::tint();
-        button->setStyleSheet(buttonStyle.arg(fill.name(), fill.darker(125).name(), cancel ? "normal" : "bold"));
+        button->setStyleSheet(
+            buttonStyle.arg(fill.name(), fill.darker(125).name(), cancel ? "normal" : "bold"));
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, index] { clickButtonAtIndex(index); });
         buttons->addWidget(button);
@@ -159,10 +162,20 @@ void AlertView::present() {
     const int width = 284;
     panel->setFixedWidth(width);
     panel->adjustSize();
-    panel->move((overlay->width() - width) / 2, qMax(10, (overlay->height() - panel->height()) / 2 - 40));
+    overlay->onResize = [overlay, panel] {
+        panel->move((overlay->width() - panel->width()) / 2, qMax(10, (overlay->height() - panel->height()) / 2 - 40));
+    };
+    overlay->onResize();
     panel->show();
     m_overlay = overlay;
     m_visible = true;
+    // A window that goes away takes the overlay with it; the alert is then no longer shown.
+    connect(overlay, &QObject::destroyed, this, [this] {
+        if (!m_visible)
+            return;
+        m_visible = false;
+        shown().removeAll(this);
+    });
     shown().append(this);
     if (!m_fields.isEmpty())
         m_fields.first()->becomeFirstResponder();
@@ -204,10 +217,16 @@ void AlertView::clickButtonAtIndex(int index) {
         close(index);
 }
 
-void AlertView::dismissWithClickedButtonIndexAnimated(int index, bool) { close(index); }
+void AlertView::dismissWithClickedButtonIndexAnimated(int index, bool) {
+    close(index);
+}
 
-QList<AlertView*> AlertView::visibleAlerts() { return live(shown()); }
-QList<AlertView*> AlertView::queuedAlerts() { return live(queued()); }
+QList<AlertView*> AlertView::visibleAlerts() {
+    return live(shown());
+}
+QList<AlertView*> AlertView::queuedAlerts() {
+    return live(queued());
+}
 
 void AlertView::dismissAll() {
     for (AlertView* alert : live(queued()) + live(shown())) {

@@ -12,7 +12,7 @@ class TextField;
 
 // Answers of an alert. The alert is passed so one handler can tell its alerts apart.
 class AlertViewDelegate {
-public:
+  public:
     virtual ~AlertViewDelegate() = default;
     virtual void alertViewClickedButtonAtIndex(AlertView*, int) {}
     virtual void alertViewDidDismissWithButtonIndex(AlertView*, int) {}
@@ -24,11 +24,12 @@ public:
 // itself after it is dismissed.
 class AlertView : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Style { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
 
     AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate,
-              const QString& cancelButtonTitle, const QStringList& otherButtonTitles, QObject* parent = nullptr);
+              const QString& cancelButtonTitle, const QStringList& otherButtonTitles,
+              QObject* parent = nullptr);
     ~AlertView() override;
 
     QString title() const { return m_title; }
@@ -67,7 +68,7 @@ public:
     // Drops every shown and queued alert (test isolation).
     static void dismissAll();
 
-private:
+  private:
     void present();
     void buildFields();
     void close(int index);

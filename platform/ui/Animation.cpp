@@ -8,8 +8,12 @@ namespace {
 bool g_instant = false;
 }
 
-void Animation::setInstant(bool instant) { g_instant = instant; }
-bool Animation::isInstant() { return g_instant; }
+void Animation::setInstant(bool instant) {
+    g_instant = instant;
+}
+bool Animation::isInstant() {
+    return g_instant;
+}
 
 void Animation::run(QObject* owner, double duration, const std::function<void()>& changes,
                     std::function<void()> completion) {

@@ -8,7 +8,7 @@ namespace ui {
 // runs after the duration on the run loop, or immediately in instant mode (tests) or
 // when nothing is animated.
 class Animation {
-public:
+  public:
     static constexpr double kDefaultDuration = 0.3;
 
     static void setInstant(bool instant);

@@ -12,7 +12,8 @@ namespace {
 Application* g_shared = nullptr;
 }
 
-Application::Application(ApplicationDelegate& delegate, QObject* parent) : QObject(parent), m_delegate(delegate) {
+Application::Application(ApplicationDelegate& delegate, QObject* parent)
+    : QObject(parent), m_delegate(delegate) {
     g_shared = this;
 }
 
@@ -21,7 +22,9 @@ Application::~Application() {
         g_shared = nullptr;
 }
 
-Application* Application::shared() { return g_shared; }
+Application* Application::shared() {
+    return g_shared;
+}
 
 bool Application::launch(const QList<QUrl>& urls, const QVariantMap& options) {
     if (m_state != State::NotLaunched)
@@ -60,7 +63,8 @@ void Application::terminate() {
 bool Application::openURL(const QUrl& url, const QString& sourceApplication, const QVariant& annotation) {
     if (!url.isValid() || url.isEmpty())
         return false;
-    return m_delegate.applicationOpenURLSourceApplicationAnnotation(*this, url, sourceApplication, annotation);
+    return m_delegate.applicationOpenURLSourceApplicationAnnotation(*this, url, sourceApplication,
+                                                                    annotation);
 }
 
 QList<QUrl> Application::urlsFromArguments(const QStringList& arguments) {
@@ -74,9 +78,9 @@ QList<QUrl> Application::urlsFromArguments(const QStringList& arguments) {
         }
         if (arg.startsWith(QLatin1String("--"))) {
             // Options of the form "--name value" take the next argument.
-            skipValue = !arg.contains(QLatin1Char('=')) && (arg == QLatin1String("--home") ||
-                                                            arg == QLatin1String("--device") ||
-                                                            arg == QLatin1String("--icloud"));
+            skipValue = !arg.contains(QLatin1Char('=')) &&
+                        (arg == QLatin1String("--home") || arg == QLatin1String("--device") ||
+                         arg == QLatin1String("--icloud"));
             continue;
         }
         const QUrl url(arg);

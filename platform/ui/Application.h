@@ -12,7 +12,7 @@ class Application;
 
 // The application's answers to its lifecycle. Every call has an empty default.
 class ApplicationDelegate {
-public:
+  public:
     virtual ~ApplicationDelegate() = default;
     virtual bool applicationDidFinishLaunchingWithOptions(Application&, const QVariantMap&) { return true; }
     virtual void applicationWillResignActive(Application&) {}
@@ -20,7 +20,8 @@ public:
     virtual void applicationWillEnterForeground(Application&) {}
     virtual void applicationDidBecomeActive(Application&) {}
     virtual void applicationWillTerminate(Application&) {}
-    virtual bool applicationOpenURLSourceApplicationAnnotation(Application&, const QUrl&, const QString&, const QVariant&) {
+    virtual bool applicationOpenURLSourceApplicationAnnotation(Application&, const QUrl&, const QString&,
+                                                               const QVariant&) {
         return false;
     }
 };
@@ -30,7 +31,7 @@ public:
 // a second instance pass its URLs to the first through a local socket.
 class Application : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class State { NotLaunched, Active, Background };
 
     explicit Application(ApplicationDelegate& delegate, QObject* parent = nullptr);
@@ -60,7 +61,7 @@ public:
     void setStatusBarHidden(bool hidden);
     bool isStatusBarHidden() const;
 
-private:
+  private:
     void readFromInstance(class QLocalSocket* socket);
 
     ApplicationDelegate& m_delegate;

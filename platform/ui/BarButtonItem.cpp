@@ -1,5 +1,7 @@
 #include "ui/BarButtonItem.h"
 
+#include "foundation/Localized.h"
+
 namespace ui {
 
 BarButtonItem::BarButtonItem(const QString& title, Style style, QObject* parent)
@@ -15,9 +17,12 @@ BarButtonItem::BarButtonItem(SystemItem item, QObject* parent) : QObject(parent)
         m_style = Style::Bordered;
 }
 
-BarButtonItem::BarButtonItem(QWidget* customView, QObject* parent) : QObject(parent), m_customView(customView) {}
+BarButtonItem::BarButtonItem(QWidget* customView, QObject* parent)
+    : QObject(parent), m_customView(customView) {}
 
-BarButtonItem::~BarButtonItem() { delete m_customView.data(); }
+BarButtonItem::~BarButtonItem() {
+    delete m_customView.data();
+}
 
 void BarButtonItem::setTitle(const QString& title) {
     m_title = title;
@@ -55,11 +60,16 @@ QString BarButtonItem::displayTitle() const {
     if (!m_title.isEmpty())
         return m_title;
     switch (m_systemItem) {
-    case SystemItem::Done: return QStringLiteral("Done");
-    case SystemItem::Cancel: return QStringLiteral("Cancel");
-    case SystemItem::Edit: return QStringLiteral("Edit");
-    case SystemItem::Save: return QStringLiteral("Save");
-    default: return {};
+    case SystemItem::Done:
+        return fnd::Localized::string(QStringLiteral("ui_done"));
+    case SystemItem::Cancel:
+        return fnd::Localized::string(QStringLiteral("ui_cancel"));
+    case SystemItem::Edit:
+        return fnd::Localized::string(QStringLiteral("ui_edit"));
+    case SystemItem::Save:
+        return fnd::Localized::string(QStringLiteral("ui_save"));
+    default:
+        return {};
     }
 }
 

@@ -12,9 +12,22 @@ namespace ui {
 // calls. An item takes ownership of its custom view.
 class BarButtonItem : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Style { Plain, Bordered, Done };
-    enum class SystemItem { None, Done, Cancel, Edit, Save, Add, Compose, Action, Trash, Refresh, FlexibleSpace, FixedSpace };
+    enum class SystemItem {
+        None,
+        Done,
+        Cancel,
+        Edit,
+        Save,
+        Add,
+        Compose,
+        Action,
+        Trash,
+        Refresh,
+        FlexibleSpace,
+        FixedSpace
+    };
 
     BarButtonItem(const QString& title, Style style, QObject* parent = nullptr);
     BarButtonItem(const Image& image, Style style, QObject* parent = nullptr);
@@ -30,7 +43,9 @@ public:
     Style style() const { return m_style; }
     void setStyle(Style style);
     SystemItem systemItem() const { return m_systemItem; }
-    bool isSpace() const { return m_systemItem == SystemItem::FlexibleSpace || m_systemItem == SystemItem::FixedSpace; }
+    bool isSpace() const {
+        return m_systemItem == SystemItem::FlexibleSpace || m_systemItem == SystemItem::FixedSpace;
+    }
     QWidget* customView() const { return m_customView; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
@@ -52,10 +67,10 @@ public:
 
     std::function<void(BarButtonItem*)> onTap;
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     QString m_title;
     Image m_image;
     Style m_style = Style::Plain;

@@ -53,8 +53,8 @@ void BarButtonView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor tint = m_item && m_item->tintColor().isValid() ? m_item->tintColor()
-                        : m_tint.isValid()                     ? m_tint
-                                                               : Color::tint();
+                        : m_tint.isValid()                      ? m_tint
+                                                                : Color::tint();
     if (!isEnabled())
         painter.setOpacity(0.4);
     const bool pressed = isDown();
@@ -80,7 +80,8 @@ void BarButtonView::paintEvent(QPaintEvent*) {
         return;
     }
     if (style != BarButtonItem::Style::Plain) {
-        const QColor fill = style == BarButtonItem::Style::Done ? Color::fromHex(QStringLiteral("2f6db5")) : tint.darker(112);
+        const QColor fill =
+            style == BarButtonItem::Style::Done ? Color::fromHex(QStringLiteral("2f6db5")) : tint.darker(112);
         painter.setPen(tint.darker(150));
         painter.setBrush(pressed ? fill.darker(125) : fill);
         painter.drawRoundedRect(r, 5, 5);
@@ -90,7 +91,8 @@ void BarButtonView::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(r, 5, 5);
     }
     const QColor ink = Qt::white;
-    if (m_item && BarPainter::systemGlyph(painter, QRectF(rect()).adjusted(8, 5, -8, -5), m_item->systemItem(), ink))
+    if (m_item &&
+        BarPainter::systemGlyph(painter, QRectF(rect()).adjusted(8, 5, -8, -5), m_item->systemItem(), ink))
         return;
     if (m_item && !m_item->image().isNone() && text().isEmpty()) {
         const QSize img = m_item->image().size().scaled(QSize(24, 22), Qt::KeepAspectRatio);

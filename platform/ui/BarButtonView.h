@@ -10,19 +10,22 @@ namespace ui {
 // navigation bar's back button (no item, arrow-shaped).
 class BarButtonView : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     BarButtonView(BarButtonItem* item, QWidget* parent = nullptr);
     // A back button titled `title`.
     BarButtonView(const QString& title, QWidget* parent = nullptr);
 
     BarButtonItem* item() const { return m_item; }
-    void setTint(const QColor& tint) { m_tint = tint; update(); }
+    void setTint(const QColor& tint) {
+        m_tint = tint;
+        update();
+    }
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     void refresh();
 
     QPointer<BarButtonItem> m_item;

@@ -14,6 +14,7 @@ QList<QWidget*> BarItemHost::show(const QList<BarButtonItem*>& items, const QCol
         QWidget* widget = item->customView();
         if (widget) {
             widget->setParent(m_bar);
+            item->setWidget(widget);
             m_borrowed.append(widget);
         } else {
             auto* button = new BarButtonView(item, m_bar);

@@ -10,7 +10,7 @@ namespace ui {
 // The widgets a bar shows for its items: a drawn button per item, or the item's own
 // custom view, which is handed back (not deleted) when the bar lets go of it.
 class BarItemHost {
-public:
+  public:
     explicit BarItemHost(QWidget* bar) : m_bar(bar) {}
     ~BarItemHost() { clear(); }
     BarItemHost(const BarItemHost&) = delete;
@@ -20,7 +20,7 @@ public:
     QList<QWidget*> show(const QList<BarButtonItem*>& items, const QColor& tint);
     void clear();
 
-private:
+  private:
     QWidget* m_bar;
     QList<QPointer<QWidget>> m_owned;
     QList<QPointer<QWidget>> m_borrowed;

@@ -5,8 +5,8 @@
 
 namespace ui {
 
-void BarPainter::background(QPainter& painter, const QRect& rect, const QColor& tint, const Image& image, Edge hairline,
-                            int alpha) {
+void BarPainter::background(QPainter& painter, const QRect& rect, const QColor& tint, const Image& image,
+                            Edge hairline, int alpha) {
     if (image) {
         painter.drawImage(rect, image.image());
     } else {
@@ -26,7 +26,8 @@ void BarPainter::background(QPainter& painter, const QRect& rect, const QColor& 
         painter.drawLine(rect.topLeft(), rect.topRight());
 }
 
-bool BarPainter::systemGlyph(QPainter& painter, const QRectF& r, BarButtonItem::SystemItem item, const QColor& color) {
+bool BarPainter::systemGlyph(QPainter& painter, const QRectF& r, BarButtonItem::SystemItem item,
+                             const QColor& color) {
     using S = BarButtonItem::SystemItem;
     QPen pen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.save();
@@ -58,7 +59,8 @@ bool BarPainter::systemGlyph(QPainter& painter, const QRectF& r, BarButtonItem::
         break;
     }
     case S::Trash:
-        painter.drawLine(QPointF(c.x() - s * 0.8, c.y() - s * 0.55), QPointF(c.x() + s * 0.8, c.y() - s * 0.55));
+        painter.drawLine(QPointF(c.x() - s * 0.8, c.y() - s * 0.55),
+                         QPointF(c.x() + s * 0.8, c.y() - s * 0.55));
         painter.drawRect(QRectF(c.x() - s * 0.25, c.y() - s * 0.8, s * 0.5, s * 0.25));
         painter.drawRoundedRect(QRectF(c.x() - s * 0.6, c.y() - s * 0.55, s * 1.2, s * 1.4), 2, 2);
         break;

@@ -7,7 +7,8 @@
 
 namespace ui {
 
-Button::Button(Type type, QWidget* parent) : QAbstractButton(parent), m_type(type), m_titleColor(Color::tint().darker(120)) {
+Button::Button(Type type, QWidget* parent)
+    : QAbstractButton(parent), m_type(type), m_titleColor(Color::tint().darker(120)) {
     setFont(Font::boldSystem(15));
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {

@@ -10,7 +10,7 @@ namespace ui {
 // content; rounded ones draw a light rounded frame. onTap is the target-action.
 class Button : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     enum class Type { Custom, RoundedRect };
 
     explicit Button(Type type = Type::RoundedRect, QWidget* parent = nullptr);
@@ -18,7 +18,10 @@ public:
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     QString title() const { return text(); }
-    void setTitle(const QString& title) { setText(title); update(); }
+    void setTitle(const QString& title) {
+        setText(title);
+        update();
+    }
     const Image& image() const { return m_image; }
     void setImage(const Image& image);
     void setBackgroundImage(const Image& image);
@@ -33,10 +36,10 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     Type m_type = Type::RoundedRect;
     int m_tag = 0;
     Image m_image;

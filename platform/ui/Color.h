@@ -7,7 +7,7 @@ namespace ui {
 // Colours of the toolkit. fromHex reads "rrggbb" (a leading '#' is tolerated);
 // anything else gives black, so a bad constant is visible rather than fatal.
 class Color {
-public:
+  public:
     static QColor fromHex(const QString& hex);
     static QColor fromRgb(double r, double g, double b, double alpha = 1.0);
 

@@ -21,7 +21,9 @@ QFont Font::named(const QString& family, double size) {
     return sized(font, size);
 }
 
-QFont Font::system(double size) { return sized(QApplication::font(), size); }
+QFont Font::system(double size) {
+    return sized(QApplication::font(), size);
+}
 
 QFont Font::boldSystem(double size) {
     QFont font = system(size);

@@ -6,7 +6,7 @@ namespace ui {
 
 // Fonts by family and size in points (points are pixels here).
 class Font {
-public:
+  public:
     static QFont named(const QString& family, double size);
     static QFont system(double size);
     static QFont boldSystem(double size);

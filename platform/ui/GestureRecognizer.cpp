@@ -1,5 +1,7 @@
 #include "ui/GestureRecognizer.h"
 
+#include "ui/TableView.h"
+
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -27,6 +29,11 @@ void GestureRecognizer::addToView(QWidget* view) {
 QPoint GestureRecognizer::locationInView(const QWidget* other) const {
     if (!m_view || !other)
         return m_location;
+    // A table answers in content coordinates, the ones its row lookups take.
+    if (const auto* table = qobject_cast<const TableView*>(other)) {
+        const QPoint inViewport = table->viewport()->mapFromGlobal(m_view->mapToGlobal(m_location));
+        return inViewport + table->contentOffset();
+    }
     return other->mapFromGlobal(m_view->mapToGlobal(m_location));
 }
 
@@ -63,7 +70,8 @@ bool TapGestureRecognizer::eventFilter(QObject*, QEvent* event) {
         if (m_taps == 2)
             tap(static_cast<QMouseEvent*>(event)->position().toPoint(), 2);
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }
@@ -100,10 +108,17 @@ bool PinchGestureRecognizer::eventFilter(QObject*, QEvent* event) {
         auto* ge = static_cast<QNativeGestureEvent*>(event);
         const QPoint at = ge->position().toPoint();
         switch (ge->gestureType()) {
-        case Qt::BeginNativeGesture: pinch(1.0, State::Began, at); return true;
-        case Qt::ZoomNativeGesture: pinch(1.0 + ge->value(), State::Changed, at); return true;
-        case Qt::EndNativeGesture: pinch(1.0, State::Ended, at); return true;
-        default: break;
+        case Qt::BeginNativeGesture:
+            pinch(1.0, State::Began, at);
+            return true;
+        case Qt::ZoomNativeGesture:
+            pinch(1.0 + ge->value(), State::Changed, at);
+            return true;
+        case Qt::EndNativeGesture:
+            pinch(1.0, State::Ended, at);
+            return true;
+        default:
+            break;
         }
     }
     // Ctrl + wheel stands in for a pinch with a mouse.

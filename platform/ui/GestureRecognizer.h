@@ -12,7 +12,7 @@ namespace ui {
 // directly (what the input would do).
 class GestureRecognizer : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class State { Possible, Began, Changed, Ended, Cancelled, Failed };
 
     explicit GestureRecognizer(QObject* parent = nullptr) : QObject(parent) {}
@@ -24,12 +24,12 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     QPoint locationInView() const { return m_location; }
-    // The location in another widget's coordinates.
+    // The location in another widget's coordinates (a table's: content coordinates).
     QPoint locationInView(const QWidget* other) const;
 
     std::function<void(GestureRecognizer*)> onAction;
 
-protected:
+  protected:
     void fire(State state, const QPoint& location);
 
     QPointer<QWidget> m_view;
@@ -40,7 +40,7 @@ protected:
 
 class TapGestureRecognizer : public GestureRecognizer {
     Q_OBJECT
-public:
+  public:
     explicit TapGestureRecognizer(int numberOfTapsRequired = 1, QObject* parent = nullptr)
         : GestureRecognizer(parent), m_taps(numberOfTapsRequired) {}
     int numberOfTapsRequired() const { return m_taps; }
@@ -48,17 +48,17 @@ public:
     // A tap of `count` taps at `location`; only the required count is recognised.
     void tap(const QPoint& location, int count = -1);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     int m_taps = 1;
     QPoint m_pressAt;
 };
 
 class SwipeGestureRecognizer : public GestureRecognizer {
     Q_OBJECT
-public:
+  public:
     enum Direction { Right = 1, Left = 2, Up = 4, Down = 8 };
 
     explicit SwipeGestureRecognizer(int direction = Right, QObject* parent = nullptr)
@@ -68,10 +68,10 @@ public:
     // A swipe from `start` in `direction`; recognised when it is one this recogniser wants.
     void swipe(const QPoint& start, Direction direction);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     int m_direction = Right;
     QPoint m_pressAt;
     bool m_pressed = false;
@@ -79,17 +79,17 @@ private:
 
 class PinchGestureRecognizer : public GestureRecognizer {
     Q_OBJECT
-public:
+  public:
     explicit PinchGestureRecognizer(QObject* parent = nullptr) : GestureRecognizer(parent) {}
     double scale() const { return m_scale; }
     void setScale(double scale) { m_scale = scale; }
     // A pinch step: Began resets the scale to 1, then Changed multiplies it.
     void pinch(double factor, State state, const QPoint& location = {});
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     double m_scale = 1.0;
 };
 

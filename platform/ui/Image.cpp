@@ -15,7 +15,8 @@ QStringList variantSuffixes() {
     if (fnd::Device::isPad())
         return {QStringLiteral("-ipad"), QString()};
     if (fnd::Device::screenHeight() > 480)
-        return {QStringLiteral("-iphone-568h"), QStringLiteral("-568h"), QStringLiteral("-iphone"), QString()};
+        return {QStringLiteral("-iphone-568h"), QStringLiteral("-568h"), QStringLiteral("-iphone"),
+                QString()};
     return {QStringLiteral("-iphone"), QString()};
 }
 
@@ -43,8 +44,8 @@ Image Image::named(const QString& name) {
     const QFileInfo info(name);
     const QString suffix = info.suffix();
     const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-    const QStringList extensions = suffix.isEmpty() ? QStringList{QStringLiteral("png"), QStringLiteral("svg")}
-                                                    : QStringList{suffix};
+    const QStringList extensions =
+        suffix.isEmpty() ? QStringList{QStringLiteral("png"), QStringLiteral("svg")} : QStringList{suffix};
     for (const QString& variant : variantSuffixes()) {
         // A name that already names its variant is used as it is.
         if (!variant.isEmpty() && base.endsWith(variant))
@@ -58,6 +59,8 @@ Image Image::named(const QString& name) {
     return {};
 }
 
-Image Image::fromFile(const QString& path) { return Image(load(path)); }
+Image Image::fromFile(const QString& path) {
+    return Image(load(path));
+}
 
 } // namespace ui

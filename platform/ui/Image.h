@@ -7,7 +7,7 @@ namespace ui {
 
 // An image of the application's resources, or none.
 class Image {
-public:
+  public:
     Image() = default;
     explicit Image(QImage image) : m_image(std::move(image)) {}
 
@@ -22,7 +22,7 @@ public:
     const QImage& image() const { return m_image; }
     QPixmap pixmap() const { return QPixmap::fromImage(m_image); }
 
-private:
+  private:
     QImage m_image;
 };
 

@@ -22,10 +22,16 @@ QRect ImageView::imageRect() const {
         return {};
     QSize size = m_image.size();
     switch (m_mode) {
-    case ContentMode::ScaleToFill: return rect();
-    case ContentMode::ScaleAspectFit: size.scale(this->size(), Qt::KeepAspectRatio); break;
-    case ContentMode::ScaleAspectFill: size.scale(this->size(), Qt::KeepAspectRatioByExpanding); break;
-    case ContentMode::Center: break;
+    case ContentMode::ScaleToFill:
+        return rect();
+    case ContentMode::ScaleAspectFit:
+        size.scale(this->size(), Qt::KeepAspectRatio);
+        break;
+    case ContentMode::ScaleAspectFill:
+        size.scale(this->size(), Qt::KeepAspectRatioByExpanding);
+        break;
+    case ContentMode::Center:
+        break;
     }
     return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }

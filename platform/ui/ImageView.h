@@ -8,7 +8,7 @@ namespace ui {
 // Shows an image, scaled by its content mode.
 class ImageView : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
 
     explicit ImageView(const Image& image = {}, QWidget* parent = nullptr);
@@ -22,10 +22,10 @@ public:
 
     QSize sizeHint() const override { return m_image.isNone() ? QSize(0, 0) : m_image.size(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     Image m_image;
     ContentMode m_mode = ContentMode::ScaleAspectFit;
 };

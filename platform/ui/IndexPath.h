@@ -13,6 +13,8 @@ struct IndexPath {
     friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
 };
 
-inline size_t qHash(const IndexPath& ip, size_t seed = 0) { return qHashMulti(seed, ip.section, ip.row); }
+inline size_t qHash(const IndexPath& ip, size_t seed = 0) {
+    return qHashMulti(seed, ip.section, ip.row);
+}
 
 } // namespace ui

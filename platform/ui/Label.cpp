@@ -16,7 +16,9 @@ void Label::setTextColor(const QColor& color) {
     setPalette(palette);
 }
 
-void Label::setTextFont(const QFont& font) { setFont(font); }
+void Label::setTextFont(const QFont& font) {
+    setFont(font);
+}
 
 void Label::setNumberOfLines(int lines) {
     m_lines = lines;

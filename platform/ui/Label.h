@@ -7,7 +7,7 @@ namespace ui {
 // size) until the text fits the width.
 class Label : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit Label(const QString& text = {}, QWidget* parent = nullptr);
 
     QColor textColor() const { return m_textColor; }
@@ -22,10 +22,10 @@ public:
     // The font actually drawn (after shrinking).
     QFont fittedFont() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor m_textColor{0x22, 0x2b, 0x33};
     int m_lines = 1;
     bool m_shrink = false;

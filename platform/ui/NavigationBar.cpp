@@ -67,11 +67,17 @@ void NavigationBar::setItem(NavigationItem* item, const QString& backTitle) {
     rebuild();
 }
 
-QString NavigationBar::titleText() const { return m_title->text(); }
+QString NavigationBar::titleText() const {
+    return m_title->text();
+}
 
-bool NavigationBar::isBackButtonShown() const { return m_back && m_back->isVisible(); }
+bool NavigationBar::isBackButtonShown() const {
+    return m_back && m_back->isVisible();
+}
 
-QString NavigationBar::backButtonTitle() const { return isBackButtonShown() ? m_back->text() : QString(); }
+QString NavigationBar::backButtonTitle() const {
+    return isBackButtonShown() ? m_back->text() : QString();
+}
 
 void NavigationBar::tapBackButton() {
     if (isBackButtonShown() && onBack)
@@ -130,14 +136,16 @@ void NavigationBar::layoutItems() {
         QWidget* w = m_right[i];
         if (!w)
             continue;
-        const int wWidth = w->sizeHint().isValid() && !w->sizeHint().isEmpty() ? w->sizeHint().width() : w->width();
+        const int wWidth =
+            w->sizeHint().isValid() && !w->sizeHint().isEmpty() ? w->sizeHint().width() : w->width();
         right -= wWidth;
         place(w, right);
         right -= margin;
     }
     // Centred on the bar when it fits between the side items, else centred between them.
     QWidget* title = m_titleView ? m_titleView.data() : m_title;
-    const int wanted = m_titleView ? (m_titleView->sizeHint().isValid() ? m_titleView->sizeHint().width() : m_titleView->width())
+    const int wanted = m_titleView ? (m_titleView->sizeHint().isValid() ? m_titleView->sizeHint().width()
+                                                                        : m_titleView->width())
                                    : m_title->fontMetrics().horizontalAdvance(m_title->text()) + 8;
     const int sideSpace = qMax(left, width() - right);
     int x = (width() - wanted) / 2;
@@ -156,6 +164,8 @@ void NavigationBar::paintEvent(QPaintEvent*) {
                            m_translucent ? 215 : 255);
 }
 
-void NavigationBar::resizeEvent(QResizeEvent*) { layoutItems(); }
+void NavigationBar::resizeEvent(QResizeEvent*) {
+    layoutItems();
+}
 
 } // namespace ui

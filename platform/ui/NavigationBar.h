@@ -16,7 +16,7 @@ class Label;
 // back button titled by the screen below.
 class NavigationBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Style { Default, Black };
     static constexpr int kHeight = 44;
 
@@ -43,11 +43,11 @@ public:
 
     QSize sizeHint() const override { return {320, kHeight}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
-private:
+  private:
     void rebuild();
     void layoutItems();
     QColor effectiveTint() const;

@@ -1,5 +1,6 @@
 #include "ui/NavigationController.h"
 
+#include "foundation/Localized.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 
@@ -13,7 +14,8 @@ NavigationController::NavigationController(QObject* parent)
     m_toolbar->hide();
 }
 
-NavigationController::NavigationController(ViewController* root, QObject* parent) : NavigationController(parent) {
+NavigationController::NavigationController(ViewController* root, QObject* parent)
+    : NavigationController(parent) {
     push(root, nullptr, false);
 }
 
@@ -117,7 +119,8 @@ void NavigationController::pushViewController(std::unique_ptr<ViewController> sc
     push(raw, std::move(screen), animated);
 }
 
-void NavigationController::push(ViewController* screen, std::unique_ptr<ViewController> owned, bool animated) {
+void NavigationController::push(ViewController* screen, std::unique_ptr<ViewController> owned,
+                                bool animated) {
     prune();
     // A screen already in a container (this one included) cannot be pushed.
     if (!screen || screen == this || screen->parentViewController() || screen->presentingViewController())
@@ -172,7 +175,8 @@ QList<ViewController*> NavigationController::popToRootViewControllerAnimated(boo
     return popTo(1, animated);
 }
 
-QList<ViewController*> NavigationController::popToViewControllerAnimated(ViewController* screen, bool animated) {
+QList<ViewController*> NavigationController::popToViewControllerAnimated(ViewController* screen,
+                                                                         bool animated) {
     prune();
     for (size_t i = 0; i < m_stack.size(); ++i)
         if (m_stack[i].screen == screen)
@@ -257,7 +261,7 @@ void NavigationController::refreshBars() {
         if (backTitle.isEmpty())
             backTitle = below->title();
         if (backTitle.isEmpty())
-            backTitle = QStringLiteral("Back");
+            backTitle = fnd::Localized::string(QStringLiteral("ui_back"));
     }
     m_bar->setItem(top ? &top->navigationItem() : nullptr, backTitle);
     m_toolbar->setItems(top ? top->toolbarItems() : QList<BarButtonItem*>{});

@@ -15,7 +15,7 @@ namespace ui {
 // pushed as a unique_ptr belongs to the stack and is deleted after it is popped.
 class NavigationController : public ViewController {
     Q_OBJECT
-public:
+  public:
     explicit NavigationController(QObject* parent = nullptr);
     explicit NavigationController(ViewController* root, QObject* parent = nullptr);
     explicit NavigationController(std::unique_ptr<ViewController> root, QObject* parent = nullptr);
@@ -52,10 +52,10 @@ public:
 
     QList<ViewController*> shownChildren() const override;
 
-protected:
+  protected:
     void loadView() override;
 
-private:
+  private:
     struct Entry {
         QPointer<ViewController> screen;
         std::unique_ptr<ViewController> owned;

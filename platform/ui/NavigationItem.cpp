@@ -19,7 +19,9 @@ QList<QPointer<BarButtonItem>> guarded(const QList<BarButtonItem*>& items) {
 }
 } // namespace
 
-NavigationItem::~NavigationItem() { delete m_titleView.data(); }
+NavigationItem::~NavigationItem() {
+    delete m_titleView.data();
+}
 
 void NavigationItem::setTitle(const QString& title) {
     m_title = title;
@@ -41,7 +43,9 @@ void NavigationItem::setLeftBarButtonItem(BarButtonItem* item, bool animated) {
     setLeftBarButtonItems(item ? QList<BarButtonItem*>{item} : QList<BarButtonItem*>{}, animated);
 }
 
-QList<BarButtonItem*> NavigationItem::leftBarButtonItems() const { return live(m_left); }
+QList<BarButtonItem*> NavigationItem::leftBarButtonItems() const {
+    return live(m_left);
+}
 
 void NavigationItem::setLeftBarButtonItems(const QList<BarButtonItem*>& items, bool) {
     adopt(items);
@@ -53,7 +57,9 @@ void NavigationItem::setRightBarButtonItem(BarButtonItem* item, bool animated) {
     setRightBarButtonItems(item ? QList<BarButtonItem*>{item} : QList<BarButtonItem*>{}, animated);
 }
 
-QList<BarButtonItem*> NavigationItem::rightBarButtonItems() const { return live(m_right); }
+QList<BarButtonItem*> NavigationItem::rightBarButtonItems() const {
+    return live(m_right);
+}
 
 void NavigationItem::setRightBarButtonItems(const QList<BarButtonItem*>& items, bool) {
     adopt(items);

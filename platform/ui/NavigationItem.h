@@ -10,7 +10,7 @@ namespace ui {
 // What a screen shows in the navigation bar while it is on top. Items without a
 // QObject parent are adopted by the owning screen.
 class NavigationItem {
-public:
+  public:
     explicit NavigationItem(QObject* owner) : m_owner(owner) {}
     ~NavigationItem();
     QObject* owner() const { return m_owner; }
@@ -40,7 +40,7 @@ public:
     // Set by the navigation bar that shows this item.
     std::function<void()> onChanged;
 
-private:
+  private:
     void adopt(const QList<BarButtonItem*>& items);
     void notify() {
         if (onChanged)

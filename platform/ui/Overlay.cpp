@@ -16,6 +16,11 @@ void Overlay::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(0, 0, 0, m_dimAlpha));
 }
 
+void Overlay::resizeEvent(QResizeEvent*) {
+    if (onResize)
+        onResize();
+}
+
 void Overlay::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (m_panel && m_panel->geometry().contains(event->position().toPoint()))

@@ -22,7 +22,9 @@ Popover::~Popover() {
     delete m_overlay.data();
 }
 
-void Popover::setPopoverContentSize(const QSize& size, bool) { m_size = size; }
+void Popover::setPopoverContentSize(const QSize& size, bool) {
+    m_size = size;
+}
 
 void Popover::presentFromBarButtonItem(BarButtonItem* item, bool) {
     present(PopupPanel::anchorInWindow(item, Window::keyWindow()));
@@ -70,7 +72,9 @@ void Popover::close() {
     }
 }
 
-void Popover::dismissPopoverAnimated(bool) { close(); }
+void Popover::dismissPopoverAnimated(bool) {
+    close();
+}
 
 void Popover::tapOutside() {
     if (!m_overlay)

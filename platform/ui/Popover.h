@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/Overlay.h"
 #include "ui/ViewController.h"
 
 #include <QPointer>
@@ -7,11 +8,10 @@
 namespace ui {
 
 class BarButtonItem;
-class Overlay;
 class Popover;
 
 class PopoverDelegate {
-public:
+  public:
     virtual ~PopoverDelegate() = default;
     virtual bool popoverControllerShouldDismissPopover(Popover*) { return true; }
     // Only a dismissal by the user (a tap outside) is reported.
@@ -21,7 +21,7 @@ public:
 // A screen shown in a floating panel next to an anchor.
 class Popover : public QObject {
     Q_OBJECT
-public:
+  public:
     // The content is kept by its owner.
     explicit Popover(ViewController* content, QObject* parent = nullptr);
     // The popover owns the content.
@@ -41,7 +41,7 @@ public:
     // What a tap outside the panel calls.
     void tapOutside();
 
-private:
+  private:
     void present(const QRect& anchor);
     void close();
 

@@ -20,7 +20,8 @@ QRect PopupPanel::anchorInWindow(BarButtonItem* item, const Window* window) {
 
 QRect PopupPanel::place(const QSize& size, const QRect& anchor, const QRect& bounds) {
     if (anchor.isNull())
-        return QRect(QPoint(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2), size);
+        return QRect(QPoint(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2),
+                     size);
     int x = anchor.center().x() - size.width() / 2;
     x = qBound(bounds.left() + 6, x, bounds.right() - size.width() - 6);
     int y = anchor.bottom() + 8;
@@ -34,7 +35,8 @@ QWidget* PopupPanel::makeFrame(QWidget* parent) {
     auto* frame = new QWidget(parent);
     frame->setObjectName(QStringLiteral("popupFrame"));
     frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("#popupFrame { background: white; border: 1px solid #9aa7b4; border-radius: 10px; }"));
+    frame->setStyleSheet(
+        QStringLiteral("#popupFrame { background: white; border: 1px solid #9aa7b4; border-radius: 10px; }"));
     auto* shadow = new QGraphicsDropShadowEffect(frame);
     shadow->setBlurRadius(28);
     shadow->setOffset(0, 5);

@@ -9,7 +9,7 @@ class Window;
 
 // Geometry for panels shown from an anchor (popovers, sheets on iPad).
 class PopupPanel {
-public:
+  public:
     // The anchor's rectangle in window coordinates; null when it is not on screen.
     static QRect anchorInWindow(QWidget* anchor, const QRect& rectInAnchor, const Window* window);
     static QRect anchorInWindow(BarButtonItem* item, const Window* window);

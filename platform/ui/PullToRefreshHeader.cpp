@@ -1,5 +1,6 @@
 #include "ui/PullToRefreshHeader.h"
 
+#include "foundation/Localized.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
@@ -23,16 +24,22 @@ PullToRefreshHeader::PullToRefreshHeader(TableView* table) {
     setState(State::Normal);
 }
 
-QString PullToRefreshHeader::statusText() const { return m_status->text(); }
-QString PullToRefreshHeader::lastUpdatedText() const { return m_lastUpdated->text(); }
+QString PullToRefreshHeader::statusText() const {
+    return m_status->text();
+}
+QString PullToRefreshHeader::lastUpdatedText() const {
+    return m_lastUpdated->text();
+}
 
 void PullToRefreshHeader::refreshLastUpdatedDate() {
-    const QDateTime date = m_delegate ? m_delegate->pullToRefreshHeaderDataSourceLastUpdated(this) : QDateTime();
+    const QDateTime date =
+        m_delegate ? m_delegate->pullToRefreshHeaderDataSourceLastUpdated(this) : QDateTime();
     if (!date.isValid()) {
         m_lastUpdated->setText({});
         return;
     }
-    m_lastUpdated->setText(QStringLiteral("Last Updated: %1").arg(QLocale().toString(date, QLocale::ShortFormat)));
+    m_lastUpdated->setText(fnd::Localized::string(QStringLiteral("ui_last_updated"))
+                               .arg(QLocale().toString(date, QLocale::ShortFormat)));
 }
 
 bool PullToRefreshHeader::isLoading() {
@@ -42,9 +49,15 @@ bool PullToRefreshHeader::isLoading() {
 void PullToRefreshHeader::setState(State state) {
     m_state = state;
     switch (state) {
-    case State::Normal: m_status->setText(QStringLiteral("Pull down to refresh...")); break;
-    case State::Pulling: m_status->setText(QStringLiteral("Release to refresh...")); break;
-    case State::Loading: m_status->setText(QStringLiteral("Loading...")); break;
+    case State::Normal:
+        m_status->setText(fnd::Localized::string(QStringLiteral("ui_pull_to_refresh")));
+        break;
+    case State::Pulling:
+        m_status->setText(fnd::Localized::string(QStringLiteral("ui_release_to_refresh")));
+        break;
+    case State::Loading:
+        m_status->setText(fnd::Localized::string(QStringLiteral("ui_refresh_loading")));
+        break;
     }
     if (state == State::Normal)
         refreshLastUpdatedDate();

@@ -9,7 +9,7 @@ class PullToRefreshHeader;
 class TableView;
 
 class PullToRefreshHeaderDelegate {
-public:
+  public:
     virtual ~PullToRefreshHeaderDelegate() = default;
     virtual void pullToRefreshHeaderDidTriggerRefresh(PullToRefreshHeader*) {}
     virtual bool pullToRefreshHeaderDataSourceIsLoading(PullToRefreshHeader*) { return false; }
@@ -21,7 +21,7 @@ public:
 // the header stays open until refreshScrollViewDataSourceDidFinishedLoading.
 class PullToRefreshHeader : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class State { Normal, Pulling, Loading };
     static constexpr int kHeight = 65;
     static constexpr int kThreshold = 65;
@@ -41,11 +41,11 @@ public:
     void refreshScrollViewDidEndDragging(TableView* table);
     void refreshScrollViewDataSourceDidFinishedLoading(TableView* table);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
-private:
+  private:
     void setState(State state);
     bool isLoading();
 

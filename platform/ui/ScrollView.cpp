@@ -37,7 +37,9 @@ void ScrollView::applyZoom() {
         content->resize((QSizeF(m_contentSize) * m_zoom).toSize());
 }
 
-QPoint ScrollView::contentOffset() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
+QPoint ScrollView::contentOffset() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
 
 void ScrollView::setContentOffset(const QPoint& offset, bool) {
     horizontalScrollBar()->setValue(offset.x());

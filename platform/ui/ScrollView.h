@@ -9,7 +9,7 @@ namespace ui {
 // natural size times the zoom scale.
 class ScrollView : public QScrollArea {
     Q_OBJECT
-public:
+  public:
     explicit ScrollView(QWidget* parent = nullptr);
 
     // Takes ownership; `size` is its natural (unzoomed) size.
@@ -32,11 +32,11 @@ public:
     std::function<void(ScrollView*)> onScroll;
     std::function<void(ScrollView*)> onZoom;
 
-protected:
+  protected:
     void wheelEvent(QWheelEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
-private:
+  private:
     void applyZoom();
 
     QSize m_contentSize;

@@ -9,7 +9,7 @@ namespace ui {
 // selected again.
 class SegmentedControl : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kNoSegment = -1;
 
     explicit SegmentedControl(const QStringList& items, QWidget* parent = nullptr);
@@ -34,12 +34,12 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     int segmentAt(int x) const;
 
     QStringList m_titles;

@@ -4,11 +4,12 @@ namespace ui {
 
 Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setRange(0, kSteps);
-    setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 6px; background: #d5dce3; border-radius: 3px; }"
-        "QSlider::sub-page:horizontal { background: #5193ce; border-radius: 3px; }"
-        "QSlider::handle:horizontal { background: white; border: 1px solid #a9b3bd; width: 22px; margin: -9px 0;"
-        " border-radius: 11px; }"));
+    setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal { height: 6px; background: #d5dce3; border-radius: 3px; }"
+                       "QSlider::sub-page:horizontal { background: #5193ce; border-radius: 3px; }"
+                       "QSlider::handle:horizontal { background: white; border: 1px solid #a9b3bd; width: "
+                       "22px; margin: -9px 0;"
+                       " border-radius: 11px; }"));
     // Programmatic changes block signals, so every change seen here is the user's.
     connect(this, &QSlider::valueChanged, this, [this] {
         if ((m_continuous || !isSliderDown()) && onValueChanged)
@@ -20,10 +21,16 @@ Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     });
 }
 
-void Slider::setMinimumValue(double value) { m_min = value; }
-void Slider::setMaximumValue(double value) { m_max = value; }
+void Slider::setMinimumValue(double value) {
+    m_min = value;
+}
+void Slider::setMaximumValue(double value) {
+    m_max = value;
+}
 
-double Slider::floatValue() const { return m_min + (m_max - m_min) * value() / double(kSteps); }
+double Slider::floatValue() const {
+    return m_min + (m_max - m_min) * value() / double(kSteps);
+}
 
 void Slider::setFloatValue(double v, bool) {
     const double span = m_max - m_min;

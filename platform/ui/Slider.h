@@ -7,7 +7,7 @@ namespace ui {
 // A horizontal slider with a real-valued range.
 class Slider : public QSlider {
     Q_OBJECT
-public:
+  public:
     explicit Slider(QWidget* parent = nullptr);
 
     double minimumValue() const { return m_min; }
@@ -23,7 +23,7 @@ public:
     void slideTo(double value);
     std::function<void(Slider*)> onValueChanged;
 
-private:
+  private:
     static constexpr int kSteps = 10000;
     double m_min = 0.0;
     double m_max = 1.0;

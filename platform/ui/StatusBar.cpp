@@ -8,7 +8,9 @@
 
 namespace ui {
 
-StatusBar::StatusBar(QWidget* parent) : QWidget(parent) { setFixedHeight(kHeight); }
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(kHeight);
+}
 
 void StatusBar::setNetworkActivityIndicatorVisible(bool visible) {
     m_activity = visible;

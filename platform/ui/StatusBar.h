@@ -6,7 +6,7 @@ namespace ui {
 // The thin strip above the screens: time, battery and the network-activity indicator.
 class StatusBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHeight = 20;
 
     explicit StatusBar(QWidget* parent = nullptr);
@@ -14,10 +14,10 @@ public:
     bool isNetworkActivityIndicatorVisible() const { return m_activity; }
     void setNetworkActivityIndicatorVisible(bool visible);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     bool m_activity = false;
 };
 

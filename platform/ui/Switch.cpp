@@ -1,5 +1,6 @@
 #include "ui/Switch.h"
 
+#include "foundation/Localized.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 
@@ -46,8 +47,11 @@ void Switch::paintEvent(QPaintEvent*) {
     const double knob = r.height();
     const QRectF text = isOn() ? QRectF(r.left(), r.top(), r.width() - knob, r.height())
                                : QRectF(r.left() + knob, r.top(), r.width() - knob, r.height());
-    painter.drawText(text, Qt::AlignCenter, isOn() ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    const QRectF k = isOn() ? QRectF(r.right() - knob, r.top(), knob, knob) : QRectF(r.left(), r.top(), knob, knob);
+    painter.drawText(
+        text, Qt::AlignCenter,
+        fnd::Localized::string(isOn() ? QStringLiteral("ui_switch_on") : QStringLiteral("ui_switch_off")));
+    const QRectF k =
+        isOn() ? QRectF(r.right() - knob, r.top(), knob, knob) : QRectF(r.left(), r.top(), knob, knob);
     painter.setPen(QPen(QColor(0xa9, 0xb3, 0xbd), 1));
     painter.setBrush(Qt::white);
     painter.drawEllipse(k.adjusted(0.5, 0.5, -0.5, -0.5));

@@ -26,7 +26,8 @@ TableView::TableView(Style style, QWidget* parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { width: 7px; background: transparent; margin: 2px 1px 2px 0; }"
         "QScrollBar::handle:vertical { background: rgba(0,0,0,80); border-radius: 3px; min-height: 30px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { height: 0; background: none; }"));
+        "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { height: 0; "
+        "background: none; }"));
     viewport()->setAutoFillBackground(true);
     setBackgroundColor(style == Style::Grouped ? Color::groupedBackground() : Color::white());
     if (style == Style::Grouped)
@@ -54,7 +55,9 @@ void TableView::setRowHeight(int height) {
     reloadData();
 }
 
-void TableView::setSeparatorColor(const QColor&) { viewport()->update(); }
+void TableView::setSeparatorColor(const QColor&) {
+    viewport()->update();
+}
 
 void TableView::setBackgroundColor(const QColor& color) {
     QPalette palette = viewport()->palette();
@@ -69,7 +72,8 @@ int TableView::numberOfRowsInSection(int section) const {
 }
 
 bool TableView::isValid(const IndexPath& ip) const {
-    return ip.section >= 0 && ip.section < numberOfSections() && ip.row >= 0 && ip.row < numberOfRowsInSection(ip.section);
+    return ip.section >= 0 && ip.section < numberOfSections() && ip.row >= 0 &&
+           ip.row < numberOfRowsInSection(ip.section);
 }
 
 int TableView::rowsLeft() const {
@@ -78,7 +82,9 @@ int TableView::rowsLeft() const {
     return fnd::Device::isPad() && viewport()->width() > 500 ? 44 : 10;
 }
 
-int TableView::rowsWidth() const { return qMax(0, viewport()->width() - 2 * rowsLeft()); }
+int TableView::rowsWidth() const {
+    return qMax(0, viewport()->width() - 2 * rowsLeft());
+}
 
 int TableView::maxOffset() const {
     return qMax(minOffset(), m_contentHeight + m_inset.bottom() - viewport()->height());
@@ -108,8 +114,9 @@ QWidget* TableView::makeTitleView(const QString& title, bool header) {
         label->setTextColor(QColor(0x4a, 0x56, 0x63));
         label->setContentsMargins(12, 0, 12, 0);
         label->setAutoFillBackground(true);
-        label->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef2f6, "
-                                            "stop:1 #e1e7ed); border-top: 1px solid #d3dae1; border-bottom: 1px solid #d3dae1;"));
+        label->setStyleSheet(QStringLiteral(
+            "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef2f6, "
+            "stop:1 #e1e7ed); border-top: 1px solid #d3dae1; border-bottom: 1px solid #d3dae1;"));
     }
     return label;
 }
@@ -142,7 +149,8 @@ void TableView::rebuildLayout() {
             }
         double header = m_delegate ? m_delegate->tableViewHeightForHeaderInSection(this, s) : -1;
         if (header < 0) {
-            if (!section.headerTitle.isEmpty() && section.headerView && section.headerView->inherits("ui::Label"))
+            if (!section.headerTitle.isEmpty() && section.headerView &&
+                section.headerView->inherits("ui::Label"))
                 header = grouped ? kGroupedTitleHeader : m_sectionHeaderHeight;
             else if (section.headerView)
                 header = qMax(section.headerView->sizeHint().height(), section.headerView->height());
@@ -231,7 +239,8 @@ void TableView::layoutVisible() {
     for (const Section& section : m_sections) {
         if (QWidget* header = section.headerView) {
             header->setGeometry(0, section.top - m_offset, viewport()->width(), section.headerHeight);
-            header->setVisible(section.headerHeight > 0 && section.top < bottom && section.top + section.headerHeight > top);
+            header->setVisible(section.headerHeight > 0 && section.top < bottom &&
+                               section.top + section.headerHeight > top);
         }
         if (QWidget* footer = section.footerView) {
             const int y = section.bottom - section.footerHeight;
@@ -240,7 +249,8 @@ void TableView::layoutVisible() {
         }
     }
     if (m_tableHeader) {
-        m_tableHeader->setGeometry(0, -m_offset, viewport()->width(), qMax(m_tableHeader->sizeHint().height(), m_tableHeader->height()));
+        m_tableHeader->setGeometry(0, -m_offset, viewport()->width(),
+                                   qMax(m_tableHeader->sizeHint().height(), m_tableHeader->height()));
         m_tableHeader->show();
     }
     if (m_tableFooter) {
@@ -250,7 +260,8 @@ void TableView::layoutVisible() {
     }
     for (const auto& [view, rect] : m_contentSubviews)
         if (view)
-            view->setGeometry(rect.translated(0, -m_offset).adjusted(0, 0, rect.width() > 0 ? 0 : viewport()->width(), 0));
+            view->setGeometry(
+                rect.translated(0, -m_offset).adjusted(0, 0, rect.width() > 0 ? 0 : viewport()->width(), 0));
     m_inLayout = false;
 }
 
@@ -269,8 +280,10 @@ TableViewCell* TableView::makeCell(const IndexPath& ip) {
 
 void TableView::configure(TableViewCell* cell, const IndexPath& ip) {
     const bool editable = m_dataSource && m_dataSource->tableViewCanEditRowAtIndexPath(this, ip);
-    const EditingStyle style = m_delegate ? m_delegate->tableViewEditingStyleForRowAtIndexPath(this, ip) : EditingStyle::Delete;
-    const bool circle = editable && (m_allowsMultipleSelectionDuringEditing || style == EditingStyle::MultiSelect);
+    const EditingStyle style =
+        m_delegate ? m_delegate->tableViewEditingStyleForRowAtIndexPath(this, ip) : EditingStyle::Delete;
+    const bool circle =
+        editable && (m_allowsMultipleSelectionDuringEditing || style == EditingStyle::MultiSelect);
     cell->setShowsEditControl(circle);
     cell->setEditing(m_editing && editable);
     cell->setSelected(m_selected.count(ip) > 0);
@@ -362,7 +375,8 @@ QRect TableView::rectForRowAtIndexPath(const IndexPath& ip) const {
     if (!isValid(ip))
         return {};
     const auto& tops = m_sections[size_t(ip.section)].rowTops;
-    return QRect(rowsLeft(), tops[size_t(ip.row)], rowsWidth(), tops[size_t(ip.row) + 1] - tops[size_t(ip.row)]);
+    return QRect(rowsLeft(), tops[size_t(ip.row)], rowsWidth(),
+                 tops[size_t(ip.row) + 1] - tops[size_t(ip.row)]);
 }
 
 QRect TableView::rectForHeaderInSection(int section) const {
@@ -409,7 +423,9 @@ std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
     return *m_selected.begin();
 }
 
-QList<IndexPath> TableView::indexPathsForSelectedRows() const { return QList<IndexPath>(m_selected.begin(), m_selected.end()); }
+QList<IndexPath> TableView::indexPathsForSelectedRows() const {
+    return QList<IndexPath>(m_selected.begin(), m_selected.end());
+}
 
 void TableView::setEditing(bool editing, bool) {
     if (m_editing == editing)
@@ -440,7 +456,9 @@ void TableView::applyOffset(int offset, bool notify) {
         m_delegate->scrollViewDidScroll(this);
 }
 
-void TableView::setContentOffset(const QPoint& offset, bool) { applyOffset(offset.y(), true); }
+void TableView::setContentOffset(const QPoint& offset, bool) {
+    applyOffset(offset.y(), true);
+}
 
 void TableView::setContentInset(const QMargins& inset) {
     m_inset = inset;
@@ -456,9 +474,15 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& ip, ScrollPosition posit
     const int h = viewport()->height();
     int target = m_offset;
     switch (position) {
-    case ScrollPosition::Top: target = r.top(); break;
-    case ScrollPosition::Middle: target = r.center().y() - h / 2; break;
-    case ScrollPosition::Bottom: target = r.bottom() + 1 - h; break;
+    case ScrollPosition::Top:
+        target = r.top();
+        break;
+    case ScrollPosition::Middle:
+        target = r.center().y() - h / 2;
+        break;
+    case ScrollPosition::Bottom:
+        target = r.bottom() + 1 - h;
+        break;
     case ScrollPosition::None:
         if (r.top() < m_offset)
             target = r.top();
@@ -504,7 +528,8 @@ void TableView::addContentSubview(QWidget* view, const QRect& rect) {
 void TableView::tapRowAtIndexPath(const IndexPath& ip) {
     if (!isValid(ip))
         return;
-    if (m_editing ? !(m_allowsSelectionDuringEditing || m_allowsMultipleSelectionDuringEditing) : !m_allowsSelection)
+    if (m_editing ? !(m_allowsSelectionDuringEditing || m_allowsMultipleSelectionDuringEditing)
+                  : !m_allowsSelection)
         return;
     const bool multi = m_editing ? m_allowsMultipleSelectionDuringEditing : m_allowsMultipleSelection;
     if (multi && m_selected.count(ip)) {
@@ -513,7 +538,8 @@ void TableView::tapRowAtIndexPath(const IndexPath& ip) {
             m_delegate->tableViewDidDeselectRowAtIndexPath(this, ip);
         return;
     }
-    std::optional<IndexPath> target = m_delegate ? m_delegate->tableViewWillSelectRowAtIndexPath(this, ip) : ip;
+    std::optional<IndexPath> target =
+        m_delegate ? m_delegate->tableViewWillSelectRowAtIndexPath(this, ip) : ip;
     if (!target || !isValid(*target))
         return;
     if (!multi) {
@@ -631,14 +657,16 @@ bool TableView::viewportEvent(QEvent* event) {
             if (const auto ip = indexPathForRowAtPoint(pos + QPoint(0, m_offset))) {
                 const QRect r = rectForRowAtIndexPath(*ip);
                 if (pos.x() > r.right() - 36 && cellForRowAtIndexPath(*ip) &&
-                    cellForRowAtIndexPath(*ip)->accessoryType() == TableViewCell::Accessory::DetailDisclosureButton)
+                    cellForRowAtIndexPath(*ip)->accessoryType() ==
+                        TableViewCell::Accessory::DetailDisclosureButton)
                     tapAccessoryAtIndexPath(*ip);
                 else
                     tapRowAtIndexPath(*ip);
             }
         return true;
     }
-    default: break;
+    default:
+        break;
     }
     return QAbstractScrollArea::viewportEvent(event);
 }

@@ -20,7 +20,7 @@ namespace ui {
 // public calls so tests can do what a finger does.
 class TableView : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     enum class Style { Plain, Grouped };
     enum class ScrollPosition { None, Top, Middle, Bottom };
 
@@ -68,7 +68,9 @@ public:
     bool allowsSelectionDuringEditing() const { return m_allowsSelectionDuringEditing; }
     void setAllowsSelectionDuringEditing(bool allows) { m_allowsSelectionDuringEditing = allows; }
     bool allowsMultipleSelectionDuringEditing() const { return m_allowsMultipleSelectionDuringEditing; }
-    void setAllowsMultipleSelectionDuringEditing(bool allows) { m_allowsMultipleSelectionDuringEditing = allows; }
+    void setAllowsMultipleSelectionDuringEditing(bool allows) {
+        m_allowsMultipleSelectionDuringEditing = allows;
+    }
     bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
     void setAllowsMultipleSelection(bool allows) { m_allowsMultipleSelection = allows; }
 
@@ -106,12 +108,12 @@ public:
     QString textOfRow(const IndexPath& indexPath);
     QStringList textOfRows(int section);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
 
-private:
+  private:
     struct Section {
         int top = 0;
         int headerHeight = 0;

@@ -31,8 +31,10 @@ void TableViewCell::resetLabels() {
     m_textLabel->setAdjustsFontSizeToFitWidth(false);
     m_detailLabel->setText({});
     m_detailLabel->setFont(Font::system(m_style == Style::Value1 ? 16 : 13));
-    m_detailLabel->setTextColor(m_style == Style::Value1 ? Color::tint().darker(115) : Color::secondaryText());
-    m_detailLabel->setAlignment((m_style == Style::Value1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    m_detailLabel->setTextColor(m_style == Style::Value1 ? Color::tint().darker(115)
+                                                         : Color::secondaryText());
+    m_detailLabel->setAlignment((m_style == Style::Value1 ? Qt::AlignRight : Qt::AlignLeft) |
+                                Qt::AlignVCenter);
     m_detailLabel->setNumberOfLines(1);
     m_imageView->setImage({});
     m_imageView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
@@ -103,14 +105,18 @@ void TableViewCell::setGroupEdges(int edges, bool grouped) {
     update();
 }
 
-void TableViewCell::resizeEvent(QResizeEvent*) { layoutContent(); }
+void TableViewCell::resizeEvent(QResizeEvent*) {
+    layoutContent();
+}
 
 void TableViewCell::layoutContent() {
     const int left = (m_editing && m_showsEditControl ? kEditGutter : 0) + m_indentation * 10;
     int right = width();
     if (m_accessoryView) {
-        const QSize size = m_accessoryView->sizeHint().isValid() ? m_accessoryView->sizeHint() : m_accessoryView->size();
-        m_accessoryView->setGeometry(right - size.width() - 10, (height() - size.height()) / 2, size.width(), size.height());
+        const QSize size =
+            m_accessoryView->sizeHint().isValid() ? m_accessoryView->sizeHint() : m_accessoryView->size();
+        m_accessoryView->setGeometry(right - size.width() - 10, (height() - size.height()) / 2, size.width(),
+                                     size.height());
         right -= size.width() + 14;
     } else if (m_accessory != Accessory::None && !m_editing) {
         right -= kAccessoryWidth;
@@ -143,9 +149,10 @@ void TableViewCell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0, -0.5, 0);
-    const bool highlighted = m_selected && m_selectionStyle != SelectionStyle::None &&
-                             !(m_editing && m_showsEditControl);
-    const QColor fill = highlighted ? (m_selectionStyle == SelectionStyle::Gray ? QColor(0xe4, 0xe7, 0xea) : Color::selection())
+    const bool highlighted =
+        m_selected && m_selectionStyle != SelectionStyle::None && !(m_editing && m_showsEditControl);
+    const QColor fill = highlighted ? (m_selectionStyle == SelectionStyle::Gray ? QColor(0xe4, 0xe7, 0xea)
+                                                                                : Color::selection())
                                     : m_background;
     if (m_grouped) {
         QPainterPath path;
@@ -211,7 +218,8 @@ void TableViewCell::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Color::tint().darker(110), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(QPolygonF({a + QPointF(-6, 0), a + QPointF(-2, 5), a + QPointF(6, -6)}));
         break;
-    case Accessory::None: break;
+    case Accessory::None:
+        break;
     }
 }
 

@@ -13,7 +13,7 @@ enum class EditingStyle { None = 0, Delete = 1, Insert = 2, MultiSelect = 3 };
 // view a screen added), so a screen rebuilds it from nothing.
 class TableViewCell : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Style { Default, Subtitle, Value1 };
     enum class Accessory { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
     enum class SelectionStyle { None, Blue, Gray };
@@ -35,9 +35,15 @@ public:
     // Takes ownership.
     void setAccessoryView(QWidget* view);
     SelectionStyle selectionStyle() const { return m_selectionStyle; }
-    void setSelectionStyle(SelectionStyle style) { m_selectionStyle = style; update(); }
+    void setSelectionStyle(SelectionStyle style) {
+        m_selectionStyle = style;
+        update();
+    }
     QColor backgroundColor() const { return m_background; }
-    void setBackgroundColor(const QColor& color) { m_background = color; update(); }
+    void setBackgroundColor(const QColor& color) {
+        m_background = color;
+        update();
+    }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     int indentationLevel() const { return m_indentation; }
@@ -57,12 +63,12 @@ public:
     // What the user reads on the row: texts joined by " | ", then the accessory mark.
     QString displayText() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     virtual void layoutContent();
 
-private:
+  private:
     void resetLabels();
 
     Style m_style;

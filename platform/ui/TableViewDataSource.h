@@ -10,7 +10,7 @@ class TableView;
 
 // What a table shows. The cell returned is taken over by the table.
 class TableViewDataSource {
-public:
+  public:
     virtual ~TableViewDataSource() = default;
     virtual int numberOfSectionsInTableView(TableView*) { return 1; }
     virtual int tableViewNumberOfRowsInSection(TableView* table, int section) = 0;

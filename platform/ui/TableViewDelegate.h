@@ -11,7 +11,7 @@ class TableView;
 // How a table behaves: sizes, header views, selection and scroll events. A negative
 // height means "the table's default".
 class TableViewDelegate {
-public:
+  public:
     virtual ~TableViewDelegate() = default;
     virtual double tableViewHeightForRowAtIndexPath(TableView*, const IndexPath&) { return -1; }
     virtual double tableViewHeightForHeaderInSection(TableView*, int) { return -1; }
@@ -21,13 +21,16 @@ public:
     virtual QWidget* tableViewViewForFooterInSection(TableView*, int) { return nullptr; }
     virtual void tableViewWillDisplayCellForRowAtIndexPath(TableView*, TableViewCell*, const IndexPath&) {}
     // The row to select instead, or none to refuse.
-    virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView*, const IndexPath& indexPath) {
+    virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView*,
+                                                                       const IndexPath& indexPath) {
         return indexPath;
     }
     virtual void tableViewDidSelectRowAtIndexPath(TableView*, const IndexPath&) {}
     virtual void tableViewDidDeselectRowAtIndexPath(TableView*, const IndexPath&) {}
     virtual void tableViewAccessoryButtonTappedForRowWithIndexPath(TableView*, const IndexPath&) {}
-    virtual EditingStyle tableViewEditingStyleForRowAtIndexPath(TableView*, const IndexPath&) { return EditingStyle::Delete; }
+    virtual EditingStyle tableViewEditingStyleForRowAtIndexPath(TableView*, const IndexPath&) {
+        return EditingStyle::Delete;
+    }
 
     virtual void scrollViewDidScroll(TableView*) {}
     virtual void scrollViewWillBeginDragging(TableView*) {}

@@ -9,9 +9,10 @@ namespace ui {
 TextField::TextField(QWidget* parent) : QLineEdit(parent) {
     setFont(Font::system(16));
     setMinimumHeight(31);
-    setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #c5cdd5; border-radius: 5px; padding: 3px 6px;"
-                                 " background: white; color: #222b33; }"
-                                 "QLineEdit:focus { border-color: #5193ce; }"));
+    setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #c5cdd5; border-radius: 5px; padding: 3px 6px;"
+                       " background: white; color: #222b33; }"
+                       "QLineEdit:focus { border-color: #5193ce; }"));
     // Edits that bypass the key handler (paste, cut, undo) still report the change.
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (onTextChanged)
@@ -70,7 +71,8 @@ void TextField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString typed = event->text();
-    if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (!typed.isEmpty() && typed.at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         insertText(typed);
         return;
     }

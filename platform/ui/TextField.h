@@ -9,7 +9,7 @@ namespace ui {
 // key asks shouldReturn.
 class TextField : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     enum class ClearButtonMode { Never, WhileEditing, Always };
     struct Range {
         int location = 0;
@@ -46,12 +46,12 @@ public:
     std::function<void(TextField*)> onBeginEditing;
     std::function<void(TextField*)> onEndEditing;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     ClearButtonMode m_clearMode = ClearButtonMode::Never;
     int m_tag = 0;
 };

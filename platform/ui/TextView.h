@@ -7,7 +7,7 @@ namespace ui {
 // Multi-line text, editable or not.
 class TextView : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit TextView(QWidget* parent = nullptr);
 
     QString text() const { return toPlainText(); }
@@ -24,7 +24,7 @@ public:
     std::function<void(TextView*)> onBeginEditing;
     std::function<void(TextView*)> onEndEditing;
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };

@@ -7,7 +7,9 @@
 
 namespace ui {
 
-Toolbar::Toolbar(QWidget* parent) : QWidget(parent), m_tint(Color::tint()) { setFixedHeight(kHeight); }
+Toolbar::Toolbar(QWidget* parent) : QWidget(parent), m_tint(Color::tint()) {
+    setFixedHeight(kHeight);
+}
 
 QList<BarButtonItem*> Toolbar::items() const {
     QList<BarButtonItem*> out;
@@ -25,9 +27,13 @@ void Toolbar::setItems(const QList<BarButtonItem*>& items, bool) {
     for (BarButtonItem* item : items) {
         if (!item)
             continue;
+        // A bar given loose items keeps them.
+        if (!item->parent())
+            item->setParent(this);
         m_items.append(item);
         connect(item, &BarButtonItem::changed, this, &Toolbar::layoutItems);
-        connect(item, &QObject::destroyed, this, [this] { rebuild(); }, Qt::QueuedConnection);
+        connect(
+            item, &QObject::destroyed, this, [this] { rebuild(); }, Qt::QueuedConnection);
     }
     rebuild();
 }
@@ -70,7 +76,8 @@ void Toolbar::layoutItems() {
         else if (item->systemItem() == BarButtonItem::SystemItem::FixedSpace)
             w = item->width();
         else if (QWidget* widget = m_widgets[i])
-            w = widget->sizeHint().isValid() && !widget->sizeHint().isEmpty() ? widget->sizeHint().width() : widget->width();
+            w = widget->sizeHint().isValid() && !widget->sizeHint().isEmpty() ? widget->sizeHint().width()
+                                                                              : widget->width();
         widths.append(w);
         fixed += w + margin;
     }
@@ -82,7 +89,8 @@ void Toolbar::layoutItems() {
             continue;
         }
         if (QWidget* widget = m_widgets[i]) {
-            const int h = qMin(kHeight - 8, widget->sizeHint().height() > 0 ? widget->sizeHint().height() : widget->height());
+            const int h = qMin(kHeight - 8, widget->sizeHint().height() > 0 ? widget->sizeHint().height()
+                                                                            : widget->height());
             widget->setGeometry(x, (kHeight - h) / 2, widths[i], h);
         }
         x += widths[i] + margin;
@@ -91,9 +99,12 @@ void Toolbar::layoutItems() {
 
 void Toolbar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    BarPainter::background(painter, rect(), m_tint, m_background, BarPainter::Edge::Top, m_translucent ? 215 : 255);
+    BarPainter::background(painter, rect(), m_tint, m_background, BarPainter::Edge::Top,
+                           m_translucent ? 215 : 255);
 }
 
-void Toolbar::resizeEvent(QResizeEvent*) { layoutItems(); }
+void Toolbar::resizeEvent(QResizeEvent*) {
+    layoutItems();
+}
 
 } // namespace ui

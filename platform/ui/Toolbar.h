@@ -10,7 +10,7 @@ namespace ui {
 // A bottom bar of items; flexible spaces share the width left over.
 class Toolbar : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHeight = 44;
 
     explicit Toolbar(QWidget* parent = nullptr);
@@ -25,11 +25,11 @@ public:
 
     QSize sizeHint() const override { return {320, kHeight}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
-private:
+  private:
     void rebuild();
     void layoutItems();
 

@@ -73,16 +73,26 @@ NavigationController* ViewController::navigationController() const {
     return nullptr;
 }
 
-void ViewController::setEditingAnimated(bool editing, bool) { m_editing = editing; }
+void ViewController::setEditingAnimated(bool editing, bool) {
+    m_editing = editing;
+}
 
 bool ViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {
     return !m_portraitOnly || orientation == fnd::Orientation::Portrait;
 }
 
-bool ViewController::shouldAutorotate() { return true; }
+bool ViewController::shouldAutorotate() {
+    return true;
+}
 
 int ViewController::supportedInterfaceOrientations() {
-    return m_portraitOnly ? fnd::kOrientationMaskPortrait : fnd::kOrientationMaskAll;
+    // A screen that answers orientation by orientation is heard here too.
+    int mask = 0;
+    for (const auto o : {fnd::Orientation::Portrait, fnd::Orientation::PortraitUpsideDown,
+                         fnd::Orientation::LandscapeRight, fnd::Orientation::LandscapeLeft})
+        if (shouldAutorotateToInterfaceOrientation(o))
+            mask |= fnd::Device::maskBit(o);
+    return mask;
 }
 
 ViewController::PresentationStyle ViewController::effectivePresentationStyle() const {
@@ -203,7 +213,8 @@ void ViewController::transition(const QList<ViewController*>& before, const QLis
     });
 }
 
-void ViewController::presentViewController(ViewController* screen, bool animated, std::function<void()> completion) {
+void ViewController::presentViewController(ViewController* screen, bool animated,
+                                           std::function<void()> completion) {
     present(screen, nullptr, animated, std::move(completion));
 }
 
@@ -264,7 +275,8 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     if (Window* window = Window::keyWindow())
         for (ViewController* vc : removed)
             window->removePresentationLayer(vc);
-    const QList<ViewController*> after = before.isEmpty() ? QList<ViewController*>{} : presenter->coveredChain();
+    const QList<ViewController*> after =
+        before.isEmpty() ? QList<ViewController*>{} : presenter->coveredChain();
     auto keep = std::make_shared<std::vector<std::unique_ptr<ViewController>>>(std::move(released));
     transition(before, after, animated, [keep, completion = std::move(completion)] {
         // Owned screens go once the transition is over; the caller may be one of them.

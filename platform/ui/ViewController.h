@@ -17,7 +17,7 @@ class NavigationController;
 // screen leaving, will-appear of the screen coming, then did-disappear, did-appear.
 class ViewController : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     enum class PresentationStyle { FullScreen, FormSheet };
 
@@ -78,7 +78,9 @@ public:
     virtual void viewDidDisappear(bool) {}
 
     Appearance appearance() const { return m_appearance; }
-    bool isOnScreen() const { return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared; }
+    bool isOnScreen() const {
+        return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared;
+    }
 
     // Driven by containers and the window; each call reaches the children shown too.
     void beginAppearanceTransition(bool appearing, bool animated);
@@ -99,21 +101,21 @@ public:
 
     std::function<void()> onToolbarItemsChanged;
 
-protected:
+  protected:
     // Makes the view; the default is an empty white view. Overrides call setView.
     virtual void loadView();
     void setView(QWidget* view);
     void setParentViewController(ViewController* parent) { m_parent = parent; }
 
-private:
+  private:
     friend class NavigationController;
     friend class Window;
 
     void present(ViewController* screen, std::unique_ptr<ViewController> owned, bool animated,
                  std::function<void()> completion);
     ViewController* chainBase();
-    static void transition(const QList<ViewController*>& before, const QList<ViewController*>& after, bool animated,
-                           std::function<void()> completion);
+    static void transition(const QList<ViewController*>& before, const QList<ViewController*>& after,
+                           bool animated, std::function<void()> completion);
 
     QPointer<QWidget> m_view;
     bool m_loading = false;

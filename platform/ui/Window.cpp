@@ -45,7 +45,9 @@ Window::~Window() {
         g_keyWindow = nullptr;
 }
 
-Window* Window::keyWindow() { return g_keyWindow; }
+Window* Window::keyWindow() {
+    return g_keyWindow;
+}
 
 void Window::makeKeyAndVisible() {
     g_keyWindow = this;
@@ -129,7 +131,8 @@ void Window::layoutLayer(const Layer& layer) {
     if (!layer.sheet)
         return;
     const QSize size = kFormSheet.boundedTo(contentRect().size() - QSize(20, 20));
-    layer.sheet->setGeometry(QRect(QPoint((width() - size.width()) / 2, (contentRect().height() - size.height()) / 2), size));
+    layer.sheet->setGeometry(
+        QRect(QPoint((width() - size.width()) / 2, (contentRect().height() - size.height()) / 2), size));
 }
 
 void Window::restack() {
@@ -195,7 +198,9 @@ QList<QWidget*> Window::overlays() const {
     return out;
 }
 
-QList<ViewController*> Window::modalChain() const { return m_root ? m_root->modalChain() : QList<ViewController*>{}; }
+QList<ViewController*> Window::modalChain() const {
+    return m_root ? m_root->modalChain() : QList<ViewController*>{};
+}
 
 ViewController* Window::topPresentedViewController() const {
     const QList<ViewController*> chain = modalChain();
@@ -221,7 +226,8 @@ bool Window::presentAboveAll(ViewController* screen, bool animated, std::functio
     return true;
 }
 
-bool Window::presentAboveAll(std::unique_ptr<ViewController> screen, bool animated, std::function<void()> completion) {
+bool Window::presentAboveAll(std::unique_ptr<ViewController> screen, bool animated,
+                             std::function<void()> completion) {
     if (!canPresentAboveAll(screen.get()))
         return false;
     modalChain().last()->presentViewController(std::move(screen), animated, std::move(completion));
@@ -230,7 +236,8 @@ bool Window::presentAboveAll(std::unique_ptr<ViewController> screen, bool animat
 
 bool Window::rotate(bool clockwise) {
     static const fnd::Orientation order[] = {fnd::Orientation::Portrait, fnd::Orientation::LandscapeRight,
-                                             fnd::Orientation::PortraitUpsideDown, fnd::Orientation::LandscapeLeft};
+                                             fnd::Orientation::PortraitUpsideDown,
+                                             fnd::Orientation::LandscapeLeft};
     int index = 0;
     for (int i = 0; i < 4; ++i)
         if (order[i] == fnd::Device::orientation())
@@ -265,7 +272,9 @@ bool Window::rotateTo(fnd::Orientation orientation) {
     return true;
 }
 
-void Window::resizeEvent(QResizeEvent*) { layoutChildren(); }
+void Window::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+}
 
 void Window::paintEvent(QPaintEvent*) {
     QPainter painter(this);

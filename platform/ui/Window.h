@@ -15,7 +15,7 @@ namespace ui {
 // the overlays (alerts, sheets, popovers) above those.
 class Window : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr double kRotationDuration = 0.3;
 
     explicit Window(QWidget* parent = nullptr);
@@ -31,8 +31,12 @@ public:
 
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden);
-    bool isNetworkActivityIndicatorVisible() const { return m_statusBar->isNetworkActivityIndicatorVisible(); }
-    void setNetworkActivityIndicatorVisible(bool visible) { m_statusBar->setNetworkActivityIndicatorVisible(visible); }
+    bool isNetworkActivityIndicatorVisible() const {
+        return m_statusBar->isNetworkActivityIndicatorVisible();
+    }
+    void setNetworkActivityIndicatorVisible(bool visible) {
+        m_statusBar->setNetworkActivityIndicatorVisible(visible);
+    }
     StatusBar* statusBar() const { return m_statusBar; }
     // A pattern drawn behind everything (tiled).
     void setBackgroundImage(const Image& image);
@@ -51,7 +55,8 @@ public:
     // Presents above everything already shown; refused (false) when the screen, or one with
     // the same presentation key, is already in the chain.
     bool presentAboveAll(ViewController* screen, bool animated, std::function<void()> completion = {});
-    bool presentAboveAll(std::unique_ptr<ViewController> screen, bool animated, std::function<void()> completion = {});
+    bool presentAboveAll(std::unique_ptr<ViewController> screen, bool animated,
+                         std::function<void()> completion = {});
 
     // Overlays stay above the modal layers; they follow the window's size.
     void addOverlay(QWidget* overlay);
@@ -61,14 +66,14 @@ public:
     void addPresentationLayer(ViewController* screen);
     void removePresentationLayer(ViewController* screen);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     struct Layer {
         QPointer<ViewController> screen;
         QPointer<QWidget> widget;

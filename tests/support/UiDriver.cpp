@@ -81,7 +81,9 @@ ui::AlertView* UiDriver::alert() {
     return shown.isEmpty() ? nullptr : shown.last();
 }
 
-QList<ui::AlertView*> UiDriver::alerts() { return ui::AlertView::visibleAlerts(); }
+QList<ui::AlertView*> UiDriver::alerts() {
+    return ui::AlertView::visibleAlerts();
+}
 
 bool UiDriver::tapAlert(int buttonIndex) {
     ui::AlertView* top = alert();
@@ -138,4 +140,6 @@ bool UiDriver::screenshot(QWidget& widget, const QString& path) {
     return widget.grab().save(path, "PNG");
 }
 
-void UiDriver::flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void UiDriver::flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

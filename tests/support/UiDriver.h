@@ -11,7 +11,7 @@
 // Drives screens the way a user would, through the calls a tap makes, and reads back
 // what is on screen.
 class UiDriver {
-public:
+  public:
     explicit UiDriver(ui::Window& window) : m_window(window) {}
 
     ui::Window& window() const { return m_window; }
@@ -42,13 +42,15 @@ public:
     // Rows as the user reads them ("name | detail", then " >" for a disclosure and
     // " ✓" for a check mark; "* " in front of a selected row). Without a section: all rows.
     static QStringList rows(ui::TableView& table, int section = -1);
-    static void tapRow(ui::TableView& table, const ui::IndexPath& indexPath) { table.tapRowAtIndexPath(indexPath); }
+    static void tapRow(ui::TableView& table, const ui::IndexPath& indexPath) {
+        table.tapRowAtIndexPath(indexPath);
+    }
 
     // Saves what `widget` shows as a PNG; the folder is made when missing.
     static bool screenshot(QWidget& widget, const QString& path);
     // Deletes what was scheduled with deleteLater (popped and dismissed screens).
     static void flushDeletes();
 
-private:
+  private:
     ui::Window& m_window;
 };

@@ -4,10 +4,12 @@
 // PagewickTest for screens: animations finish at once, no alert or rule leaks between
 // tests, portrait orientation.
 class UiTest : public PagewickTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };
 
 // Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}

@@ -13,16 +13,22 @@ namespace {
 struct Answers : ui::AlertViewDelegate, ui::ActionSheetDelegate {
     QList<QPair<QObject*, int>> clicks;
     QList<QPair<QObject*, int>> dismissals;
-    void alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) override { clicks.append({alert, index}); }
-    void alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) override { dismissals.append({alert, index}); }
-    void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int index) override { clicks.append({sheet, index}); }
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) override {
+        clicks.append({alert, index});
+    }
+    void alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) override {
+        dismissals.append({alert, index});
+    }
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int index) override {
+        clicks.append({sheet, index});
+    }
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet* sheet, int index) override {
         dismissals.append({sheet, index});
     }
 };
 
 class Alerts : public UiTest {
-protected:
+  protected:
     void showWindow() {
         window = std::make_unique<ui::Window>();
         nav = std::make_unique<ui::NavigationController>(&root);

@@ -11,7 +11,7 @@ using ui::ViewController;
 namespace {
 
 class Lifecycle : public UiTest {
-protected:
+  protected:
     // A shown window whose root is a navigation stack on screen A.
     void showStack() {
         nav = std::make_unique<NavigationController>(&a);
@@ -50,7 +50,8 @@ TEST_F(Lifecycle, ViewLoadsOnceOnFirstDisplayNeverInTheConstructor) {
 TEST_F(Lifecycle, PushAndPopFollowTheOrderWillThenDid) {
     showStack();
     nav->pushViewController(&b, true);
-    EXPECT_EQ(log, (QStringList{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
+    EXPECT_EQ(log,
+              (QStringList{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
     log.clear();
     EXPECT_EQ(nav->popViewControllerAnimated(true), &b);
     EXPECT_EQ(log, (QStringList{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
@@ -126,11 +127,13 @@ TEST_F(Lifecycle, FullScreenDismissalShowsThePresenterAgainFormSheetDoesNot) {
         b.setModalPresentationStyle(c.style);
         a.presentViewController(&b, true);
         EXPECT_EQ(b.presentingViewController(), nav.get()) << "the container presents";
-        const QStringList presenter = c.presenterHears ? QStringList{"A:willDisappear", "A:didDisappear"} : QStringList{};
+        const QStringList presenter =
+            c.presenterHears ? QStringList{"A:willDisappear", "A:didDisappear"} : QStringList{};
         EXPECT_EQ(log.filter("A:"), presenter);
         log.clear();
         b.dismissViewControllerAnimated(true);
-        const QStringList back = c.presenterHears ? QStringList{"A:willAppear", "A:didAppear"} : QStringList{};
+        const QStringList back =
+            c.presenterHears ? QStringList{"A:willAppear", "A:didAppear"} : QStringList{};
         EXPECT_EQ(log.filter("A:"), back);
         EXPECT_EQ(log.filter("B:"), (QStringList{"B:willDisappear", "B:didDisappear"}));
         EXPECT_EQ(nav->presentedViewController(), nullptr);
@@ -250,11 +253,14 @@ TEST_F(Rotation, AsksTheContainerRuleThenTellsTheScreensAndSwapsTheBounds) {
             asked.append(&n);
             return c.rotates;
         };
-        NavigationController::supportedOrientationsRule() = [&](const NavigationController&) { return c.mask; };
+        NavigationController::supportedOrientationsRule() = [&](const NavigationController&) {
+            return c.mask;
+        };
         EXPECT_EQ(window->rotateTo(fnd::Orientation::LandscapeLeft), c.expected);
         EXPECT_EQ(asked, QList<const NavigationController*>{nav.get()});
         if (c.expected) {
-            EXPECT_EQ(log, (QStringList{"B:willRotate:4:0.3", "B:didRotate:1"})) << "only the screen shown hears it";
+            EXPECT_EQ(log, (QStringList{"B:willRotate:4:0.3", "B:didRotate:1"}))
+                << "only the screen shown hears it";
             EXPECT_EQ(window->size(), QSize(1024, 768));
             EXPECT_EQ(fnd::Device::orientation(), fnd::Orientation::LandscapeLeft);
         } else {
@@ -276,6 +282,16 @@ TEST_F(Rotation, WithoutARuleTheTopScreensPortraitOnlyTraitDecides) {
     nav->popViewControllerAnimated(false);
     EXPECT_TRUE(window->rotate(true));
     EXPECT_TRUE(fnd::Device::isLandscape());
+
+    struct LandscapeOnly : ui::ViewController {
+        bool shouldAutorotateToInterfaceOrientation(fnd::Orientation o) override {
+            return fnd::Device::isLandscape(o);
+        }
+    } landscape;
+    nav->pushViewController(&landscape, false);
+    EXPECT_FALSE(window->rotateTo(fnd::Orientation::Portrait)) << "a screen's own answers count";
+    EXPECT_TRUE(window->rotateTo(fnd::Orientation::LandscapeLeft));
+    nav->popViewControllerAnimated(false);
 }
 
 } // namespace

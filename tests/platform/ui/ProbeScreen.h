@@ -5,7 +5,7 @@
 
 // A screen that writes every lifecycle and rotation call into a shared log.
 class ProbeScreen : public ui::ViewController {
-public:
+  public:
     ProbeScreen(const QString& name, QStringList& log, QObject* parent = nullptr)
         : ui::ViewController(parent), m_name(name), m_log(log) {
         setTitle(name);
@@ -24,7 +24,7 @@ public:
         m_log.append(QStringLiteral("%1:didRotate:%2").arg(m_name).arg(int(from)));
     }
 
-private:
+  private:
     QString m_name;
     QStringList& m_log;
 };

@@ -32,7 +32,8 @@ struct Listing : ui::TableViewDataSource, ui::TableViewDelegate {
         if (!cell) {
             cell = new TableViewCell(TableViewCell::Style::Subtitle, QStringLiteral("entry"));
             ++cellsMade;
-        } else if (!cell->textLabel()->text().isEmpty() || cell->accessoryType() != TableViewCell::Accessory::None ||
+        } else if (!cell->textLabel()->text().isEmpty() ||
+                   cell->accessoryType() != TableViewCell::Accessory::None ||
                    cell->contentView()->findChildren<QLabel*>().size() != 2) {
             ++reusedDirty;
         }
@@ -58,11 +59,13 @@ struct Listing : ui::TableViewDataSource, ui::TableViewDelegate {
         events.append(QStringLiteral("deselect %1.%2").arg(ip.section).arg(ip.row));
     }
     void scrollViewWillBeginDragging(TableView*) override { events.append(QStringLiteral("drag begin")); }
-    void scrollViewDidEndDraggingWillDecelerate(TableView*, bool) override { events.append(QStringLiteral("drag end")); }
+    void scrollViewDidEndDraggingWillDecelerate(TableView*, bool) override {
+        events.append(QStringLiteral("drag end"));
+    }
 };
 
 class Tables : public UiTest {
-protected:
+  protected:
     void make(int files, int height = 400) {
         for (int i = 0; i < files; ++i)
             listing.files.append(QStringLiteral("file%1.pdf").arg(i));
@@ -100,7 +103,8 @@ TEST_F(Tables, OnlyVisibleCellsExistAndReusedCellsComeBackEmpty) {
     EXPECT_LE(table.visibleCells().size(), perScreen);
     EXPECT_LE(listing.cellsMade, 2 * perScreen) << "cells are recycled, not made per row";
     EXPECT_EQ(listing.reusedDirty, 0) << "a reused cell has no text, accessory or added views left";
-    EXPECT_EQ(table.textOfRow({1, 5000}), "file5000.pdf | Size:5001 KB") << "off-screen rows can still be read";
+    EXPECT_EQ(table.textOfRow({1, 5000}), "file5000.pdf | Size:5001 KB")
+        << "off-screen rows can still be read";
 }
 
 TEST_F(Tables, EditingAllowsMultiSelectionOnEditableRowsOnly) {
@@ -125,7 +129,8 @@ TEST_F(Tables, EditingAllowsMultiSelectionOnEditableRowsOnly) {
     listing.events.clear();
     table.tapRowAtIndexPath({1, 0});
     table.tapRowAtIndexPath({1, 1});
-    EXPECT_EQ(listing.events, (QStringList{"select 1.0", "deselect 1.0", "select 1.1"})) << "single selection outside editing";
+    EXPECT_EQ(listing.events, (QStringList{"select 1.0", "deselect 1.0", "select 1.1"}))
+        << "single selection outside editing";
 }
 
 TEST_F(Tables, SelectingByCodeScrollsOnlyWhenAskedAndAnswersNoDelegate) {
@@ -167,7 +172,9 @@ struct Refresher : Listing, ui::PullToRefreshHeaderDelegate {
         ++refreshes;
     }
     bool pullToRefreshHeaderDataSourceIsLoading(ui::PullToRefreshHeader*) override { return loading; }
-    QDateTime pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) override { return TestClock::start(); }
+    QDateTime pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) override {
+        return TestClock::start();
+    }
 };
 
 TEST_F(Tables, PullPastTheThresholdRefreshesOnceUntilLoadingFinishes) {

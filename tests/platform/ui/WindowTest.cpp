@@ -1,13 +1,19 @@
+#include "ui/Window.h"
 #include "support/UiDriver.h"
 #include "support/UiTest.h"
 #include "ui/Application.h"
+#include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/ScrollView.h"
 #include "ui/SegmentedControl.h"
+#include "ui/Slider.h"
+#include "ui/Switch.h"
 #include "ui/TextField.h"
-#include "ui/Window.h"
+
+#include <QApplication>
 
 #include <QTest>
 #include <QUuid>
@@ -62,7 +68,8 @@ TEST_F(WindowAndApplication, WindowSizeFollowsTheDevice) {
         int height;
         QSize size;
     };
-    for (const Case& c : {Case{fnd::DeviceFamily::iPhone, 480, {320, 480}}, Case{fnd::DeviceFamily::iPhone, 568, {320, 568}}}) {
+    for (const Case& c : {Case{fnd::DeviceFamily::iPhone, 480, {320, 480}},
+                          Case{fnd::DeviceFamily::iPhone, 568, {320, 568}}}) {
         useDevice(c.family, c.height);
         ui::Window window;
         EXPECT_EQ(window.size(), c.size);
@@ -83,7 +90,8 @@ TEST_F(WindowAndApplication, MinimizingGoesToTheBackgroundAndRestoringComesBack)
     window.setWindowState(Qt::WindowNoState);
     window.hide();
     window.show();
-    EXPECT_EQ(recorder.calls, (QStringList{"launch", "open", "background", "foreground", "background", "foreground"}));
+    EXPECT_EQ(recorder.calls,
+              (QStringList{"launch", "open", "background", "foreground", "background", "foreground"}));
     EXPECT_EQ(recorder.opened, QList<QUrl>{file});
     EXPECT_FALSE(app.openURL(QUrl())) << "an empty URL never reaches the delegate";
 }
@@ -105,19 +113,25 @@ TEST_F(WindowAndApplication, ASecondInstanceHandsItsFilesToTheFirst) {
 }
 
 TEST_F(WindowAndApplication, ImagesResolveTheDeviceVariantOrNone) {
+    // The three grid variants differ in size, so the size tells which one was taken.
+    const QSize pad = QImage(":/images/grid-ipad.png").size();
+    const QSize phone = QImage(":/images/grid-iphone.png").size();
+    const QSize tall = QImage(":/images/grid-iphone-568h.png").size();
+    ASSERT_FALSE(pad.isEmpty());
     struct Case {
         fnd::DeviceFamily family;
         int height;
         QSize size;
     };
-    for (const Case& c : {Case{fnd::DeviceFamily::iPad, 1024, {40, 40}}, Case{fnd::DeviceFamily::iPhone, 480, {30, 30}},
-                          Case{fnd::DeviceFamily::iPhone, 568, {30, 32}}}) {
+    for (const Case& c : {Case{fnd::DeviceFamily::iPad, 1024, pad}, Case{fnd::DeviceFamily::iPhone, 480, phone},
+                          Case{fnd::DeviceFamily::iPhone, 568, tall}}) {
         useDevice(c.family, c.height);
         EXPECT_EQ(ui::Image::named("grid.png").size(), c.size);
     }
-    EXPECT_EQ(ui::Image::named("grid-iphone.png").size(), QSize(30, 32)) << "the tall variant of any name";
+    EXPECT_EQ(ui::Image::named("grid-iphone.png").size(), tall) << "the tall variant of any name";
+    EXPECT_EQ(ui::Image::named("grid-iphone-568h").size(), tall) << "a name without extension";
     useDevice(fnd::DeviceFamily::iPad, 1024);
-    EXPECT_EQ(ui::Image::named("grid-iphone.png").size(), QSize(30, 30)) << "a name with its variant is taken as it is";
+    EXPECT_EQ(ui::Image::named("grid-iphone.png").size(), phone) << "a name with its variant is taken as it is";
     EXPECT_EQ(ui::Image::named("folder").size(), QSize(40, 40)) << "svg without extension";
     EXPECT_TRUE(ui::Image::named("missing.png").isNone());
     EXPECT_TRUE(ui::Image::named("../strings/en.strings").isNone());
@@ -129,7 +143,8 @@ TEST_F(WindowAndApplication, ColorsComeFromSixHexDigits) {
         QColor color;
     };
     for (const Case& c : {Case{"5193ce", QColor(0x51, 0x93, 0xce)}, Case{"#FFFFFF", QColor(255, 255, 255)},
-                          Case{"62ABE1", QColor(0x62, 0xab, 0xe1)}, Case{"xyzxyz", QColor(0, 0, 0)}, Case{"123", QColor(0, 0, 0)}})
+                          Case{"62ABE1", QColor(0x62, 0xab, 0xe1)}, Case{"xyzxyz", QColor(0, 0, 0)},
+                          Case{"123", QColor(0, 0, 0)}})
         EXPECT_EQ(ui::Color::fromHex(c.hex), c.color) << c.hex;
 }
 
@@ -179,6 +194,71 @@ TEST_F(Controls, OneLineLabelShrinksToFitButNotBelowItsMinimum) {
     const int fitted = label.fittedFont().pixelSize();
     EXPECT_LT(fitted, 20);
     EXPECT_GE(fitted, 12);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowAndApplication, ControlKeyWithArrowsRotatesTheWindow) {
+    ui::Window window;
+    ui::ViewController root;
+    window.setRootViewController(&root);
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(fnd::Device::orientation(), fnd::Orientation::LandscapeRight);
+    EXPECT_EQ(window.size(), QSize(1024, 768));
+    QTest::keyClick(&window, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(fnd::Device::orientation(), fnd::Orientation::Portrait);
+}
+
+TEST_F(Controls, TapsReachTheirActionsOnlyWhenEnabled) {
+    ui::Button button;
+    button.setTag(104);
+    int tapped = 0;
+    button.onTap = [&](ui::Button* b) { tapped = b->tag(); };
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(tapped, 104);
+    tapped = 0;
+    button.setEnabled(false);
+    button.tap();
+    EXPECT_EQ(tapped, 0);
+
+    ui::Switch toggle;
+    QList<bool> states;
+    toggle.onValueChanged = [&](ui::Switch* s) { states.append(s->isOn()); };
+    toggle.tap();
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    toggle.setOn(true);
+    EXPECT_EQ(states, (QList<bool>{true, false})) << "setting by code reports nothing";
+
+    ui::Slider slider;
+    slider.setMinimumValue(1);
+    slider.setMaximumValue(10);
+    double reported = 0;
+    slider.onValueChanged = [&](ui::Slider* s) { reported = s->floatValue(); };
+    slider.setFloatValue(4);
+    EXPECT_EQ(reported, 0);
+    slider.slideTo(7.5);
+    EXPECT_NEAR(reported, 7.5, 0.01);
+}
+
+TEST_F(Controls, ScrollViewZoomStaysWithinItsLimits) {
+    ui::ScrollView scroll;
+    scroll.resize(300, 300);
+    scroll.setContentView(new QWidget, QSize(200, 100));
+    int zooms = 0;
+    scroll.onZoom = [&](ui::ScrollView*) { ++zooms; };
+    scroll.setZoomScale(3.0);
+    EXPECT_EQ(scroll.zoomScale(), 1.0) << "no zoom without a range";
+    scroll.setMaximumZoomScale(4.0);
+    scroll.setZoomScale(2.5);
+    EXPECT_EQ(scroll.contentView()->size(), QSize(500, 250));
+    scroll.setZoomScale(9.0);
+    EXPECT_EQ(scroll.zoomScale(), 4.0);
+    EXPECT_EQ(zooms, 2);
 }
 
 } // namespace
