@@ -85,14 +85,14 @@ void MTViewController::loadView() {
     // selection operations.
     fileOperationView = new ui::Toolbar(view);
 
-    downloadView = makePanel({{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
+    downloadView = makePanel(view, {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
                               {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
                               {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
                               {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
                               {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
                               {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
                              3);
-    sortContanierView = makePanel({{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
+    sortContanierView = makePanel(view, {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
                                    {2, QStringLiteral("sort-date.png"), QStringLiteral("Date")},
                                    {3, QStringLiteral("sort-size.png"), QStringLiteral("Size")},
                                    {4, QStringLiteral("sort-type.png"), QStringLiteral("Type")}},
@@ -101,8 +101,9 @@ void MTViewController::loadView() {
     setView(view);
 }
 
-QWidget* MTViewController::makePanel(const QList<std::tuple<int, QString, QString>>& buttons, int columns) {
-    auto* panel = new QWidget(view());
+QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int, QString, QString>>& buttons,
+                                     int columns) {
+    auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
@@ -114,7 +115,12 @@ QWidget* MTViewController::makePanel(const QList<std::tuple<int, QString, QStrin
         const auto& [tag, image, title] = buttons[i];
         auto* b = new ui::Button(ui::Button::Type::Custom, panel);
         b->setTag(tag);
-        b->setImage(ui::Image::named(image));
+        // Panel art is drawn at twice its size in points.
+        const ui::Image art = ui::Image::named(image);
+        const int points = sort ? 24 : 32;
+        b->setImage(art.isNone() ? art
+                                 : ui::Image(art.image().scaled(points, points, Qt::KeepAspectRatio,
+                                                                Qt::SmoothTransformation)));
         b->setTitle(title);
         b->setTitleColor(Utility::getColor(QStringLiteral("3c619c")));
         b->setMinimumSize(sort ? QSize(128, 38) : QSize(84, 60));
@@ -191,8 +197,8 @@ void MTViewController::viewDidLoad() {
         currentPath = Paths::documents();
 
     segementbar = new ui::SegmentedControl({QString(), key("navigation_btnEdit")});
-    segementbar->setTitleForSegmentAtIndex(QStringLiteral("Search"), 0);
-    segementbar->setGeometry(0, 0, 100, 34);
+    segementbar->setImageForSegmentAtIndex(ui::Image::named(QStringLiteral("searchbutton.png")), 0);
+    segementbar->setFixedSize(100, 34);
     segementbar->setMomentary(true);
     segementbar->setTintColor(Utility::getColor(kTint));
     segementbar->onValueChanged = [this](ui::SegmentedControl* s) { segmentAction(s->selectedSegmentIndex()); };

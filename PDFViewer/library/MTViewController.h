@@ -122,7 +122,7 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
-    QWidget* makePanel(const QList<std::tuple<int, QString, QString>>& buttons, int columns);
+    QWidget* makePanel(QWidget* parent, const QList<std::tuple<int, QString, QString>>& buttons, int columns);
     void layoutPanels();
     void hidePanels();
     void buildFolderRow(ui::TableViewCell* cell, const FileEntry& entry, int width);

@@ -25,6 +25,9 @@ namespace {
 const QString kSorting = QStringLiteral("Sorting");
 QString family() { return fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone"); }
 bool isLandscapeWidth(int width) { return width == 480 || width == 1024; }
+// The detail column: further right on a landscape phone, pulled in on a portrait phone so
+// the size stays clear of the disclosure mark.
+int sizeColumn(int width) { return width == 480 ? 300 : std::min(230, width - 112); }
 } // namespace
 
 void MTViewController::getAlltheFilesAndFolderFromDirectory() {
@@ -114,7 +117,7 @@ void MTViewController::buildFolderRow(ui::TableViewCell* cell, const FileEntry& 
     auto* date = new ui::Label(appDelegate ? appDelegate->getTheFormatDate(entry.moddate) : QString(), content);
     date->setGeometry(60, 32, 200, 30);
     auto* size = new ui::Label(QString(), content);
-    size->setGeometry(width == 480 ? 300 : 230, 32, 200, 30);
+    size->setGeometry(sizeColumn(width), 32, 200, 30);
     if (isRecents)
         size->setText(QStringLiteral("Total:%1").arg(appDelegate ? appDelegate->arrRecentFile.size() : 0));
     else
@@ -145,7 +148,7 @@ void MTViewController::buildFileRow(ui::TableViewCell* cell, const FileEntry& en
     auto* date = new ui::Label(appDelegate ? appDelegate->getTheFormatDate(entry.moddate) : QString(), content);
     date->setGeometry(60, 32, 200, 30);
     auto* size = new ui::Label(entry.filesize.value_or(QString()), content);
-    size->setGeometry(width == 480 ? 300 : 230, 32, 200, 30);
+    size->setGeometry(sizeColumn(width), 32, 200, 30);
     if (appDelegate) {
         appDelegate->formatDetailFileName(date);
         appDelegate->formatDetailFileName(size);

@@ -53,6 +53,11 @@ void SegmentedControl::tapSegment(int index) {
     update();
 }
 
+void SegmentedControl::setImageForSegmentAtIndex(const Image& image, int index) {
+    m_images.insert(index, image);
+    update();
+}
+
 QSize SegmentedControl::sizeHint() const {
     const QFontMetrics fm(font());
     int widest = 30;
@@ -98,7 +103,15 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
             painter.drawLine(seg.topLeft(), seg.bottomLeft());
         }
         painter.setPen(m_disabled.contains(i) ? QColor(255, 255, 255, 110) : Qt::white);
-        painter.drawText(seg, Qt::AlignCenter, m_titles[i]);
+        if (const auto image = m_images.constFind(i); image != m_images.constEnd() && !image->isNone()) {
+            QSizeF size = QSizeF(image->size()).scaled(seg.size() - QSizeF(8, 10), Qt::KeepAspectRatio);
+            if (size.width() > image->size().width())
+                size = image->size();
+            const QRectF target(seg.center() - QPointF(size.width() / 2, size.height() / 2), size);
+            painter.drawImage(target, image->image());
+        } else {
+            painter.drawText(seg, Qt::AlignCenter, m_titles[i]);
+        }
     }
     painter.setClipping(false);
     painter.setPen(m_tint.darker(150));

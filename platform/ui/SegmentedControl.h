@@ -1,4 +1,7 @@
 #pragma once
+#include "ui/Image.h"
+
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -17,6 +20,8 @@ class SegmentedControl : public QWidget {
     int numberOfSegments() const { return int(m_titles.size()); }
     QString titleForSegmentAtIndex(int index) const { return m_titles.value(index); }
     void setTitleForSegmentAtIndex(const QString& title, int index);
+    // An image shown in place of the segment's title.
+    void setImageForSegmentAtIndex(const Image& image, int index);
     bool isEnabledForSegmentAtIndex(int index) const { return !m_disabled.contains(index); }
     void setEnabledForSegmentAtIndex(bool enabled, int index);
     int selectedSegmentIndex() const { return m_selected; }
@@ -43,6 +48,7 @@ class SegmentedControl : public QWidget {
     int segmentAt(int x) const;
 
     QStringList m_titles;
+    QHash<int, Image> m_images;
     QList<int> m_disabled;
     int m_selected = kNoSegment;
     int m_pressed = kNoSegment;

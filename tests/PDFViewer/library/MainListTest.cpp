@@ -1,0 +1,252 @@
+#include "foundation/Keychain.h"
+#include "foundation/Localized.h"
+#include "ui/TextField.h"
+#include "foundation/Paths.h"
+#include "foundation/SettingsStore.h"
+#include "library/AddNewFolderViewController.h"
+#include "library/MTViewController.h"
+#include "settings/PrivateEnterPassWordViewController.h"
+#include "support/AppHarness.h"
+#include "ui/Button.h"
+#include "ui/NavigationController.h"
+#include "ui/SegmentedControl.h"
+#include "ui/Toolbar.h"
+#include "viewers/AudioRecordViewController.h"
+
+#include <QDir>
+
+using fnd::Paths;
+
+class MainListTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        launch();
+    }
+    MTViewController& list() const { return *topList(); }
+    QStringList rows(int section) const { return UiDriver::rows(*list().tableViewFilesndFolder, section); }
+    static QString nameOf(const QString& row) { return row.section(" | ", 0, 0); }
+    QStringList names(int section) const {
+        QStringList out;
+        for (const QString& r : rows(section))
+            out << nameOf(r);
+        return out;
+    }
+    void relist() { list().getAlltheFilesAndFolderFromDirectory(); }
+    QDateTime day(int d) const { return QDateTime(QDate(2025, 6, d), QTime(9, 0)); }
+};
+
+TEST_F(MainListTest, RootPinsTheSpecialFoldersAndCountsRecentFiles) {
+    const QString docs = Paths::documents();
+    makeFolder(docs + "/Backup");
+    makeFolder(docs + "/Alpha");
+    makeFile(docs + "/Alpha/one.txt", 10);
+    makeFile(docs + "/Alpha/two.txt", 10);
+    delegate->addRecentFileinArray(docs + "/x.pdf");
+    delegate->addRecentFileinArray(docs + "/y.pdf");
+    fnd::SettingsStore::standard().remove("Sorting");
+    relist();
+
+    EXPECT_EQ(names(0), QStringList({"Backup", "Private", "Recents", "Alpha"}));
+    const QStringList folderRows = rows(0);
+    EXPECT_TRUE(folderRows[2].contains("Total:2")) << "Recents counts the recent files";
+    EXPECT_TRUE(folderRows[3].contains("Total:2")) << folderRows[3].toStdString();
+    EXPECT_TRUE(folderRows[3].endsWith(" >"));
+    EXPECT_EQ(fnd::SettingsStore::standard().integerForKey("Sorting"), 1) << "a missing order is stored as 1";
+
+    // Only the Private row carries the lock button; special rows are not editable.
+    auto* table = list().tableViewFilesndFolder.data();
+    const auto locks = [&](int row) {
+        return table->cellForRowAtIndexPath({0, row})->contentView()->findChildren<ui::Button*>().size();
+    };
+    EXPECT_EQ(locks(1), 1);
+    EXPECT_EQ(locks(3), 0);
+    EXPECT_FALSE(list().tableViewCanEditRowAtIndexPath(table, {0, 1}));
+    EXPECT_TRUE(list().tableViewCanEditRowAtIndexPath(table, {0, 3}));
+
+    EXPECT_EQ(list().title(), fnd::Localized::string("mtview_title"));
+    EXPECT_TRUE(list().navigationItem().hidesBackButton());
+}
+
+TEST_F(MainListTest, SortPanelOrdersBothSectionsAndRemembersTheOrder) {
+    const QString docs = Paths::documents();
+    QFile::remove(docs + "/Getting Started.pdf");
+    makeFile(docs + "/b.pdf", 9 * 1024, day(3));
+    makeFile(docs + "/a.zip", qint64(10.5 * 1048576), day(1));
+    makeFile(docs + "/C.txt", 2048, day(2));
+    makeFolder(docs + "/zeta");
+    makeFolder(docs + "/Gamma");
+    relist();
+
+    const auto tapSort = [&](int tag) {
+        list().ToolbarButton(MTViewController::Sort);
+        ASSERT_TRUE(list().sortContanierView->isVisible());
+        for (auto* b : list().sortContanierView->findChildren<ui::Button*>())
+            if (b->tag() == tag)
+                b->tap();
+        EXPECT_FALSE(list().sortContanierView->isVisible()) << "a sort closes the panel";
+    };
+    tapSort(2);
+    EXPECT_EQ(names(1), QStringList({"b.pdf", "C.txt", "a.zip"}));
+    tapSort(3);
+    EXPECT_EQ(names(1), QStringList({"a.zip", "C.txt", "b.pdf"})) << "size texts compare as text";
+    tapSort(1);
+    EXPECT_EQ(names(1), QStringList({"C.txt", "a.zip", "b.pdf"}));
+    EXPECT_EQ(names(0).mid(2), QStringList({"Gamma", "zeta"}));
+    EXPECT_EQ(fnd::SettingsStore::standard().integerForKey("Sorting"), 1);
+
+    // The stored order is used by the next listing, and survives a restart.
+    tapSort(4);
+    relaunch();
+    EXPECT_EQ(names(1), QStringList({"b.pdf", "C.txt", "a.zip"}));
+}
+
+TEST_F(MainListTest, DownloadAndSortPanelsExcludeEachOtherAndCloseOnScroll) {
+    list().ToolbarButton(MTViewController::Downloads);
+    EXPECT_TRUE(list().downloadView->isVisible());
+    list().ToolbarButton(MTViewController::Sort);
+    EXPECT_TRUE(list().sortContanierView->isVisible());
+    EXPECT_FALSE(list().downloadView->isVisible());
+    list().ToolbarButton(MTViewController::Sort);
+    EXPECT_FALSE(list().sortContanierView->isVisible());
+    list().ToolbarButton(MTViewController::Downloads);
+    list().scrollViewDidScroll(list().tableViewFilesndFolder);
+    EXPECT_FALSE(list().downloadView->isVisible());
+}
+
+TEST_F(MainListTest, HeadersShowTheRowCountAndEmptySectionsHaveNone) {
+    const QString sub = Paths::documents() + "/Only Files";
+    makeFile(sub + "/a.txt", 1);
+    makeFile(sub + "/b.txt", 1);
+    auto next = std::make_unique<MTViewController>();
+    next->setCurrentPath(sub);
+    nav().pushViewController(std::move(next), false);
+    auto* table = list().tableViewFilesndFolder.data();
+    EXPECT_EQ(list().tableViewHeightForHeaderInSection(table, 0), 0);
+    EXPECT_EQ(list().tableViewHeightForHeaderInSection(table, 1), MTViewController::kHeaderHeight);
+    std::unique_ptr<QWidget> header(list().tableViewViewForHeaderInSection(table, 1));
+    QStringList texts;
+    for (auto* l : header->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("[2]"));
+}
+
+TEST_F(MainListTest, TappingFoldersDescendsAndANestedDocumentsFolderIsNotTheRoot) {
+    const QString nested = Paths::documents() + "/Work/Documents";
+    makeFile(nested + "/inside.txt", 1);
+    relist();
+    const int work = int(names(0).indexOf("Work"));
+    ASSERT_GE(work, 0);
+    UiDriver::tapRow(*list().tableViewFilesndFolder, {0, work});
+    EXPECT_EQ(list().title(), "Work");
+    EXPECT_FALSE(list().navigationItem().hidesBackButton());
+    UiDriver::tapRow(*list().tableViewFilesndFolder, {0, 0});
+    EXPECT_EQ(list().title(), "Documents");
+    EXPECT_FALSE(list().navigationItem().hidesBackButton()) << "only the library root hides the back button";
+    EXPECT_EQ(names(1), QStringList({"inside.txt"}));
+    EXPECT_EQ(driver().navigationTitles().size(), 3);
+}
+
+TEST_F(MainListTest, PrivateFolderAsksForItsPasswordOnlyWhenOneIsSet) {
+    UiDriver::tapRow(*list().tableViewFilesndFolder, {0, 0});
+    ASSERT_NE(topList(), nullptr);
+    EXPECT_TRUE(topList()->isPrivateFolder());
+    EXPECT_EQ(topList()->title(), "Private");
+    EXPECT_EQ(topList()->navigationItem().leftBarButtonItem()->title(), fnd::Localized::string("mtview_title"));
+    topList()->backToRootVC();
+
+    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "open sesame"));
+    UiDriver::tapRow(*list().tableViewFilesndFolder, {0, 0});
+    auto* gate = qobject_cast<PrivateEnterPassWordViewController*>(nav().topViewController());
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->PrivatePasswordType, 0);
+    gate->txtPrivateAccessPassword->insertText("wrong");
+    gate->CheckPassWord();
+    EXPECT_NE(UiDriver::alert(), nullptr);
+    UiDriver::tapAlert(0);
+    gate->txtPrivateAccessPassword->clear();
+    gate->txtPrivateAccessPassword->insertText("open sesame");
+    gate->CheckPassWord();
+    ASSERT_NE(topList(), nullptr);
+    EXPECT_TRUE(topList()->isPrivateFolder());
+}
+
+TEST_F(MainListTest, ToolbarButtonsOpenTheirScreens) {
+    list().ToolbarButton(MTViewController::NewFolder);
+    EXPECT_NE(qobject_cast<AddNewFolderViewController*>(nav().topViewController()), nullptr);
+    EXPECT_EQ(delegate->FolderType, 2);
+    EXPECT_FALSE(delegate->isPasteFolder);
+    EXPECT_EQ(delegate->strFullPath, Paths::documents());
+    nav().popViewControllerAnimated(false);
+    list().ToolbarButton(MTViewController::NewFolder);
+    EXPECT_NE(qobject_cast<AddNewFolderViewController*>(nav().topViewController()), nullptr) << "the kept prompt again";
+    nav().popViewControllerAnimated(false);
+
+    list().ToolbarButton(MTViewController::Recorder);
+    EXPECT_NE(qobject_cast<AudioRecordViewController*>(driver().topScreen()), nullptr);
+    EXPECT_EQ(driver().modalStack().size(), 1);
+}
+
+TEST_F(MainListTest, PullToRefreshInEditModeLeavesItAfterThreeQuartersOfASecond) {
+    makeFile(Paths::documents() + "/late.txt", 1);
+    list().segmentAction(1);
+    ASSERT_TRUE(list().isEditing);
+    EXPECT_FALSE(list().toolbar->isVisible());
+    auto* table = list().tableViewFilesndFolder.data();
+    table->beginDragging();
+    table->dragTo(-150);
+    table->endDragging();
+    EXPECT_TRUE(list()._reloading);
+    EXPECT_TRUE(names(1).contains("late.txt"));
+    TestClock::advance(0.7);
+    EXPECT_TRUE(list().isEditing);
+    TestClock::advance(0.1);
+    EXPECT_FALSE(list().isEditing);
+    EXPECT_FALSE(list()._reloading);
+    EXPECT_TRUE(list().toolbar->isVisible());
+}
+
+TEST_F(MainListTest, RotationKeepsTheSelectionUnlessOrientationIsLocked) {
+    makeFile(Paths::documents() + "/a.txt", 1);
+    makeFile(Paths::documents() + "/b.txt", 1);
+    relist();
+    list().segmentAction(1);
+    auto* table = list().tableViewFilesndFolder.data();
+    const int b = int(names(1).indexOf("b.txt"));
+    UiDriver::tapRow(*table, {1, b});
+    ASSERT_EQ(list().arrTemp, QStringList({"b.txt"}));
+
+    EXPECT_TRUE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
+    TestClock::advance(1);
+    EXPECT_FALSE(list().isPortrait);
+    EXPECT_EQ(table->indexPathsForSelectedRows(), QList<ui::IndexPath>({{1, b}}));
+
+    fnd::SettingsStore::standard().setBool("ORIENTATION", true);
+    EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::Portrait));
+    EXPECT_FALSE(list().isPortrait);
+}
+
+// Saves the root list on both families (build/tests/screenshots) for a look by eye.
+TEST_F(MainListTest, ScreenshotsOfTheRootList) {
+    const QString docs = Paths::documents();
+    makeFolder(docs + "/Backup");
+    makeFile(docs + "/Invoices/2025-01.pdf", 120000, day(2));
+    makeFile(docs + "/Holiday photos/beach.jpg", 2400000, day(5));
+    makeFile(docs + "/Quarterly report.docx", 56000, day(8));
+    makeFile(docs + "/Budget 2026.xlsx", 23000, day(9));
+    makeFile(docs + "/Meeting notes.txt", 2100, day(10));
+    makeFile(docs + "/Interview.caf", 5300000, day(11));
+    makeFile(docs + "/Comics.cbr", 14000000, day(12));
+    makeFile(docs + "/Unknown.bin", 900, day(13));
+    const QString dir = QDir::currentPath() + "/screenshots";
+    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "mainlist-ipad.png"},
+                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "mainlist-iphone.png"}}) {
+        quit();
+        useDevice(family, height);
+        launch();
+        TestClock::advance(1);
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/" + name));
+    }
+    list().ToolbarButton(MTViewController::Sort);
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/mainlist-iphone-sort.png"));
+}
