@@ -1,0 +1,348 @@
+#include "pdf/PdfPageView.h"
+
+#include "pdf/PageRenderCache.h"
+
+#include "foundation/RunLoop.h"
+
+#include <QApplication>
+#include <QGestureEvent>
+#include <QKeyEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfDocument>
+#include <QPinchGesture>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace pdf {
+namespace {
+constexpr int kMargin = 16;
+constexpr int kTurnMs = 300;
+constexpr double kDoubleClickZoom = 2.5;
+constexpr int kSwipeDistance = 60;
+const QColor kBackdrop(0x2b, 0x2d, 0x31);
+} // namespace
+
+PdfPageView::PdfPageView(QPdfDocument* document, QWidget* parent)
+    : QWidget(parent), m_doc(document), m_cache(new PageRenderCache(document, this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
+    setMinimumSize(100, 100);
+}
+
+PdfPageView::~PdfPageView() = default;
+
+int PdfPageView::pageCount() const { return m_doc ? m_doc->pageCount() : 0; }
+
+void PdfPageView::updateTargetSize() {
+    const QSize box = (QSizeF(size() - QSize(2 * kMargin, 2 * kMargin)) * devicePixelRatioF()).toSize();
+    m_cache->setTargetSize(box);
+    m_cache->prefetchNeighbours();
+    m_zoomImage = {};
+}
+
+void PdfPageView::resizeEvent(QResizeEvent*) {
+    updateTargetSize();
+    clampPan();
+}
+
+QRectF PdfPageView::fittedRect(int page) const {
+    const QSizeF logical = QSizeF(m_cache->fittedSize(page)) / devicePixelRatioF();
+    const QPointF centre = QRectF(rect()).center();
+    return QRectF(centre.x() - logical.width() / 2, centre.y() - logical.height() / 2, logical.width(),
+                  logical.height());
+}
+
+QRectF PdfPageView::pageRect() const {
+    const QRectF fit = fittedRect(m_page);
+    if (m_zoom <= 1.0)
+        return fit;
+    const QSizeF zoomed = fit.size() * m_zoom;
+    const QPointF centre = fit.center() + m_pan;
+    return QRectF(centre.x() - zoomed.width() / 2, centre.y() - zoomed.height() / 2, zoomed.width(), zoomed.height());
+}
+
+void PdfPageView::setCurrentPage(int page, bool animated) {
+    const int count = pageCount();
+    if (count == 0)
+        return;
+    page = std::clamp(page, 0, count - 1);
+    if (page == m_page && !m_outgoing.isNull())
+        return;
+    if (page == m_page) {
+        m_cache->setCurrentPage(page);
+        update();
+        return;
+    }
+    const int direction = page > m_page ? 1 : -1;
+    const bool slide = animated && m_zoom <= 1.0 && isVisible();
+    m_animator.finishNow();
+    if (slide) {
+        m_outgoing = currentImage();
+        m_outgoingPage = m_page;
+    }
+    m_page = page;
+    m_zoom = 1.0;
+    m_pan = {};
+    m_zoomImage = {};
+    // Neighbours are prefetched once the slide is over, so rendering never steals its frames.
+    m_cache->setCurrentPage(page, false);
+    emit currentPageChanged(page);
+    if (!slide) {
+        m_cache->prefetchNeighbours();
+        update();
+        return;
+    }
+    m_direction = direction;
+    m_progress = 0;
+    m_animator.start(
+        kTurnMs,
+        [this](double t) {
+            m_progress = t;
+            update();
+        },
+        [this] {
+            m_outgoing = {};
+            m_outgoingPage = -1;
+            m_progress = 1.0;
+            m_cache->prefetchNeighbours();
+            update();
+        });
+}
+
+void PdfPageView::setZoom(double zoom, QPointF anchor) {
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (std::abs(zoom - m_zoom) < 1e-3)
+        return;
+    m_animator.finishNow();
+    const QRectF before = pageRect();
+    if (anchor.x() < 0)
+        anchor = QRectF(rect()).center();
+    // Keep the point under the anchor fixed: same relative position on the page after the change.
+    const QPointF rel((anchor.x() - before.left()) / before.width(), (anchor.y() - before.top()) / before.height());
+    m_zoom = zoom;
+    if (m_zoom <= 1.0) {
+        m_pan = {};
+    } else {
+        const QRectF fit = fittedRect(m_page);
+        const QSizeF zoomed = fit.size() * m_zoom;
+        const QPointF newTopLeft(anchor.x() - rel.x() * zoomed.width(), anchor.y() - rel.y() * zoomed.height());
+        m_pan = newTopLeft + QPointF(zoomed.width() / 2, zoomed.height() / 2) - fit.center();
+    }
+    clampPan();
+    emit zoomChanged(m_zoom);
+    update();
+}
+
+void PdfPageView::clampPan() {
+    if (m_zoom <= 1.0) {
+        m_pan = {};
+        return;
+    }
+    const QRectF fit = fittedRect(m_page);
+    const QSizeF zoomed = fit.size() * m_zoom;
+    // Larger than the view: no gap at either edge. Smaller: stay centred.
+    const double maxX = std::max(0.0, (zoomed.width() - width()) / 2 + kMargin);
+    const double maxY = std::max(0.0, (zoomed.height() - height()) / 2 + kMargin);
+    const QPointF centreOffset = QRectF(rect()).center() - fit.center();
+    m_pan.setX(std::clamp(m_pan.x(), centreOffset.x() - maxX, centreOffset.x() + maxX));
+    m_pan.setY(std::clamp(m_pan.y(), centreOffset.y() - maxY, centreOffset.y() + maxY));
+}
+
+void PdfPageView::setCurrentHighlight(int page, const QList<QRectF>& rects) {
+    m_currentHitPage = page;
+    m_currentHit = rects;
+    update();
+}
+
+QImage PdfPageView::currentImage() {
+    if (m_zoom <= 1.0)
+        return m_cache->page(m_page);
+    if (m_zoomImagePage != m_page || std::abs(m_zoomImageScale - m_zoom) > 1e-3 || m_zoomImage.isNull()) {
+        m_zoomImage = m_cache->pageScaled(m_page, m_zoom);
+        m_zoomImagePage = m_page;
+        m_zoomImageScale = m_zoom;
+    }
+    return m_zoomImage;
+}
+
+void PdfPageView::paintPage(QPainter& p, const QImage& image, const QRectF& r, int page) {
+    // A soft shadow lifts the paper off the backdrop.
+    for (int i = 1; i <= 4; ++i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 22));
+        p.drawRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), i, i);
+    }
+    if (image.isNull())
+        p.fillRect(r, Qt::white);
+    else
+        p.drawImage(r, image);
+    if (!highlightsForPage || !m_doc)
+        return;
+    const QSizeF points = m_doc->pagePointSize(page);
+    if (points.isEmpty())
+        return;
+    const double sx = r.width() / points.width();
+    const double sy = r.height() / points.height();
+    auto toView = [&](const QRectF& pr) {
+        return QRectF(r.left() + pr.left() * sx, r.top() + pr.top() * sy, pr.width() * sx, pr.height() * sy)
+            .adjusted(-1, -1, 1, 1);
+    };
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 214, 10, 110));
+    for (const QRectF& hit : highlightsForPage(page))
+        p.drawRoundedRect(toView(hit), 2, 2);
+    if (page == m_currentHitPage) {
+        p.setBrush(QColor(255, 149, 0, 150));
+        p.setPen(QPen(QColor(230, 110, 0), 1.5));
+        for (const QRectF& hit : m_currentHit)
+            p.drawRoundedRect(toView(hit), 2, 2);
+    }
+}
+
+void PdfPageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), kBackdrop);
+    if (pageCount() == 0)
+        return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QImage image = currentImage();
+    QRectF target = pageRect();
+    if (!m_outgoing.isNull() && m_progress < 1.0) {
+        const double travel = width();
+        const QRectF out = fittedRect(m_outgoingPage).translated(-m_direction * m_progress * travel, 0);
+        target.translate(m_direction * (1.0 - m_progress) * travel, 0);
+        paintPage(p, m_outgoing, out, m_outgoingPage);
+    }
+    paintPage(p, image, target, m_page);
+}
+
+void PdfPageView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::ZoomIn) || event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) {
+        setZoom(m_zoom * 1.25);
+        return;
+    }
+    if (event->matches(QKeySequence::ZoomOut) || event->key() == Qt::Key_Minus) {
+        setZoom(m_zoom / 1.25);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_0:
+        setZoom(1.0);
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+    case Qt::Key_Down:
+        nextPage();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+    case Qt::Key_Backspace:
+    case Qt::Key_Up:
+        previousPage();
+        return;
+    case Qt::Key_Home:
+        setCurrentPage(0);
+        return;
+    case Qt::Key_End:
+        setCurrentPage(pageCount() - 1);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void PdfPageView::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        setZoom(m_zoom * std::pow(1.0015, delta.y()), event->position());
+        return;
+    }
+    if (m_zoom > 1.0) {
+        m_pan += QPointF(event->pixelDelta().isNull() ? delta / 2 : event->pixelDelta());
+        clampPan();
+        update();
+        return;
+    }
+    // One notch (120) turns one page; smooth-scrolling devices add up to the same.
+    m_wheelAccum += std::abs(delta.y()) >= std::abs(delta.x()) ? delta.y() : delta.x();
+    while (m_wheelAccum <= -120) {
+        m_wheelAccum += 120;
+        nextPage();
+    }
+    while (m_wheelAccum >= 120) {
+        m_wheelAccum -= 120;
+        previousPage();
+    }
+}
+
+void PdfPageView::mousePressEvent(QMouseEvent* event) {
+    m_pressPos = m_lastPos = event->position();
+    m_dragging = false;
+    setFocus(Qt::MouseFocusReason);
+}
+
+void PdfPageView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position() - m_pressPos).manhattanLength() > 8)
+        m_dragging = true;
+    if (m_zoom > 1.0) {
+        m_pan += event->position() - m_lastPos;
+        clampPan();
+        update();
+    }
+    m_lastPos = event->position();
+}
+
+void PdfPageView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF travel = event->position() - m_pressPos;
+    if (m_dragging) {
+        m_dragging = false;
+        if (m_zoom <= 1.0 && std::abs(travel.x()) > kSwipeDistance && std::abs(travel.x()) > std::abs(travel.y()))
+            travel.x() < 0 ? nextPage() : previousPage();
+        return;
+    }
+    if (m_ignoreRelease) {
+        m_ignoreRelease = false;
+        return;
+    }
+    // Wait out a possible second click, which zooms instead.
+    fnd::RunLoop::after(
+        this, QApplication::doubleClickInterval() / 1000.0, [this] { emit tapped(); }, QStringLiteral("tap"));
+}
+
+void PdfPageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    fnd::RunLoop::cancel(this, QStringLiteral("tap"));
+    m_ignoreRelease = true;
+    setZoom(m_zoom > 1.0 ? 1.0 : kDoubleClickZoom, event->position());
+}
+
+bool PdfPageView::event(QEvent* event) {
+    if (event->type() == QEvent::Gesture) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+            if (pinch->state() == Qt::GestureStarted)
+                m_pinchStartZoom = m_zoom;
+            setZoom(m_pinchStartZoom * pinch->totalScaleFactor(), mapFromGlobal(pinch->centerPoint().toPoint()));
+            gestures->accept(pinch);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::NativeGesture) {
+        auto* native = static_cast<QNativeGestureEvent*>(event);
+        if (native->gestureType() == Qt::ZoomNativeGesture) {
+            setZoom(m_zoom * (1.0 + native->value()), native->position());
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+} // namespace pdf

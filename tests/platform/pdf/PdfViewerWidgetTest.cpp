@@ -1,0 +1,275 @@
+#include "pdf/PageRenderCache.h"
+#include "pdf/PageTurnAnimator.h"
+#include "pdf/PdfBookmarksPanel.h"
+#include "pdf/PdfDocumentState.h"
+#include "pdf/PdfOutlinePanel.h"
+#include "pdf/PdfPageView.h"
+#include "pdf/PdfSearchPanel.h"
+#include "pdf/PdfViewDocument.h"
+#include "pdf/PdfViewerWidget.h"
+#include "support/PagewickTest.h"
+#include "support/PdfFixtures.h"
+
+#include "foundation/Paths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPdfBookmarkModel>
+#include <QPdfSearchModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <memory>
+
+using namespace pdf;
+
+namespace {
+
+class PdfViewerWidgetTest : public PagewickTest {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(PdfFixtures::writeNumberedPdf(thousand(), 1000));
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+    static QString thousand() { return s_dir->path() + "/Thousand.pdf"; }
+
+    void SetUp() override {
+        PagewickTest::SetUp();
+        PageTurnAnimator::setInstant(true);
+    }
+    void TearDown() override {
+        m_viewer.reset();
+        m_doc.reset();
+        PageTurnAnimator::setInstant(false);
+        PagewickTest::TearDown();
+    }
+
+    PdfViewerWidget& open(const QString& path) {
+        m_viewer.reset();
+        m_doc = std::make_unique<PdfViewDocument>(path);
+        m_viewer = std::make_unique<PdfViewerWidget>(m_doc.get());
+        m_viewer->resize(768, 1024);
+        m_viewer->show();
+        return *m_viewer;
+    }
+    void reopen() {
+        const QString path = m_doc->path();
+        m_viewer.reset();
+        open(path);
+    }
+
+    std::unique_ptr<PdfViewDocument> m_doc;
+    std::unique_ptr<PdfViewerWidget> m_viewer;
+    static std::unique_ptr<QTemporaryDir> s_dir;
+};
+std::unique_ptr<QTemporaryDir> PdfViewerWidgetTest::s_dir;
+
+TEST_F(PdfViewerWidgetTest, PagesTurnByActionsKeysAndWheelAndStopAtTheEnds) {
+    auto& v = open(thousand());
+    EXPECT_EQ(v.currentPage(), 0);
+    EXPECT_EQ(v.pageText(), "1 of 1,000");
+    EXPECT_FALSE(v.previousAction()->isEnabled());
+    v.previousAction()->trigger();
+    EXPECT_EQ(v.currentPage(), 0);
+
+    v.nextAction()->trigger();
+    EXPECT_EQ(v.currentPage(), 1);
+    QTest::keyClick(v.pageView(), Qt::Key_Right);
+    QTest::keyClick(v.pageView(), Qt::Key_PageDown);
+    QTest::keyClick(v.pageView(), Qt::Key_Space);
+    EXPECT_EQ(v.currentPage(), 4);
+    QTest::keyClick(v.pageView(), Qt::Key_Left);
+    EXPECT_EQ(v.currentPage(), 3);
+
+    QWheelEvent down(QPointF(100, 100), QPointF(100, 100), {}, QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.pageView(), &down);
+    EXPECT_EQ(v.currentPage(), 5);
+
+    QTest::keyClick(v.pageView(), Qt::Key_End);
+    EXPECT_EQ(v.currentPage(), 999);
+    EXPECT_EQ(v.pageText(), "1,000 of 1,000");
+    EXPECT_FALSE(v.nextAction()->isEnabled());
+    v.nextAction()->trigger();
+    EXPECT_EQ(v.currentPage(), 999);
+    QTest::keyClick(v.pageView(), Qt::Key_Home);
+    EXPECT_EQ(v.currentPage(), 0);
+}
+
+TEST_F(PdfViewerWidgetTest, OnlyPagesAroundTheCurrentOneAreRenderedAndKept) {
+    auto& v = open(thousand());
+    PageRenderCache& cache = v.pageView()->cache();
+    const int radius = cache.radius();
+    v.grab();
+    for (int i = 0; i < 10; ++i)
+        TestClock::runPending(); // prefetch runs one page per turn
+    EXPECT_EQ(cache.cachedPages(), (QList<int>{0, 1, 2}));
+
+    v.goToPage(500);
+    v.grab();
+    for (int i = 0; i < 10; ++i)
+        TestClock::runPending();
+    const QList<int> kept = cache.cachedPages();
+    EXPECT_EQ(kept.size(), 2 * radius + 1);
+    for (const int page : kept)
+        EXPECT_LE(std::abs(page - 500), radius);
+
+    // Turning forward finds the next page ready: it costs only the new far neighbour.
+    const int before = cache.renderCount();
+    v.nextPage();
+    v.grab();
+    for (int i = 0; i < 10; ++i)
+        TestClock::runPending();
+    EXPECT_EQ(cache.renderCount() - before, 1);
+    EXPECT_LT(cache.renderCount(), 20);
+}
+
+TEST_F(PdfViewerWidgetTest, LastPageAndBookmarksAreRememberedPerDocument) {
+    const QString path = documents() + "/Manual.pdf";
+    ASSERT_TRUE(PdfFixtures::writeNumberedPdf(path, 12));
+    auto& v = open(path);
+    v.goToPage(2);
+    v.toggleBookmark();
+    v.goToPage(9);
+    v.bookmarkAction()->trigger();
+    EXPECT_TRUE(v.bookmarkAction()->isChecked());
+    EXPECT_EQ(v.bookmarks(), (QList<int>{2, 9}));
+    v.goToPage(7);
+    EXPECT_FALSE(v.bookmarkAction()->isChecked());
+
+    const QString statePath = fnd::Paths::applicationSupport() + "/Manual.plist";
+    EXPECT_EQ(PdfDocumentState::statePath(path), statePath);
+    EXPECT_TRUE(QFile::exists(statePath));
+
+    reopen();
+    EXPECT_EQ(m_viewer->currentPage(), 7);
+    EXPECT_EQ(m_viewer->bookmarks(), (QList<int>{2, 9}));
+    m_viewer->showPanel(PdfViewerWidget::Panel::Bookmarks);
+    QListWidget* list = m_viewer->bookmarksPanel()->list();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "Page 10");
+    emit list->itemClicked(list->item(0));
+    EXPECT_EQ(m_viewer->currentPage(), 2);
+
+    // The application removes the state file when the document goes away.
+    ASSERT_TRUE(QFile::remove(statePath));
+    reopen();
+    EXPECT_EQ(m_viewer->currentPage(), 0);
+    EXPECT_TRUE(m_viewer->bookmarks().isEmpty());
+}
+
+TEST_F(PdfViewerWidgetTest, OutlineListsTheContentsAndGoesToTheChosenPage) {
+    const QString path = home() + "/Outlined.pdf";
+    ASSERT_TRUE(PdfFixtures::writeOutlinedPdf(path));
+    auto& v = open(path);
+    ASSERT_FALSE(m_doc->isLocked());
+    v.outlineAction()->trigger();
+    EXPECT_EQ(v.panel(), PdfViewerWidget::Panel::Outline);
+    QPdfBookmarkModel* model = v.outlinePanel()->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    const QModelIndex chapter = model->index(1, 0);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "Introduction");
+    EXPECT_EQ(chapter.data().toString(), "Chapter One");
+    ASSERT_EQ(model->rowCount(chapter), 1);
+    const QModelIndex section = model->index(0, 0, chapter);
+    EXPECT_EQ(section.data().toString(), "Section 1.1");
+
+    emit v.outlinePanel()->tree()->clicked(section);
+    EXPECT_EQ(v.currentPage(), 2);
+    v.goToPage(1);
+    v.outlinePanel()->followPage(1);
+    EXPECT_EQ(v.outlinePanel()->tree()->currentIndex(), chapter);
+
+    // A document without contents says so instead of an empty tree.
+    const QString plain = home() + "/Plain.pdf";
+    ASSERT_TRUE(PdfFixtures::writeTextPdf(plain, {"x"}));
+    open(plain).showPanel(PdfViewerWidget::Panel::Outline);
+    EXPECT_TRUE(m_viewer->outlinePanel()->isEmpty());
+}
+
+TEST_F(PdfViewerWidgetTest, SearchFindsHitsAndStepsThroughThemBothWays) {
+    const QString path = home() + "/Fruit.pdf";
+    ASSERT_TRUE(PdfFixtures::writeTextPdf(path, {"pear and plum", "one apple here", "nothing", "apple and apple"}));
+    auto& v = open(path);
+    v.search("apple");
+    PdfSearchPanel* panel = v.searchPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->hitCount() == 3; }, 5000)) << panel->hitCount();
+    EXPECT_EQ(panel->currentHit(), 0);
+    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(panel->countText(), "1 of 3 matches");
+    EXPECT_FALSE(panel->hitsOnPage(1).isEmpty());
+    EXPECT_TRUE(panel->hitsOnPage(2).isEmpty());
+
+    const int expectedPages[] = {3, 3, 1};
+    for (const int page : expectedPages) {
+        panel->nextHit();
+        EXPECT_EQ(v.currentPage(), page);
+    }
+    panel->previousHit(); // wraps back to the last
+    EXPECT_EQ(v.currentPage(), 3);
+    EXPECT_EQ(panel->currentHit(), 2);
+
+    v.search("kiwi");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->model()->searchString() == "kiwi"; }, 1000));
+    EXPECT_EQ(panel->hitCount(), 0);
+    EXPECT_EQ(panel->countText(), "No matches");
+}
+
+TEST_F(PdfViewerWidgetTest, ZoomFollowsKeysAndDoubleClickWithinBounds) {
+    const QString path = home() + "/Z.pdf";
+    ASSERT_TRUE(PdfFixtures::writeTextPdf(path, {"a", "b"}));
+    auto& v = open(path);
+    PdfPageView* view = v.pageView();
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_NEAR(v.zoom(), 1.25, 1e-6);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(v.zoom(), PdfPageView::kMaxZoom);
+    EXPECT_GT(view->pageRect().width(), view->width());
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(view, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(v.zoom(), 1.0);
+
+    QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(200, 300));
+    EXPECT_GT(v.zoom(), 2.0);
+    QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(200, 300));
+    EXPECT_DOUBLE_EQ(v.zoom(), 1.0);
+
+    // A page turn starts the next page fitted.
+    v.setZoom(3);
+    v.nextPage();
+    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_DOUBLE_EQ(v.zoom(), 1.0);
+}
+
+TEST_F(PdfViewerWidgetTest, DoneAndEscapeAskToClose) {
+    auto& v = open(thousand());
+    QSignalSpy done(&v, &PdfViewerWidget::done);
+    v.doneAction()->trigger();
+    EXPECT_EQ(done.count(), 1);
+    v.showPanel(PdfViewerWidget::Panel::Search);
+    QTest::keyClick(&v, Qt::Key_Escape); // closes the panel first
+    EXPECT_EQ(v.panel(), PdfViewerWidget::Panel::None);
+    EXPECT_EQ(done.count(), 1);
+    QTest::keyClick(&v, Qt::Key_Escape);
+    EXPECT_EQ(done.count(), 2);
+    EXPECT_EQ(v.title(), "Thousand");
+}
+
+TEST_F(PdfViewerWidgetTest, ALockedDocumentShowsNoPagesAndNeverCrashes) {
+    const QString path = makeFile(home() + "/broken.pdf", QByteArray("%PDF-1.4 broken"));
+    auto& v = open(path);
+    EXPECT_EQ(v.pageView()->pageCount(), 0);
+    v.nextPage();
+    v.toggleBookmark();
+    v.search("x");
+    v.showPanel(PdfViewerWidget::Panel::Outline);
+    EXPECT_FALSE(v.grab().isNull());
+    EXPECT_FALSE(QFile::exists(PdfDocumentState::statePath(path)));
+}
+
+} // namespace
