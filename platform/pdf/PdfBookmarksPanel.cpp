@@ -16,7 +16,8 @@ PdfBookmarksPanel::PdfBookmarksPanel(QWidget* parent)
     m_list->setIconSize(QSize(18, 18));
     m_list->setStyleSheet(QStringLiteral("QListWidget { font-size: 15px; background: transparent; }"
                                          "QListWidget::item { padding: 9px 6px; border-bottom: 1px solid #e5e5ea; }"
-                                         "QListWidget::item:selected { background: rgba(26,111,216,0.14); color: black; }"));
+                                         "QListWidget::item:selected { background: rgba(26,111,216,0.14); color: black; }") +
+                          ViewerStyle::scrollBarStyleSheet());
     m_empty->setText(fnd::Localized::string(QStringLiteral("pdfviewer_noBookmarks")));
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,9 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPdfBookmarkModel>
 #include <functional>
 #include <QTreeView>
@@ -14,6 +17,24 @@
 namespace pdf {
 namespace {
 constexpr int kPageRole = int(QPdfBookmarkModel::Role::Page);
+
+// An entry's title, with its page number right-aligned as in a printed table of contents.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        constexpr int kNumberWidth = 48;
+        QStyleOptionViewItem titleOption = option;
+        titleOption.rect.setRight(option.rect.right() - kNumberWidth);
+        QStyledItemDelegate::paint(p, titleOption, index);
+        p->save();
+        p->setPen(ViewerStyle::secondaryText());
+        p->drawText(QRect(option.rect.right() - kNumberWidth, option.rect.top(), kNumberWidth - 8, option.rect.height()),
+                    Qt::AlignRight | Qt::AlignVCenter, QLocale().toString(index.data(kPageRole).toInt() + 1));
+        p->restore();
+    }
+};
 } // namespace
 
 PdfOutlinePanel::PdfOutlinePanel(QPdfDocument* document, QWidget* parent)
@@ -21,12 +42,15 @@ PdfOutlinePanel::PdfOutlinePanel(QPdfDocument* document, QWidget* parent)
     m_model->setDocument(document);
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
+    m_tree->setItemDelegate(new EntryDelegate(m_tree));
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tree->setUniformRowHeights(true);
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setStyleSheet(QStringLiteral("QTreeView { font-size: 15px; background: transparent; }"
                                          "QTreeView::item { padding: 7px 4px; }"
-                                         "QTreeView::item:selected { background: rgba(26,111,216,0.14); color: black; }"));
+                                         "QTreeView::item:selected { background: rgba(26,111,216,0.14); color: black; }") +
+                          ViewerStyle::scrollBarStyleSheet());
     m_empty->setText(fnd::Localized::string(QStringLiteral("pdfviewer_noOutline")));
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignCenter);

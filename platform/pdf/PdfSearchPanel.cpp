@@ -4,7 +4,6 @@
 
 #include "foundation/Localized.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +12,6 @@
 #include <QPdfLink>
 #include <QPdfSearchModel>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +24,22 @@ constexpr int kAfterRole = int(QPdfSearchModel::Role::ContextAfter);
 
 // One hit: its page number above the surrounding words, the match in bold.
 // Everything from the document is escaped: context text is never markup.
+// Context text may hold line breaks and other invisible marks; the list shows one plain line.
+// Runs of space shrink to one, but a space next to the match stays so words do not run together.
+QString oneLine(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const bool blank = c.isSpace() || !c.isPrint() || c.category() == QChar::Separator_Line ||
+                           c.category() == QChar::Separator_Paragraph || c.unicode() == 0x23CE;
+        if (!blank)
+            out += c;
+        else if (!out.endsWith(QLatin1Char(' ')))
+            out += QLatin1Char(' ');
+    }
+    return out;
+}
+
 class HitDelegate : public QStyledItemDelegate {
 public:
     HitDelegate(const QPdfSearchModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
@@ -49,19 +63,29 @@ public:
                                      .arg(index.data(kPageRole).toInt() + 1);
         p->drawText(r.adjusted(0, 0, 0, -r.height() / 2), Qt::AlignLeft | Qt::AlignVCenter, pageText);
 
-        const QString before = index.data(kBeforeRole).toString().simplified().right(40);
-        const QString after = index.data(kAfterRole).toString().simplified().left(60);
-        QTextDocument doc;
+        // One line: the end of the text before, the match in bold, the start of the text after.
+        const QString before = oneLine(index.data(kBeforeRole).toString());
+        const QString after = oneLine(index.data(kAfterRole).toString());
+        const QString match = m_model->searchString();
         QFont body = option.font;
         body.setPixelSize(14);
-        doc.setDefaultFont(body);
-        doc.setDocumentMargin(0);
-        doc.setHtml(QStringLiteral("<span>%1<b>%2</b>%3</span>")
-                        .arg(before.toHtmlEscaped(), m_model->searchString().toHtmlEscaped(), after.toHtmlEscaped()));
-        doc.setTextWidth(r.width());
-        p->translate(r.left(), r.top() + r.height() / 2 - 2);
-        p->setClipRect(QRect(0, 0, r.width(), r.height() / 2 + 4));
-        doc.drawContents(p);
+        QFont bold = body;
+        bold.setBold(true);
+        const QFontMetrics bodyMetrics(body), boldMetrics(bold);
+        const int matchWidth = std::min(boldMetrics.horizontalAdvance(match), r.width() / 2);
+        const int beforeWidth = std::min(bodyMetrics.horizontalAdvance(before), (r.width() - matchWidth) / 2);
+        const int afterWidth = r.width() - matchWidth - beforeWidth;
+        const QRect line(r.left(), r.top() + r.height() / 2, r.width(), r.height() / 2);
+        p->setPen(QColor(0x1c, 0x1c, 0x1e));
+        p->setFont(body);
+        p->drawText(QRect(line.left(), line.top(), beforeWidth, line.height()), Qt::AlignRight | Qt::AlignVCenter,
+                    bodyMetrics.elidedText(before, Qt::ElideLeft, beforeWidth));
+        p->setFont(bold);
+        p->drawText(QRect(line.left() + beforeWidth, line.top(), matchWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    boldMetrics.elidedText(match, Qt::ElideRight, matchWidth));
+        p->setFont(body);
+        p->drawText(QRect(line.left() + beforeWidth + matchWidth, line.top(), afterWidth, line.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, bodyMetrics.elidedText(after, Qt::ElideRight, afterWidth));
         p->restore();
     }
 
@@ -98,7 +122,8 @@ PdfSearchPanel::PdfSearchPanel(QPdfDocument* document, QWidget* parent)
     m_list->setItemDelegate(new HitDelegate(m_model, m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }") + ViewerStyle::scrollBarStyleSheet());
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

@@ -141,7 +141,11 @@ QWidget* PdfViewerWidget::makeTopBar() {
 
     auto* left = new QHBoxLayout;
     auto* doneButton = toolButton(m_done, m_topBar, true);
-    doneButton->setStyleSheet(QStringLiteral("QToolButton { font-weight: 600; font-size: 17px; padding: 6px 10px; }"));
+    doneButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; font-weight: 600; "
+                                              "font-size: 17px; padding: 6px 10px; }"
+                                              "QToolButton:pressed { background: rgba(26,111,216,0.14); "
+                                              "border-radius: 8px; }")
+                                   .arg(ViewerStyle::tint().name()));
     left->addWidget(doneButton);
     left->addStretch();
 

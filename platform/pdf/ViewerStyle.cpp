@@ -47,6 +47,14 @@ QString ViewerStyle::buttonStyleSheet() {
         .arg(tint().name());
 }
 
+QString ViewerStyle::scrollBarStyleSheet() {
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                          "QScrollBar::handle:vertical { background: rgba(0,0,0,0.25); border-radius: 2px; "
+                          "min-height: 30px; }"
+                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
+}
+
 QString ViewerStyle::cardStyleSheet(const QString& objectName) {
     return QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }").arg(objectName,
                                                                                                        barLine().name());

@@ -22,6 +22,8 @@ struct ViewerStyle {
     static QString barStyleSheet(const QString& objectName, bool lineAtBottom);
     // Flat tool buttons and plain-text buttons in the tint colour.
     static QString buttonStyleSheet();
+    // Slim scroll bars for lists inside panels.
+    static QString scrollBarStyleSheet();
     // A rounded floating card for panels.
     static QString cardStyleSheet(const QString& objectName);
 };

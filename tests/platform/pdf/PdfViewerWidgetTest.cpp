@@ -273,3 +273,31 @@ TEST_F(PdfViewerWidgetTest, ALockedDocumentShowsNoPagesAndNeverCrashes) {
 }
 
 } // namespace
+
+namespace {
+
+// Grabs the viewer as a user sees it; PAGEWICK_SCREENSHOT_DIR keeps the pictures for a look.
+TEST_F(PdfViewerWidgetTest, PanelsDrawOverThePage) {
+    const QString path = home() + "/User Guide.pdf";
+    ASSERT_TRUE(PdfFixtures::writeOutlinedPdf(path));
+    auto& v = open(path);
+    v.goToPage(1, false);
+    v.toggleBookmark();
+    const QString dir = qEnvironmentVariable("PAGEWICK_SCREENSHOT_DIR");
+    auto shoot = [&](const QString& name) {
+        const QImage image = v.grab().toImage();
+        EXPECT_EQ(image.size(), QSize(768, 1024));
+        if (!dir.isEmpty())
+            image.save(dir + "/" + name + ".png");
+    };
+    v.showPanel(PdfViewerWidget::Panel::Outline);
+    shoot("pdf-viewer-outline");
+    v.search("page");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.searchPanel()->hitCount() >= 3; }, 5000));
+    shoot("pdf-viewer-search");
+    v.showPanel(PdfViewerWidget::Panel::None);
+    v.setZoom(2.0);
+    shoot("pdf-viewer-zoomed");
+}
+
+} // namespace
