@@ -51,7 +51,10 @@ QString ViewerStyle::scrollBarStyleSheet() {
     return QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
                           "QScrollBar::handle:vertical { background: rgba(0,0,0,0.25); border-radius: 2px; "
                           "min-height: 30px; }"
-                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                          "QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px; }"
+                          "QScrollBar::handle:horizontal { background: rgba(0,0,0,0.25); border-radius: 2px; "
+                          "min-width: 30px; }"
+                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
                           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
 }
 

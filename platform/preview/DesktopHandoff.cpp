@@ -1,0 +1,24 @@
+#include "preview/DesktopHandoff.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+
+namespace preview {
+namespace {
+DesktopHandoff::Opener& opener() {
+    static DesktopHandoff::Opener o;
+    return o;
+}
+} // namespace
+
+bool DesktopHandoff::open(const QString& path) {
+    // Only existing local files go out, as file URLs.
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
+}
+
+void DesktopHandoff::setOpener(Opener o) { opener() = std::move(o); }
+
+} // namespace preview
