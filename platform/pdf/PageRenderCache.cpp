@@ -57,6 +57,7 @@ QImage PageRenderCache::render(int index, const QSize& size) {
         painter.end();
         image = paper;
     }
+    image.setDevicePixelRatio(m_ratio);
     return image;
 }
 

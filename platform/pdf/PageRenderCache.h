@@ -22,6 +22,8 @@ public:
     // The box a page is fitted into, in device pixels. A change drops every cached image.
     void setTargetSize(const QSize& pixels);
     QSize targetSize() const { return m_target; }
+    // Images carry this ratio so they paint 1:1 on high-density screens.
+    void setDevicePixelRatio(double ratio) { m_ratio = ratio; }
     // How many pages on each side of the current one are kept (and prefetched).
     void setRadius(int radius);
     int radius() const { return m_radius; }
@@ -50,6 +52,7 @@ private:
 
     QPointer<QPdfDocument> m_doc;
     QSize m_target{800, 1000};
+    double m_ratio = 1.0;
     int m_radius = 2;
     int m_current = 0;
     int m_renders = 0;

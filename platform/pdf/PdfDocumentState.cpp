@@ -92,6 +92,13 @@ bool PdfDocumentState::save(const QString& documentPath) const {
     return fnd::FileOps::writeAtomically(path, toPlist(*this));
 }
 
+void PdfDocumentState::remove(const QString& documentPath) {
+    QDir().mkpath(fnd::Paths::applicationSupport());
+    const QString path = statePath(documentPath);
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
 void PdfDocumentState::clampTo(int pageCount) {
     lastPage = pageCount <= 0 ? 0 : std::clamp(lastPage, 0, pageCount - 1);
     bookmarks.removeIf([pageCount](int page) { return page < 0 || page >= pageCount; });

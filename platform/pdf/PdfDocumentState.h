@@ -16,6 +16,8 @@ struct PdfDocumentState {
     // The saved state, or the default one when there is none or it cannot be read.
     static PdfDocumentState load(const QString& documentPath);
     bool save(const QString& documentPath) const;
+    // Forgets a document (it was deleted or moved away); a missing file is not an error.
+    static void remove(const QString& documentPath);
 
     // Drops what does not fit a document of `pageCount` pages.
     void clampTo(int pageCount);

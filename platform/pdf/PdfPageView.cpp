@@ -40,6 +40,7 @@ int PdfPageView::pageCount() const { return m_doc ? m_doc->pageCount() : 0; }
 
 void PdfPageView::updateTargetSize() {
     const QSize box = (QSizeF(size() - QSize(2 * kMargin, 2 * kMargin)) * devicePixelRatioF()).toSize();
+    m_cache->setDevicePixelRatio(devicePixelRatioF());
     m_cache->setTargetSize(box);
     m_cache->prefetchNeighbours();
     m_zoomImage = {};
@@ -170,17 +171,34 @@ QImage PdfPageView::currentImage() {
     return m_zoomImage;
 }
 
-void PdfPageView::paintPage(QPainter& p, const QImage& image, const QRectF& r, int page) {
-    // A soft shadow lifts the paper off the backdrop.
+void PdfPageView::paintPage(QPainter& p, const QImage& image, const QRectF& rect, int page) {
+    // Whole device pixels: an image drawn at its own size is a plain copy, not a resample.
+    const QRectF r(QPointF(rect.topLeft().toPoint()), rect.size());
+    const QSizeF logical = image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio();
+    const bool exact = std::abs(logical.width() - r.width()) < 1 && std::abs(logical.height() - r.height()) < 1;
+    // A soft shadow lifts the paper off the backdrop: thin strips around the edge, fading out.
+    // Opaque shades of the backdrop: blended or stroked edges cost milliseconds per frame.
     for (int i = 1; i <= 4; ++i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 22));
-        p.drawRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), i, i);
+        const double alpha = (48 - i * 10) / 255.0;
+        const QColor shade = QColor::fromRgbF(float(kBackdrop.redF() * (1 - alpha)),
+                                              float(kBackdrop.greenF() * (1 - alpha)),
+                                              float(kBackdrop.blueF() * (1 - alpha)));
+        const QRectF ring = r.adjusted(-i, -i + 2, i, i + 2);
+        p.fillRect(QRectF(ring.left(), ring.top(), ring.width(), 1), shade);
+        p.fillRect(QRectF(ring.left(), ring.bottom() - 1, ring.width(), 1), shade);
+        p.fillRect(QRectF(ring.left(), ring.top() + 1, 1, ring.height() - 2), shade);
+        p.fillRect(QRectF(ring.right() - 1, ring.top() + 1, 1, ring.height() - 2), shade);
     }
-    if (image.isNull())
+    if (image.isNull()) {
         p.fillRect(r, Qt::white);
-    else
+    } else if (exact) {
+        p.drawImage(r.topLeft(), image);
+    } else {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(r, image);
+        p.restore();
+    }
     if (!highlightsForPage || !m_doc)
         return;
     const QSizeF points = m_doc->pagePointSize(page);
@@ -192,6 +210,7 @@ void PdfPageView::paintPage(QPainter& p, const QImage& image, const QRectF& r, i
         return QRectF(r.left() + pr.left() * sx, r.top() + pr.top() * sy, pr.width() * sx, pr.height() * sy)
             .adjusted(-1, -1, 1, 1);
     };
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 214, 10, 110));
     for (const QRectF& hit : highlightsForPage(page))
@@ -209,8 +228,6 @@ void PdfPageView::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), kBackdrop);
     if (pageCount() == 0)
         return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::Antialiasing);
     const QImage image = currentImage();
     QRectF target = pageRect();
     if (!m_outgoing.isNull() && m_progress < 1.0) {

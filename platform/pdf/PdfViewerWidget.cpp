@@ -10,6 +10,7 @@
 
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
+#include "foundation/RunLoop.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -29,6 +30,8 @@
 
 namespace pdf {
 namespace {
+
+const QString kSaveTag = QStringLiteral("save-state");
 
 QString tr_(const char* key) { return fnd::Localized::string(QString::fromLatin1(key)); }
 
@@ -74,11 +77,9 @@ PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
         m_panels->addAction(a);
 
     m_view = new PdfPageView(pdf, this);
-    m_outlinePanel = new PdfOutlinePanel(pdf, this);
-    m_searchPanel = new PdfSearchPanel(pdf, this);
-    m_bookmarksPanel = new PdfBookmarksPanel(this);
+    m_pdf = pdf;
     m_view->highlightsForPage = [this](int page) {
-        return m_panel == Panel::Search ? m_searchPanel->hitsOnPage(page) : QList<QRectF>();
+        return m_panel == Panel::Search && m_searchPanel ? m_searchPanel->hitsOnPage(page) : QList<QRectF>();
     };
 
     m_lockedLabel = new QLabel(tr_("pdfviewer_locked"), this);
@@ -94,8 +95,6 @@ PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_lockedLabel, 1);
     layout->addWidget(makeBottomBar());
-    m_card = makePanelCard();
-    m_card->hide();
 
     connect(m_done, &QAction::triggered, this, &PdfViewerWidget::done);
     connect(m_previous, &QAction::triggered, this, &PdfViewerWidget::previousPage);
@@ -109,14 +108,6 @@ PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
             [this](bool on) { showPanel(on ? Panel::Bookmarks : Panel::None); });
     connect(m_view, &PdfPageView::currentPageChanged, this, &PdfViewerWidget::pageChanged);
     connect(m_view, &PdfPageView::tapped, this, [this] { setBarsHidden(!m_barsHidden); });
-    connect(m_outlinePanel, &PdfOutlinePanel::pageActivated, this, [this](int page) { goToPage(page); });
-    connect(m_bookmarksPanel, &PdfBookmarksPanel::pageActivated, this, [this](int page) { goToPage(page); });
-    connect(m_searchPanel, &PdfSearchPanel::hitChanged, this, [this](int page, const QList<QRectF>& rects) {
-        if (page >= 0)
-            goToPage(page);
-        m_view->setCurrentHighlight(page, rects);
-    });
-    connect(m_searchPanel, &PdfSearchPanel::resultsChanged, m_view, &PdfPageView::refreshHighlights);
 
     const int count = pdf ? pdf->pageCount() : 0;
     m_state = m_document ? PdfDocumentState::load(m_document->path()) : PdfDocumentState();
@@ -127,7 +118,10 @@ PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
     setFocusProxy(m_view);
 }
 
-PdfViewerWidget::~PdfViewerWidget() = default;
+PdfViewerWidget::~PdfViewerWidget() {
+    if (fnd::RunLoop::isPending(this, kSaveTag))
+        saveState();
+}
 
 QWidget* PdfViewerWidget::makeTopBar() {
     m_topBar = new QWidget(this);
@@ -212,27 +206,58 @@ QWidget* PdfViewerWidget::makeBottomBar() {
     return m_bottomBar;
 }
 
-QFrame* PdfViewerWidget::makePanelCard() {
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("pdfPanelCard"));
-    card->setStyleSheet(ViewerStyle::cardStyleSheet(QStringLiteral("pdfPanelCard")));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
+// The panels cost nothing until the user first asks for one: opening stays as quick as rendering.
+void PdfViewerWidget::ensurePanels() {
+    if (m_card)
+        return;
+    m_outlinePanel = new PdfOutlinePanel(m_pdf, this);
+    m_searchPanel = new PdfSearchPanel(m_pdf, this);
+    m_bookmarksPanel = new PdfBookmarksPanel(this);
+    connect(m_outlinePanel, &PdfOutlinePanel::pageActivated, this, [this](int page) { goToPage(page); });
+    connect(m_bookmarksPanel, &PdfBookmarksPanel::pageActivated, this, [this](int page) { goToPage(page); });
+    connect(m_searchPanel, &PdfSearchPanel::hitChanged, this, [this](int page, const QList<QRectF>& rects) {
+        if (page >= 0)
+            goToPage(page);
+        m_view->setCurrentHighlight(page, rects);
+    });
+    connect(m_searchPanel, &PdfSearchPanel::resultsChanged, m_view, &PdfPageView::refreshHighlights);
+
+    m_card = new QFrame(this);
+    m_card->setObjectName(QStringLiteral("pdfPanelCard"));
+    m_card->setStyleSheet(ViewerStyle::cardStyleSheet(QStringLiteral("pdfPanelCard")));
+    auto* shadow = new QGraphicsDropShadowEffect(m_card);
     shadow->setBlurRadius(28);
     shadow->setOffset(0, 6);
     shadow->setColor(QColor(0, 0, 0, 90));
-    card->setGraphicsEffect(shadow);
-    m_cardTitle = new QLabel(card);
-    m_cardTitle->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #1c1c1e; padding: 14px 16px 6px 16px;"));
-    m_stack = new QStackedWidget(card);
+    m_card->setGraphicsEffect(shadow);
+    m_cardTitle = new QLabel(m_card);
+    m_cardTitle->setStyleSheet(
+        QStringLiteral("font-size: 17px; font-weight: 600; color: #1c1c1e; padding: 14px 16px 6px 16px;"));
+    m_stack = new QStackedWidget(m_card);
     m_stack->addWidget(m_outlinePanel);
     m_stack->addWidget(m_searchPanel);
     m_stack->addWidget(m_bookmarksPanel);
-    auto* layout = new QVBoxLayout(card);
+    auto* layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(4, 4, 4, 10);
     layout->setSpacing(0);
     layout->addWidget(m_cardTitle);
     layout->addWidget(m_stack, 1);
-    return card;
+    m_card->hide();
+}
+
+PdfOutlinePanel* PdfViewerWidget::outlinePanel() {
+    ensurePanels();
+    return m_outlinePanel;
+}
+
+PdfSearchPanel* PdfViewerWidget::searchPanel() {
+    ensurePanels();
+    return m_searchPanel;
+}
+
+PdfBookmarksPanel* PdfViewerWidget::bookmarksPanel() {
+    ensurePanels();
+    return m_bookmarksPanel;
 }
 
 QString PdfViewerWidget::title() const {
@@ -266,12 +291,15 @@ void PdfViewerWidget::pageChanged(int page) {
     m_bookmark->setChecked(m_state.isBookmarked(page));
     m_bookmark->setIcon(ViewerStyle::icon(m_state.isBookmarked(page) ? QStringLiteral("viewer-bookmark-filled")
                                                                      : QStringLiteral("viewer-bookmark")));
-    m_searchPanel->setStartPage(page);
+    if (m_searchPanel)
+        m_searchPanel->setStartPage(page);
     if (m_panel == Panel::Outline)
         m_outlinePanel->followPage(page);
     if (count > 0 && m_state.lastPage != page) {
         m_state.lastPage = page;
-        saveState();
+        // Turning pages should not wait for the disk: the page is written once reading pauses.
+        if (!fnd::RunLoop::isPending(this, kSaveTag))
+            fnd::RunLoop::after(this, 1.0, [this] { saveState(); }, kSaveTag);
     }
     emit currentPageChanged(page);
 }
@@ -286,12 +314,15 @@ void PdfViewerWidget::toggleBookmark() {
 }
 
 void PdfViewerWidget::refreshBookmarks() {
+    if (!m_bookmarksPanel)
+        return;
     m_bookmarksPanel->setBookmarks(m_state.bookmarks, [](int page) {
         return tr_("pdfviewer_page").arg(QLocale().toString(page + 1));
     });
 }
 
 void PdfViewerWidget::saveState() {
+    fnd::RunLoop::cancel(this, kSaveTag);
     if (m_document)
         m_state.save(m_document->path());
 }
@@ -299,6 +330,8 @@ void PdfViewerWidget::saveState() {
 void PdfViewerWidget::showPanel(Panel panel) {
     if (m_panel == panel)
         return;
+    if (panel != Panel::None)
+        ensurePanels();
     m_panel = panel;
     const QSignalBlocker b1(m_outline), b2(m_search), b3(m_bookmarksList);
     m_outline->setChecked(panel == Panel::Outline);
@@ -306,7 +339,8 @@ void PdfViewerWidget::showPanel(Panel panel) {
     m_bookmarksList->setChecked(panel == Panel::Bookmarks);
     switch (panel) {
     case Panel::None:
-        m_card->hide();
+        if (m_card)
+            m_card->hide();
         m_view->setFocus();
         break;
     case Panel::Outline:
@@ -337,7 +371,7 @@ void PdfViewerWidget::showPanel(Panel panel) {
 
 void PdfViewerWidget::search(const QString& text) {
     showPanel(Panel::Search);
-    m_searchPanel->search(text);
+    searchPanel()->search(text);
 }
 
 void PdfViewerWidget::setBarsHidden(bool hidden) {
@@ -349,11 +383,19 @@ void PdfViewerWidget::setBarsHidden(bool hidden) {
 }
 
 void PdfViewerWidget::placePanel() {
+    if (!m_card)
+        return;
     const int top = m_topBar->isVisible() ? m_topBar->height() + 8 : 8;
     const int bottom = m_bottomBar->isVisible() ? m_bottomBar->height() + 8 : 8;
     const int width = std::min(360, this->width() - 24);
     const int height = std::min(620, this->height() - top - bottom);
     m_card->setGeometry(this->width() - width - 12, top, width, std::max(120, height));
+}
+
+void PdfViewerWidget::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (fnd::RunLoop::isPending(this, kSaveTag))
+        saveState();
 }
 
 void PdfViewerWidget::resizeEvent(QResizeEvent* event) {

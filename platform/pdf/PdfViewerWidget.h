@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QAction;
+class QPdfDocument;
 class QActionGroup;
 class QFrame;
 class QLabel;
@@ -61,9 +62,10 @@ public:
     QList<QAction*> toolbarActions() const;
 
     PdfPageView* pageView() const { return m_view; }
-    PdfOutlinePanel* outlinePanel() const { return m_outlinePanel; }
-    PdfSearchPanel* searchPanel() const { return m_searchPanel; }
-    PdfBookmarksPanel* bookmarksPanel() const { return m_bookmarksPanel; }
+    // Made on first use.
+    PdfOutlinePanel* outlinePanel();
+    PdfSearchPanel* searchPanel();
+    PdfBookmarksPanel* bookmarksPanel();
     QString pageText() const;
 
 signals:
@@ -73,18 +75,20 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* makeTopBar();
     QWidget* makeBottomBar();
-    QFrame* makePanelCard();
+    void ensurePanels();
     void pageChanged(int page);
     void placePanel();
     void refreshBookmarks();
     void saveState();
 
     QPointer<PdfViewDocument> m_document;
+    QPdfDocument* m_pdf = nullptr;
     PdfDocumentState m_state;
     Panel m_panel = Panel::None;
     bool m_barsHidden = false;

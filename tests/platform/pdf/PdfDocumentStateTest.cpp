@@ -40,6 +40,10 @@ TEST_F(PdfDocumentStateTest, SavesAndLoadsAndSurvivesDamagedFiles) {
     EXPECT_EQ(loaded.lastPage, 41);
     EXPECT_EQ(loaded.bookmarks, (QList<int>{3, 12}));
 
+    PdfDocumentState::remove(doc);
+    EXPECT_FALSE(QFile::exists(PdfDocumentState::statePath(doc)));
+    PdfDocumentState::remove(doc); // already gone: nothing happens
+
     for (const QByteArray& junk : {QByteArray("<plist><dict><key>lastPage"), QByteArray("\x00\xff garbage", 10)}) {
         makeFile(PdfDocumentState::statePath(doc), junk);
         EXPECT_EQ(PdfDocumentState::load(doc), PdfDocumentState());

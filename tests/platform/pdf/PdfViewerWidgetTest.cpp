@@ -90,6 +90,14 @@ TEST_F(PdfViewerWidgetTest, PagesTurnByActionsKeysAndWheelAndStopAtTheEnds) {
     QApplication::sendEvent(v.pageView(), &down);
     EXPECT_EQ(v.currentPage(), 5);
 
+    // A horizontal drag turns pages like a swipe.
+    QTest::mousePress(v.pageView(), Qt::LeftButton, {}, QPoint(500, 400));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(300, 410), v.pageView()->mapToGlobal(QPointF(300, 410)),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v.pageView(), &drag);
+    QTest::mouseRelease(v.pageView(), Qt::LeftButton, {}, QPoint(300, 410));
+    EXPECT_EQ(v.currentPage(), 6);
+
     QTest::keyClick(v.pageView(), Qt::Key_End);
     EXPECT_EQ(v.currentPage(), 999);
     EXPECT_EQ(v.pageText(), "1,000 of 1,000");
@@ -140,6 +148,8 @@ TEST_F(PdfViewerWidgetTest, LastPageAndBookmarksAreRememberedPerDocument) {
     EXPECT_EQ(v.bookmarks(), (QList<int>{2, 9}));
     v.goToPage(7);
     EXPECT_FALSE(v.bookmarkAction()->isChecked());
+    TestClock::advance(1.0); // the page is written once reading pauses
+    EXPECT_EQ(PdfDocumentState::load(path).lastPage, 7);
 
     const QString statePath = fnd::Paths::applicationSupport() + "/Manual.plist";
     EXPECT_EQ(PdfDocumentState::statePath(path), statePath);
@@ -156,8 +166,9 @@ TEST_F(PdfViewerWidgetTest, LastPageAndBookmarksAreRememberedPerDocument) {
     EXPECT_EQ(m_viewer->currentPage(), 2);
 
     // The application removes the state file when the document goes away.
+    m_viewer.reset();
     ASSERT_TRUE(QFile::remove(statePath));
-    reopen();
+    open(path);
     EXPECT_EQ(m_viewer->currentPage(), 0);
     EXPECT_TRUE(m_viewer->bookmarks().isEmpty());
 }
