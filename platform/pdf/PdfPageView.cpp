@@ -210,10 +210,14 @@ void PdfPageView::paintPage(QPainter& p, const QImage& image, const QRectF& rect
         return QRectF(r.left() + pr.left() * sx, r.top() + pr.top() * sy, pr.width() * sx, pr.height() * sy)
             .adjusted(-1, -1, 1, 1);
     };
+    // No hits on show (search closed): the current one is not marked either.
+    const QList<QRectF> hits = highlightsForPage(page);
+    if (hits.isEmpty())
+        return;
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 214, 10, 110));
-    for (const QRectF& hit : highlightsForPage(page))
+    for (const QRectF& hit : hits)
         p.drawRoundedRect(toView(hit), 2, 2);
     if (page == m_currentHitPage) {
         p.setBrush(QColor(255, 149, 0, 150));
@@ -225,6 +229,8 @@ void PdfPageView::paintPage(QPainter& p, const QImage& image, const QRectF& rect
 
 void PdfPageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // A zoomed page is larger than the view; nothing may spill onto the bars around it.
+    p.setClipRect(rect());
     p.fillRect(rect(), kBackdrop);
     if (pageCount() == 0)
         return;

@@ -5,6 +5,7 @@
 #include "pdf/PdfOutlinePanel.h"
 #include "pdf/PdfPageView.h"
 #include "pdf/PdfSearchPanel.h"
+#include "pdf/PdfThumbnailsPanel.h"
 #include "pdf/PdfViewDocument.h"
 #include "pdf/ViewerStyle.h"
 
@@ -64,6 +65,7 @@ PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
     m_search = action(tr_("pdfviewer_search"), QStringLiteral("viewer-search"), true);
     m_bookmark = action(tr_("pdfviewer_bookmarkPage"), QStringLiteral("viewer-bookmark"), true);
     m_bookmarksList = action(tr_("pdfviewer_bookmarks"), QStringLiteral("viewer-bookmarks"), true);
+    m_thumbnails = action(tr_("pdfviewer_pages"), QStringLiteral("viewer-thumbnails"), true);
     m_previous = action(tr_("pdfviewer_previousPage"), QStringLiteral("viewer-previous"));
     m_next = action(tr_("pdfviewer_nextPage"), QStringLiteral("viewer-next"));
     m_zoomIn = action(tr_("pdfviewer_zoomIn"), QStringLiteral("viewer-zoom-in"));
@@ -73,7 +75,7 @@ PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
     addAction(m_search);
     m_panels = new QActionGroup(this);
     m_panels->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (QAction* a : {m_outline, m_search, m_bookmarksList})
+    for (QAction* a : {m_outline, m_search, m_bookmarksList, m_thumbnails})
         m_panels->addAction(a);
 
     m_view = new PdfPageView(pdf, this);
@@ -106,6 +108,8 @@ PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
     connect(m_search, &QAction::toggled, this, [this](bool on) { showPanel(on ? Panel::Search : Panel::None); });
     connect(m_bookmarksList, &QAction::toggled, this,
             [this](bool on) { showPanel(on ? Panel::Bookmarks : Panel::None); });
+    connect(m_thumbnails, &QAction::toggled, this,
+            [this](bool on) { showPanel(on ? Panel::Thumbnails : Panel::None); });
     connect(m_view, &PdfPageView::currentPageChanged, this, &PdfViewerWidget::pageChanged);
     connect(m_view, &PdfPageView::tapped, this, [this] { setBarsHidden(!m_barsHidden); });
 
@@ -151,7 +155,7 @@ QWidget* PdfViewerWidget::makeTopBar() {
     auto* right = new QHBoxLayout;
     right->setSpacing(2);
     right->addStretch();
-    for (QAction* a : {m_outline, m_search, m_bookmark, m_bookmarksList})
+    for (QAction* a : {m_thumbnails, m_outline, m_search, m_bookmark, m_bookmarksList})
         right->addWidget(toolButton(a, m_topBar));
 
     grid->addLayout(left, 0, 0);
@@ -213,6 +217,8 @@ void PdfViewerWidget::ensurePanels() {
     m_outlinePanel = new PdfOutlinePanel(m_pdf, this);
     m_searchPanel = new PdfSearchPanel(m_pdf, this);
     m_bookmarksPanel = new PdfBookmarksPanel(this);
+    m_thumbnailsPanel = new PdfThumbnailsPanel(m_pdf, this);
+    connect(m_thumbnailsPanel, &PdfThumbnailsPanel::pageActivated, this, [this](int page) { goToPage(page); });
     connect(m_outlinePanel, &PdfOutlinePanel::pageActivated, this, [this](int page) { goToPage(page); });
     connect(m_bookmarksPanel, &PdfBookmarksPanel::pageActivated, this, [this](int page) { goToPage(page); });
     connect(m_searchPanel, &PdfSearchPanel::hitChanged, this, [this](int page, const QList<QRectF>& rects) {
@@ -237,6 +243,7 @@ void PdfViewerWidget::ensurePanels() {
     m_stack->addWidget(m_outlinePanel);
     m_stack->addWidget(m_searchPanel);
     m_stack->addWidget(m_bookmarksPanel);
+    m_stack->addWidget(m_thumbnailsPanel);
     auto* layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(4, 4, 4, 10);
     layout->setSpacing(0);
@@ -255,6 +262,11 @@ PdfSearchPanel* PdfViewerWidget::searchPanel() {
     return m_searchPanel;
 }
 
+PdfThumbnailsPanel* PdfViewerWidget::thumbnailsPanel() {
+    ensurePanels();
+    return m_thumbnailsPanel;
+}
+
 PdfBookmarksPanel* PdfViewerWidget::bookmarksPanel() {
     ensurePanels();
     return m_bookmarksPanel;
@@ -265,7 +277,7 @@ QString PdfViewerWidget::title() const {
 }
 
 QList<QAction*> PdfViewerWidget::toolbarActions() const {
-    return {m_outline, m_search, m_bookmark, m_bookmarksList, m_previous, m_next, m_zoomOut, m_zoomIn};
+    return {m_thumbnails, m_outline, m_search, m_bookmark, m_bookmarksList, m_previous, m_next, m_zoomOut, m_zoomIn};
 }
 
 int PdfViewerWidget::currentPage() const { return m_view->currentPage(); }
@@ -295,6 +307,8 @@ void PdfViewerWidget::pageChanged(int page) {
         m_searchPanel->setStartPage(page);
     if (m_panel == Panel::Outline)
         m_outlinePanel->followPage(page);
+    if (m_panel == Panel::Thumbnails)
+        m_thumbnailsPanel->followPage(page);
     if (count > 0 && m_state.lastPage != page) {
         m_state.lastPage = page;
         // Turning pages should not wait for the disk: the page is written once reading pauses.
@@ -333,10 +347,11 @@ void PdfViewerWidget::showPanel(Panel panel) {
     if (panel != Panel::None)
         ensurePanels();
     m_panel = panel;
-    const QSignalBlocker b1(m_outline), b2(m_search), b3(m_bookmarksList);
+    const QSignalBlocker b1(m_outline), b2(m_search), b3(m_bookmarksList), b4(m_thumbnails);
     m_outline->setChecked(panel == Panel::Outline);
     m_search->setChecked(panel == Panel::Search);
     m_bookmarksList->setChecked(panel == Panel::Bookmarks);
+    m_thumbnails->setChecked(panel == Panel::Thumbnails);
     switch (panel) {
     case Panel::None:
         if (m_card)
@@ -358,6 +373,10 @@ void PdfViewerWidget::showPanel(Panel panel) {
         m_stack->setCurrentWidget(m_bookmarksPanel);
         refreshBookmarks();
         break;
+    case Panel::Thumbnails:
+        m_cardTitle->setText(tr_("pdfviewer_pages"));
+        m_stack->setCurrentWidget(m_thumbnailsPanel);
+        break;
     }
     if (panel != Panel::None) {
         placePanel();
@@ -365,6 +384,9 @@ void PdfViewerWidget::showPanel(Panel panel) {
         m_card->raise();
         if (panel == Panel::Search)
             m_searchPanel->field()->setFocus();
+        // After the card has its size, so the grid can centre the page.
+        if (panel == Panel::Thumbnails)
+            m_thumbnailsPanel->followPage(currentPage());
     }
     m_view->refreshHighlights();
 }

@@ -18,16 +18,17 @@ class PdfBookmarksPanel;
 class PdfOutlinePanel;
 class PdfPageView;
 class PdfSearchPanel;
+class PdfThumbnailsPanel;
 class PdfViewDocument;
 
 // The full-screen document viewer: one page at a time with a sliding turn, a top bar
-// (Done, title, contents, search, bookmark, bookmark list) and a bottom bar (page number,
-// slider, zoom). It remembers the last page and the bookmarks of each document.
+// (Done, title, contents, search, bookmark, bookmark list, page grid) and a bottom bar
+// (page number, slider, zoom). It remembers the last page and the bookmarks of each document.
 // The document is not owned and must be unlocked before it is shown.
 class PdfViewerWidget : public QWidget {
     Q_OBJECT
 public:
-    enum class Panel { None, Outline, Search, Bookmarks };
+    enum class Panel { None, Outline, Search, Bookmarks, Thumbnails };
 
     explicit PdfViewerWidget(PdfViewDocument* document, QWidget* parent = nullptr);
     ~PdfViewerWidget() override;
@@ -57,6 +58,7 @@ public:
     QAction* searchAction() const { return m_search; }
     QAction* bookmarkAction() const { return m_bookmark; }
     QAction* bookmarksListAction() const { return m_bookmarksList; }
+    QAction* thumbnailsAction() const { return m_thumbnails; }
     QAction* previousAction() const { return m_previous; }
     QAction* nextAction() const { return m_next; }
     QList<QAction*> toolbarActions() const;
@@ -66,6 +68,7 @@ public:
     PdfOutlinePanel* outlinePanel();
     PdfSearchPanel* searchPanel();
     PdfBookmarksPanel* bookmarksPanel();
+    PdfThumbnailsPanel* thumbnailsPanel();
     QString pageText() const;
 
 signals:
@@ -98,6 +101,7 @@ private:
     QAction* m_search = nullptr;
     QAction* m_bookmark = nullptr;
     QAction* m_bookmarksList = nullptr;
+    QAction* m_thumbnails = nullptr;
     QAction* m_previous = nullptr;
     QAction* m_next = nullptr;
     QAction* m_zoomIn = nullptr;
@@ -117,6 +121,7 @@ private:
     PdfOutlinePanel* m_outlinePanel = nullptr;
     PdfSearchPanel* m_searchPanel = nullptr;
     PdfBookmarksPanel* m_bookmarksPanel = nullptr;
+    PdfThumbnailsPanel* m_thumbnailsPanel = nullptr;
 };
 
 } // namespace pdf

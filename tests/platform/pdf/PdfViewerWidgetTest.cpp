@@ -5,6 +5,7 @@
 #include "pdf/PdfOutlinePanel.h"
 #include "pdf/PdfPageView.h"
 #include "pdf/PdfSearchPanel.h"
+#include "pdf/PdfThumbnailsPanel.h"
 #include "pdf/PdfViewDocument.h"
 #include "pdf/PdfViewerWidget.h"
 #include "support/PagewickTest.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QListView>
 #include <QListWidget>
 #include <QPdfBookmarkModel>
 #include <QPdfSearchModel>
@@ -134,6 +136,17 @@ TEST_F(PdfViewerWidgetTest, OnlyPagesAroundTheCurrentOneAreRenderedAndKept) {
         TestClock::runPending();
     EXPECT_EQ(cache.renderCount() - before, 1);
     EXPECT_LT(cache.renderCount(), 20);
+
+    // The page grid draws only what is on screen, centred on the current page.
+    v.thumbnailsAction()->trigger();
+    PdfThumbnailsPanel* grid = v.thumbnailsPanel();
+    v.grab();
+    EXPECT_EQ(grid->model()->rowCount(), 1000);
+    EXPECT_EQ(grid->view()->currentIndex().row(), 501);
+    EXPECT_GT(grid->model()->renderCount(), 0);
+    EXPECT_LT(grid->model()->renderCount(), 40);
+    emit grid->view()->clicked(grid->model()->index(640));
+    EXPECT_EQ(v.currentPage(), 640);
 }
 
 TEST_F(PdfViewerWidgetTest, LastPageAndBookmarksAreRememberedPerDocument) {
@@ -306,6 +319,8 @@ TEST_F(PdfViewerWidgetTest, PanelsDrawOverThePage) {
     v.search("page");
     ASSERT_TRUE(QTest::qWaitFor([&] { return v.searchPanel()->hitCount() >= 3; }, 5000));
     shoot("pdf-viewer-search");
+    v.showPanel(PdfViewerWidget::Panel::Thumbnails);
+    shoot("pdf-viewer-pages");
     v.showPanel(PdfViewerWidget::Panel::None);
     v.setZoom(2.0);
     shoot("pdf-viewer-zoomed");
