@@ -101,7 +101,12 @@ void PdfPreviewItem::showPages() {
     m_view->setPageSpacing(12);
     m_view->setDocumentMargins(QMargins(16, 16, 16, 16));
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setStyleSheet(QStringLiteral("QPdfView { background: #e5e5ea; }") + pdf::ViewerStyle::scrollBarStyleSheet());
+    m_view->setStyleSheet(pdf::ViewerStyle::scrollBarStyleSheet());
+    QPalette palette = m_view->viewport()->palette();
+    palette.setColor(QPalette::Dark, QColor(0xe5, 0xe5, 0xea));
+    palette.setColor(QPalette::Window, QColor(0xe5, 0xe5, 0xea));
+    m_view->viewport()->setPalette(palette);
+    m_view->setPalette(palette);
     m_view->setFocusPolicy(Qt::NoFocus);
     layout()->addWidget(m_view);
 }

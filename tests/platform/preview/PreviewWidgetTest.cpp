@@ -12,7 +12,9 @@
 #include "support/PdfFixtures.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,8 +42,13 @@ protected:
         return makeFile(documents() + "/" + name, content);
     }
     QString image(const QString& name) {
-        QImage img(64, 40, QImage::Format_RGB32);
-        img.fill(Qt::red);
+        QImage img(600, 400, QImage::Format_RGB32);
+        img.fill(QColor(0xfa, 0xfa, 0xfa));
+        QPainter painter(&img);
+        const QColor bars[] = {QColor(0x1a, 0x6f, 0xd8), QColor(0x34, 0xc7, 0x59), QColor(0xff, 0x95, 0x00)};
+        for (int i = 0; i < 9; ++i)
+            painter.fillRect(40 + i * 60, 360 - (i * 37 % 300 + 30), 40, i * 37 % 300 + 30, bars[i % 3]);
+        painter.end();
         const QString path = documents() + "/" + name;
         EXPECT_TRUE(img.save(path));
         return path;
@@ -260,9 +267,19 @@ TEST_F(PreviewWidgetTest, PagesDrawAtTabletSize) {
                                "3. Nothing a document contains is ever run — HTML shows as its source.\n\n"
                                "Next meeting: Thursday, 10:00, room 4.\n");
     const QString unknown = file("Budget 2027.xlsx", QByteArray(48213, 'n'));
-    auto& p = previewer({notes, unknown, image("Chart.png")});
+    const QString guide = documents() + "/Guide.pdf";
+    ASSERT_TRUE(PdfFixtures::writeOutlinedPdf(guide));
+    auto& p = previewer({notes, unknown, image("Chart.png"), guide});
     const QString dir = qEnvironmentVariable("PAGEWICK_SCREENSHOT_DIR");
-    for (const QString& name : {QStringLiteral("preview-text"), QStringLiteral("preview-unknown")}) {
+    for (const QString& name : {QStringLiteral("preview-text"), QStringLiteral("preview-unknown"),
+                                QStringLiteral("preview-image"), QStringLiteral("preview-pdf")}) {
+        if (p.currentKind() == PreviewKind::Pdf && !dir.isEmpty()) {
+            // The page column renders on its own schedule; give it a bounded moment.
+            QElapsedTimer spin;
+            spin.start();
+            while (spin.elapsed() < 1500)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
         const QImage shot = p.grab().toImage();
         EXPECT_EQ(shot.size(), QSize(768, 1024));
         if (!dir.isEmpty())
