@@ -40,10 +40,12 @@ void writeDocument(const QString& path) {
         font.setPixelSize(11);
         p.setFont(font);
         for (int line = 0; line < 48; ++line)
-            p.drawText(60, 120 + line * 14,
-                       QStringLiteral("Line %1 of page %2: the quick brown fox jumps over the lazy dog, again and again.")
-                           .arg(line + 1)
-                           .arg(i + 1));
+            p.drawText(
+                60, 120 + line * 14,
+                QStringLiteral(
+                    "Line %1 of page %2: the quick brown fox jumps over the lazy dog, again and again.")
+                    .arg(line + 1)
+                    .arg(i + 1));
         p.drawRect(60, 800 - 90, 200, 60);
         p.drawEllipse(300, 800 - 90, 120, 60);
     }
@@ -54,7 +56,9 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+double msSince(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 void settle() {
     for (int i = 0; i < 20; ++i)
@@ -160,7 +164,8 @@ int main(int argc, char** argv) {
             ourTurnAll.push_back(msSince(t));
         }
         if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN"))
-            std::printf("breakdown: turn %.2f ms, turn+paint %.2f ms per page\n", turnOnly / kTurns, paintOnly / kTurns);
+            std::printf("breakdown: turn %.2f ms, turn+paint %.2f ms per page\n", turnOnly / kTurns,
+                        paintOnly / kTurns);
         std::printf("renders for %d turns: %d (cache keeps %lld pages)\n", kTurns,
                     view->cache().renderCount(), static_cast<long long>(view->cache().cachedPages().size()));
     }
@@ -168,11 +173,14 @@ int main(int argc, char** argv) {
     const double fo = median(floorOpen), oo = median(ourOpen);
     const double ft = median(floorTurn), ot = median(ourTurn), ota = median(ourTurnAll);
     std::printf("page box: %dx%d px\n", box.width(), box.height());
-    std::printf("open to first page   floor (QtPdf load + render): %7.2f ms   viewer (document + screen painted): %7.2f ms\n",
+    std::printf("open to first page   floor (QtPdf load + render): %7.2f ms   viewer (document + screen "
+                "painted): %7.2f ms\n",
                 fo, oo);
-    std::printf("page turn (wait)     floor (QtPdf render):         %7.2f ms   viewer (turn + paint):              %7.2f ms\n",
+    std::printf("page turn (wait)     floor (QtPdf render):         %7.2f ms   viewer (turn + paint):        "
+                "      %7.2f ms\n",
                 ft, ot);
-    std::printf("page turn (all work) floor (QtPdf render):         %7.2f ms   viewer (incl. idle prefetch):       %7.2f ms\n",
+    std::printf("page turn (all work) floor (QtPdf render):         %7.2f ms   viewer (incl. idle prefetch): "
+                "      %7.2f ms\n",
                 ft, ota);
     std::printf("ratio: %.2f\n", oo / fo);
     std::printf("ratio: %.2f\n", ot / ft);

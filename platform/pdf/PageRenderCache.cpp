@@ -12,7 +12,8 @@ const QString kPrefetchTag = QStringLiteral("prefetch");
 constexpr int kMaxSide = 8000; // keeps a deep zoom from asking for gigabytes
 } // namespace
 
-PageRenderCache::PageRenderCache(QPdfDocument* document, QObject* parent) : QObject(parent), m_doc(document) {}
+PageRenderCache::PageRenderCache(QPdfDocument* document, QObject* parent)
+    : QObject(parent), m_doc(document) {}
 
 void PageRenderCache::setTargetSize(const QSize& pixels) {
     const QSize size = pixels.expandedTo(QSize(1, 1));
@@ -79,7 +80,9 @@ QImage PageRenderCache::pageScaled(int index, double scale) {
     return render(index, size);
 }
 
-bool PageRenderCache::inWindow(int index) const { return std::abs(index - m_current) <= m_radius; }
+bool PageRenderCache::inWindow(int index) const {
+    return std::abs(index - m_current) <= m_radius;
+}
 
 void PageRenderCache::trim() {
     for (auto it = m_images.begin(); it != m_images.end();)
@@ -96,7 +99,8 @@ void PageRenderCache::setCurrentPage(int index, bool prefetch) {
 
 void PageRenderCache::prefetchNeighbours() {
     if (!fnd::RunLoop::isPending(this, kPrefetchTag))
-        fnd::RunLoop::after(this, 0, [this] { prefetchStep(); }, kPrefetchTag);
+        fnd::RunLoop::after(
+            this, 0, [this] { prefetchStep(); }, kPrefetchTag);
 }
 
 // One page per turn, nearest first and forward before backward, so input stays responsive.

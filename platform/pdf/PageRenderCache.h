@@ -16,7 +16,7 @@ namespace pdf {
 // not safe to share between threads), so the next turn finds its page ready.
 class PageRenderCache : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit PageRenderCache(QPdfDocument* document, QObject* parent = nullptr);
 
     // The box a page is fitted into, in device pixels. A change drops every cached image.
@@ -44,7 +44,7 @@ public:
     int renderCount() const { return m_renders; }
     void clear();
 
-private:
+  private:
     QImage render(int index, const QSize& size);
     bool inWindow(int index) const;
     void trim();

@@ -10,10 +10,16 @@ bool g_instant = false;
 
 PageTurnAnimator::PageTurnAnimator(QObject* parent) : QObject(parent) {}
 
-void PageTurnAnimator::setInstant(bool on) { g_instant = on; }
-bool PageTurnAnimator::isInstant() { return g_instant; }
+void PageTurnAnimator::setInstant(bool on) {
+    g_instant = on;
+}
+bool PageTurnAnimator::isInstant() {
+    return g_instant;
+}
 
-bool PageTurnAnimator::isRunning() const { return m_animation != nullptr; }
+bool PageTurnAnimator::isRunning() const {
+    return m_animation != nullptr;
+}
 
 void PageTurnAnimator::finishNow() {
     if (QVariantAnimation* animation = m_animation.data()) {
@@ -31,7 +37,8 @@ void PageTurnAnimator::finishNow() {
         finished();
 }
 
-void PageTurnAnimator::start(int milliseconds, std::function<void(double)> step, std::function<void()> finished) {
+void PageTurnAnimator::start(int milliseconds, std::function<void(double)> step,
+                             std::function<void()> finished) {
     finishNow();
     m_step = std::move(step);
     m_finished = std::move(finished);

@@ -11,7 +11,7 @@ namespace pdf {
 // In instant mode (tests) the value jumps to 1 at once and `finished` runs before start() returns.
 class PageTurnAnimator : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit PageTurnAnimator(QObject* parent = nullptr);
 
     static void setInstant(bool on);
@@ -22,7 +22,7 @@ public:
     void finishNow();
     bool isRunning() const;
 
-private:
+  private:
     QPointer<QVariantAnimation> m_animation;
     std::function<void(double)> m_step;
     std::function<void()> m_finished;

@@ -1,7 +1,7 @@
 #pragma once
 #include <QList>
-#include <functional>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QListWidget;
@@ -11,16 +11,16 @@ namespace pdf {
 // The pages the user bookmarked, in page order; choosing one goes there.
 class PdfBookmarksPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PdfBookmarksPanel(QWidget* parent = nullptr);
 
     void setBookmarks(const QList<int>& pages, const std::function<QString(int)>& labelForPage);
     QListWidget* list() const { return m_list; }
 
-signals:
+  signals:
     void pageActivated(int page);
 
-private:
+  private:
     QListWidget* m_list;
     QLabel* m_empty;
 };

@@ -75,7 +75,8 @@ PdfDocumentState fromPlist(const QByteArray& data) {
 
 QString PdfDocumentState::statePath(const QString& documentPath) {
     const QString base = fnd::FileOps::deletingPathExtension(fnd::FileOps::lastPathComponent(documentPath));
-    return fnd::FileOps::childPath(fnd::Paths::applicationSupport(), base + QStringLiteral(".plist")).value_or(QString());
+    return fnd::FileOps::childPath(fnd::Paths::applicationSupport(), base + QStringLiteral(".plist"))
+        .value_or(QString());
 }
 
 PdfDocumentState PdfDocumentState::load(const QString& documentPath) {

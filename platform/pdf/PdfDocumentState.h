@@ -8,8 +8,8 @@ namespace pdf {
 // and the pages the user bookmarked. Kept as a small property list in Application Support,
 // named after the document's file name without its extension.
 struct PdfDocumentState {
-    int lastPage = 0;          // zero-based
-    QList<int> bookmarks;      // zero-based, ascending, no duplicates
+    int lastPage = 0;     // zero-based
+    QList<int> bookmarks; // zero-based, ascending, no duplicates
 
     // Application Support/"<file name without extension>.plist"; empty when no safe name results.
     static QString statePath(const QString& documentPath);

@@ -8,11 +8,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QPdfBookmarkModel>
-#include <functional>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace pdf {
 namespace {
@@ -20,7 +20,7 @@ constexpr int kPageRole = int(QPdfBookmarkModel::Role::Page);
 
 // An entry's title, with its page number right-aligned as in a printed table of contents.
 class EntryDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -30,7 +30,8 @@ public:
         QStyledItemDelegate::paint(p, titleOption, index);
         p->save();
         p->setPen(ViewerStyle::secondaryText());
-        p->drawText(QRect(option.rect.right() - kNumberWidth, option.rect.top(), kNumberWidth - 8, option.rect.height()),
+        p->drawText(QRect(option.rect.right() - kNumberWidth, option.rect.top(), kNumberWidth - 8,
+                          option.rect.height()),
                     Qt::AlignRight | Qt::AlignVCenter, QLocale().toString(index.data(kPageRole).toInt() + 1));
         p->restore();
     }
@@ -38,7 +39,8 @@ public:
 } // namespace
 
 PdfOutlinePanel::PdfOutlinePanel(QPdfDocument* document, QWidget* parent)
-    : QWidget(parent), m_model(new QPdfBookmarkModel(this)), m_tree(new QTreeView(this)), m_empty(new QLabel(this)) {
+    : QWidget(parent), m_model(new QPdfBookmarkModel(this)), m_tree(new QTreeView(this)),
+      m_empty(new QLabel(this)) {
     m_model->setDocument(document);
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
@@ -47,31 +49,33 @@ PdfOutlinePanel::PdfOutlinePanel(QPdfDocument* document, QWidget* parent)
     m_tree->setUniformRowHeights(true);
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setStyleSheet(QStringLiteral("QTreeView { font-size: 15px; background: transparent; }"
-                                         "QTreeView::item { padding: 7px 4px; }"
-                                         "QTreeView::item:selected { background: rgba(26,111,216,0.14); color: black; }") +
-                          ViewerStyle::scrollBarStyleSheet());
+    m_tree->setStyleSheet(
+        QStringLiteral("QTreeView { font-size: 15px; background: transparent; }"
+                       "QTreeView::item { padding: 7px 4px; }"
+                       "QTreeView::item:selected { background: rgba(26,111,216,0.14); color: black; }") +
+        ViewerStyle::scrollBarStyleSheet());
     m_empty->setText(fnd::Localized::string(QStringLiteral("pdfviewer_noOutline")));
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 24px;").arg(ViewerStyle::secondaryText().name()));
+    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 24px;")
+                               .arg(ViewerStyle::secondaryText().name()));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tree);
     layout->addWidget(m_empty);
 
-    connect(m_tree, &QTreeView::activated, this, [this](const QModelIndex& index) {
-        emit pageActivated(index.data(kPageRole).toInt());
-    });
-    connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        emit pageActivated(index.data(kPageRole).toInt());
-    });
+    connect(m_tree, &QTreeView::activated, this,
+            [this](const QModelIndex& index) { emit pageActivated(index.data(kPageRole).toInt()); });
+    connect(m_tree, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { emit pageActivated(index.data(kPageRole).toInt()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &PdfOutlinePanel::refresh);
     refresh();
 }
 
-bool PdfOutlinePanel::isEmpty() const { return m_model->rowCount() == 0; }
+bool PdfOutlinePanel::isEmpty() const {
+    return m_model->rowCount() == 0;
+}
 
 void PdfOutlinePanel::refresh() {
     m_tree->expandToDepth(0);

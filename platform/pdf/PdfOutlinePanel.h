@@ -11,7 +11,7 @@ namespace pdf {
 // The document's table of contents as a tree; choosing an entry goes to its page.
 class PdfOutlinePanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PdfOutlinePanel(QPdfDocument* document, QWidget* parent = nullptr);
 
     QPdfBookmarkModel* model() const { return m_model; }
@@ -20,10 +20,10 @@ public:
     // Selects the deepest entry that starts at or before `page`.
     void followPage(int page);
 
-signals:
+  signals:
     void pageActivated(int page);
 
-private:
+  private:
     void refresh();
 
     QPdfBookmarkModel* m_model;

@@ -36,7 +36,9 @@ PdfPageView::PdfPageView(QPdfDocument* document, QWidget* parent)
 
 PdfPageView::~PdfPageView() = default;
 
-int PdfPageView::pageCount() const { return m_doc ? m_doc->pageCount() : 0; }
+int PdfPageView::pageCount() const {
+    return m_doc ? m_doc->pageCount() : 0;
+}
 
 void PdfPageView::updateTargetSize() {
     const QSize box = (QSizeF(size() - QSize(2 * kMargin, 2 * kMargin)) * devicePixelRatioF()).toSize();
@@ -64,7 +66,8 @@ QRectF PdfPageView::pageRect() const {
         return fit;
     const QSizeF zoomed = fit.size() * m_zoom;
     const QPointF centre = fit.center() + m_pan;
-    return QRectF(centre.x() - zoomed.width() / 2, centre.y() - zoomed.height() / 2, zoomed.width(), zoomed.height());
+    return QRectF(centre.x() - zoomed.width() / 2, centre.y() - zoomed.height() / 2, zoomed.width(),
+                  zoomed.height());
 }
 
 void PdfPageView::setCurrentPage(int page, bool animated) {
@@ -124,14 +127,16 @@ void PdfPageView::setZoom(double zoom, QPointF anchor) {
     if (anchor.x() < 0)
         anchor = QRectF(rect()).center();
     // Keep the point under the anchor fixed: same relative position on the page after the change.
-    const QPointF rel((anchor.x() - before.left()) / before.width(), (anchor.y() - before.top()) / before.height());
+    const QPointF rel((anchor.x() - before.left()) / before.width(),
+                      (anchor.y() - before.top()) / before.height());
     m_zoom = zoom;
     if (m_zoom <= 1.0) {
         m_pan = {};
     } else {
         const QRectF fit = fittedRect(m_page);
         const QSizeF zoomed = fit.size() * m_zoom;
-        const QPointF newTopLeft(anchor.x() - rel.x() * zoomed.width(), anchor.y() - rel.y() * zoomed.height());
+        const QPointF newTopLeft(anchor.x() - rel.x() * zoomed.width(),
+                                 anchor.y() - rel.y() * zoomed.height());
         m_pan = newTopLeft + QPointF(zoomed.width() / 2, zoomed.height() / 2) - fit.center();
     }
     clampPan();
@@ -175,14 +180,15 @@ void PdfPageView::paintPage(QPainter& p, const QImage& image, const QRectF& rect
     // Whole device pixels: an image drawn at its own size is a plain copy, not a resample.
     const QRectF r(QPointF(rect.topLeft().toPoint()), rect.size());
     const QSizeF logical = image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio();
-    const bool exact = std::abs(logical.width() - r.width()) < 1 && std::abs(logical.height() - r.height()) < 1;
+    const bool exact =
+        std::abs(logical.width() - r.width()) < 1 && std::abs(logical.height() - r.height()) < 1;
     // A soft shadow lifts the paper off the backdrop: thin strips around the edge, fading out.
     // Opaque shades of the backdrop: blended or stroked edges cost milliseconds per frame.
     for (int i = 1; i <= 4; ++i) {
         const double alpha = (48 - i * 10) / 255.0;
-        const QColor shade = QColor::fromRgbF(float(kBackdrop.redF() * (1 - alpha)),
-                                              float(kBackdrop.greenF() * (1 - alpha)),
-                                              float(kBackdrop.blueF() * (1 - alpha)));
+        const QColor shade =
+            QColor::fromRgbF(float(kBackdrop.redF() * (1 - alpha)), float(kBackdrop.greenF() * (1 - alpha)),
+                             float(kBackdrop.blueF() * (1 - alpha)));
         const QRectF ring = r.adjusted(-i, -i + 2, i, i + 2);
         p.fillRect(QRectF(ring.left(), ring.top(), ring.width(), 1), shade);
         p.fillRect(QRectF(ring.left(), ring.bottom() - 1, ring.width(), 1), shade);
@@ -246,7 +252,8 @@ void PdfPageView::paintEvent(QPaintEvent*) {
 }
 
 void PdfPageView::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::ZoomIn) || event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) {
+    if (event->matches(QKeySequence::ZoomIn) || event->key() == Qt::Key_Plus ||
+        event->key() == Qt::Key_Equal) {
         setZoom(m_zoom * 1.25);
         return;
     }
@@ -328,7 +335,8 @@ void PdfPageView::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF travel = event->position() - m_pressPos;
     if (m_dragging) {
         m_dragging = false;
-        if (m_zoom <= 1.0 && std::abs(travel.x()) > kSwipeDistance && std::abs(travel.x()) > std::abs(travel.y()))
+        if (m_zoom <= 1.0 && std::abs(travel.x()) > kSwipeDistance &&
+            std::abs(travel.x()) > std::abs(travel.y()))
             travel.x() < 0 ? nextPage() : previousPage();
         return;
     }
@@ -353,7 +361,8 @@ bool PdfPageView::event(QEvent* event) {
         if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
             if (pinch->state() == Qt::GestureStarted)
                 m_pinchStartZoom = m_zoom;
-            setZoom(m_pinchStartZoom * pinch->totalScaleFactor(), mapFromGlobal(pinch->centerPoint().toPoint()));
+            setZoom(m_pinchStartZoom * pinch->totalScaleFactor(),
+                    mapFromGlobal(pinch->centerPoint().toPoint()));
             gestures->accept(pinch);
             return true;
         }

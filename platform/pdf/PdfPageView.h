@@ -19,7 +19,7 @@ class PageRenderCache;
 // double click, Ctrl+wheel and +/-; pages by keys, wheel and horizontal drag.
 class PdfPageView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PdfPageView(QPdfDocument* document, QWidget* parent = nullptr);
     ~PdfPageView() override;
 
@@ -46,13 +46,13 @@ public:
     // Where the current page is drawn, in view coordinates.
     QRectF pageRect() const;
 
-signals:
+  signals:
     void currentPageChanged(int page);
     void zoomChanged(double zoom);
     // A single click in the middle of the page (the viewer shows or hides its bars).
     void tapped();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,7 +63,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     QRectF fittedRect(int page) const;
     QImage currentImage();
     void paintPage(QPainter& p, const QImage& image, const QRectF& rect, int page);
@@ -75,8 +75,8 @@ private:
     PageTurnAnimator m_animator;
     int m_page = 0;
     double m_zoom = 1.0;
-    QPointF m_pan;          // offset of the zoomed page from its centred position
-    QImage m_zoomImage;     // the current page at m_zoom, rendered once per zoom level
+    QPointF m_pan;      // offset of the zoomed page from its centred position
+    QImage m_zoomImage; // the current page at m_zoom, rendered once per zoom level
     int m_zoomImagePage = -1;
     double m_zoomImageScale = 0;
     // Turn in progress: the page sliding out and where the slide stands.

@@ -41,8 +41,9 @@ QString oneLine(const QString& text) {
 }
 
 class HitDelegate : public QStyledItemDelegate {
-public:
-    HitDelegate(const QPdfSearchModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+  public:
+    HitDelegate(const QPdfSearchModel* model, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), 58);
@@ -59,8 +60,8 @@ public:
         small.setPixelSize(12);
         p->setFont(small);
         p->setPen(ViewerStyle::secondaryText());
-        const QString pageText = fnd::Localized::string(QStringLiteral("pdfviewer_page"))
-                                     .arg(index.data(kPageRole).toInt() + 1);
+        const QString pageText =
+            fnd::Localized::string(QStringLiteral("pdfviewer_page")).arg(index.data(kPageRole).toInt() + 1);
         p->drawText(r.adjusted(0, 0, 0, -r.height() / 2), Qt::AlignLeft | Qt::AlignVCenter, pageText);
 
         // One line: the end of the text before, the match in bold, the start of the text after.
@@ -78,18 +79,21 @@ public:
         const QRect line(r.left(), r.top() + r.height() / 2, r.width(), r.height() / 2);
         p->setPen(QColor(0x1c, 0x1c, 0x1e));
         p->setFont(body);
-        p->drawText(QRect(line.left(), line.top(), beforeWidth, line.height()), Qt::AlignRight | Qt::AlignVCenter,
+        p->drawText(QRect(line.left(), line.top(), beforeWidth, line.height()),
+                    Qt::AlignRight | Qt::AlignVCenter,
                     bodyMetrics.elidedText(before, Qt::ElideLeft, beforeWidth));
         p->setFont(bold);
-        p->drawText(QRect(line.left() + beforeWidth, line.top(), matchWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        p->drawText(QRect(line.left() + beforeWidth, line.top(), matchWidth, line.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
                     boldMetrics.elidedText(match, Qt::ElideRight, matchWidth));
         p->setFont(body);
         p->drawText(QRect(line.left() + beforeWidth + matchWidth, line.top(), afterWidth, line.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter, bodyMetrics.elidedText(after, Qt::ElideRight, afterWidth));
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    bodyMetrics.elidedText(after, Qt::ElideRight, afterWidth));
         p->restore();
     }
 
-private:
+  private:
     const QPdfSearchModel* m_model;
 };
 
@@ -104,26 +108,29 @@ QToolButton* makeButton(const QString& icon, QWidget* parent) {
 } // namespace
 
 PdfSearchPanel::PdfSearchPanel(QPdfDocument* document, QWidget* parent)
-    : QWidget(parent), m_model(new QPdfSearchModel(this)), m_field(new QLineEdit(this)), m_count(new QLabel(this)),
-      m_previous(makeButton(QStringLiteral("viewer-up"), this)), m_next(makeButton(QStringLiteral("viewer-down"), this)),
-      m_list(new QListView(this)) {
+    : QWidget(parent), m_model(new QPdfSearchModel(this)), m_field(new QLineEdit(this)),
+      m_count(new QLabel(this)), m_previous(makeButton(QStringLiteral("viewer-up"), this)),
+      m_next(makeButton(QStringLiteral("viewer-down"), this)), m_list(new QListView(this)) {
     m_model->setDocument(document);
     setStyleSheet(ViewerStyle::buttonStyleSheet());
     m_field->setPlaceholderText(fnd::Localized::string(QStringLiteral("pdfviewer_searchPlaceholder")));
     m_field->setClearButtonEnabled(true);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #d2d2d7; border-radius: 9px; padding: 7px 10px;"
-                                          " font-size: 15px; background: #f2f2f5; }"
-                                          "QLineEdit:focus { border-color: %1; background: white; }")
-                               .arg(ViewerStyle::tint().name()));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #d2d2d7; border-radius: 9px; padding: 7px 10px;"
+                       " font-size: 15px; background: #f2f2f5; }"
+                       "QLineEdit:focus { border-color: %1; background: white; }")
+            .arg(ViewerStyle::tint().name()));
     m_field->addAction(ViewerStyle::icon(QStringLiteral("viewer-search"), ViewerStyle::secondaryText()),
                        QLineEdit::LeadingPosition);
-    m_count->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(ViewerStyle::secondaryText().name()));
+    m_count->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px;").arg(ViewerStyle::secondaryText().name()));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new HitDelegate(m_model, m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }") + ViewerStyle::scrollBarStyleSheet());
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }") +
+                          ViewerStyle::scrollBarStyleSheet());
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +166,9 @@ void PdfSearchPanel::search(const QString& text) {
     updateCount();
 }
 
-int PdfSearchPanel::hitCount() const { return m_model->rowCount({}); }
+int PdfSearchPanel::hitCount() const {
+    return m_model->rowCount({});
+}
 
 QList<QRectF> PdfSearchPanel::hitsOnPage(int page) const {
     if (m_model->searchString().isEmpty())
@@ -195,10 +204,16 @@ void PdfSearchPanel::selectHit(int index) {
     emit hitChanged(hit.page(), hit.rectangles());
 }
 
-void PdfSearchPanel::nextHit() { selectHit(m_current < 0 ? 0 : m_current + 1); }
-void PdfSearchPanel::previousHit() { selectHit(m_current < 0 ? hitCount() - 1 : m_current - 1); }
+void PdfSearchPanel::nextHit() {
+    selectHit(m_current < 0 ? 0 : m_current + 1);
+}
+void PdfSearchPanel::previousHit() {
+    selectHit(m_current < 0 ? hitCount() - 1 : m_current - 1);
+}
 
-QString PdfSearchPanel::countText() const { return m_count->text(); }
+QString PdfSearchPanel::countText() const {
+    return m_count->text();
+}
 
 void PdfSearchPanel::updateCount() {
     const int count = hitCount();

@@ -16,7 +16,7 @@ namespace pdf {
 // with their context. QtPdf fills the results page by page as the run loop turns.
 class PdfSearchPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PdfSearchPanel(QPdfDocument* document, QWidget* parent = nullptr);
 
     QPdfSearchModel* model() const { return m_model; }
@@ -34,13 +34,13 @@ public:
     // Hit rectangles on `page`, in page points.
     QList<QRectF> hitsOnPage(int page) const;
 
-signals:
+  signals:
     // The chosen hit moved (page and its rectangles in page points).
     void hitChanged(int page, const QList<QRectF>& rects);
     // The set of hits changed (the view repaints its highlights).
     void resultsChanged();
 
-private:
+  private:
     void resultsGrew();
     void updateCount();
 

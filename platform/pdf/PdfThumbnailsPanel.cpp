@@ -16,7 +16,7 @@ const QSize kCell(150, 196);
 
 // A page picture with a hairline frame and its number below; the current page is outlined.
 class ThumbnailDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return kCell; }
@@ -26,7 +26,8 @@ public:
         const QImage image = index.data(Qt::DecorationRole).value<QImage>();
         const QRect cell = option.rect;
         QSize size = image.isNull() ? QSize(110, PdfThumbnailModel::kThumbnailHeight) : image.size();
-        const QRect frame(cell.left() + (cell.width() - size.width()) / 2, cell.top() + 8, size.width(), size.height());
+        const QRect frame(cell.left() + (cell.width() - size.width()) / 2, cell.top() + 8, size.width(),
+                          size.height());
         if (image.isNull())
             p->fillRect(frame, Qt::white);
         else
@@ -91,11 +92,13 @@ PdfThumbnailsPanel::PdfThumbnailsPanel(QPdfDocument* document, QWidget* parent)
     m_view->setGridSize(kCell);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }") + ViewerStyle::scrollBarStyleSheet());
+    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }") +
+                          ViewerStyle::scrollBarStyleSheet());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    connect(m_view, &QListView::clicked, this, [this](const QModelIndex& index) { emit pageActivated(index.row()); });
+    connect(m_view, &QListView::clicked, this,
+            [this](const QModelIndex& index) { emit pageActivated(index.row()); });
 }
 
 void PdfThumbnailsPanel::followPage(int page) {

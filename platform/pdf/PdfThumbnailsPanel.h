@@ -14,7 +14,7 @@ namespace pdf {
 // bounded cache, so a 1,000-page document costs what is on screen.
 class PdfThumbnailModel : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     static constexpr int kThumbnailHeight = 150;
 
     explicit PdfThumbnailModel(QPdfDocument* document, QObject* parent = nullptr);
@@ -22,7 +22,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     int renderCount() const { return m_renders; }
 
-private:
+  private:
     QPointer<QPdfDocument> m_doc;
     mutable QCache<int, QImage> m_cache{120};
     mutable int m_renders = 0;
@@ -31,17 +31,17 @@ private:
 // The page grid; choosing a page goes there.
 class PdfThumbnailsPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PdfThumbnailsPanel(QPdfDocument* document, QWidget* parent = nullptr);
 
     PdfThumbnailModel* model() const { return m_model; }
     QListView* view() const { return m_view; }
     void followPage(int page);
 
-signals:
+  signals:
     void pageActivated(int page);
 
-private:
+  private:
     PdfThumbnailModel* m_model;
     QListView* m_view;
 };

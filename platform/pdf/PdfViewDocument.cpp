@@ -14,7 +14,9 @@ PdfViewDocument::PdfViewDocument(const QString& path, QObject* parent)
 
 PdfViewDocument::~PdfViewDocument() = default;
 
-QString PdfViewDocument::displayName() const { return fnd::FileOps::lastPathComponent(m_path); }
+QString PdfViewDocument::displayName() const {
+    return fnd::FileOps::lastPathComponent(m_path);
+}
 
 void PdfViewDocument::open(const QString& password) {
     m_doc->close();
@@ -44,8 +46,12 @@ bool PdfViewDocument::unlock(const QString& password) {
     return m_open;
 }
 
-int PdfViewDocument::pageCount() const { return m_open ? m_doc->pageCount() : 0; }
+int PdfViewDocument::pageCount() const {
+    return m_open ? m_doc->pageCount() : 0;
+}
 
-bool PdfViewDocument::isLockedFile(const QString& path) { return PdfViewDocument(path).isLocked(); }
+bool PdfViewDocument::isLockedFile(const QString& path) {
+    return PdfViewDocument(path).isLocked();
+}
 
 } // namespace pdf

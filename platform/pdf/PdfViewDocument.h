@@ -13,7 +13,7 @@ namespace pdf {
 // and no password unlocks it.
 class PdfViewDocument : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit PdfViewDocument(const QString& path, QObject* parent = nullptr);
     ~PdfViewDocument() override;
 
@@ -37,10 +37,10 @@ public:
     // or is not a readable PDF.
     static bool isLockedFile(const QString& path);
 
-signals:
+  signals:
     void unlocked();
 
-private:
+  private:
     void open(const QString& password);
 
     QString m_path;

@@ -34,7 +34,9 @@ namespace {
 
 const QString kSaveTag = QStringLiteral("save-state");
 
-QString tr_(const char* key) { return fnd::Localized::string(QString::fromLatin1(key)); }
+QString text(const char* key) {
+    return fnd::Localized::string(QString::fromLatin1(key));
+}
 
 QToolButton* toolButton(QAction* action, QWidget* parent, bool textOnly = false) {
     auto* b = new QToolButton(parent);
@@ -60,16 +62,16 @@ PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
         a->setToolTip(text);
         return a;
     };
-    m_done = action(tr_("navigation_btnDone"), {});
-    m_outline = action(tr_("pdfviewer_contents"), QStringLiteral("viewer-outline"), true);
-    m_search = action(tr_("pdfviewer_search"), QStringLiteral("viewer-search"), true);
-    m_bookmark = action(tr_("pdfviewer_bookmarkPage"), QStringLiteral("viewer-bookmark"), true);
-    m_bookmarksList = action(tr_("pdfviewer_bookmarks"), QStringLiteral("viewer-bookmarks"), true);
-    m_thumbnails = action(tr_("pdfviewer_pages"), QStringLiteral("viewer-thumbnails"), true);
-    m_previous = action(tr_("pdfviewer_previousPage"), QStringLiteral("viewer-previous"));
-    m_next = action(tr_("pdfviewer_nextPage"), QStringLiteral("viewer-next"));
-    m_zoomIn = action(tr_("pdfviewer_zoomIn"), QStringLiteral("viewer-zoom-in"));
-    m_zoomOut = action(tr_("pdfviewer_zoomOut"), QStringLiteral("viewer-zoom-out"));
+    m_done = action(text("navigation_btnDone"), {});
+    m_outline = action(text("pdfviewer_contents"), QStringLiteral("viewer-outline"), true);
+    m_search = action(text("pdfviewer_search"), QStringLiteral("viewer-search"), true);
+    m_bookmark = action(text("pdfviewer_bookmarkPage"), QStringLiteral("viewer-bookmark"), true);
+    m_bookmarksList = action(text("pdfviewer_bookmarks"), QStringLiteral("viewer-bookmarks"), true);
+    m_thumbnails = action(text("pdfviewer_pages"), QStringLiteral("viewer-thumbnails"), true);
+    m_previous = action(text("pdfviewer_previousPage"), QStringLiteral("viewer-previous"));
+    m_next = action(text("pdfviewer_nextPage"), QStringLiteral("viewer-next"));
+    m_zoomIn = action(text("pdfviewer_zoomIn"), QStringLiteral("viewer-zoom-in"));
+    m_zoomOut = action(text("pdfviewer_zoomOut"), QStringLiteral("viewer-zoom-out"));
     m_search->setShortcut(QKeySequence::Find);
     m_search->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_search);
@@ -84,7 +86,7 @@ PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
         return m_panel == Panel::Search && m_searchPanel ? m_searchPanel->hitsOnPage(page) : QList<QRectF>();
     };
 
-    m_lockedLabel = new QLabel(tr_("pdfviewer_locked"), this);
+    m_lockedLabel = new QLabel(text("pdfviewer_locked"), this);
     m_lockedLabel->setAlignment(Qt::AlignCenter);
     m_lockedLabel->setStyleSheet(QStringLiteral("color: white; font-size: 17px; background: #2b2d31;"));
     m_lockedLabel->setVisible(pdf == nullptr);
@@ -104,8 +106,10 @@ PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
     connect(m_zoomIn, &QAction::triggered, this, [this] { setZoom(zoom() * 1.25); });
     connect(m_zoomOut, &QAction::triggered, this, [this] { setZoom(zoom() / 1.25); });
     connect(m_bookmark, &QAction::triggered, this, &PdfViewerWidget::toggleBookmark);
-    connect(m_outline, &QAction::toggled, this, [this](bool on) { showPanel(on ? Panel::Outline : Panel::None); });
-    connect(m_search, &QAction::toggled, this, [this](bool on) { showPanel(on ? Panel::Search : Panel::None); });
+    connect(m_outline, &QAction::toggled, this,
+            [this](bool on) { showPanel(on ? Panel::Outline : Panel::None); });
+    connect(m_search, &QAction::toggled, this,
+            [this](bool on) { showPanel(on ? Panel::Search : Panel::None); });
     connect(m_bookmarksList, &QAction::toggled, this,
             [this](bool on) { showPanel(on ? Panel::Bookmarks : Panel::None); });
     connect(m_thumbnails, &QAction::toggled, this,
@@ -139,11 +143,12 @@ QWidget* PdfViewerWidget::makeTopBar() {
 
     auto* left = new QHBoxLayout;
     auto* doneButton = toolButton(m_done, m_topBar, true);
-    doneButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; font-weight: 600; "
-                                              "font-size: 17px; padding: 6px 10px; }"
-                                              "QToolButton:pressed { background: rgba(26,111,216,0.14); "
-                                              "border-radius: 8px; }")
-                                   .arg(ViewerStyle::tint().name()));
+    doneButton->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; color: %1; font-weight: 600; "
+                       "font-size: 17px; padding: 6px 10px; }"
+                       "QToolButton:pressed { background: rgba(26,111,216,0.14); "
+                       "border-radius: 8px; }")
+            .arg(ViewerStyle::tint().name()));
     left->addWidget(doneButton);
     left->addStretch();
 
@@ -170,15 +175,15 @@ QWidget* PdfViewerWidget::makeBottomBar() {
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(QStringLiteral("pdfBottomBar"));
     m_bottomBar->setAttribute(Qt::WA_StyledBackground);
-    m_bottomBar->setStyleSheet(ViewerStyle::barStyleSheet(QStringLiteral("pdfBottomBar"), false) +
-                               ViewerStyle::buttonStyleSheet() +
-                               QStringLiteral("QSlider::groove:horizontal { height: 4px; background: #d2d2d7; "
-                                              "border-radius: 2px; }"
-                                              "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
-                                              "QSlider::handle:horizontal { background: white; border: 1px solid "
-                                              "#c7c7cc; width: 20px; height: 20px; margin: -9px 0; "
-                                              "border-radius: 10px; }")
-                                   .arg(ViewerStyle::tint().name()));
+    m_bottomBar->setStyleSheet(
+        ViewerStyle::barStyleSheet(QStringLiteral("pdfBottomBar"), false) + ViewerStyle::buttonStyleSheet() +
+        QStringLiteral("QSlider::groove:horizontal { height: 4px; background: #d2d2d7; "
+                       "border-radius: 2px; }"
+                       "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
+                       "QSlider::handle:horizontal { background: white; border: 1px solid "
+                       "#c7c7cc; width: 20px; height: 20px; margin: -9px 0; "
+                       "border-radius: 10px; }")
+            .arg(ViewerStyle::tint().name()));
     m_bottomBar->setFixedHeight(56);
     auto* row = new QHBoxLayout(m_bottomBar);
     row->setContentsMargins(10, 0, 10, 0);
@@ -200,8 +205,9 @@ QWidget* PdfViewerWidget::makeBottomBar() {
 
     // While dragging, the label follows the thumb; the page changes on release.
     connect(m_slider, &QSlider::sliderMoved, this, [this](int value) {
-        m_pageLabel->setText(tr_("pdfviewer_pageOf")
-                                 .arg(QLocale().toString(value + 1), QLocale().toString(m_view->pageCount())));
+        m_pageLabel->setText(
+            text("pdfviewer_pageOf")
+                .arg(QLocale().toString(value + 1), QLocale().toString(m_view->pageCount())));
     });
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
         if (value != m_view->currentPage())
@@ -218,7 +224,8 @@ void PdfViewerWidget::ensurePanels() {
     m_searchPanel = new PdfSearchPanel(m_pdf, this);
     m_bookmarksPanel = new PdfBookmarksPanel(this);
     m_thumbnailsPanel = new PdfThumbnailsPanel(m_pdf, this);
-    connect(m_thumbnailsPanel, &PdfThumbnailsPanel::pageActivated, this, [this](int page) { goToPage(page); });
+    connect(m_thumbnailsPanel, &PdfThumbnailsPanel::pageActivated, this,
+            [this](int page) { goToPage(page); });
     connect(m_outlinePanel, &PdfOutlinePanel::pageActivated, this, [this](int page) { goToPage(page); });
     connect(m_bookmarksPanel, &PdfBookmarksPanel::pageActivated, this, [this](int page) { goToPage(page); });
     connect(m_searchPanel, &PdfSearchPanel::hitChanged, this, [this](int page, const QList<QRectF>& rects) {
@@ -277,23 +284,38 @@ QString PdfViewerWidget::title() const {
 }
 
 QList<QAction*> PdfViewerWidget::toolbarActions() const {
-    return {m_thumbnails, m_outline, m_search, m_bookmark, m_bookmarksList, m_previous, m_next, m_zoomOut, m_zoomIn};
+    return {m_thumbnails, m_outline, m_search,  m_bookmark, m_bookmarksList,
+            m_previous,   m_next,    m_zoomOut, m_zoomIn};
 }
 
-int PdfViewerWidget::currentPage() const { return m_view->currentPage(); }
-void PdfViewerWidget::goToPage(int page, bool animated) { m_view->setCurrentPage(page, animated); }
-void PdfViewerWidget::nextPage() { m_view->nextPage(); }
-void PdfViewerWidget::previousPage() { m_view->previousPage(); }
-void PdfViewerWidget::setZoom(double zoom) { m_view->setZoom(zoom); }
-double PdfViewerWidget::zoom() const { return m_view->zoom(); }
+int PdfViewerWidget::currentPage() const {
+    return m_view->currentPage();
+}
+void PdfViewerWidget::goToPage(int page, bool animated) {
+    m_view->setCurrentPage(page, animated);
+}
+void PdfViewerWidget::nextPage() {
+    m_view->nextPage();
+}
+void PdfViewerWidget::previousPage() {
+    m_view->previousPage();
+}
+void PdfViewerWidget::setZoom(double zoom) {
+    m_view->setZoom(zoom);
+}
+double PdfViewerWidget::zoom() const {
+    return m_view->zoom();
+}
 
-QString PdfViewerWidget::pageText() const { return m_pageLabel->text(); }
+QString PdfViewerWidget::pageText() const {
+    return m_pageLabel->text();
+}
 
 void PdfViewerWidget::pageChanged(int page) {
     const int count = m_view->pageCount();
-    m_pageLabel->setText(count == 0 ? QString()
-                                    : tr_("pdfviewer_pageOf")
-                                          .arg(QLocale().toString(page + 1), QLocale().toString(count)));
+    m_pageLabel->setText(
+        count == 0 ? QString()
+                   : text("pdfviewer_pageOf").arg(QLocale().toString(page + 1), QLocale().toString(count)));
     {
         const QSignalBlocker block(m_slider);
         m_slider->setValue(page);
@@ -301,8 +323,9 @@ void PdfViewerWidget::pageChanged(int page) {
     m_previous->setEnabled(page > 0);
     m_next->setEnabled(page + 1 < count);
     m_bookmark->setChecked(m_state.isBookmarked(page));
-    m_bookmark->setIcon(ViewerStyle::icon(m_state.isBookmarked(page) ? QStringLiteral("viewer-bookmark-filled")
-                                                                     : QStringLiteral("viewer-bookmark")));
+    m_bookmark->setIcon(ViewerStyle::icon(m_state.isBookmarked(page)
+                                              ? QStringLiteral("viewer-bookmark-filled")
+                                              : QStringLiteral("viewer-bookmark")));
     if (m_searchPanel)
         m_searchPanel->setStartPage(page);
     if (m_panel == Panel::Outline)
@@ -313,7 +336,8 @@ void PdfViewerWidget::pageChanged(int page) {
         m_state.lastPage = page;
         // Turning pages should not wait for the disk: the page is written once reading pauses.
         if (!fnd::RunLoop::isPending(this, kSaveTag))
-            fnd::RunLoop::after(this, 1.0, [this] { saveState(); }, kSaveTag);
+            fnd::RunLoop::after(
+                this, 1.0, [this] { saveState(); }, kSaveTag);
     }
     emit currentPageChanged(page);
 }
@@ -330,9 +354,8 @@ void PdfViewerWidget::toggleBookmark() {
 void PdfViewerWidget::refreshBookmarks() {
     if (!m_bookmarksPanel)
         return;
-    m_bookmarksPanel->setBookmarks(m_state.bookmarks, [](int page) {
-        return tr_("pdfviewer_page").arg(QLocale().toString(page + 1));
-    });
+    m_bookmarksPanel->setBookmarks(
+        m_state.bookmarks, [](int page) { return text("pdfviewer_page").arg(QLocale().toString(page + 1)); });
 }
 
 void PdfViewerWidget::saveState() {
@@ -359,22 +382,22 @@ void PdfViewerWidget::showPanel(Panel panel) {
         m_view->setFocus();
         break;
     case Panel::Outline:
-        m_cardTitle->setText(tr_("pdfviewer_contents"));
+        m_cardTitle->setText(text("pdfviewer_contents"));
         m_stack->setCurrentWidget(m_outlinePanel);
         m_outlinePanel->followPage(currentPage());
         break;
     case Panel::Search:
-        m_cardTitle->setText(tr_("pdfviewer_search"));
+        m_cardTitle->setText(text("pdfviewer_search"));
         m_stack->setCurrentWidget(m_searchPanel);
         m_searchPanel->setStartPage(currentPage());
         break;
     case Panel::Bookmarks:
-        m_cardTitle->setText(tr_("pdfviewer_bookmarks"));
+        m_cardTitle->setText(text("pdfviewer_bookmarks"));
         m_stack->setCurrentWidget(m_bookmarksPanel);
         refreshBookmarks();
         break;
     case Panel::Thumbnails:
-        m_cardTitle->setText(tr_("pdfviewer_pages"));
+        m_cardTitle->setText(text("pdfviewer_pages"));
         m_stack->setCurrentWidget(m_thumbnailsPanel);
         break;
     }

@@ -27,7 +27,7 @@ class PdfViewDocument;
 // The document is not owned and must be unlocked before it is shown.
 class PdfViewerWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Panel { None, Outline, Search, Bookmarks, Thumbnails };
 
     explicit PdfViewerWidget(PdfViewDocument* document, QWidget* parent = nullptr);
@@ -71,17 +71,17 @@ public:
     PdfThumbnailsPanel* thumbnailsPanel();
     QString pageText() const;
 
-signals:
+  signals:
     // The user asked to close the viewer (Done or Escape with no panel open).
     void done();
     void currentPageChanged(int page);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QWidget* makeTopBar();
     QWidget* makeBottomBar();
     void ensurePanels();

@@ -34,8 +34,8 @@ QIcon ViewerStyle::icon(const QString& name, const QColor& color) {
 
 QString ViewerStyle::barStyleSheet(const QString& objectName, bool lineAtBottom) {
     return QStringLiteral("#%1 { background: %2; border: none; border-%3: 1px solid %4; }")
-        .arg(objectName, barBackground().name(), lineAtBottom ? QStringLiteral("bottom") : QStringLiteral("top"),
-             barLine().name());
+        .arg(objectName, barBackground().name(),
+             lineAtBottom ? QStringLiteral("bottom") : QStringLiteral("top"), barLine().name());
 }
 
 QString ViewerStyle::buttonStyleSheet() {
@@ -59,8 +59,8 @@ QString ViewerStyle::scrollBarStyleSheet() {
 }
 
 QString ViewerStyle::cardStyleSheet(const QString& objectName) {
-    return QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }").arg(objectName,
-                                                                                                       barLine().name());
+    return QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
+        .arg(objectName, barLine().name());
 }
 
 } // namespace pdf

@@ -19,6 +19,8 @@ bool DesktopHandoff::open(const QString& path) {
     return opener() ? opener()(url) : QDesktopServices::openUrl(url);
 }
 
-void DesktopHandoff::setOpener(Opener o) { opener() = std::move(o); }
+void DesktopHandoff::setOpener(Opener o) {
+    opener() = std::move(o);
+}
 
 } // namespace preview

@@ -7,7 +7,7 @@ namespace preview {
 // Hands a file to the desktop's default application, only on an explicit user action.
 // Tests replace the opener so nothing is ever launched.
 class DesktopHandoff {
-public:
+  public:
     using Opener = std::function<bool(const QUrl&)>;
     static bool open(const QString& path);
     // An empty opener restores the desktop one.

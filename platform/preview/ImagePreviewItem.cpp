@@ -24,7 +24,8 @@ void ImagePreviewItem::paintEvent(QPaintEvent*) {
         QFont font = p.font();
         font.setPixelSize(16);
         p.setFont(font);
-        p.drawText(rect(), Qt::AlignCenter, fnd::Localized::string(QStringLiteral("preview_unreadableImage")));
+        p.drawText(rect(), Qt::AlignCenter,
+                   fnd::Localized::string(QStringLiteral("preview_unreadableImage")));
         return;
     }
     const QRectF area = QRectF(rect()).adjusted(20, 20, -20, -20);

@@ -8,16 +8,16 @@ namespace preview {
 // by its orientation tag. An unreadable file shows a short message instead.
 class ImagePreviewItem : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ImagePreviewItem(const QString& path, QWidget* parent = nullptr);
 
     const QImage& image() const { return m_image; }
     bool isValid() const { return !m_image.isNull(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage m_image;
 };
 

@@ -24,8 +24,9 @@ QString clock(qint64 ms) {
 } // namespace
 
 MediaPreviewItem::MediaPreviewItem(const QString& path, bool video, QWidget* parent)
-    : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)), m_message(new QLabel(this)),
-      m_play(new QToolButton(this)), m_position(new QSlider(Qt::Horizontal, this)), m_time(new QLabel(this)) {
+    : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)),
+      m_message(new QLabel(this)), m_play(new QToolButton(this)),
+      m_position(new QSlider(Qt::Horizontal, this)), m_time(new QLabel(this)) {
     setObjectName(QStringLiteral("mediaPreview"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#mediaPreview { background: %1; }").arg(video ? "#000000" : "#f2f2f5"));
@@ -39,10 +40,10 @@ MediaPreviewItem::MediaPreviewItem(const QString& path, bool video, QWidget* par
     } else {
         m_artwork = new QLabel(this);
         m_artwork->setAlignment(Qt::AlignCenter);
-        m_artwork->setText(QStringLiteral("<div style='font-size:64px; color:%1;'>&#9835;</div>"
-                                          "<div style='font-size:18px; color:#1c1c1e;'>%2</div>")
-                               .arg(pdf::ViewerStyle::tint().name(),
-                                    fnd::FileOps::lastPathComponent(path).toHtmlEscaped()));
+        m_artwork->setText(
+            QStringLiteral("<div style='font-size:64px; color:%1;'>&#9835;</div>"
+                           "<div style='font-size:18px; color:#1c1c1e;'>%2</div>")
+                .arg(pdf::ViewerStyle::tint().name(), fnd::FileOps::lastPathComponent(path).toHtmlEscaped()));
         m_artwork->setTextFormat(Qt::RichText);
         layout->addWidget(m_artwork, 1);
     }
@@ -83,19 +84,23 @@ MediaPreviewItem::MediaPreviewItem(const QString& path, bool video, QWidget* par
     });
     connect(m_position, &QSlider::sliderMoved, m_player, [this](int ms) { m_player->setPosition(ms); });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        m_play->setIcon(pdf::ViewerStyle::icon(state == QMediaPlayer::PlayingState ? QStringLiteral("viewer-pause")
-                                                                                   : QStringLiteral("viewer-play")));
+        m_play->setIcon(pdf::ViewerStyle::icon(state == QMediaPlayer::PlayingState
+                                                   ? QStringLiteral("viewer-pause")
+                                                   : QStringLiteral("viewer-play")));
     });
-    connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString&) {
-                showError(fnd::Localized::string(QStringLiteral("preview_cannotPlay")));
-            });
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString&) {
+        showError(fnd::Localized::string(QStringLiteral("preview_cannotPlay")));
+    });
     m_player->setSource(QUrl::fromLocalFile(path));
 }
 
-MediaPreviewItem::~MediaPreviewItem() { m_player->stop(); }
+MediaPreviewItem::~MediaPreviewItem() {
+    m_player->stop();
+}
 
-QString MediaPreviewItem::message() const { return m_message->isVisible() ? m_message->text() : QString(); }
+QString MediaPreviewItem::message() const {
+    return m_message->isVisible() ? m_message->text() : QString();
+}
 
 void MediaPreviewItem::togglePlayback() {
     if (m_player->error() != QMediaPlayer::NoError)

@@ -15,7 +15,7 @@ namespace preview {
 // shows a message instead of failing.
 class MediaPreviewItem : public QWidget {
     Q_OBJECT
-public:
+  public:
     MediaPreviewItem(const QString& path, bool video, QWidget* parent = nullptr);
     ~MediaPreviewItem() override;
 
@@ -23,7 +23,7 @@ public:
     QString message() const;
     void togglePlayback();
 
-private:
+  private:
     void updateTime();
     void showError(const QString& text);
 

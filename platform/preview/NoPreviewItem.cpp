@@ -8,9 +8,9 @@
 #include "foundation/Localized.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -19,16 +19,19 @@
 namespace preview {
 namespace {
 
-QString text(const char* key) { return fnd::Localized::string(QString::fromLatin1(key)); }
+QString text(const char* key) {
+    return fnd::Localized::string(QString::fromLatin1(key));
+}
 
 // A sheet of paper with a folded corner and the file's extension on a band.
 class DocumentGlyph : public QWidget {
-public:
-    DocumentGlyph(const QString& extension, QWidget* parent) : QWidget(parent), m_ext(extension.toUpper().left(4)) {
+  public:
+    DocumentGlyph(const QString& extension, QWidget* parent)
+        : QWidget(parent), m_ext(extension.toUpper().left(4)) {
         setFixedSize(120, 150);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -71,7 +74,7 @@ protected:
         p.drawText(band, Qt::AlignCenter, m_ext);
     }
 
-private:
+  private:
     QString m_ext;
 };
 
@@ -106,16 +109,16 @@ QString NoPreviewItem::sizeText(qint64 bytes) {
 }
 
 NoPreviewItem::NoPreviewItem(const QString& path, QWidget* parent)
-    : QWidget(parent), m_path(path), m_name(new QLabel(this)), m_detail(new QLabel(this)), m_message(new QLabel(this)),
-      m_openWith(new QPushButton(text("preview_openWith"), this)) {
+    : QWidget(parent), m_path(path), m_name(new QLabel(this)), m_detail(new QLabel(this)),
+      m_message(new QLabel(this)), m_openWith(new QPushButton(text("preview_openWith"), this)) {
     setObjectName(QStringLiteral("noPreview"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#noPreview { background: #f2f2f5; }"));
 
     const QFileInfo info(path);
     auto* heading = new QLabel(text("preview_noPreview"), this);
-    heading->setStyleSheet(QStringLiteral("font-size: 17px; color: %1;")
-                               .arg(pdf::ViewerStyle::secondaryText().name()));
+    heading->setStyleSheet(
+        QStringLiteral("font-size: 17px; color: %1;").arg(pdf::ViewerStyle::secondaryText().name()));
     QFont nameFont = m_name->font();
     nameFont.setPixelSize(22);
     nameFont.setWeight(QFont::DemiBold);
@@ -132,10 +135,11 @@ NoPreviewItem::NoPreviewItem(const QString& path, QWidget* parent)
     m_openWith->setIcon(pdf::ViewerStyle::icon(QStringLiteral("viewer-open-with"), Qt::white));
     m_openWith->setIconSize(QSize(18, 18));
     m_openWith->setCursor(Qt::PointingHandCursor);
-    m_openWith->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                             " padding: 10px 26px; font-size: 16px; font-weight: 600; }"
-                                             "QPushButton:pressed { background: #155bb3; }")
-                                  .arg(pdf::ViewerStyle::tint().name()));
+    m_openWith->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+                       " padding: 10px 26px; font-size: 16px; font-weight: 600; }"
+                       "QPushButton:pressed { background: #155bb3; }")
+            .arg(pdf::ViewerStyle::tint().name()));
 
     auto* column = new QVBoxLayout(this);
     column->setAlignment(Qt::AlignCenter);
@@ -155,9 +159,15 @@ NoPreviewItem::NoPreviewItem(const QString& path, QWidget* parent)
     connect(m_openWith, &QPushButton::clicked, this, &NoPreviewItem::openWith);
 }
 
-QString NoPreviewItem::nameText() const { return m_name->text(); }
-QString NoPreviewItem::detailText() const { return m_detail->text(); }
-QString NoPreviewItem::message() const { return m_message->isVisible() ? m_message->text() : QString(); }
+QString NoPreviewItem::nameText() const {
+    return m_name->text();
+}
+QString NoPreviewItem::detailText() const {
+    return m_detail->text();
+}
+QString NoPreviewItem::message() const {
+    return m_message->isVisible() ? m_message->text() : QString();
+}
 
 bool NoPreviewItem::openWith() {
     const bool handed = DesktopHandoff::open(m_path);

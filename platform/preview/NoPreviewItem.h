@@ -10,7 +10,7 @@ namespace preview {
 // "No preview available", and an "Open With…" button that hands the file to the desktop.
 class NoPreviewItem : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit NoPreviewItem(const QString& path, QWidget* parent = nullptr);
 
     QString nameText() const;
@@ -23,7 +23,7 @@ public:
     static QString kindOf(const QString& path);
     static QString sizeText(qint64 bytes);
 
-private:
+  private:
     QString m_path;
     QLabel* m_name;
     QLabel* m_detail;

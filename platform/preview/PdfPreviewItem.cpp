@@ -14,7 +14,9 @@
 
 namespace preview {
 namespace {
-QString text(const char* key) { return fnd::Localized::string(QString::fromLatin1(key)); }
+QString text(const char* key) {
+    return fnd::Localized::string(QString::fromLatin1(key));
+}
 } // namespace
 
 PdfPreviewItem::PdfPreviewItem(const QString& path, QWidget* parent)
@@ -34,7 +36,8 @@ PdfPreviewItem::PdfPreviewItem(const QString& path, QWidget* parent)
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(14);
     auto* icon = new QLabel(m_lockPage);
-    icon->setPixmap(pdf::ViewerStyle::icon(QStringLiteral("viewer-lock"), pdf::ViewerStyle::secondaryText()).pixmap(56, 56));
+    icon->setPixmap(pdf::ViewerStyle::icon(QStringLiteral("viewer-lock"), pdf::ViewerStyle::secondaryText())
+                        .pixmap(56, 56));
     icon->setAlignment(Qt::AlignCenter);
     m_message = new QLabel(m_lockPage);
     m_message->setAlignment(Qt::AlignCenter);
@@ -70,16 +73,21 @@ PdfPreviewItem::~PdfPreviewItem() {
     delete m_view;
 }
 
-bool PdfPreviewItem::isShowingPages() const { return m_view != nullptr; }
+bool PdfPreviewItem::isShowingPages() const {
+    return m_view != nullptr;
+}
 
-QString PdfPreviewItem::message() const { return m_message ? m_message->text() : QString(); }
+QString PdfPreviewItem::message() const {
+    return m_message ? m_message->text() : QString();
+}
 
 bool PdfPreviewItem::unlock(const QString& password) {
     if (m_view)
         return true;
     if (password.isEmpty() || !m_document->unlock(password)) {
         if (m_message && m_document->needsPassword())
-            m_message->setText(text(password.isEmpty() ? "Please Enter Password" : "Please check the password."));
+            m_message->setText(
+                text(password.isEmpty() ? "Please Enter Password" : "Please check the password."));
         return false;
     }
     // The field is cleared as soon as the password has served.

@@ -16,7 +16,7 @@ namespace preview {
 // in place; a file that is not a readable PDF says so.
 class PdfPreviewItem : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PdfPreviewItem(const QString& path, QWidget* parent = nullptr);
     ~PdfPreviewItem() override;
 
@@ -27,7 +27,7 @@ public:
     QLineEdit* passwordField() const { return m_password; }
     QString message() const;
 
-private:
+  private:
     void showPages();
 
     std::unique_ptr<pdf::PdfViewDocument> m_document;

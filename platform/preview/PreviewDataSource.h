@@ -7,7 +7,7 @@ namespace preview {
 // Where the previewer gets its items: how many there are and the file at each index.
 // Asked again whenever the previewer pages, so the list may change between turns.
 class PreviewDataSource {
-public:
+  public:
     virtual ~PreviewDataSource() = default;
     virtual int numberOfPreviewItems() const = 0;
     virtual QString previewItemPath(int index) const = 0;
@@ -15,7 +15,7 @@ public:
 
 // A fixed list of file paths.
 class ListPreviewDataSource : public PreviewDataSource {
-public:
+  public:
     explicit ListPreviewDataSource(QStringList paths = {}) : paths(std::move(paths)) {}
     int numberOfPreviewItems() const override { return int(paths.size()); }
     QString previewItemPath(int index) const override { return paths.value(index); }

@@ -14,11 +14,12 @@ const QHash<QString, PreviewKind>& table() {
         t.insert(QStringLiteral("pdf"), PreviewKind::Pdf);
         for (const char* ext : {"png", "jpg", "jpeg", "tiff", "tif", "gif", "bmp", "webp"})
             t.insert(QLatin1String(ext), PreviewKind::Image);
-        for (const char* ext : {"txt", "text", "md", "markdown", "csv", "tsv", "log", "json", "xml", "html", "htm",
-                                "xhtml", "svg", "css", "js", "yaml", "yml", "ini", "conf", "cfg", "srt", "plist",
-                                "strings"})
+        for (const char* ext : {"txt", "text", "md",   "markdown", "csv", "tsv",   "log",    "json",
+                                "xml", "html", "htm",  "xhtml",    "svg", "css",   "js",     "yaml",
+                                "yml", "ini",  "conf", "cfg",      "srt", "plist", "strings"})
             t.insert(QLatin1String(ext), PreviewKind::Text);
-        for (const char* ext : {"mp3", "m4a", "aac", "wav", "caf", "aif", "aiff", "flac", "ogg", "oga", "opus"})
+        for (const char* ext :
+             {"mp3", "m4a", "aac", "wav", "caf", "aif", "aiff", "flac", "ogg", "oga", "opus"})
             t.insert(QLatin1String(ext), PreviewKind::Audio);
         for (const char* ext : {"mp4", "m4v", "mov", "avi", "mkv", "webm", "3gp"})
             t.insert(QLatin1String(ext), PreviewKind::Video);

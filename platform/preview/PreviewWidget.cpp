@@ -31,7 +31,9 @@ namespace {
 
 constexpr int kSwipeDistance = 80;
 
-QString text(const char* key) { return fnd::Localized::string(QString::fromLatin1(key)); }
+QString text(const char* key) {
+    return fnd::Localized::string(QString::fromLatin1(key));
+}
 
 QToolButton* barButton(QAction* action, QWidget* parent, bool textOnly) {
     auto* b = new QToolButton(parent);
@@ -46,7 +48,8 @@ QWidget* bar(const QString& name, bool lineAtBottom, QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setObjectName(name);
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(pdf::ViewerStyle::barStyleSheet(name, lineAtBottom) + pdf::ViewerStyle::buttonStyleSheet());
+    w->setStyleSheet(pdf::ViewerStyle::barStyleSheet(name, lineAtBottom) +
+                     pdf::ViewerStyle::buttonStyleSheet());
     return w;
 }
 
@@ -61,7 +64,8 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     grabGesture(Qt::SwipeGesture);
     m_done = new QAction(text("navigation_btnDone"), this);
-    m_previous = new QAction(pdf::ViewerStyle::icon(QStringLiteral("viewer-previous")), text("preview_previous"), this);
+    m_previous = new QAction(pdf::ViewerStyle::icon(QStringLiteral("viewer-previous")),
+                             text("preview_previous"), this);
     m_next = new QAction(pdf::ViewerStyle::icon(QStringLiteral("viewer-next")), text("preview_next"), this);
     connect(m_done, &QAction::triggered, this, &PreviewWidget::done);
     connect(m_previous, &QAction::triggered, this, &PreviewWidget::showPrevious);
@@ -72,9 +76,10 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(top);
     grid->setContentsMargins(8, 0, 8, 0);
     auto* doneButton = barButton(m_done, top, true);
-    doneButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; "
-                                             "font-weight: 600; font-size: 17px; padding: 6px 10px; }")
-                                  .arg(pdf::ViewerStyle::tint().name()));
+    doneButton->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; color: %1; "
+                       "font-weight: 600; font-size: 17px; padding: 6px 10px; }")
+            .arg(pdf::ViewerStyle::tint().name()));
     m_title = new QLabel(top);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setTextFormat(Qt::PlainText);
@@ -126,7 +131,9 @@ void PreviewWidget::setDataSource(PreviewDataSource* source) {
     reloadData();
 }
 
-int PreviewWidget::numberOfItems() const { return m_source ? std::max(0, m_source->numberOfPreviewItems()) : 0; }
+int PreviewWidget::numberOfItems() const {
+    return m_source ? std::max(0, m_source->numberOfPreviewItems()) : 0;
+}
 
 QString PreviewWidget::currentItemPath() const {
     return m_source && m_index < numberOfItems() ? m_source->previewItemPath(m_index) : QString();
@@ -156,7 +163,9 @@ void PreviewWidget::showPrevious() {
         setCurrentPreviewItemIndex(m_index - 1);
 }
 
-QString PreviewWidget::title() const { return fnd::FileOps::lastPathComponent(currentItemPath()); }
+QString PreviewWidget::title() const {
+    return fnd::FileOps::lastPathComponent(currentItemPath());
+}
 
 void PreviewWidget::showCurrent() {
     // Only the shown item exists: players stop and documents close when the user moves on.
@@ -204,8 +213,9 @@ QWidget* PreviewWidget::makeItem(const QString& path, PreviewKind kind) {
 void PreviewWidget::updateBars() {
     const int count = numberOfItems();
     m_title->setText(title());
-    m_counter->setText(count > 1 ? text("preview_itemOf").arg(QLocale().toString(m_index + 1), QLocale().toString(count))
-                                 : QString());
+    m_counter->setText(
+        count > 1 ? text("preview_itemOf").arg(QLocale().toString(m_index + 1), QLocale().toString(count))
+                  : QString());
     m_previous->setEnabled(m_index > 0);
     m_next->setEnabled(m_index + 1 < count);
 }

@@ -18,7 +18,7 @@ class PreviewDataSource;
 // Nothing from a document is ever run: markup is shown as source text.
 class PreviewWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PreviewWidget(QWidget* parent = nullptr);
     ~PreviewWidget() override;
 
@@ -45,16 +45,16 @@ public:
     QAction* previousAction() const { return m_previous; }
     QAction* nextAction() const { return m_next; }
 
-signals:
+  signals:
     void done();
     void currentPreviewItemIndexChanged(int index);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     void showCurrent();
     QWidget* makeItem(const QString& path, PreviewKind kind);
     void updateBars();

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QStringDecoder>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace preview {
@@ -48,8 +48,8 @@ TextPreviewItem::TextPreviewItem(const QString& path, QWidget* parent)
         text += QStringLiteral("\n\n") + fnd::Localized::string(QStringLiteral("preview_truncated"));
 
     const QString ext = fnd::FileOps::pathExtension(path).toLower();
-    const bool prose = ext == QLatin1String("txt") || ext == QLatin1String("text") || ext == QLatin1String("md") ||
-                       ext == QLatin1String("markdown");
+    const bool prose = ext == QLatin1String("txt") || ext == QLatin1String("text") ||
+                       ext == QLatin1String("md") || ext == QLatin1String("markdown");
     QFont font = prose ? QFont() : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(prose ? 16 : 14);
     m_editor->setFont(font);
@@ -58,7 +58,7 @@ TextPreviewItem::TextPreviewItem(const QString& path, QWidget* parent)
     m_editor->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setLineWrapMode(prose || ext == QLatin1String("log") ? QPlainTextEdit::WidgetWidth
-                                                                  : QPlainTextEdit::NoWrap);
+                                                                   : QPlainTextEdit::NoWrap);
     m_editor->document()->setDocumentMargin(22);
     if (prose)
         m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -72,6 +72,8 @@ TextPreviewItem::TextPreviewItem(const QString& path, QWidget* parent)
     layout->addWidget(m_editor);
 }
 
-QString TextPreviewItem::text() const { return m_editor->toPlainText(); }
+QString TextPreviewItem::text() const {
+    return m_editor->toPlainText();
+}
 
 } // namespace preview

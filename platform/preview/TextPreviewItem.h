@@ -9,7 +9,7 @@ namespace preview {
 // Large files show their first part with a note.
 class TextPreviewItem : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
 
     explicit TextPreviewItem(const QString& path, QWidget* parent = nullptr);
@@ -21,7 +21,7 @@ public:
     // Bytes to text: a byte-order mark wins, then strict UTF-8, then Latin-1.
     static QString decode(const QByteArray& bytes);
 
-private:
+  private:
     QPlainTextEdit* m_editor;
     bool m_truncated = false;
 };

@@ -22,7 +22,8 @@ bool PdfFixtures::writeTextPdf(const QString& path, const QStringList& pageTexts
     for (int i = 0; i < pageTexts.size(); ++i) {
         if (i > 0)
             writer.newPage();
-        painter.drawText(QRect(60, 60, 480, 700), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, pageTexts[i]);
+        painter.drawText(QRect(60, 60, 480, 700), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         pageTexts[i]);
     }
     return painter.end();
 }
@@ -37,8 +38,8 @@ bool PdfFixtures::writeNumberedPdf(const QString& path, int pages) {
 bool PdfFixtures::encrypt(const QString& in, const QString& out, const QString& userPassword,
                           const QString& ownerPassword) {
     QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), userPassword, ownerPassword, QStringLiteral("256"),
-                                        QStringLiteral("--"), in, out});
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), userPassword, ownerPassword,
+                                        QStringLiteral("256"), QStringLiteral("--"), in, out});
     return qpdf.waitForFinished(30000) && qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0;
 }
 
@@ -49,13 +50,15 @@ bool PdfFixtures::writeOutlinedPdf(const QString& path) {
         "<< /Type /Pages /Kids [8 0 R 9 0 R 10 0 R] /Count 3 >>",
         "<< /Type /Outlines /First 4 0 R /Last 5 0 R /Count 3 >>",
         "<< /Title (Introduction) /Parent 3 0 R /Next 5 0 R /Dest [8 0 R /XYZ 0 842 0] >>",
-        "<< /Title (Chapter One) /Parent 3 0 R /Prev 4 0 R /First 6 0 R /Last 6 0 R /Count 1 /Dest [9 0 R /XYZ 0 842 0] >>",
+        "<< /Title (Chapter One) /Parent 3 0 R /Prev 4 0 R /First 6 0 R /Last 6 0 R /Count 1 /Dest [9 0 R "
+        "/XYZ 0 842 0] >>",
         "<< /Title (Section 1.1) /Parent 5 0 R /Dest [10 0 R /XYZ 0 842 0] >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
     const QList<QByteArray> texts = {"Introduction", "Chapter One", "Section 1.1"};
     for (int i = 0; i < 3; ++i)
-        objects << QByteArray("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 7 0 R >> >> "
+        objects << QByteArray("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << "
+                              "/F1 7 0 R >> >> "
                               "/Contents ") +
                        QByteArray::number(11 + i) + " 0 R >>";
     const QList<QByteArray> body = {
@@ -71,7 +74,8 @@ bool PdfFixtures::writeOutlinedPdf(const QString& path) {
             for (const QByteArray& line : body)
                 stream += " (" + line + ") Tj T*";
         stream += " ET";
-        objects << "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream";
+        objects << "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
+                       "\nendstream";
     }
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;

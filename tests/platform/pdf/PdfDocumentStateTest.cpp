@@ -44,7 +44,8 @@ TEST_F(PdfDocumentStateTest, SavesAndLoadsAndSurvivesDamagedFiles) {
     EXPECT_FALSE(QFile::exists(PdfDocumentState::statePath(doc)));
     PdfDocumentState::remove(doc); // already gone: nothing happens
 
-    for (const QByteArray& junk : {QByteArray("<plist><dict><key>lastPage"), QByteArray("\x00\xff garbage", 10)}) {
+    for (const QByteArray& junk :
+         {QByteArray("<plist><dict><key>lastPage"), QByteArray("\x00\xff garbage", 10)}) {
         makeFile(PdfDocumentState::statePath(doc), junk);
         EXPECT_EQ(PdfDocumentState::load(doc), PdfDocumentState());
     }

@@ -9,7 +9,7 @@ using pdf::PdfViewDocument;
 namespace {
 
 class PdfViewDocumentTest : public PagewickTest {
-protected:
+  protected:
     QString plain() {
         const QString path = home() + "/plain.pdf";
         EXPECT_TRUE(PdfFixtures::writeTextPdf(path, {"one", "two", "three"}));

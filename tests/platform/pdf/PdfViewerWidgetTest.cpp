@@ -1,3 +1,4 @@
+#include "pdf/PdfViewerWidget.h"
 #include "pdf/PageRenderCache.h"
 #include "pdf/PageTurnAnimator.h"
 #include "pdf/PdfBookmarksPanel.h"
@@ -7,7 +8,6 @@
 #include "pdf/PdfSearchPanel.h"
 #include "pdf/PdfThumbnailsPanel.h"
 #include "pdf/PdfViewDocument.h"
-#include "pdf/PdfViewerWidget.h"
 #include "support/PagewickTest.h"
 #include "support/PdfFixtures.h"
 
@@ -31,7 +31,7 @@ using namespace pdf;
 namespace {
 
 class PdfViewerWidgetTest : public PagewickTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         s_dir = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(PdfFixtures::writeNumberedPdf(thousand(), 1000));
@@ -217,9 +217,10 @@ TEST_F(PdfViewerWidgetTest, OutlineListsTheContentsAndGoesToTheChosenPage) {
 
 TEST_F(PdfViewerWidgetTest, SearchFindsHitsAndStepsThroughThemBothWays) {
     const QString path = home() + "/Fruit.pdf";
-    ASSERT_TRUE(PdfFixtures::writeTextPdf(path, {"pear and plum", "one apple here", "nothing", "apple and apple"}));
+    ASSERT_TRUE(
+        PdfFixtures::writeTextPdf(path, {"pear and plum", "one mango here", "nothing", "mango and mango"}));
     auto& v = open(path);
-    v.search("apple");
+    v.search("mango");
     PdfSearchPanel* panel = v.searchPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->hitCount() == 3; }, 5000)) << panel->hitCount();
     EXPECT_EQ(panel->currentHit(), 0);

@@ -1,3 +1,4 @@
+#include "preview/PreviewWidget.h"
 #include "pdf/PdfViewDocument.h"
 #include "preview/DesktopHandoff.h"
 #include "preview/ImagePreviewItem.h"
@@ -6,7 +7,6 @@
 #include "preview/PdfPreviewItem.h"
 #include "preview/PreviewDataSource.h"
 #include "preview/PreviewKind.h"
-#include "preview/PreviewWidget.h"
 #include "preview/TextPreviewItem.h"
 #include "support/PagewickTest.h"
 #include "support/PdfFixtures.h"
@@ -14,8 +14,8 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -26,7 +26,7 @@ using namespace preview;
 namespace {
 
 class PreviewWidgetTest : public PagewickTest {
-protected:
+  protected:
     void SetUp() override {
         PagewickTest::SetUp();
         DesktopHandoff::setOpener([this](const QUrl& url) {
@@ -131,8 +131,8 @@ TEST_F(PreviewWidgetTest, PagesThroughTheDataSourceAndStopsAtTheEnds) {
     p.setCurrentPreviewItemIndex(1);
     QWidget* page = p.currentItemWidget();
     QTest::mousePress(page, Qt::LeftButton, {}, QPoint(600, 500));
-    QMouseEvent move(QEvent::MouseMove, QPointF(300, 505), page->mapToGlobal(QPointF(300, 505)), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 505), page->mapToGlobal(QPointF(300, 505)),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(page, &move);
     QTest::mouseRelease(page, Qt::LeftButton, {}, QPoint(300, 505));
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.currentPreviewItemIndex() == 2; }, 2000));
@@ -152,7 +152,8 @@ TEST_F(PreviewWidgetTest, PagesThroughTheDataSourceAndStopsAtTheEnds) {
 }
 
 TEST_F(PreviewWidgetTest, MarkupIsShownAsItsSourceText) {
-    const QByteArray html = "<html><body onload=\"alert(1)\"><script>document.write('x')</script><b>Bold</b></body></html>";
+    const QByteArray html =
+        "<html><body onload=\"alert(1)\"><script>document.write('x')</script><b>Bold</b></body></html>";
     auto& p = previewer({file("page.html", html)});
     auto* text = qobject_cast<TextPreviewItem*>(p.currentItemWidget());
     ASSERT_NE(text, nullptr);
@@ -168,7 +169,9 @@ TEST_F(PreviewWidgetTest, TextIsDecodedSensiblyAndLongFilesAreCut) {
     } cases[] = {
         {"plain ascii", "plain ascii"},
         {"caf\xc3\xa9", QString::fromUtf8("café")},
-        {"\xef\xbb\xbf" "bom", "bom"},
+        {"\xef\xbb\xbf"
+         "bom",
+         "bom"},
         {utf16, "hi"},
         {"caf\xe9 latin", QString::fromLatin1("caf\xe9 latin")},
         {"ends mid \xe2\x82", "ends mid "},
@@ -259,13 +262,13 @@ TEST_F(PreviewWidgetTest, MediaThatCannotPlayNeverBringsThePreviewerDown) {
 
 // Grabs the previewer as a user sees it; PAGEWICK_SCREENSHOT_DIR keeps the pictures for a look.
 TEST_F(PreviewWidgetTest, PagesDrawAtTabletSize) {
-    const QString notes = file("Meeting notes.txt",
-                               "Meeting notes — 14 March\n\n"
-                               "Present: Ana, Bo, Chen, Dita\n\n"
-                               "1. The library reads every file in the Documents folder and sorts it by name.\n"
-                               "2. Previews open at once; long files show their beginning.\n"
-                               "3. Nothing a document contains is ever run — HTML shows as its source.\n\n"
-                               "Next meeting: Thursday, 10:00, room 4.\n");
+    const QString notes = file(
+        "Meeting notes.txt", "Meeting notes — 14 March\n\n"
+                             "Present: Ana, Bo, Chen, Dita\n\n"
+                             "1. The library reads every file in the Documents folder and sorts it by name.\n"
+                             "2. Previews open at once; long files show their beginning.\n"
+                             "3. Nothing a document contains is ever run — HTML shows as its source.\n\n"
+                             "Next meeting: Thursday, 10:00, room 4.\n");
     const QString unknown = file("Budget 2027.xlsx", QByteArray(48213, 'n'));
     const QString guide = documents() + "/Guide.pdf";
     ASSERT_TRUE(PdfFixtures::writeOutlinedPdf(guide));
