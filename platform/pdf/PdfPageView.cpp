@@ -315,6 +315,7 @@ void PdfPageView::wheelEvent(QWheelEvent* event) {
 void PdfPageView::mousePressEvent(QMouseEvent* event) {
     m_pressPos = m_lastPos = event->position();
     m_dragging = false;
+    m_ignoreRelease = false;
     setFocus(Qt::MouseFocusReason);
 }
 

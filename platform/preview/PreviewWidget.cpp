@@ -145,6 +145,11 @@ void PreviewWidget::reloadData() {
 }
 
 void PreviewWidget::setCurrentPreviewItemIndex(int index) {
+    // Before the data source is set the index waits; nothing is loaded twice.
+    if (!m_source) {
+        m_index = std::max(0, index);
+        return;
+    }
     const int clamped = std::clamp(index, 0, std::max(0, numberOfItems() - 1));
     if (clamped == m_index && m_item)
         return;

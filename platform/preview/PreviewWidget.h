@@ -29,6 +29,7 @@ class PreviewWidget : public QWidget {
     void reloadData();
 
     int currentPreviewItemIndex() const { return m_index; }
+    // May be set before the data source; it is clamped to the items once they are known.
     void setCurrentPreviewItemIndex(int index);
     int numberOfItems() const;
     QString currentItemPath() const;

@@ -283,6 +283,19 @@ TEST_F(PdfViewerWidgetTest, DoneAndEscapeAskToClose) {
     QTest::keyClick(&v, Qt::Key_Escape);
     EXPECT_EQ(done.count(), 2);
     EXPECT_EQ(v.title(), "Thousand");
+
+    // A single click in the middle hides the bars for reading; the next brings them back.
+    // A double click zooms instead and leaves the bars alone.
+    QTest::mouseClick(v.pageView(), Qt::LeftButton, {}, QPoint(380, 400));
+    TestClock::advance(1.0);
+    EXPECT_TRUE(v.barsHidden());
+    QTest::mouseDClick(v.pageView(), Qt::LeftButton, {}, QPoint(380, 400));
+    TestClock::advance(1.0);
+    EXPECT_TRUE(v.barsHidden());
+    EXPECT_GT(v.zoom(), 1.0);
+    QTest::mouseClick(v.pageView(), Qt::LeftButton, {}, QPoint(380, 400));
+    TestClock::advance(1.0);
+    EXPECT_FALSE(v.barsHidden());
 }
 
 TEST_F(PdfViewerWidgetTest, ALockedDocumentShowsNoPagesAndNeverCrashes) {

@@ -57,8 +57,8 @@ class PreviewWidgetTest : public PagewickTest {
         m_source.paths = paths;
         m_widget = std::make_unique<PreviewWidget>();
         m_widget->resize(768, 1024);
-        m_widget->setDataSource(&m_source);
         m_widget->setCurrentPreviewItemIndex(index);
+        m_widget->setDataSource(&m_source);
         m_widget->show();
         return *m_widget;
     }
