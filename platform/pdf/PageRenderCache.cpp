@@ -9,7 +9,7 @@
 namespace pdf {
 namespace {
 const QString kPrefetchTag = QStringLiteral("prefetch");
-constexpr int kMaxSide = 8000; // keeps a deep zoom from asking for gigabytes
+constexpr int kMaxSide = 4096; // a deep zoom stays within 64 MB
 } // namespace
 
 PageRenderCache::PageRenderCache(QPdfDocument* document, QObject* parent)

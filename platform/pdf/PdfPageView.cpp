@@ -23,6 +23,8 @@ constexpr int kTurnMs = 300;
 constexpr double kDoubleClickZoom = 2.5;
 constexpr int kSwipeDistance = 60;
 const QColor kBackdrop(0x2b, 0x2d, 0x31);
+const QString kZoomTag = QStringLiteral("sharp-zoom");
+constexpr double kSharpZoomDelay = 0.12;
 } // namespace
 
 PdfPageView::PdfPageView(QPdfDocument* document, QWidget* parent)
@@ -168,12 +170,29 @@ void PdfPageView::setCurrentHighlight(int page, const QList<QRectF>& rects) {
 QImage PdfPageView::currentImage() {
     if (m_zoom <= 1.0)
         return m_cache->page(m_page);
-    if (m_zoomImagePage != m_page || std::abs(m_zoomImageScale - m_zoom) > 1e-3 || m_zoomImage.isNull()) {
-        m_zoomImage = m_cache->pageScaled(m_page, m_zoom);
-        m_zoomImagePage = m_page;
-        m_zoomImageScale = m_zoom;
-    }
-    return m_zoomImage;
+    const bool havePage = m_zoomImagePage == m_page && !m_zoomImage.isNull();
+    if (!havePage || std::abs(m_zoomImageScale - m_zoom) > 1e-3)
+        scheduleSharpZoom();
+    // Until the sharp render arrives, the nearest picture we have is stretched.
+    return havePage ? m_zoomImage : m_cache->page(m_page);
+}
+
+// Pinches and key repeats change the zoom many times a second; only the zoom the user
+// settles on is rendered at full resolution.
+void PdfPageView::scheduleSharpZoom() {
+    if (fnd::RunLoop::isPending(this, kZoomTag))
+        fnd::RunLoop::cancel(this, kZoomTag);
+    fnd::RunLoop::after(
+        this, kSharpZoomDelay,
+        [this] {
+            if (m_zoom <= 1.0)
+                return;
+            m_zoomImage = m_cache->pageScaled(m_page, m_zoom);
+            m_zoomImagePage = m_page;
+            m_zoomImageScale = m_zoom;
+            update();
+        },
+        kZoomTag);
 }
 
 void PdfPageView::paintPage(QPainter& p, const QImage& image, const QRectF& rect, int page) {

@@ -66,6 +66,7 @@ class PdfPageView : public QWidget {
   private:
     QRectF fittedRect(int page) const;
     QImage currentImage();
+    void scheduleSharpZoom();
     void paintPage(QPainter& p, const QImage& image, const QRectF& rect, int page);
     void clampPan();
     void updateTargetSize();

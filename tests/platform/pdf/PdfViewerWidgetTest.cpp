@@ -249,12 +249,20 @@ TEST_F(PdfViewerWidgetTest, ZoomFollowsKeysAndDoubleClickWithinBounds) {
     ASSERT_TRUE(PdfFixtures::writeTextPdf(path, {"a", "b"}));
     auto& v = open(path);
     PdfPageView* view = v.pageView();
+    view->grab();
+    TestClock::advance(0.5);
+    const int renders = view->cache().renderCount();
     QTest::keyClick(view, Qt::Key_Plus);
     EXPECT_NEAR(v.zoom(), 1.25, 1e-6);
     for (int i = 0; i < 20; ++i)
         QTest::keyClick(view, Qt::Key_Plus);
     EXPECT_DOUBLE_EQ(v.zoom(), PdfPageView::kMaxZoom);
     EXPECT_GT(view->pageRect().width(), view->width());
+    // Twenty zoom steps, one sharp render once the zoom settles.
+    view->grab();
+    TestClock::advance(0.5);
+    view->grab();
+    EXPECT_EQ(view->cache().renderCount() - renders, 1);
     for (int i = 0; i < 20; ++i)
         QTest::keyClick(view, Qt::Key_Minus);
     EXPECT_DOUBLE_EQ(v.zoom(), 1.0);
@@ -337,6 +345,8 @@ TEST_F(PdfViewerWidgetTest, PanelsDrawOverThePage) {
     shoot("pdf-viewer-pages");
     v.showPanel(PdfViewerWidget::Panel::None);
     v.setZoom(2.0);
+    v.grab();
+    TestClock::advance(0.5); // the sharp render of the settled zoom
     shoot("pdf-viewer-zoomed");
 }
 
