@@ -12,6 +12,9 @@ class DesktopHandoff {
     static bool open(const QString& path);
     // An empty opener restores the desktop one.
     static void setOpener(Opener opener);
+    // Whether files may leave the application at all; when off, "Open With…" is not offered.
+    static void setAllowed(bool allowed);
+    static bool isAllowed();
 };
 
 } // namespace preview

@@ -156,6 +156,7 @@ NoPreviewItem::NoPreviewItem(const QString& path, QWidget* parent)
     column->addWidget(m_message, 0, Qt::AlignHCenter);
     column->addStretch(4);
 
+    m_openWith->setVisible(DesktopHandoff::isAllowed());
     connect(m_openWith, &QPushButton::clicked, this, &NoPreviewItem::openWith);
 }
 

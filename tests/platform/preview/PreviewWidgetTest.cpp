@@ -36,6 +36,7 @@ class PreviewWidgetTest : public PagewickTest {
     }
     void TearDown() override {
         DesktopHandoff::setOpener({});
+        DesktopHandoff::setAllowed(true);
         PagewickTest::TearDown();
     }
     QString file(const QString& name, const QByteArray& content = "hello\n") {
@@ -211,6 +212,15 @@ TEST_F(PreviewWidgetTest, UnknownFilesOfferOpenWithThroughTheDesktop) {
     EXPECT_FALSE(page->openWith());
     EXPECT_EQ(handedOver.size(), 2);
     EXPECT_EQ(NoPreviewItem::sizeText(512), "512 bytes");
+
+    // With hand-off switched off the page offers no way out and nothing is handed over.
+    DesktopHandoff::setAllowed(false);
+    const QString other = file("Other.docx");
+    NoPreviewItem closed(other);
+    EXPECT_TRUE(closed.openWithButton()->isHidden());
+    EXPECT_FALSE(closed.openWith());
+    EXPECT_EQ(handedOver.size(), 2);
+    DesktopHandoff::setAllowed(true);
 }
 
 TEST_F(PreviewWidgetTest, PdfPagesShowAndALockedOneAsksForItsPassword) {
