@@ -6,12 +6,18 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 
 namespace preview {
 
 ImagePreviewItem::ImagePreviewItem(const QString& path, QWidget* parent) : QWidget(parent) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    // A photo larger than any screen is decoded at screen-ish size, not at full resolution.
+    constexpr int kMaxSide = 4096;
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > kMaxSide)
+        reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
     m_image = reader.read();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

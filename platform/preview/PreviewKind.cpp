@@ -2,6 +2,7 @@
 
 #include "foundation/FileOps.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 
@@ -31,6 +32,9 @@ const QHash<QString, PreviewKind>& table() {
 } // namespace
 
 PreviewKind previewKindForPath(const QString& path) {
+    // Pipes, devices and folders are never opened: reading them could block or never end.
+    if (!QFileInfo(path).isFile())
+        return PreviewKind::None;
     const QString ext = fnd::FileOps::pathExtension(path).toLower();
     if (const auto it = table().constFind(ext); it != table().constEnd())
         return *it;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace preview;
 
@@ -102,6 +103,15 @@ TEST_F(PreviewWidgetTest, EachKindOfFileGoesToItsPage) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(previewKindForPath(file(c.name, c.content)), c.kind);
     }
+
+    // Things that are not plain files are never read: a pipe would block the previewer.
+    const QString pipe = documents() + "/pipe.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = makeFolder(documents() + "/Folder.pdf");
+    for (const QString& path : {pipe, folder, documents() + "/missing.txt"})
+        EXPECT_EQ(previewKindForPath(path), PreviewKind::None);
+    auto& p = previewer({pipe});
+    EXPECT_NE(qobject_cast<NoPreviewItem*>(p.currentItemWidget()), nullptr);
 }
 
 TEST_F(PreviewWidgetTest, PagesThroughTheDataSourceAndStopsAtTheEnds) {
@@ -150,6 +160,18 @@ TEST_F(PreviewWidgetTest, PagesThroughTheDataSourceAndStopsAtTheEnds) {
     QSignalSpy done(&p, &PreviewWidget::done);
     p.doneAction()->trigger();
     EXPECT_EQ(done.count(), 1);
+}
+
+TEST_F(PreviewWidgetTest, ImagesAreDecodedNoLargerThanAScreenNeeds) {
+    QImage big(6000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    const QString path = documents() + "/big.png";
+    ASSERT_TRUE(big.save(path));
+    ImagePreviewItem item(path);
+    EXPECT_EQ(item.image().size(), QSize(4096, 2048));
+    ImagePreviewItem broken(file("broken.jpg", "not a jpeg"));
+    EXPECT_FALSE(broken.isValid());
+    EXPECT_FALSE(broken.grab().isNull());
 }
 
 TEST_F(PreviewWidgetTest, MarkupIsShownAsItsSourceText) {
