@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGestureEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -279,6 +280,20 @@ void PdfPageView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::ZoomOut) || event->key() == Qt::Key_Minus) {
         setZoom(m_zoom / 1.25);
         return;
+    }
+    // Zoomed in, the arrows move over the page; page keys still turn it.
+    if (m_zoom > 1.0) {
+        constexpr double kStep = 60;
+        const QHash<int, QPointF> pans = {{Qt::Key_Left, {kStep, 0}},
+                                          {Qt::Key_Right, {-kStep, 0}},
+                                          {Qt::Key_Up, {0, kStep}},
+                                          {Qt::Key_Down, {0, -kStep}}};
+        if (const auto it = pans.constFind(event->key()); it != pans.constEnd()) {
+            m_pan += *it;
+            clampPan();
+            update();
+            return;
+        }
     }
     switch (event->key()) {
     case Qt::Key_0:

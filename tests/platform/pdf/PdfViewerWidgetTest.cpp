@@ -272,8 +272,14 @@ TEST_F(PdfViewerWidgetTest, ZoomFollowsKeysAndDoubleClickWithinBounds) {
     QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(200, 300));
     EXPECT_DOUBLE_EQ(v.zoom(), 1.0);
 
-    // A page turn starts the next page fitted.
+    // Zoomed in, arrows move over the page instead of turning it.
     v.setZoom(3);
+    const QRectF before = view->pageRect();
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(v.currentPage(), 0);
+    EXPECT_LT(view->pageRect().top(), before.top());
+
+    // A page turn starts the next page fitted.
     v.nextPage();
     EXPECT_EQ(v.currentPage(), 1);
     EXPECT_DOUBLE_EQ(v.zoom(), 1.0);
