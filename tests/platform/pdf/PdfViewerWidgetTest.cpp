@@ -110,6 +110,33 @@ TEST_F(PdfViewerWidgetTest, PagesTurnByActionsKeysAndWheelAndStopAtTheEnds) {
     EXPECT_EQ(v.currentPage(), 0);
 }
 
+TEST_F(PdfViewerWidgetTest, ASecondTurnDuringTheSlideFinishesTheFirst) {
+    PageTurnAnimator::setInstant(false);
+    auto& v = open(thousand());
+    PdfPageView* view = v.pageView();
+    v.grab();
+    v.nextPage();
+    EXPECT_TRUE(view->isTurning());
+    EXPECT_EQ(v.currentPage(), 1); // the page number moves at once, the picture slides
+    EXPECT_FALSE(v.grab().isNull());
+    v.nextPage();
+    v.nextPage();
+    EXPECT_EQ(v.currentPage(), 3);
+    EXPECT_FALSE(v.grab().isNull());
+
+    PageTurnAnimator animator;
+    int steps = 0;
+    int finished = 0;
+    animator.start(10000, [&](double) { ++steps; }, [&] { ++finished; });
+    EXPECT_TRUE(animator.isRunning());
+    animator.start(10000, {}, [&] { finished += 10; }); // the first one completes first
+    EXPECT_EQ(finished, 1);
+    EXPECT_GE(steps, 1);
+    animator.finishNow();
+    EXPECT_EQ(finished, 11);
+    EXPECT_FALSE(animator.isRunning());
+}
+
 TEST_F(PdfViewerWidgetTest, OnlyPagesAroundTheCurrentOneAreRenderedAndKept) {
     auto& v = open(thousand());
     PageRenderCache& cache = v.pageView()->cache();
