@@ -1,0 +1,111 @@
+#include "archive/StagedFile.h"
+
+#include "foundation/FileOps.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace arc {
+namespace {
+QString sysError() { return QString::fromLocal8Bit(strerror(errno)); }
+
+mode_t defaultFileMode() {
+    // umask can only be read by setting it; done once, before any other thread could care.
+    static const mode_t mode = [] {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return mode_t(0666 & ~mask);
+    }();
+    return mode;
+}
+} // namespace
+
+bool StagedFile::open(QString* error) {
+    using fnd::FileOps;
+    const QString folder = FileOps::deletingLastPathComponent(m_target);
+    const QString name = QStringLiteral(".%1.pagewick-XXXXXX").arg(FileOps::lastPathComponent(m_target).left(64));
+    QByteArray templ = QFile::encodeName(FileOps::appendingPathComponent(folder, name));
+    m_fd = mkostemp(templ.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        if (error)
+            *error = QStringLiteral("\"%1\" could not be written: %2").arg(FileOps::lastPathComponent(m_target), sysError());
+        return false;
+    }
+    m_tempPath = QFile::decodeName(templ);
+    fchmod(m_fd, defaultFileMode());
+    return true;
+}
+
+bool StagedFile::write(const char* data, qint64 size, QString* error) {
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (error)
+                *error = QStringLiteral("\"%1\" could not be written: %2")
+                             .arg(fnd::FileOps::lastPathComponent(m_target), sysError());
+            return false;
+        }
+        data += n;
+        size -= n;
+        m_size += n;
+    }
+    return true;
+}
+
+bool StagedFile::commit(Existing existing, QString* error) {
+    const QString name = fnd::FileOps::lastPathComponent(m_target);
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        discard();
+        return false;
+    };
+    if (m_fd < 0)
+        return fail(QStringLiteral("\"%1\" could not be written.").arg(name));
+    if (m_mtime != 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {m_mtime, 0}};
+        futimens(m_fd, times);
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail(QStringLiteral("\"%1\" could not be written: %2").arg(name, sysError()));
+    const QByteArray from = QFile::encodeName(m_tempPath), to = QFile::encodeName(m_target);
+    int rc = existing == Existing::Replace
+                 ? rename(from.constData(), to.constData())
+                 : renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && existing == Existing::Keep && (errno == EINVAL || errno == ENOSYS)) {
+        // The file system cannot refuse atomically: check, then rename.
+        if (fnd::FileOps::exists(m_target))
+            errno = EEXIST;
+        else
+            rc = rename(from.constData(), to.constData());
+    }
+    if (rc != 0)
+        return fail(errno == EEXIST ? QStringLiteral("An item named \"%1\" already exists.").arg(name)
+                                    : QStringLiteral("\"%1\" could not be written: %2").arg(name, sysError()));
+    m_tempPath.clear();
+    return true;
+}
+
+void StagedFile::discard() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tempPath.isEmpty()) {
+        unlink(QFile::encodeName(m_tempPath).constData());
+        m_tempPath.clear();
+    }
+}
+
+} // namespace arc
