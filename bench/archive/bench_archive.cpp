@@ -1,6 +1,6 @@
 // Zips and unzips a tree of files with ZipTool and with Info-ZIP's zip/unzip, and extracts a
 // stored RAR with RarReader and with bsdtar, all on the same data in the same run.
-//   bench_archive [--files N] [--mb TOTAL] [--big-gb G] [--dir WORKDIR] [--runs R]
+//   bench_archive [--files N] [--mb TOTAL] [--big-gb G] [--dir WORKDIR] [--runs R] [--only zip|unzip|rar]
 // Defaults: 2000 files, 1024 MB, a 5 GB single-file archive for the memory check, 2 runs.
 #include "archive/RarReader.h"
 #include "archive/ZipTool.h"
@@ -26,6 +26,7 @@ struct Options {
     int bigGb = 5;
     int runs = 2;
     QString dir;
+    QString only; // run just this workload: zip, unzip or rar
 };
 
 Options parse(const QStringList& args) {
@@ -43,6 +44,8 @@ Options parse(const QStringList& args) {
             o.runs = std::max(1, value.toInt());
         else if (key == QLatin1String("--dir"))
             o.dir = value;
+        else if (key == QLatin1String("--only"))
+            o.only = value;
     }
     return o;
 }
@@ -122,7 +125,13 @@ struct Workload {
     const char* anchorName;
 };
 
+QString g_only;
+
 void measure(const Workload& w, int runs, qint64 bytes) {
+    if (!g_only.isEmpty() && g_only != QLatin1String(w.name)) {
+        w.reset(0);
+        return w.ours() ? void() : void(std::printf("  %s: ours FAILED\n", w.name));
+    }
     double best[2] = {1e18, 1e18};
     for (int r = 0; r < runs; ++r) {
         for (int which = 0; which < 2; ++which) {
@@ -145,6 +154,7 @@ void measure(const Workload& w, int runs, qint64 bytes) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const Options o = parse(app.arguments());
+    g_only = o.only;
     QTemporaryDir temp(o.dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench-archive-XXXXXX")
                                        : o.dir + QStringLiteral("/bench-archive-XXXXXX"));
     if (!temp.isValid())

@@ -2,13 +2,9 @@
 
 #include "foundation/FileOps.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace arc {
 namespace {
@@ -26,11 +22,6 @@ constexpr char16_t kCp437High[128] = {
     0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
-void setError(QString* error, const QString& text) {
-    if (error)
-        *error = text;
-}
 
 QString normalisedSlashes(QString name) {
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -59,53 +50,6 @@ std::optional<QString> EntryPath::normalised(const QString& rawName) {
 
 bool EntryPath::namesFolder(const QString& rawName) {
     return rawName.endsWith(QLatin1Char('/')) || rawName.endsWith(QLatin1Char('\\'));
-}
-
-std::optional<QString> EntryPath::makeFolders(const QString& destination, const QString& relativeFolder,
-                                              QString* error) {
-    QString current = destination;
-    for (const QString& part : relativeFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const auto next = FileOps::childPath(current, part);
-        if (!next) {
-            setError(error, QStringLiteral("The name \"%1\" cannot be used for a folder.").arg(part));
-            return std::nullopt;
-        }
-        const QByteArray encoded = QFile::encodeName(*next);
-        struct stat st;
-        if (lstat(encoded.constData(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) {
-                setError(error, QStringLiteral("An item named \"%1\" is in the way of a folder.").arg(part));
-                return std::nullopt;
-            }
-        } else if (mkdir(encoded.constData(), 0777) != 0 && errno != EEXIST) {
-            setError(error, QStringLiteral("The folder \"%1\" could not be created: %2")
-                                .arg(part, QString::fromLocal8Bit(strerror(errno))));
-            return std::nullopt;
-        }
-        current = *next;
-    }
-    if (!FileOps::isInside(destination, current)) {
-        setError(error, QStringLiteral("\"%1\" would lie outside the destination folder.").arg(relativeFolder));
-        return std::nullopt;
-    }
-    return current;
-}
-
-std::optional<QString> EntryPath::fileTarget(const QString& destination, const QString& relative, QString* error) {
-    const auto target = FileOps::descendantPath(destination, relative);
-    if (!target) {
-        setError(error, QStringLiteral("\"%1\" would lie outside the destination folder.").arg(relative));
-        return std::nullopt;
-    }
-    const QString parent = FileOps::deletingLastPathComponent(relative);
-    if (!parent.isEmpty() && !makeFolders(destination, parent, error))
-        return std::nullopt;
-    // Checked again now that the parents exist: none of them may lead elsewhere.
-    if (!FileOps::isStrictlyInside(destination, *target)) {
-        setError(error, QStringLiteral("\"%1\" would lie outside the destination folder.").arg(relative));
-        return std::nullopt;
-    }
-    return target;
 }
 
 QString EntryPath::uniqueDestination(const QString& archivePath) {

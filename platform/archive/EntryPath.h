@@ -14,15 +14,6 @@ public:
     // Whether the raw name marks a folder ("a/" or "a\").
     static bool namesFolder(const QString& rawName);
 
-    // Creates destination/relativeFolder one level at a time, never through a link or a file.
-    // Returns the folder's path, or nullopt with a reason.
-    static std::optional<QString> makeFolders(const QString& destination, const QString& relativeFolder,
-                                              QString* error = nullptr);
-    // The path a file entry is written to, its parent folders made; nullopt when it would not
-    // lie inside the destination or a parent cannot be made.
-    static std::optional<QString> fileTarget(const QString& destination, const QString& relative,
-                                             QString* error = nullptr);
-
     // The folder an archive unpacks into: its path without the extension, or the first free
     // "name 1", "name 2"… beside it.
     static QString uniqueDestination(const QString& archivePath);

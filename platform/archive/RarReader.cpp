@@ -1,6 +1,7 @@
 #include "archive/RarReader.h"
 
 #include "archive/EntryPath.h"
+#include "archive/ExtractionFolder.h"
 #include "archive/StagedFile.h"
 #include "foundation/FileOps.h"
 
@@ -122,6 +123,7 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
     }
 
     // First the folders every safe name needs, as listed.
+    ExtractionFolder folders(destination);
     const QList<Entry> list = entries();
     for (const Entry& entry : list) {
         const auto relative = EntryPath::normalised(entry.name);
@@ -131,7 +133,7 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
         }
         const QString folder = entry.folder ? *relative : FileOps::deletingLastPathComponent(*relative);
         QString error;
-        if (!folder.isEmpty() && !EntryPath::makeFolders(destination, folder, &error)) {
+        if (!folders.makeFolder(folder, &error)) {
             result.fail(error);
             return result;
         }
@@ -161,7 +163,7 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
             continue;
         }
         QString error;
-        const auto target = EntryPath::fileTarget(destination, *relative, &error);
+        const auto target = folders.fileTarget(*relative, &error);
         if (!target) {
             result.fail(error);
             result.failed << entry.name;

@@ -16,31 +16,28 @@ namespace arc {
 namespace {
 QString sysError() { return QString::fromLocal8Bit(strerror(errno)); }
 
-mode_t defaultFileMode() {
-    // umask can only be read by setting it; done once, before any other thread could care.
-    static const mode_t mode = [] {
-        const mode_t mask = umask(0);
-        umask(mask);
-        return mode_t(0666 & ~mask);
-    }();
-    return mode;
-}
 } // namespace
 
 bool StagedFile::open(QString* error) {
     using fnd::FileOps;
+    static unsigned counter = 0;
     const QString folder = FileOps::deletingLastPathComponent(m_target);
-    const QString name = QStringLiteral(".%1.pagewick-XXXXXX").arg(FileOps::lastPathComponent(m_target).left(64));
-    QByteArray templ = QFile::encodeName(FileOps::appendingPathComponent(folder, name));
-    m_fd = mkostemp(templ.data(), O_CLOEXEC);
-    if (m_fd < 0) {
-        if (error)
-            *error = QStringLiteral("\"%1\" could not be written: %2").arg(FileOps::lastPathComponent(m_target), sysError());
-        return false;
+    const QString prefix = QStringLiteral(".%1.pagewick-%2-").arg(FileOps::lastPathComponent(m_target).left(64)).arg(getpid());
+    // A new name each time, created exclusively at the usual mode for new files.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = FileOps::appendingPathComponent(folder, prefix + QString::number(++counter));
+        m_fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      0666);
+        if (m_fd >= 0) {
+            m_tempPath = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
     }
-    m_tempPath = QFile::decodeName(templ);
-    fchmod(m_fd, defaultFileMode());
-    return true;
+    if (error)
+        *error = QStringLiteral("\"%1\" could not be written: %2").arg(FileOps::lastPathComponent(m_target), sysError());
+    return false;
 }
 
 bool StagedFile::write(const char* data, qint64 size, QString* error) {

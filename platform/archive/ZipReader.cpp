@@ -1,6 +1,7 @@
 #include "archive/ZipReader.h"
 
 #include "archive/EntryPath.h"
+#include "archive/ExtractionFolder.h"
 #include "archive/StagedFile.h"
 #include "foundation/FileOps.h"
 
@@ -102,6 +103,7 @@ ArchiveResult ZipReader::extractAll(const QString& folder, bool overwrite, const
     }
     m_buffer.resize(kChunk);
     qint64 done = 0;
+    ExtractionFolder destination(folder);
     int rc = unzGoToFirstFile(handle(m_zip));
     for (; rc == UNZ_OK && !result.cancelled; rc = unzGoToNextFile(handle(m_zip))) {
         Current current;
@@ -109,14 +111,14 @@ ArchiveResult ZipReader::extractAll(const QString& folder, bool overwrite, const
             result.fail(QStringLiteral("\"%1\" is damaged.").arg(m_name));
             return result;
         }
-        extractCurrent(current, folder, overwrite, result, done, total, progress);
+        extractCurrent(current, destination, overwrite, result, done, total, progress);
     }
     if (rc != UNZ_OK && rc != UNZ_END_OF_LIST_OF_FILE && !result.cancelled)
         result.fail(QStringLiteral("\"%1\" is damaged; not every entry could be read.").arg(m_name));
     return result;
 }
 
-void ZipReader::extractCurrent(const Current& current, const QString& folder, bool overwrite, ArchiveResult& result,
+void ZipReader::extractCurrent(const Current& current, ExtractionFolder& folder, bool overwrite, ArchiveResult& result,
                                qint64& done, qint64 total, const ArchiveProgress& progress) {
     const Entry& entry = current.entry;
     const auto relative = EntryPath::normalised(entry.name);
@@ -126,11 +128,11 @@ void ZipReader::extractCurrent(const Current& current, const QString& folder, bo
     }
     QString error;
     if (entry.folder) {
-        if (!EntryPath::makeFolders(folder, *relative, &error))
+        if (!folder.makeFolder(*relative, &error))
             result.failEntry(entry.name, error);
         return;
     }
-    const auto target = EntryPath::fileTarget(folder, *relative, &error);
+    const auto target = folder.fileTarget(*relative, &error);
     if (!target) {
         result.failEntry(entry.name, error);
         return;

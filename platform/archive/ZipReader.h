@@ -6,6 +6,8 @@
 
 namespace arc {
 
+class ExtractionFolder;
+
 // Reads a zip archive and extracts its entries below a folder, one chunk at a time.
 class ZipReader {
 public:
@@ -37,7 +39,7 @@ public:
 private:
     struct Current;
     bool readCurrent(Current& current);
-    void extractCurrent(const Current& current, const QString& folder, bool overwrite, ArchiveResult& result,
+    void extractCurrent(const Current& current, ExtractionFolder& folder, bool overwrite, ArchiveResult& result,
                         qint64& done, qint64 total, const ArchiveProgress& progress);
 
     void* m_zip = nullptr;
