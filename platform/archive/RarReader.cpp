@@ -170,7 +170,7 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
             break;
         }
         StagedFile file(*target);
-        if (!file.open(&error)) {
+        if (!file.open(&error, StagedFile::Place::DirectWhenFree)) {
             result.failEntry(entry.name, error);
             break;
         }

@@ -18,11 +18,22 @@ QString sysError() { return QString::fromLocal8Bit(strerror(errno)); }
 
 } // namespace
 
-bool StagedFile::open(QString* error) {
+bool StagedFile::open(QString* error, Place place) {
     using fnd::FileOps;
     static unsigned counter = 0;
+    static const pid_t pid = getpid();
+    m_direct = false;
+    if (place == Place::DirectWhenFree) {
+        m_fd = ::open(QFile::encodeName(m_target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      0666);
+        if (m_fd >= 0) {
+            m_direct = true;
+            m_tempPath = m_target;
+            return true;
+        }
+    }
     const QString folder = FileOps::deletingLastPathComponent(m_target);
-    const QString prefix = QStringLiteral(".%1.pagewick-%2-").arg(FileOps::lastPathComponent(m_target).left(64)).arg(getpid());
+    const QString prefix = QStringLiteral(".%1.pagewick-%2-").arg(FileOps::lastPathComponent(m_target).left(64)).arg(pid);
     // A new name each time, created exclusively at the usual mode for new files.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = FileOps::appendingPathComponent(folder, prefix + QString::number(++counter));
@@ -76,6 +87,10 @@ bool StagedFile::commit(Existing existing, QString* error) {
     m_fd = -1;
     if (::close(fd) != 0)
         return fail(QStringLiteral("\"%1\" could not be written: %2").arg(name, sysError()));
+    if (m_direct) {
+        m_tempPath.clear();
+        return true;
+    }
     const QByteArray from = QFile::encodeName(m_tempPath), to = QFile::encodeName(m_target);
     int rc = existing == Existing::Replace
                  ? rename(from.constData(), to.constData())

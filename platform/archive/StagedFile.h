@@ -7,6 +7,8 @@ namespace arc {
 
 // A file written under a temporary name beside its target and moved into place only when
 // complete, so a failed write never destroys what was there. Discarded unless committed.
+// When allowed and no item has the target's name, the file is created there directly
+// (exclusively, so nothing is replaced) and removed again if it is discarded.
 class StagedFile {
 public:
     explicit StagedFile(const QString& target) : m_target(target) {}
@@ -14,7 +16,8 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    bool open(QString* error);
+    enum class Place { Beside, DirectWhenFree };
+    bool open(QString* error, Place place = Place::Beside);
     bool write(const char* data, qint64 size, QString* error);
     qint64 size() const { return m_size; }
     void setModificationTime(std::time_t seconds) { m_mtime = seconds; }
@@ -29,6 +32,7 @@ private:
     QString m_target;
     QString m_tempPath;
     int m_fd = -1;
+    bool m_direct = false;
     qint64 m_size = 0;
     std::time_t m_mtime = 0;
 };

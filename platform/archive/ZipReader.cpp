@@ -146,7 +146,7 @@ void ZipReader::extractCurrent(const Current& current, ExtractionFolder& folder,
         return;
     }
     StagedFile file(*target);
-    if (!file.open(&error)) {
+    if (!file.open(&error, StagedFile::Place::DirectWhenFree)) {
         unzCloseCurrentFile(handle(m_zip));
         result.failEntry(entry.name, error);
         return;

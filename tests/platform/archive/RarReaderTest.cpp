@@ -132,4 +132,10 @@ TEST_F(RarReaderTest, TruncatedEntryNeverReplacesAnExistingFile) {
     EXPECT_EQ(readFile(dest + QStringLiteral("/keep.txt")), QByteArray("original"));
     EXPECT_EQ(readFile(dest + QStringLiteral("/first.txt")), QByteArray("complete"));
     EXPECT_EQ(FileOps::entryCount(dest), 2) << "no temporary file left behind";
+
+    // Where no file stood, the partial one is removed again.
+    const QString fresh = makeFolder(path(QStringLiteral("fresh")));
+    EXPECT_FALSE(reader.extractAll(fresh).ok);
+    EXPECT_EQ(FileOps::entryCount(fresh), 1);
+    EXPECT_FALSE(FileOps::exists(fresh + QStringLiteral("/keep.txt")));
 }
