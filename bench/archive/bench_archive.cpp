@@ -1,6 +1,6 @@
 // Zips and unzips a tree of files with ZipTool and with Info-ZIP's zip/unzip, and extracts a
 // stored RAR with RarReader and with bsdtar, all on the same data in the same run.
-//   bench_archive [--files N] [--mb TOTAL] [--big-gb G] [--dir WORKDIR] [--runs R] [--only zip|unzip|rar]
+//   bench_archive [--files N] [--mb TOTAL] [--big-gb G] [--dir WORKDIR] [--runs R] [--only zip|unzip|rar|big]
 // Defaults: 2000 files, 1024 MB, a 5 GB single-file archive for the memory check, 2 runs.
 #include "archive/RarReader.h"
 #include "archive/ZipTool.h"
@@ -53,8 +53,9 @@ Options parse(const QStringList& args) {
 // Half the files are text-like (deflate shrinks them about 3x), half random bytes.
 qint64 makeTree(const QString& root, const Options& o) {
     std::mt19937_64 rng(42);
-    const char* words[] = {"document ", "library ", "page ", "reader ", "folder ", "archive ", "the ", "of ",
-                           "and ", "zip ", "chapter ", "index ", "\n", "notes ", "1984 ", "quick "};
+    const char* words[] = {"document ", "library ", "page ", "reader ", "folder ",  "archive ",
+                           "the ",      "of ",      "and ",  "zip ",    "chapter ", "index ",
+                           "\n",        "notes ",   "1984 ", "quick "};
     const qint64 average = o.totalMb * 1024 * 1024 / o.files;
     qint64 total = 0;
     QByteArray buffer;
@@ -62,8 +63,10 @@ qint64 makeTree(const QString& root, const Options& o) {
         const QString folder = QStringLiteral("%1/group %2/sub %3").arg(root).arg(i % 40).arg(i % 3);
         QDir().mkpath(folder);
         const qint64 size = average / 2 + qint64(rng() % quint64(average));
-        QFile f(QStringLiteral("%1/file %2.%3").arg(folder).arg(i).arg(i % 2 ? QStringLiteral("bin")
-                                                                             : QStringLiteral("txt")));
+        QFile f(QStringLiteral("%1/file %2.%3")
+                    .arg(folder)
+                    .arg(i)
+                    .arg(i % 2 ? QStringLiteral("bin") : QStringLiteral("txt")));
         if (!f.open(QIODevice::WriteOnly))
             return -1;
         for (qint64 left = size; left > 0;) {
@@ -115,7 +118,9 @@ double peakRssMb() {
     return usage.ru_maxrss / 1024.0;
 }
 
-qint64 fileSize(const QString& path) { return QFileInfo(path).size(); }
+qint64 fileSize(const QString& path) {
+    return QFileInfo(path).size();
+}
 
 struct Workload {
     const char* name;
@@ -144,8 +149,8 @@ void measure(const Workload& w, int runs, qint64 bytes) {
         }
     }
     const double mb = bytes / 1048576.0;
-    std::printf("%-6s ours %7.2f s (%6.1f MB/s)   %-10s %7.2f s (%6.1f MB/s)\n", w.name, best[0], mb / best[0],
-                w.anchorName, best[1], mb / best[1]);
+    std::printf("%-6s ours %7.2f s (%6.1f MB/s)   %-10s %7.2f s (%6.1f MB/s)\n", w.name, best[0],
+                mb / best[0], w.anchorName, best[1], mb / best[1]);
     std::printf("ratio: %.2f\n", best[0] / best[1]);
     std::fflush(stdout);
 }
@@ -161,60 +166,69 @@ int main(int argc, char** argv) {
         return 1;
     const QString work = temp.path();
     const QString tree = work + QStringLiteral("/tree");
-    const qint64 bytes = makeTree(tree, o);
-    std::printf("tree: %d files, %.1f MB (half text-like, half random), best of %d runs, deflate level 6\n", o.files,
-                bytes / 1048576.0, o.runs);
-
-    const QString ourZip = work + QStringLiteral("/ours.zip"), theirZip = work + QStringLiteral("/theirs.zip");
     const QString out = work + QStringLiteral("/out");
     auto clearOut = [&](int = 0) { fnd::FileOps::removeRecursively(out); };
+    if (o.only != QLatin1String("big")) {
+        const qint64 bytes = makeTree(tree, o);
+        std::printf(
+            "tree: %d files, %.1f MB (half text-like, half random), best of %d runs, deflate level 6\n",
+            o.files, bytes / 1048576.0, o.runs);
 
-    measure({"zip",
-             [&] { return arc::ZipTool::zipItems(work, {QStringLiteral("tree")}, ourZip).ok; },
-             [&] { return runTool(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"),
-                                                           QStringLiteral("-6"), theirZip, QStringLiteral("tree")},
-                                  work); },
-             [&](int which) { QFile::remove(which == 0 ? ourZip : theirZip); },
-             "zip -r"},
-            o.runs, bytes);
-    std::printf("       archive sizes: ours %.1f MB, zip -r %.1f MB; unzip -t of ours: %s\n",
-                fileSize(ourZip) / 1048576.0, fileSize(theirZip) / 1048576.0,
-                runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), ourZip}) ? "ok" : "FAILED");
-    QFile::remove(theirZip);
+        const QString ourZip = work + QStringLiteral("/ours.zip"),
+                      theirZip = work + QStringLiteral("/theirs.zip");
 
-    measure({"unzip",
-             [&] { return arc::ZipTool::unzipInto(ourZip, out).ok; },
-             [&] { return runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), ourZip, QStringLiteral("-d"), out}); },
-             clearOut, "unzip"},
-            o.runs, bytes);
-    QFile::remove(ourZip);
+        measure({"zip", [&] { return arc::ZipTool::zipItems(work, {QStringLiteral("tree")}, ourZip).ok; },
+                 [&] {
+                     return runTool(QStringLiteral("zip"),
+                                    {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-6"),
+                                     theirZip, QStringLiteral("tree")},
+                                    work);
+                 },
+                 [&](int which) { QFile::remove(which == 0 ? ourZip : theirZip); }, "zip -r"},
+                o.runs, bytes);
+        std::printf("       archive sizes: ours %.1f MB, zip -r %.1f MB; unzip -t of ours: %s\n",
+                    fileSize(ourZip) / 1048576.0, fileSize(theirZip) / 1048576.0,
+                    runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), ourZip}) ? "ok" : "FAILED");
+        QFile::remove(theirZip);
 
-    const QString rar = work + QStringLiteral("/tree.rar");
-    {
-        RarV4Writer writer(rar);
-        fnd::FileOps::walk(tree, [&](const QFileInfo& info) {
-            if (info.isFile())
-                writer.addFileFromDisk(QDir(tree).relativeFilePath(info.filePath()).toUtf8(), info.filePath());
-            return true;
-        });
-        if (!writer.finish())
-            return 1;
+        measure({"unzip", [&] { return arc::ZipTool::unzipInto(ourZip, out).ok; },
+                 [&] {
+                     return runTool(QStringLiteral("unzip"),
+                                    {QStringLiteral("-q"), ourZip, QStringLiteral("-d"), out});
+                 },
+                 clearOut, "unzip"},
+                o.runs, bytes);
+        QFile::remove(ourZip);
+
+        const QString rar = work + QStringLiteral("/tree.rar");
+        {
+            RarV4Writer writer(rar);
+            fnd::FileOps::walk(tree, [&](const QFileInfo& info) {
+                if (info.isFile())
+                    writer.addFileFromDisk(QDir(tree).relativeFilePath(info.filePath()).toUtf8(),
+                                           info.filePath());
+                return true;
+            });
+            if (!writer.finish())
+                return 1;
+        }
+        measure({"rar",
+                 [&] {
+                     arc::RarReader reader;
+                     return reader.open(rar) && reader.extractAll(out).ok;
+                 },
+                 [&] {
+                     QDir().mkpath(out);
+                     return runTool(QStringLiteral("bsdtar"),
+                                    {QStringLiteral("-xf"), rar, QStringLiteral("-C"), out});
+                 },
+                 clearOut, "bsdtar -xf"},
+                o.runs, bytes);
+        clearOut();
+        QFile::remove(rar);
+        fnd::FileOps::removeRecursively(tree);
+        std::printf("peak RSS (ours, tree workloads): %.1f MB\n", peakRssMb());
     }
-    measure({"rar",
-             [&] {
-                 arc::RarReader reader;
-                 return reader.open(rar) && reader.extractAll(out).ok;
-             },
-             [&] {
-                 QDir().mkpath(out);
-                 return runTool(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), rar, QStringLiteral("-C"), out});
-             },
-             clearOut, "bsdtar -xf"},
-            o.runs, bytes);
-    clearOut();
-    QFile::remove(rar);
-    fnd::FileOps::removeRecursively(tree);
-    std::printf("peak RSS (ours, tree workloads): %.1f MB\n", peakRssMb());
 
     if (o.bigGb > 0) {
         // One file past 4 GB: zip64 must be used, and memory must stay flat.
@@ -226,13 +240,20 @@ int main(int argc, char** argv) {
         big.close();
         const QString bigZip = work + QStringLiteral("/big.zip");
         bool ok = false;
-        const double zipS = seconds([&] { return arc::ZipTool::zipItems(work, {QStringLiteral("big")}, bigZip).ok; }, &ok);
+        QString error;
+        auto check = [&](const arc::ArchiveResult& r) {
+            error = r.error;
+            return r.ok;
+        };
+        const double zipS = seconds(
+            [&] { return check(arc::ZipTool::zipItems(work, {QStringLiteral("big")}, bigZip)); }, &ok);
         std::printf("big: zip of a %d GB file %.2f s (%s), archive %.1f MB, unzip -t: %s\n", o.bigGb, zipS,
-                    ok ? "ok" : "FAILED", fileSize(bigZip) / 1048576.0,
+                    ok ? "ok" : qPrintable(QStringLiteral("FAILED: ") + error), fileSize(bigZip) / 1048576.0,
                     runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), bigZip}) ? "ok" : "FAILED");
         fnd::FileOps::removeRecursively(bigDir);
-        const double unzipS = seconds([&] { return arc::ZipTool::unzipInto(bigZip, out).ok; }, &ok);
-        std::printf("big: unzip %.2f s (%s), extracted %.1f GB\n", unzipS, ok ? "ok" : "FAILED",
+        const double unzipS = seconds([&] { return check(arc::ZipTool::unzipInto(bigZip, out)); }, &ok);
+        std::printf("big: unzip %.2f s (%s), extracted %.1f GB\n", unzipS,
+                    ok ? "ok" : qPrintable(QStringLiteral("FAILED: ") + error),
                     fileSize(out + QStringLiteral("/huge.bin")) / 1073741824.0);
         clearOut();
         std::printf("peak RSS (ours, all workloads): %.1f MB\n", peakRssMb());

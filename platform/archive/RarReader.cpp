@@ -206,10 +206,9 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
     return result;
 }
 
-ArchiveResult RarReader::extractInto(const QString& archivePath, const QString& folder, QString* createdFolder,
-                                     const ArchiveProgress& progress) {
-    const QString stem = FileOps::lastPathComponent(FileOps::deletingPathExtension(archivePath));
-    const QString destination = FileOps::appendingPathComponent(folder, FileOps::firstFreeName(folder, stem));
+ArchiveResult RarReader::extractBeside(const QString& archivePath, QString* createdFolder,
+                                       const ArchiveProgress& progress) {
+    const QString destination = EntryPath::uniqueDestination(archivePath);
     ArchiveResult result;
     if (!QDir().mkpath(destination)) {
         result.fail(QStringLiteral("The folder \"%1\" could not be created.").arg(FileOps::lastPathComponent(destination)));

@@ -33,10 +33,11 @@ public:
     // An error ends the work and keeps what was written.
     ArchiveResult extractAll(const QString& destination, const ArchiveProgress& progress = {});
 
-    // Makes the folder named after the archive without its extension in `folder`, made unique
-    // ("x 1", "x 2"…), at once, and extracts into it even when the archive cannot be read.
-    static ArchiveResult extractInto(const QString& archivePath, const QString& folder,
-                                     QString* createdFolder = nullptr, const ArchiveProgress& progress = {});
+    // Makes the folder beside the archive named after it without its extension, made unique
+    // ("x 1", "x 2"…), at once (so it stays, empty, when the archive cannot be read), and
+    // extracts into it.
+    static ArchiveResult extractBeside(const QString& archivePath, QString* createdFolder = nullptr,
+                                       const ArchiveProgress& progress = {});
 
 private:
     QString m_path;

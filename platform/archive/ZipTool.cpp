@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace arc {
@@ -63,6 +64,10 @@ ArchiveResult ZipTool::zipItems(const QString& folder, const QStringList& names,
     ArchiveResult result;
     if (names.isEmpty())
         return result;
+    if (FileOps::exists(archivePath)) {
+        result.fail(QStringLiteral("An item named \"%1\" already exists.").arg(FileOps::lastPathComponent(archivePath)));
+        return result;
+    }
     const QList<Source> sources = sourcesFor(folder, names, result);
     qint64 total = 0;
     for (const Source& s : sources)
@@ -91,6 +96,24 @@ ArchiveResult ZipTool::zipItems(const QString& folder, const QStringList& names,
     }
     if (!writer.close())
         result.fail(writer.errorString());
+    return result;
+}
+
+ArchiveResult ZipTool::zipForAttachment(const QString& folder, const QString& name, const QString& privateRoot,
+                                        QString* archivePath) {
+    ArchiveResult result;
+    QByteArray templ = QFile::encodeName(FileOps::appendingPathComponent(privateRoot, QStringLiteral("zip-XXXXXX")));
+    if (!QDir().mkpath(privateRoot) || !mkdtemp(templ.data())) {
+        result.fail(QStringLiteral("A temporary folder for the archive could not be created."));
+        return result;
+    }
+    const QString archive =
+        FileOps::appendingPathComponent(QFile::decodeName(templ), FileOps::appendingPathExtension(name, QStringLiteral("zip")));
+    result = zipItems(folder, {name}, archive);
+    if (archivePath)
+        *archivePath = result.ok ? archive : QString();
+    if (!result.ok)
+        FileOps::removeRecursively(QFile::decodeName(templ));
     return result;
 }
 

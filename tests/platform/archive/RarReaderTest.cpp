@@ -74,7 +74,7 @@ TEST_F(RarReaderTest, ExtractsFoldersAndFilesAndLeavesOutWhatMustNotBeWritten) {
     ASSERT_TRUE(w.finish());
 
     QString created;
-    const auto result = RarReader::extractInto(path(QStringLiteral("Comic.cbr")), folder(), &created);
+    const auto result = RarReader::extractBeside(path(QStringLiteral("Comic.cbr")), &created);
     EXPECT_EQ(created, path(QStringLiteral("Comic")));
     EXPECT_EQ(tree(created), (QStringList{QString::fromUtf8("café/"), QString::fromUtf8("café/ok.txt"),
                                           QStringLiteral("ch1/"), QStringLiteral("ch1/pages/"),
@@ -106,7 +106,7 @@ TEST_F(RarReaderTest, UnreadableArchivesLeaveAnEmptyUniqueFolderAndSayWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
         QString created;
-        const auto result = RarReader::extractInto(path(QString::fromUtf8(c.archive)), folder(), &created);
+        const auto result = RarReader::extractBeside(path(QString::fromUtf8(c.archive)), &created);
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.error.isEmpty());
         EXPECT_EQ(created, path(QString::fromUtf8(c.folder)));

@@ -271,3 +271,23 @@ TEST_F(ZipToolTest, UniqueDestinationCountsUpPastTakenNames) {
     makeFolder(path(QStringLiteral("x 1")));
     EXPECT_EQ(arc::EntryPath::uniqueDestination(path(QStringLiteral("x.zip"))), path(QStringLiteral("x 2")));
 }
+
+TEST_F(ZipToolTest, ArchiveForSendingIsMadePrivatelyAndLeavesTheUsersFilesAlone) {
+    makeFile(path(QStringLiteral("Photos/p.jpg")), QByteArray("jpeg"));
+    makeFile(path(QStringLiteral("Photos.zip")), QByteArray("the user's own archive"));
+    const QString privateRoot = home() + QStringLiteral("/tmp/outgoing");
+    QString archive;
+    const auto result = ZipTool::zipForAttachment(documents(), QStringLiteral("Photos"), privateRoot, &archive);
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(FileOps::lastPathComponent(archive), QStringLiteral("Photos.zip"));
+    EXPECT_TRUE(FileOps::isStrictlyInside(privateRoot, archive));
+    EXPECT_EQ(entryNames(archive), QStringList{QStringLiteral("p.jpg")});
+    EXPECT_EQ(readFile(path(QStringLiteral("Photos.zip"))), QByteArray("the user's own archive"));
+    EXPECT_EQ(FileOps::entryCount(documents()), 2);
+
+    // A second one for the same folder gets its own private folder.
+    QString second;
+    ASSERT_TRUE(ZipTool::zipForAttachment(documents(), QStringLiteral("Photos"), privateRoot, &second).ok);
+    EXPECT_NE(second, archive);
+    EXPECT_TRUE(FileOps::exists(archive));
+}
