@@ -3,13 +3,16 @@
 #include "archive/EntryPath.h"
 #include "archive/ExtractionFolder.h"
 #include "archive/StagedFile.h"
+#include "archive/ZipEntryData.h"
 #include "foundation/FileOps.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace arc {
 namespace {
@@ -37,6 +40,7 @@ std::time_t localSeconds(const tm_unz& t) {
 struct ZipReader::Current {
     Entry entry;
     std::time_t modified = 0;
+    std::optional<ZipEntryLocation> location;
 };
 
 bool ZipReader::open(const QString& archivePath) {
@@ -44,7 +48,11 @@ bool ZipReader::open(const QString& archivePath) {
     m_error.clear();
     m_name = fnd::FileOps::lastPathComponent(archivePath);
     m_zip = unzOpen64(QFile::encodeName(archivePath).constData());
-    if (!m_zip) {
+    // Entry data is read directly: the directory reader takes 64-bit sizes and offsets wrongly
+    // on some builds, so they are taken from the records themselves.
+    m_fd = ::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (!m_zip || m_fd < 0) {
+        close();
         m_error = QStringLiteral("\"%1\" is not a zip archive that can be read.").arg(m_name);
         return false;
     }
@@ -55,6 +63,10 @@ void ZipReader::close() {
     if (m_zip) {
         unzClose(handle(m_zip));
         m_zip = nullptr;
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 
@@ -67,7 +79,8 @@ bool ZipReader::readCurrent(Current& current) {
         return false;
     const mode_t mode = mode_t(info.external_fa >> 16);
     current.entry.name = EntryPath::decodeZipName(raw, info.flag & kUtf8NamesFlag);
-    current.entry.size = qint64(info.uncompressed_size);
+    current.location = ZipEntryData::locate(m_fd, unzGetOffset64(handle(m_zip)));
+    current.entry.size = current.location ? qint64(current.location->uncompressedSize) : 0;
     current.entry.folder = EntryPath::namesFolder(current.entry.name);
     current.entry.link = (info.version >> 8) == kHostUnix && S_ISLNK(mode);
     current.entry.encrypted = info.flag & kEncryptedFlag;
@@ -101,7 +114,8 @@ ArchiveResult ZipReader::extractAll(const QString& folder, bool overwrite, const
         result.fail(QStringLiteral("The folder \"%1\" could not be created.").arg(fnd::FileOps::lastPathComponent(folder)));
         return result;
     }
-    m_buffer.resize(kChunk);
+    m_in.resize(kChunk);
+    m_out.resize(kChunk);
     qint64 done = 0;
     ExtractionFolder destination(folder);
     int rc = unzGoToFirstFile(handle(m_zip));
@@ -141,40 +155,39 @@ void ZipReader::extractCurrent(const Current& current, ExtractionFolder& folder,
         result.failEntry(entry.name, QStringLiteral("An item named \"%1\" already exists.").arg(*relative));
         return;
     }
-    if (unzOpenCurrentFile(handle(m_zip)) != UNZ_OK) {
-        result.failEntry(entry.name, QStringLiteral("\"%1\" uses a method that cannot be read.").arg(entry.name));
+    if (!current.location) {
+        result.failEntry(entry.name, QStringLiteral("\"%1\" is damaged and was not extracted.").arg(entry.name));
         return;
     }
     StagedFile file(*target);
     if (!file.open(&error, StagedFile::Place::DirectWhenFree)) {
-        unzCloseCurrentFile(handle(m_zip));
         result.failEntry(entry.name, error);
         return;
     }
-    for (;;) {
-        const int n = unzReadCurrentFile(handle(m_zip), m_buffer.data(), unsigned(m_buffer.size()));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            unzCloseCurrentFile(handle(m_zip));
-            result.failEntry(entry.name, QStringLiteral("\"%1\" is damaged and was not extracted.").arg(entry.name));
-            return;
-        }
-        if (!file.write(m_buffer.data(), n, &error)) {
-            unzCloseCurrentFile(handle(m_zip));
-            result.failEntry(entry.name, error);
-            return;
-        }
-        done += n;
+    const auto outcome = ZipEntryData::read(m_fd, *current.location, m_in, m_out, [&](const char* data, size_t size) {
+        if (!file.write(data, qint64(size), &error))
+            return false;
+        done += qint64(size);
         if (progress && !progress(done, total)) {
-            unzCloseCurrentFile(handle(m_zip));
             result.cancelled = true;
-            result.fail(QStringLiteral("Unzipping was cancelled."));
-            return;
+            return false;
         }
-    }
-    if (unzCloseCurrentFile(handle(m_zip)) != UNZ_OK) { // CRC mismatch
+        return true;
+    });
+    switch (outcome) {
+    case ZipEntryData::Outcome::Ok:
+        break;
+    case ZipEntryData::Outcome::UnknownMethod:
+        result.failEntry(entry.name, QStringLiteral("\"%1\" is packed in a way that cannot be read.").arg(entry.name));
+        return;
+    case ZipEntryData::Outcome::Damaged:
         result.failEntry(entry.name, QStringLiteral("\"%1\" is damaged and was not extracted.").arg(entry.name));
+        return;
+    case ZipEntryData::Outcome::Stopped:
+        if (result.cancelled)
+            result.fail(QStringLiteral("Unzipping was cancelled."));
+        else
+            result.failEntry(entry.name, error);
         return;
     }
     file.setModificationTime(current.modified);

@@ -45,7 +45,9 @@ private:
     void* m_zip = nullptr;
     QString m_name;
     QString m_error;
-    std::vector<char> m_buffer;
+    int m_fd = -1;
+    std::vector<char> m_in;
+    std::vector<char> m_out;
 };
 
 } // namespace arc

@@ -291,3 +291,51 @@ TEST_F(ZipToolTest, ArchiveForSendingIsMadePrivatelyAndLeavesTheUsersFilesAlone)
     EXPECT_NE(second, archive);
     EXPECT_TRUE(FileOps::exists(archive));
 }
+
+TEST_F(ZipToolTest, ArchivesFromAnotherToolExtractInEveryLayout) {
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += "line " + QByteArray::number(i) + " of a text that packs well\n";
+    const QString src = makeFolder(path(QStringLiteral("src")));
+    makeFile(src + QStringLiteral("/text.txt"), text);
+    makeFile(src + QStringLiteral("/sub/small.txt"), QByteArray("small"));
+    makeFile(src + QStringLiteral("/empty.txt"), QByteArray());
+
+    const struct {
+        const char* name;
+        QStringList zipArgs; // run in src; "-" writes to stdout, which needs trailing data descriptors
+    } cases[] = {
+        {"plain", {QStringLiteral("-r")}},
+        {"stored", {QStringLiteral("-r"), QStringLiteral("-0")}},
+        {"forced 64-bit", {QStringLiteral("-r"), QStringLiteral("-fz")}},
+        {"streamed", {QStringLiteral("-r")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString archive = path(QString::fromUtf8(c.name) + QStringLiteral(".zip"));
+        QProcess zip;
+        zip.setWorkingDirectory(src);
+        const bool streamed = QByteArray(c.name) == "streamed";
+        if (streamed)
+            zip.setStandardOutputFile(archive);
+        zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q")} + c.zipArgs +
+                                             QStringList{streamed ? QStringLiteral("-") : archive, QStringLiteral(".")});
+        ASSERT_TRUE(zip.waitForFinished(30000));
+        ASSERT_EQ(zip.exitCode(), 0);
+
+        ZipReader reader;
+        ASSERT_TRUE(reader.open(archive));
+        for (const auto& e : reader.entries()) {
+            if (e.name == QLatin1String("text.txt")) {
+                EXPECT_EQ(e.size, text.size());
+            }
+        }
+        const QString dest = path(QString::fromUtf8(c.name));
+        const auto result = ZipTool::unzipInto(archive, dest);
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_EQ(readFile(dest + QStringLiteral("/text.txt")), text);
+        EXPECT_EQ(readFile(dest + QStringLiteral("/sub/small.txt")), QByteArray("small"));
+        EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/empty.txt")).isFile());
+        EXPECT_EQ(result.written, 3);
+    }
+}
