@@ -139,7 +139,8 @@ void measure(const Workload& w, int runs, qint64 bytes) {
     }
     double best[2] = {1e18, 1e18};
     for (int r = 0; r < runs; ++r) {
-        for (int which = 0; which < 2; ++which) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn + r) % 2; // alternate who goes first
             w.reset(which);
             bool ok = false;
             const double s = seconds(which == 0 ? w.ours : w.anchor, &ok);

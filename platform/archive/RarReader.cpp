@@ -11,13 +11,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <vector>
 
 namespace arc {
 namespace {
 using fnd::FileOps;
-constexpr size_t kChunk = 1 << 20;
-constexpr size_t kReadBlock = 1 << 18;
+constexpr size_t kReadBlock = 1 << 20;
 
 // One front-to-back pass over the archive; the reader streams and cannot go back.
 class Pass {
@@ -142,7 +140,6 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
     // Then each file, in archive order, in chunks.
     const qint64 total = QFileInfo(m_path).size();
     Pass pass(m_path);
-    std::vector<char> buffer(kChunk);
     archive_entry* e = nullptr;
     for (;;) {
         const Pass::Next n = pass.next(&e);
@@ -174,9 +171,17 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
             result.failEntry(entry.name, error);
             break;
         }
-        la_ssize_t got = 0;
-        while ((got = archive_read_data(pass.get(), buffer.data(), buffer.size())) > 0) {
-            if (!file.write(buffer.data(), got, &error))
+        // Blocks come straight from the reader's buffer; a stored entry arrives in order.
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        int rc = ARCHIVE_OK;
+        while ((rc = archive_read_data_block(pass.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+            if (offset != file.size()) {
+                rc = ARCHIVE_FAILED;
+                break;
+            }
+            if (!file.write(static_cast<const char*>(block), qint64(size), &error))
                 break;
             if (progress && !progress(archive_filter_bytes(pass.get(), -1), total)) {
                 result.cancelled = true;
@@ -188,9 +193,9 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
             result.failEntry(entry.name, error);
             break;
         }
-        if (got < 0) {
+        if (rc != ARCHIVE_EOF) {
             result.failEntry(entry.name, damaged(archiveName, pass.error()));
-            if (got == ARCHIVE_FATAL)
+            if (rc == ARCHIVE_FATAL)
                 break;
             continue;
         }
