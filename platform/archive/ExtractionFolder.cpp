@@ -1,5 +1,6 @@
 #include "archive/ExtractionFolder.h"
 
+#include "archive/ArchiveResult.h"
 #include "foundation/FileOps.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ void setError(QString* error, const QString& text) {
 }
 
 QString outside(const QString& relative) {
-    return QStringLiteral("\"%1\" would lie outside the destination folder.").arg(relative);
+    return archiveText("\"%1\" would lie outside the destination folder.").arg(relative);
 }
 } // namespace
 
@@ -40,11 +41,11 @@ std::optional<QString> ExtractionFolder::makeFolder(const QString& relative, QSt
         struct stat st;
         if (lstat(encoded.constData(), &st) == 0) {
             if (!S_ISDIR(st.st_mode)) { // a file or a link is in the way; never go through it
-                setError(error, QStringLiteral("An item named \"%1\" is in the way of a folder.").arg(part));
+                setError(error, archiveText("An item named \"%1\" is in the way of a folder.").arg(part));
                 return std::nullopt;
             }
         } else if (mkdir(encoded.constData(), 0777) != 0 && errno != EEXIST) {
-            setError(error, QStringLiteral("The folder \"%1\" could not be created: %2")
+            setError(error, archiveText("The folder \"%1\" could not be created: %2")
                                 .arg(part, QString::fromLocal8Bit(strerror(errno))));
             return std::nullopt;
         }

@@ -70,8 +70,8 @@ RarReader::Entry describe(archive_entry* e) {
 }
 
 QString damaged(const QString& archiveName, const QString& detail) {
-    return detail.isEmpty() ? QStringLiteral("\"%1\" is damaged.").arg(archiveName)
-                            : QStringLiteral("\"%1\" is damaged: %2").arg(archiveName, detail);
+    return detail.isEmpty() ? archiveText("\"%1\" is damaged.").arg(archiveName)
+                            : archiveText("\"%1\" is damaged: %2").arg(archiveName, detail);
 }
 } // namespace
 
@@ -82,7 +82,7 @@ bool RarReader::open(const QString& archivePath) {
     archive_entry* entry = nullptr;
     // The format is known only once the first header has been read.
     if (!pass.opened() || pass.next(&entry) == Pass::Next::Fatal) {
-        m_error = QStringLiteral("\"%1\" is not a RAR archive that can be read.").arg(FileOps::lastPathComponent(archivePath));
+        m_error = archiveText("\"%1\" is not a RAR archive that can be read.").arg(FileOps::lastPathComponent(archivePath));
         return false;
     }
     m_path = archivePath;
@@ -112,11 +112,11 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
     ArchiveResult result;
     const QString archiveName = FileOps::lastPathComponent(m_path);
     if (m_path.isEmpty()) {
-        result.fail(m_error.isEmpty() ? QStringLiteral("No archive is open.") : m_error);
+        result.fail(m_error.isEmpty() ? archiveText("No archive is open.") : m_error);
         return result;
     }
     if (!QDir().mkpath(destination)) {
-        result.fail(QStringLiteral("The folder \"%1\" could not be created.").arg(FileOps::lastPathComponent(destination)));
+        result.fail(archiveText("The folder \"%1\" could not be created.").arg(FileOps::lastPathComponent(destination)));
         return result;
     }
 
@@ -185,7 +185,7 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
                 break;
             if (progress && !progress(archive_filter_bytes(pass.get(), -1), total)) {
                 result.cancelled = true;
-                result.fail(QStringLiteral("Extracting was cancelled."));
+                result.fail(archiveText("Extracting was cancelled."));
                 return result;
             }
         }
@@ -216,7 +216,7 @@ ArchiveResult RarReader::extractBeside(const QString& archivePath, QString* crea
     const QString destination = EntryPath::uniqueDestination(archivePath);
     ArchiveResult result;
     if (!QDir().mkpath(destination)) {
-        result.fail(QStringLiteral("The folder \"%1\" could not be created.").arg(FileOps::lastPathComponent(destination)));
+        result.fail(archiveText("The folder \"%1\" could not be created.").arg(FileOps::lastPathComponent(destination)));
         return result;
     }
     if (createdFolder)

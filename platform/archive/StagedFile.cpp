@@ -1,5 +1,6 @@
 #include "archive/StagedFile.h"
 
+#include "archive/ArchiveResult.h"
 #include "foundation/FileOps.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ bool StagedFile::open(QString* error, Place place) {
             break;
     }
     if (error)
-        *error = QStringLiteral("\"%1\" could not be written: %2").arg(FileOps::lastPathComponent(m_target), sysError());
+        *error = archiveText("\"%1\" could not be written: %2").arg(FileOps::lastPathComponent(m_target), sysError());
     return false;
 }
 
@@ -58,7 +59,7 @@ bool StagedFile::write(const char* data, qint64 size, QString* error) {
             if (errno == EINTR)
                 continue;
             if (error)
-                *error = QStringLiteral("\"%1\" could not be written: %2")
+                *error = archiveText("\"%1\" could not be written: %2")
                              .arg(fnd::FileOps::lastPathComponent(m_target), sysError());
             return false;
         }
@@ -78,7 +79,7 @@ bool StagedFile::commit(Existing existing, QString* error) {
         return false;
     };
     if (m_fd < 0)
-        return fail(QStringLiteral("\"%1\" could not be written.").arg(name));
+        return fail(archiveText("\"%1\" could not be written.").arg(name));
     if (m_mtime != 0) {
         const timespec times[2] = {{0, UTIME_OMIT}, {m_mtime, 0}};
         futimens(m_fd, times);
@@ -86,7 +87,7 @@ bool StagedFile::commit(Existing existing, QString* error) {
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
-        return fail(QStringLiteral("\"%1\" could not be written: %2").arg(name, sysError()));
+        return fail(archiveText("\"%1\" could not be written: %2").arg(name, sysError()));
     if (m_direct) {
         m_tempPath.clear();
         return true;
@@ -103,8 +104,8 @@ bool StagedFile::commit(Existing existing, QString* error) {
             rc = rename(from.constData(), to.constData());
     }
     if (rc != 0)
-        return fail(errno == EEXIST ? QStringLiteral("An item named \"%1\" already exists.").arg(name)
-                                    : QStringLiteral("\"%1\" could not be written: %2").arg(name, sysError()));
+        return fail(errno == EEXIST ? archiveText("An item named \"%1\" already exists.").arg(name)
+                                    : archiveText("\"%1\" could not be written: %2").arg(name, sysError()));
     m_tempPath.clear();
     return true;
 }

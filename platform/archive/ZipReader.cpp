@@ -53,7 +53,7 @@ bool ZipReader::open(const QString& archivePath) {
     m_fd = ::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC);
     if (!m_zip || m_fd < 0) {
         close();
-        m_error = QStringLiteral("\"%1\" is not a zip archive that can be read.").arg(m_name);
+        m_error = archiveText("\"%1\" is not a zip archive that can be read.").arg(m_name);
         return false;
     }
     return true;
@@ -104,14 +104,14 @@ QList<ZipReader::Entry> ZipReader::entries() {
 ArchiveResult ZipReader::extractAll(const QString& folder, bool overwrite, const ArchiveProgress& progress) {
     ArchiveResult result;
     if (!m_zip) {
-        result.fail(m_error.isEmpty() ? QStringLiteral("No archive is open.") : m_error);
+        result.fail(m_error.isEmpty() ? archiveText("No archive is open.") : m_error);
         return result;
     }
     qint64 total = 0;
     for (const Entry& e : entries())
         total += e.size;
     if (!QDir().mkpath(folder)) {
-        result.fail(QStringLiteral("The folder \"%1\" could not be created.").arg(fnd::FileOps::lastPathComponent(folder)));
+        result.fail(archiveText("The folder \"%1\" could not be created.").arg(fnd::FileOps::lastPathComponent(folder)));
         return result;
     }
     m_in.resize(kChunk);
@@ -122,13 +122,13 @@ ArchiveResult ZipReader::extractAll(const QString& folder, bool overwrite, const
     for (; rc == UNZ_OK && !result.cancelled; rc = unzGoToNextFile(handle(m_zip))) {
         Current current;
         if (!readCurrent(current)) {
-            result.fail(QStringLiteral("\"%1\" is damaged.").arg(m_name));
+            result.fail(archiveText("\"%1\" is damaged.").arg(m_name));
             return result;
         }
         extractCurrent(current, destination, overwrite, result, done, total, progress);
     }
     if (rc != UNZ_OK && rc != UNZ_END_OF_LIST_OF_FILE && !result.cancelled)
-        result.fail(QStringLiteral("\"%1\" is damaged; not every entry could be read.").arg(m_name));
+        result.fail(archiveText("\"%1\" is damaged; not every entry could be read.").arg(m_name));
     return result;
 }
 
@@ -152,11 +152,11 @@ void ZipReader::extractCurrent(const Current& current, ExtractionFolder& folder,
         return;
     }
     if (fnd::FileOps::exists(*target) && (!overwrite || fnd::FileOps::isDirectory(*target))) {
-        result.failEntry(entry.name, QStringLiteral("An item named \"%1\" already exists.").arg(*relative));
+        result.failEntry(entry.name, archiveText("An item named \"%1\" already exists.").arg(*relative));
         return;
     }
     if (!current.location) {
-        result.failEntry(entry.name, QStringLiteral("\"%1\" is damaged and was not extracted.").arg(entry.name));
+        result.failEntry(entry.name, archiveText("\"%1\" is damaged and was not extracted.").arg(entry.name));
         return;
     }
     StagedFile file(*target);
@@ -178,14 +178,14 @@ void ZipReader::extractCurrent(const Current& current, ExtractionFolder& folder,
     case ZipEntryData::Outcome::Ok:
         break;
     case ZipEntryData::Outcome::UnknownMethod:
-        result.failEntry(entry.name, QStringLiteral("\"%1\" is packed in a way that cannot be read.").arg(entry.name));
+        result.failEntry(entry.name, archiveText("\"%1\" is packed in a way that cannot be read.").arg(entry.name));
         return;
     case ZipEntryData::Outcome::Damaged:
-        result.failEntry(entry.name, QStringLiteral("\"%1\" is damaged and was not extracted.").arg(entry.name));
+        result.failEntry(entry.name, archiveText("\"%1\" is damaged and was not extracted.").arg(entry.name));
         return;
     case ZipEntryData::Outcome::Stopped:
         if (result.cancelled)
-            result.fail(QStringLiteral("Unzipping was cancelled."));
+            result.fail(archiveText("Unzipping was cancelled."));
         else
             result.failEntry(entry.name, error);
         return;

@@ -45,7 +45,7 @@ QList<Source> sourcesFor(const QString& folder, const QStringList& names, Archiv
         const auto path = FileOps::childPath(folder, name);
         struct stat st;
         if (!path || lstat(QFile::encodeName(*path).constData(), &st) != 0) {
-            result.failEntry(name, QStringLiteral("\"%1\" no longer exists.").arg(name));
+            result.failEntry(name, archiveText("\"%1\" no longer exists.").arg(name));
             continue;
         }
         if (S_ISDIR(st.st_mode))
@@ -65,7 +65,7 @@ ArchiveResult ZipTool::zipItems(const QString& folder, const QStringList& names,
     if (names.isEmpty())
         return result;
     if (FileOps::exists(archivePath)) {
-        result.fail(QStringLiteral("An item named \"%1\" already exists.").arg(FileOps::lastPathComponent(archivePath)));
+        result.fail(archiveText("An item named \"%1\" already exists.").arg(FileOps::lastPathComponent(archivePath)));
         return result;
     }
     const QList<Source> sources = sourcesFor(folder, names, result);
@@ -85,7 +85,7 @@ ArchiveResult ZipTool::zipItems(const QString& folder, const QStringList& names,
             ++result.written;
             break;
         case ZipWriter::Added::Unreadable:
-            result.failEntry(s.entryName, QStringLiteral("\"%1\" could not be read.").arg(s.entryName));
+            result.failEntry(s.entryName, archiveText("\"%1\" could not be read.").arg(s.entryName));
             break;
         case ZipWriter::Added::Failed:
             result.cancelled = writer.cancelled();
@@ -104,7 +104,7 @@ ArchiveResult ZipTool::zipForAttachment(const QString& folder, const QString& na
     ArchiveResult result;
     QByteArray templ = QFile::encodeName(FileOps::appendingPathComponent(privateRoot, QStringLiteral("zip-XXXXXX")));
     if (!QDir().mkpath(privateRoot) || !mkdtemp(templ.data())) {
-        result.fail(QStringLiteral("A temporary folder for the archive could not be created."));
+        result.fail(archiveText("A temporary folder for the archive could not be created."));
         return result;
     }
     const QString archive =

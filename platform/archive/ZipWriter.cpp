@@ -86,7 +86,7 @@ bool ZipWriter::create(const QString& archivePath, StagedFile::Existing existing
     m_zip = zipOpen64(QFile::encodeName(m_file->tempPath()).constData(), APPEND_STATUS_CREATE);
     if (!m_zip) {
         m_file.reset();
-        return fail(QStringLiteral("The archive \"%1\" could not be created.")
+        return fail(archiveText("The archive \"%1\" could not be created.")
                         .arg(fnd::FileOps::lastPathComponent(archivePath)));
     }
     m_buffer.resize(kChunk);
@@ -95,7 +95,7 @@ bool ZipWriter::create(const QString& archivePath, StagedFile::Existing existing
 
 ZipWriter::Added ZipWriter::addFile(const QString& filePath, const QString& entryName) {
     if (!m_zip) {
-        fail(QStringLiteral("No archive is open for writing."));
+        fail(archiveText("No archive is open for writing."));
         return Added::Failed;
     }
     // Links are never followed and special files never opened for reading: a FIFO would block.
@@ -115,7 +115,7 @@ ZipWriter::Added ZipWriter::addFile(const QString& filePath, const QString& entr
     if (zipOpenNewFileInZip4_64(handle(m_zip), name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                 Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
                                 kMadeByUnix, kUtf8NamesFlag, zip64) != ZIP_OK) {
-        fail(QStringLiteral("\"%1\" could not be added to the archive.").arg(entryName));
+        fail(archiveText("\"%1\" could not be added to the archive.").arg(entryName));
         return Added::Failed;
     }
     for (;;) {
@@ -124,7 +124,7 @@ ZipWriter::Added ZipWriter::addFile(const QString& filePath, const QString& entr
             continue;
         if (n < 0) {
             zipCloseFileInZip(handle(m_zip));
-            fail(QStringLiteral("\"%1\" could not be read: %2")
+            fail(archiveText("\"%1\" could not be read: %2")
                      .arg(fnd::FileOps::lastPathComponent(filePath), QString::fromLocal8Bit(strerror(errno))));
             return Added::Failed;
         }
@@ -132,19 +132,19 @@ ZipWriter::Added ZipWriter::addFile(const QString& filePath, const QString& entr
             break;
         if (zipWriteInFileInZip(handle(m_zip), m_buffer.data(), unsigned(n)) != ZIP_OK) {
             zipCloseFileInZip(handle(m_zip));
-            fail(QStringLiteral("The archive could not be written; the disk may be full."));
+            fail(archiveText("The archive could not be written; the disk may be full."));
             return Added::Failed;
         }
         m_done += n;
         if (m_progress && !m_progress(m_done, m_total)) {
             zipCloseFileInZip(handle(m_zip));
             m_cancelled = true;
-            fail(QStringLiteral("Zipping was cancelled."));
+            fail(archiveText("Zipping was cancelled."));
             return Added::Failed;
         }
     }
     if (zipCloseFileInZip(handle(m_zip)) != ZIP_OK) {
-        fail(QStringLiteral("The archive could not be written; the disk may be full."));
+        fail(archiveText("The archive could not be written; the disk may be full."));
         return Added::Failed;
     }
     return Added::Yes;
@@ -152,12 +152,12 @@ ZipWriter::Added ZipWriter::addFile(const QString& filePath, const QString& entr
 
 bool ZipWriter::close() {
     if (!m_zip)
-        return fail(QStringLiteral("No archive is open for writing."));
+        return fail(archiveText("No archive is open for writing."));
     const int rc = zipClose(handle(m_zip), nullptr);
     m_zip = nullptr;
     if (rc != ZIP_OK) {
         m_file.reset();
-        return fail(QStringLiteral("The archive could not be written; the disk may be full."));
+        return fail(archiveText("The archive could not be written; the disk may be full."));
     }
     QString error;
     const bool committed = m_file->commit(m_existing, &error);

@@ -221,7 +221,7 @@ TEST_F(ZipToolTest, FailuresAreReportedAndNeverDestroyExistingFiles) {
     QString created;
     result = ZipTool::unzipBeside(path(QStringLiteral("fake.zip")), &created);
     EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(result.error, QStringLiteral("\"fake.zip\" is not a zip archive that can be read."));
     EXPECT_TRUE(created.isEmpty());
     EXPECT_FALSE(FileOps::exists(path(QStringLiteral("fake"))));
 
