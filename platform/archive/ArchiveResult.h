@@ -8,7 +8,9 @@
 namespace arc {
 
 // Texts a user may see go through the string table, keyed by their English form.
-inline QString archiveText(const char* english) { return fnd::Localized::string(QString::fromUtf8(english)); }
+inline QString archiveText(const char* english) {
+    return fnd::Localized::string(QString::fromUtf8(english));
+}
 
 // Called while an archive is written or read; return false to stop the work.
 // `done` and `total` are in bytes; `total` is 0 when unknown.

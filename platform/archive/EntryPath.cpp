@@ -5,7 +5,6 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-
 namespace arc {
 namespace {
 using fnd::FileOps;
@@ -25,7 +24,8 @@ constexpr char16_t kCp437High[128] = {
 
 QString normalisedSlashes(QString name) {
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter() && name.at(0).unicode() < 0x80)
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter() &&
+        name.at(0).unicode() < 0x80)
         name.remove(0, 2);
     return name;
 }

@@ -23,7 +23,8 @@ public:
     explicit Pass(const QString& path) : m_archive(archive_read_new()) {
         // Only the classic RAR reader: newer RAR versions and other formats must not open.
         archive_read_support_format_rar(m_archive);
-        m_opened = archive_read_open_filename(m_archive, QFile::encodeName(path).constData(), kReadBlock) == ARCHIVE_OK;
+        m_opened = archive_read_open_filename(m_archive, QFile::encodeName(path).constData(), kReadBlock) ==
+                   ARCHIVE_OK;
     }
     ~Pass() { archive_read_free(m_archive); }
     Pass(const Pass&) = delete;
@@ -82,7 +83,8 @@ bool RarReader::open(const QString& archivePath) {
     archive_entry* entry = nullptr;
     // The format is known only once the first header has been read.
     if (!pass.opened() || pass.next(&entry) == Pass::Next::Fatal) {
-        m_error = archiveText("\"%1\" is not a RAR archive that can be read.").arg(FileOps::lastPathComponent(archivePath));
+        m_error = archiveText("\"%1\" is not a RAR archive that can be read.")
+                      .arg(FileOps::lastPathComponent(archivePath));
         return false;
     }
     m_path = archivePath;
@@ -95,7 +97,8 @@ QList<RarReader::Entry> RarReader::entries() {
         return list;
     Pass pass(m_path);
     archive_entry* e = nullptr;
-    for (Pass::Next n = pass.next(&e); n == Pass::Next::Entry || n == Pass::Next::Unreadable; n = pass.next(&e))
+    for (Pass::Next n = pass.next(&e); n == Pass::Next::Entry || n == Pass::Next::Unreadable;
+         n = pass.next(&e))
         if (n == Pass::Next::Entry)
             list << describe(e);
     return list;
@@ -116,7 +119,8 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
         return result;
     }
     if (!QDir().mkpath(destination)) {
-        result.fail(archiveText("The folder \"%1\" could not be created.").arg(FileOps::lastPathComponent(destination)));
+        result.fail(archiveText("The folder \"%1\" could not be created.")
+                        .arg(FileOps::lastPathComponent(destination)));
         return result;
     }
 
@@ -216,7 +220,8 @@ ArchiveResult RarReader::extractBeside(const QString& archivePath, QString* crea
     const QString destination = EntryPath::uniqueDestination(archivePath);
     ArchiveResult result;
     if (!QDir().mkpath(destination)) {
-        result.fail(archiveText("The folder \"%1\" could not be created.").arg(FileOps::lastPathComponent(destination)));
+        result.fail(archiveText("The folder \"%1\" could not be created.")
+                        .arg(FileOps::lastPathComponent(destination)));
         return result;
     }
     if (createdFolder)

@@ -15,7 +15,9 @@
 
 namespace arc {
 namespace {
-QString sysError() { return QString::fromLocal8Bit(strerror(errno)); }
+QString sysError() {
+    return QString::fromLocal8Bit(strerror(errno));
+}
 
 } // namespace
 
@@ -25,8 +27,8 @@ bool StagedFile::open(QString* error, Place place) {
     static const pid_t pid = getpid();
     m_direct = false;
     if (place == Place::DirectWhenFree) {
-        m_fd = ::open(QFile::encodeName(m_target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                      0666);
+        m_fd = ::open(QFile::encodeName(m_target).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (m_fd >= 0) {
             m_direct = true;
             m_tempPath = m_target;
@@ -34,12 +36,14 @@ bool StagedFile::open(QString* error, Place place) {
         }
     }
     const QString folder = FileOps::deletingLastPathComponent(m_target);
-    const QString prefix = QStringLiteral(".%1.pagewick-%2-").arg(FileOps::lastPathComponent(m_target).left(64)).arg(pid);
+    const QString prefix =
+        QStringLiteral(".%1.pagewick-%2-").arg(FileOps::lastPathComponent(m_target).left(64)).arg(pid);
     // A new name each time, created exclusively at the usual mode for new files.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = FileOps::appendingPathComponent(folder, prefix + QString::number(++counter));
-        m_fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                      0666);
+        const QString candidate =
+            FileOps::appendingPathComponent(folder, prefix + QString::number(++counter));
+        m_fd = ::open(QFile::encodeName(candidate).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (m_fd >= 0) {
             m_tempPath = candidate;
             return true;
@@ -48,7 +52,8 @@ bool StagedFile::open(QString* error, Place place) {
             break;
     }
     if (error)
-        *error = archiveText("\"%1\" could not be written: %2").arg(FileOps::lastPathComponent(m_target), sysError());
+        *error = archiveText("\"%1\" could not be written: %2")
+                     .arg(FileOps::lastPathComponent(m_target), sysError());
     return false;
 }
 

@@ -31,7 +31,9 @@ bool readAt(int fd, void* buffer, size_t size, quint64 offset) {
     return true;
 }
 
-template <typename T> T le(const unsigned char* p) { return qFromLittleEndian<T>(p); }
+template <typename T> T le(const unsigned char* p) {
+    return qFromLittleEndian<T>(p);
+}
 
 // Deflate streams are inflated with the zlib state released on every path.
 class Inflater {
@@ -63,7 +65,8 @@ std::optional<ZipEntryLocation> ZipEntryData::locate(int fd, quint64 centralReco
     where.uncompressedSize = le<quint32>(h + 24);
     where.localHeaderOffset = le<quint32>(h + 42);
     const quint16 nameLength = le<quint16>(h + 28), extraLength = le<quint16>(h + 30);
-    if (where.compressedSize != kMax32 && where.uncompressedSize != kMax32 && where.localHeaderOffset != kMax32)
+    if (where.compressedSize != kMax32 && where.uncompressedSize != kMax32 &&
+        where.localHeaderOffset != kMax32)
         return where;
 
     // The 64-bit extension holds, in this order, exactly the fields that overflowed.
@@ -75,7 +78,8 @@ std::optional<ZipEntryLocation> ZipEntryData::locate(int fd, quint64 centralReco
         const size_t end = std::min(extra.size(), at + 4 + size);
         size_t field = at + 4;
         if (id == kZip64Extra) {
-            for (quint64* value : {&where.uncompressedSize, &where.compressedSize, &where.localHeaderOffset}) {
+            for (quint64* value :
+                 {&where.uncompressedSize, &where.compressedSize, &where.localHeaderOffset}) {
                 if (*value != kMax32)
                     continue;
                 if (field + 8 > end)
@@ -91,13 +95,15 @@ std::optional<ZipEntryLocation> ZipEntryData::locate(int fd, quint64 centralReco
 }
 
 ZipEntryData::Outcome ZipEntryData::read(int fd, const ZipEntryLocation& where, std::vector<char>& in,
-                                         std::vector<char>& out, const std::function<bool(const char*, size_t)>& sink) {
+                                         std::vector<char>& out,
+                                         const std::function<bool(const char*, size_t)>& sink) {
     if (where.method != kStored && where.method != kDeflated)
         return Outcome::UnknownMethod;
     unsigned char local[30];
     if (!readAt(fd, local, sizeof local, where.localHeaderOffset) || le<quint32>(local) != kLocalSignature)
         return Outcome::Damaged;
-    quint64 offset = where.localHeaderOffset + sizeof local + le<quint16>(local + 26) + le<quint16>(local + 28);
+    quint64 offset =
+        where.localHeaderOffset + sizeof local + le<quint16>(local + 26) + le<quint16>(local + 28);
     quint64 left = where.compressedSize;
     quint64 produced = 0;
     uLong crc = crc32(0L, Z_NULL, 0);

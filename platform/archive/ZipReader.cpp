@@ -21,7 +21,9 @@ constexpr uLong kHostUnix = 3;
 constexpr uLong kEncryptedFlag = 1;
 constexpr uLong kUtf8NamesFlag = 1 << 11;
 
-unzFile handle(void* zip) { return static_cast<unzFile>(zip); }
+unzFile handle(void* zip) {
+    return static_cast<unzFile>(zip);
+}
 
 std::time_t localSeconds(const tm_unz& t) {
     std::tm local{};
@@ -75,7 +77,8 @@ bool ZipReader::readCurrent(Current& current) {
     if (unzGetCurrentFileInfo64(handle(m_zip), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
     QByteArray raw(qsizetype(info.size_filename), Qt::Uninitialized);
-    if (unzGetCurrentFileInfo64(handle(m_zip), &info, raw.data(), uLong(raw.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(handle(m_zip), &info, raw.data(), uLong(raw.size()), nullptr, 0, nullptr,
+                                0) != UNZ_OK)
         return false;
     const mode_t mode = mode_t(info.external_fa >> 16);
     current.entry.name = EntryPath::decodeZipName(raw, info.flag & kUtf8NamesFlag);
@@ -111,7 +114,8 @@ ArchiveResult ZipReader::extractAll(const QString& folder, bool overwrite, const
     for (const Entry& e : entries())
         total += e.size;
     if (!QDir().mkpath(folder)) {
-        result.fail(archiveText("The folder \"%1\" could not be created.").arg(fnd::FileOps::lastPathComponent(folder)));
+        result.fail(archiveText("The folder \"%1\" could not be created.")
+                        .arg(fnd::FileOps::lastPathComponent(folder)));
         return result;
     }
     m_in.resize(kChunk);
@@ -132,8 +136,9 @@ ArchiveResult ZipReader::extractAll(const QString& folder, bool overwrite, const
     return result;
 }
 
-void ZipReader::extractCurrent(const Current& current, ExtractionFolder& folder, bool overwrite, ArchiveResult& result,
-                               qint64& done, qint64 total, const ArchiveProgress& progress) {
+void ZipReader::extractCurrent(const Current& current, ExtractionFolder& folder, bool overwrite,
+                               ArchiveResult& result, qint64& done, qint64 total,
+                               const ArchiveProgress& progress) {
     const Entry& entry = current.entry;
     const auto relative = EntryPath::normalised(entry.name);
     if (!relative || entry.link || entry.encrypted) {
@@ -164,21 +169,23 @@ void ZipReader::extractCurrent(const Current& current, ExtractionFolder& folder,
         result.failEntry(entry.name, error);
         return;
     }
-    const auto outcome = ZipEntryData::read(m_fd, *current.location, m_in, m_out, [&](const char* data, size_t size) {
-        if (!file.write(data, qint64(size), &error))
-            return false;
-        done += qint64(size);
-        if (progress && !progress(done, total)) {
-            result.cancelled = true;
-            return false;
-        }
-        return true;
-    });
+    const auto outcome =
+        ZipEntryData::read(m_fd, *current.location, m_in, m_out, [&](const char* data, size_t size) {
+            if (!file.write(data, qint64(size), &error))
+                return false;
+            done += qint64(size);
+            if (progress && !progress(done, total)) {
+                result.cancelled = true;
+                return false;
+            }
+            return true;
+        });
     switch (outcome) {
     case ZipEntryData::Outcome::Ok:
         break;
     case ZipEntryData::Outcome::UnknownMethod:
-        result.failEntry(entry.name, archiveText("\"%1\" is packed in a way that cannot be read.").arg(entry.name));
+        result.failEntry(entry.name,
+                         archiveText("\"%1\" is packed in a way that cannot be read.").arg(entry.name));
         return;
     case ZipEntryData::Outcome::Damaged:
         result.failEntry(entry.name, archiveText("\"%1\" is damaged and was not extracted.").arg(entry.name));

@@ -34,13 +34,14 @@ public:
     // links and encrypted entries are skipped; a damaged entry is left out and the rest still
     // extracted. Each file is written beside its target and moved into place when complete,
     // replacing an existing file only when `overwrite` is set.
-    ArchiveResult extractAll(const QString& folder, bool overwrite = true, const ArchiveProgress& progress = {});
+    ArchiveResult extractAll(const QString& folder, bool overwrite = true,
+                             const ArchiveProgress& progress = {});
 
 private:
     struct Current;
     bool readCurrent(Current& current);
-    void extractCurrent(const Current& current, ExtractionFolder& folder, bool overwrite, ArchiveResult& result,
-                        qint64& done, qint64 total, const ArchiveProgress& progress);
+    void extractCurrent(const Current& current, ExtractionFolder& folder, bool overwrite,
+                        ArchiveResult& result, qint64& done, qint64 total, const ArchiveProgress& progress);
 
     void* m_zip = nullptr;
     QString m_name;

@@ -25,8 +25,8 @@ struct Source {
 // followed and special files are left out.
 void collect(const QString& root, const QString& prefix, QList<Source>& out) {
     const QDir dir(root);
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const QString path = FileOps::appendingPathComponent(root, name);
         struct stat st;
@@ -65,7 +65,8 @@ ArchiveResult ZipTool::zipItems(const QString& folder, const QStringList& names,
     if (names.isEmpty())
         return result;
     if (FileOps::exists(archivePath)) {
-        result.fail(archiveText("An item named \"%1\" already exists.").arg(FileOps::lastPathComponent(archivePath)));
+        result.fail(
+            archiveText("An item named \"%1\" already exists.").arg(FileOps::lastPathComponent(archivePath)));
         return result;
     }
     const QList<Source> sources = sourcesFor(folder, names, result);
@@ -99,16 +100,17 @@ ArchiveResult ZipTool::zipItems(const QString& folder, const QStringList& names,
     return result;
 }
 
-ArchiveResult ZipTool::zipForAttachment(const QString& folder, const QString& name, const QString& privateRoot,
-                                        QString* archivePath) {
+ArchiveResult ZipTool::zipForAttachment(const QString& folder, const QString& name,
+                                        const QString& privateRoot, QString* archivePath) {
     ArchiveResult result;
-    QByteArray templ = QFile::encodeName(FileOps::appendingPathComponent(privateRoot, QStringLiteral("zip-XXXXXX")));
+    QByteArray templ =
+        QFile::encodeName(FileOps::appendingPathComponent(privateRoot, QStringLiteral("zip-XXXXXX")));
     if (!QDir().mkpath(privateRoot) || !mkdtemp(templ.data())) {
         result.fail(archiveText("A temporary folder for the archive could not be created."));
         return result;
     }
-    const QString archive =
-        FileOps::appendingPathComponent(QFile::decodeName(templ), FileOps::appendingPathExtension(name, QStringLiteral("zip")));
+    const QString archive = FileOps::appendingPathComponent(
+        QFile::decodeName(templ), FileOps::appendingPathExtension(name, QStringLiteral("zip")));
     result = zipItems(folder, {name}, archive);
     if (archivePath)
         *archivePath = result.ok ? archive : QString();

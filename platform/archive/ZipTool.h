@@ -22,8 +22,8 @@ public:
     // Packs folder/name for sending: the archive "<name>.zip" is made in a new private folder
     // below privateRoot, so no file of the user's is replaced or removed. The caller removes
     // that folder (the archive's parent) when done; on failure it is already gone.
-    static ArchiveResult zipForAttachment(const QString& folder, const QString& name, const QString& privateRoot,
-                                          QString* archivePath);
+    static ArchiveResult zipForAttachment(const QString& folder, const QString& name,
+                                          const QString& privateRoot, QString* archivePath);
 
     // Extracts the zip archive into `destination` (made when missing), replacing files there.
     static ArchiveResult unzipInto(const QString& archivePath, const QString& destination,

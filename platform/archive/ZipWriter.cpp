@@ -20,7 +20,9 @@ constexpr uLong kMadeByUnix = (3 << 8) | 30;
 constexpr uLong kUtf8NamesFlag = 1 << 11;
 constexpr qint64 kZip64Threshold = 0xffffffffLL;
 
-zipFile handle(void* zip) { return static_cast<zipFile>(zip); }
+zipFile handle(void* zip) {
+    return static_cast<zipFile>(zip);
+}
 
 class FileDescriptor {
 public:
@@ -58,7 +60,9 @@ tm_zip dosTime(std::time_t seconds) {
 
 ZipWriter::ZipWriter() = default;
 
-ZipWriter::~ZipWriter() { discard(); }
+ZipWriter::~ZipWriter() {
+    discard();
+}
 
 bool ZipWriter::fail(const QString& text) {
     if (m_error.isEmpty())
@@ -99,7 +103,8 @@ ZipWriter::Added ZipWriter::addFile(const QString& filePath, const QString& entr
         return Added::Failed;
     }
     // Links are never followed and special files never opened for reading: a FIFO would block.
-    const FileDescriptor fd(::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor fd(
+        ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         (st.st_dev == m_dev && st.st_ino == m_ino))
@@ -112,9 +117,10 @@ ZipWriter::Added ZipWriter::addFile(const QString& filePath, const QString& entr
     info.external_fa = uLong(st.st_mode & 0xffff) << 16;
     const QByteArray name = entryName.toUtf8();
     const int zip64 = st.st_size >= kZip64Threshold ? 1 : 0;
-    if (zipOpenNewFileInZip4_64(handle(m_zip), name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                kMadeByUnix, kUtf8NamesFlag, zip64) != ZIP_OK) {
+    if (zipOpenNewFileInZip4_64(handle(m_zip), name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, kUtf8NamesFlag,
+                                zip64) != ZIP_OK) {
         fail(archiveText("\"%1\" could not be added to the archive.").arg(entryName));
         return Added::Failed;
     }
@@ -124,8 +130,9 @@ ZipWriter::Added ZipWriter::addFile(const QString& filePath, const QString& entr
             continue;
         if (n < 0) {
             zipCloseFileInZip(handle(m_zip));
-            fail(archiveText("\"%1\" could not be read: %2")
-                     .arg(fnd::FileOps::lastPathComponent(filePath), QString::fromLocal8Bit(strerror(errno))));
+            fail(
+                archiveText("\"%1\" could not be read: %2")
+                    .arg(fnd::FileOps::lastPathComponent(filePath), QString::fromLocal8Bit(strerror(errno))));
             return Added::Failed;
         }
         if (n == 0)

@@ -7,12 +7,13 @@ namespace {
 constexpr quint8 kMainHeader = 0x73;
 constexpr quint8 kFileHeader = 0x74;
 constexpr quint8 kEndOfArchive = 0x7b;
-constexpr quint16 kLongBlock = 0x8000;  // a data area follows the header
+constexpr quint16 kLongBlock = 0x8000; // a data area follows the header
 constexpr quint16 kUnicodeName = 0x0200;
 constexpr quint16 kFolder = 0x00e0;
 constexpr quint8 kStored = 0x30;
 constexpr quint8 kVersion29 = 29;
-constexpr quint32 kDosTime = (quint32(2024 - 1980) << 25) | (5u << 21) | (17u << 16) | (9u << 11) | (30u << 5);
+constexpr quint32 kDosTime =
+    (quint32(2024 - 1980) << 25) | (5u << 21) | (17u << 16) | (9u << 11) | (30u << 5);
 
 template <typename T> void put(QByteArray& out, T value) {
     char bytes[sizeof(T)];
@@ -21,7 +22,8 @@ template <typename T> void put(QByteArray& out, T value) {
 }
 
 quint32 crc32Of(const QByteArray& data) {
-    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+    return quint32(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
 }
 
 bool isAscii(const QByteArray& name) {
@@ -90,7 +92,9 @@ bool RarV4Writer::addFileFromDisk(const QByteArray& name, const QString& source)
     return m_ok;
 }
 
-void RarV4Writer::addFolder(const QByteArray& name) { writeFileHeader(name, kFolder, 0, 0, 040755); }
+void RarV4Writer::addFolder(const QByteArray& name) {
+    writeFileHeader(name, kFolder, 0, 0, 040755);
+}
 
 void RarV4Writer::addSymlink(const QByteArray& name, const QByteArray& target) {
     writeFileHeader(name, 0, quint32(target.size()), crc32Of(target), 0120777);
@@ -103,4 +107,6 @@ bool RarV4Writer::finish() {
     return m_ok && m_file.error() == QFileDevice::NoError;
 }
 
-QByteArray rar5Archive() { return QByteArray::fromHex("526172211a070100") + QByteArray(64, '\x5a'); }
+QByteArray rar5Archive() {
+    return QByteArray::fromHex("526172211a070100") + QByteArray(64, '\x5a');
+}

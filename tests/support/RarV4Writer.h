@@ -23,7 +23,8 @@ public:
     static constexpr quint16 kEncrypted = 0x0004;
 
 private:
-    void writeFileHeader(const QByteArray& name, quint16 flags, quint32 size, quint32 crc, quint32 attributes);
+    void writeFileHeader(const QByteArray& name, quint16 flags, quint32 size, quint32 crc,
+                         quint32 attributes);
     void writeBlock(quint8 type, quint16 flags, const QByteArray& body);
 
     QFile m_file;

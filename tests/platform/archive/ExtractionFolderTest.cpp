@@ -1,5 +1,5 @@
-#include "archive/EntryPath.h"
 #include "archive/ExtractionFolder.h"
+#include "archive/EntryPath.h"
 #include "foundation/FileOps.h"
 #include "support/PagewickTest.h"
 
@@ -16,10 +16,12 @@ TEST_F(ExtractionFolderTest, EntryNamesAreNormalisedOrRefused) {
         const char* raw;
         const char* expected; // nullptr: refused
     } cases[] = {
-        {"a/b.txt", "a/b.txt"},       {"a\\b\\c.txt", "a/b/c.txt"}, {"./a//b/", "a/b"},
-        {"C:docs\\x", "docs/x"},      {"../e", nullptr},           {"/abs", nullptr},
-        {"a/../../e", nullptr},       {"a\\..\\..\\b", nullptr},   {"C:\\Windows\\x", nullptr},
-        {"\\\\server\\share", nullptr}, {"a/..", nullptr},         {"./", nullptr},
+        {"a/b.txt", "a/b.txt"},      {"a\\b\\c.txt", "a/b/c.txt"},
+        {"./a//b/", "a/b"},          {"C:docs\\x", "docs/x"},
+        {"../e", nullptr},           {"/abs", nullptr},
+        {"a/../../e", nullptr},      {"a\\..\\..\\b", nullptr},
+        {"C:\\Windows\\x", nullptr}, {"\\\\server\\share", nullptr},
+        {"a/..", nullptr},           {"./", nullptr},
         {"tab\there", nullptr},
     };
     for (const auto& c : cases) {

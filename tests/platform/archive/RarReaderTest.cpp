@@ -18,7 +18,8 @@ protected:
     QStringList tree(const QString& root) const {
         QStringList out;
         FileOps::walk(root, [&](const QFileInfo& info) {
-            out << QDir(root).relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString());
+            out << QDir(root).relativeFilePath(info.filePath()) +
+                       (info.isDir() ? QStringLiteral("/") : QString());
             return true;
         });
         out.sort();
@@ -44,13 +45,14 @@ TEST_F(RarReaderTest, FixtureWriterAgreesWithAnIndependentReader) {
     EXPECT_TRUE(listing.contains(QStringLiteral("docs/a.txt"))) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QString::fromUtf8("café.txt"))) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral(" 70000 "))) << listing.toStdString();
-    EXPECT_EQ(bsdtar({QStringLiteral("-xOf"), path(QStringLiteral("check.rar")), QStringLiteral("docs/a.txt")}),
-              QStringLiteral("hello rar"));
+    EXPECT_EQ(
+        bsdtar({QStringLiteral("-xOf"), path(QStringLiteral("check.rar")), QStringLiteral("docs/a.txt")}),
+        QStringLiteral("hello rar"));
 
     RarReader reader;
     ASSERT_TRUE(reader.open(path(QStringLiteral("check.rar"))));
-    EXPECT_EQ(reader.entryNames(),
-              (QStringList{QStringLiteral("docs"), QStringLiteral("docs/a.txt"), QString::fromUtf8("café.txt")}));
+    EXPECT_EQ(reader.entryNames(), (QStringList{QStringLiteral("docs"), QStringLiteral("docs/a.txt"),
+                                                QString::fromUtf8("café.txt")}));
     const auto entries = reader.entries();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_TRUE(entries[0].folder);

@@ -1,6 +1,6 @@
+#include "archive/ZipTool.h"
 #include "archive/EntryPath.h"
 #include "archive/ZipReader.h"
-#include "archive/ZipTool.h"
 #include "foundation/FileOps.h"
 #include "support/PagewickTest.h"
 
@@ -30,7 +30,8 @@ protected:
     QStringList tree(const QString& root) const {
         QStringList out;
         FileOps::walk(root, [&](const QFileInfo& info) {
-            out << QDir(root).relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString());
+            out << QDir(root).relativeFilePath(info.filePath()) +
+                       (info.isDir() ? QStringLiteral("/") : QString());
             return true;
         });
         out.sort();
@@ -58,9 +59,9 @@ protected:
             info.tmz_date.tm_year = 2024;
             info.tmz_date.tm_mday = 1;
             info.external_fa = uLong(e.unixMode) << 16;
-            ASSERT_EQ(zipOpenNewFileInZip4_64(zf, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                              Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                              nullptr, 0, (3 << 8) | 30, 0, 0),
+            ASSERT_EQ(zipOpenNewFileInZip4_64(zf, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                              Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                              Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 30, 0, 0),
                       ZIP_OK);
             zipWriteInFileInZip(zf, e.data.constData(), unsigned(e.data.size()));
             zipCloseFileInZip(zf);
@@ -85,7 +86,9 @@ TEST_F(ZipToolTest, PacksOneFileOneFolderOrSeveralItemsWithTheExpectedLayout) {
         QStringList entries;
     } cases[] = {
         {{QStringLiteral("a.pdf")}, "Doc.zip", {QStringLiteral("a.pdf")}},
-        {{QStringLiteral("Photos")}, "Photos.zip", {QStringLiteral("one.jpg"), QStringLiteral("trip/two.jpg")}},
+        {{QStringLiteral("Photos")},
+         "Photos.zip",
+         {QStringLiteral("one.jpg"), QStringLiteral("trip/two.jpg")}},
         {{QStringLiteral("Photos"), QStringLiteral("Archivequillmoss"), QString::fromUtf8("Résumé.txt")},
          "Several.zip",
          {QStringLiteral("Photos/one.jpg"), QStringLiteral("Photos/trip/two.jpg"),
@@ -183,8 +186,8 @@ TEST_F(ZipToolTest, EncryptedEntriesAreSkipped) {
     const QString archive = path(QStringLiteral("mixed.zip"));
     QProcess zip;
     zip.setWorkingDirectory(path(QStringLiteral("src")));
-    zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("pw"), archive,
-                                      QStringLiteral("secret.txt")});
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("pw"),
+                                      archive, QStringLiteral("secret.txt")});
     ASSERT_TRUE(zip.waitForFinished(30000));
     zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), archive, QStringLiteral("plain.txt")});
     ASSERT_TRUE(zip.waitForFinished(30000));
@@ -200,8 +203,8 @@ TEST_F(ZipToolTest, FailuresAreReportedAndNeverDestroyExistingFiles) {
     makeFile(path(QStringLiteral("src/first.txt")), QByteArray(4000, 'a') + QByteArray("tail"));
     makeFile(path(QStringLiteral("src/second.txt")), QByteArray("second"));
     const QString archive = path(QStringLiteral("broken.zip"));
-    ASSERT_TRUE(ZipTool::zipItems(path(QStringLiteral("src")), {QStringLiteral("first.txt"), QStringLiteral("second.txt")},
-                                  archive)
+    ASSERT_TRUE(ZipTool::zipItems(path(QStringLiteral("src")),
+                                  {QStringLiteral("first.txt"), QStringLiteral("second.txt")}, archive)
                     .ok);
     QByteArray bytes = readFile(archive);
     bytes[30 + 9 + 5] = char(bytes[30 + 9 + 5] ^ 0x55); // inside first.txt's compressed data
@@ -252,12 +255,12 @@ TEST_F(ZipToolTest, CancellingLeavesNoArchive) {
     makeFile(path(QStringLiteral("big.bin")), QByteArray(3 << 20, 'q'));
     const QString archive = path(QStringLiteral("big.zip"));
     int calls = 0;
-    const auto result = ZipTool::zipItems(documents(), {QStringLiteral("big.bin")}, archive,
-                                          [&](qint64 done, qint64 total) {
-                                              EXPECT_EQ(total, 3 << 20);
-                                              EXPECT_LE(done, total);
-                                              return ++calls < 2;
-                                          });
+    const auto result =
+        ZipTool::zipItems(documents(), {QStringLiteral("big.bin")}, archive, [&](qint64 done, qint64 total) {
+            EXPECT_EQ(total, 3 << 20);
+            EXPECT_LE(done, total);
+            return ++calls < 2;
+        });
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(FileOps::entryCount(documents()), 1);
@@ -277,7 +280,8 @@ TEST_F(ZipToolTest, ArchiveForSendingIsMadePrivatelyAndLeavesTheUsersFilesAlone)
     makeFile(path(QStringLiteral("Photos.zip")), QByteArray("the user's own archive"));
     const QString privateRoot = home() + QStringLiteral("/tmp/outgoing");
     QString archive;
-    const auto result = ZipTool::zipForAttachment(documents(), QStringLiteral("Photos"), privateRoot, &archive);
+    const auto result =
+        ZipTool::zipForAttachment(documents(), QStringLiteral("Photos"), privateRoot, &archive);
     EXPECT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(FileOps::lastPathComponent(archive), QStringLiteral("Photos.zip"));
     EXPECT_TRUE(FileOps::isStrictlyInside(privateRoot, archive));
@@ -318,8 +322,9 @@ TEST_F(ZipToolTest, ArchivesFromAnotherToolExtractInEveryLayout) {
         const bool streamed = QByteArray(c.name) == "streamed";
         if (streamed)
             zip.setStandardOutputFile(archive);
-        zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q")} + c.zipArgs +
-                                             QStringList{streamed ? QStringLiteral("-") : archive, QStringLiteral(".")});
+        zip.start(QStringLiteral("zip"),
+                  QStringList{QStringLiteral("-q")} + c.zipArgs +
+                      QStringList{streamed ? QStringLiteral("-") : archive, QStringLiteral(".")});
         ASSERT_TRUE(zip.waitForFinished(30000));
         ASSERT_EQ(zip.exitCode(), 0);
 
