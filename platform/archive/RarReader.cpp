@@ -153,8 +153,10 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
             result.fail(damaged(archiveName, pass.error()));
             break;
         }
-        if (n == Pass::Next::Unreadable)
+        if (n == Pass::Next::Unreadable) { // this entry's header is bad; the next may be fine
+            result.fail(damaged(archiveName, pass.error()));
             continue;
+        }
         const Entry entry = describe(e);
         const auto relative = EntryPath::normalised(entry.name);
         if (!relative || entry.link || entry.folder)
