@@ -3,6 +3,7 @@
 #include "foundation/FileOps.h"
 
 #include <QFile>
+
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -36,7 +37,10 @@ FolderListing FolderListing::read(const QString& folder) {
             continue;
         FileEntry entry;
         entry.filename = QFile::decodeName(e->d_name);
-        entry.moddate = QDateTime::fromSecsSinceEpoch(own.st_mtim.tv_sec).addMSecs(own.st_mtim.tv_nsec / 1000000);
+        // Kept in UTC: converting every entry to local time is the costliest part of a
+        // large listing; the rows convert the few they show.
+        entry.moddate = QDateTime::fromMSecsSinceEpoch(qint64(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000,
+                                                       Qt::UTC);
         if (S_ISDIR(target.st_mode)) {
             const int n = FileOps::entryCount(folder + QLatin1Char('/') + entry.filename);
             entry.count = QString::number(std::max(n, 0));

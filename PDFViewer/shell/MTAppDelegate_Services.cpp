@@ -146,7 +146,7 @@ QImage MTAppDelegate::captureView(QWidget* view) const {
 
 QString MTAppDelegate::getTheFormatDate(const QDateTime& date) const {
     // The medium style: abbreviated month, day and year, no time.
-    return QStringLiteral("Modified:%1").arg(QLocale().toString(date.date(), QStringLiteral("MMM d, yyyy")));
+    return QStringLiteral("Modified:%1").arg(QLocale().toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy")));
 }
 
 double MTAppDelegate::getFileSize(const QString& path) {

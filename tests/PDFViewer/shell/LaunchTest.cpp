@@ -77,7 +77,6 @@ TEST_F(LaunchTest, LaterLaunchesRenameTheICloudFolderToBackupOnlyWhenFree) {
     relaunch();
     EXPECT_TRUE(QFileInfo(docs + "/iCloud/other.pdf").exists()) << "Backup exists: both stay";
     EXPECT_TRUE(QFileInfo(docs + "/Backup/kept.pdf").exists());
-    EXPECT_FALSE(QFileInfo(docs + "/Getting Started.pdf").exists() && false);
 }
 
 TEST_F(LaunchTest, OldPrivateFolderMovesToTheHiddenOneAndItsRecentEntriesGo) {
@@ -131,8 +130,9 @@ TEST_F(LaunchTest, ICloudCheckTable) {
         launch();
         const auto* alert = UiDriver::alert();
         EXPECT_EQ(alert != nullptr, r.alert);
-        if (alert)
+        if (alert) {
             EXPECT_EQ(alert->title(), fnd::Localized::string("network_alert_title"));
+        }
         EXPECT_EQ(settings().boolForKey("HasLaunchedOnce"), r.keySet);
         quit();
     }
@@ -232,10 +232,11 @@ TEST_F(LaunchTest, DropboxConfigurationCheckFirstProblemWins) {
     };
     for (const Row& r : rows) {
         const QString problem = MTAppDelegate::dropboxConfigurationProblem(r.key, r.secret, r.root, r.schemes);
-        if (r.expectContains.isEmpty())
+        if (r.expectContains.isEmpty()) {
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
-        else
+        } else {
             EXPECT_TRUE(problem.contains(r.expectContains)) << problem.toStdString();
+        }
     }
     launch();
     EXPECT_NE(DropboxSession::sharedSession(), nullptr) << "the session is made all the same";
