@@ -127,10 +127,9 @@ QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int
         if (sort)
             b->onTap = [this](ui::Button* sender) { SortTheFilesAndFolder(sender->tag()); };
         else
-            b->onTap = [this, title](ui::Button*) {
+            b->onTap = [this](ui::Button* sender) {
                 hidePanels();
-                if (auto* nav = navigationController())
-                    nav->pushViewController(std::make_unique<PendingScreen>(title), true);
+                downloadPanelButton(sender->tag());
             };
         grid->addWidget(b, int(i / columns), int(i % columns));
     }
@@ -321,21 +320,6 @@ void MTViewController::segmentAction(int segment) {
     }
 }
 
-void MTViewController::Editing() {
-    isEditing = !isEditing;
-    if (appDelegate)
-        appDelegate->normalMode = isEditing;
-    setEditingAnimated(isEditing, true);
-    tableViewFilesndFolder->setEditing(isEditing, true);
-    segementbar->setTitleForSegmentAtIndex(key(isEditing ? "navigation_btnDone" : "navigation_btnEdit"), 1);
-    fileOperationView->setVisible(isEditing);
-    toolbar->setVisible(!isEditing);
-    if (!isEditing) {
-        arrTemp.clear();
-        selecetedAll = false;
-    }
-}
-
 void MTViewController::btnSettingClicked() {
     if (auto* nav = navigationController())
         nav->pushViewController(std::make_unique<SettingVIewController>(), true);
@@ -386,26 +370,6 @@ void MTViewController::openOtherAppFile(const QUrl& url) {
         QFile::copy(source, *target);
     if (isViewLoaded() && isOnScreen())
         getAlltheFilesAndFolderFromDirectory();
-}
-
-void MTViewController::changeView() {
-    if (isViewLoaded() && isOnScreen())
-        getAlltheFilesAndFolderFromDirectory();
-}
-
-void MTViewController::addNewFolderToDocumentDirectory(const QString& name) {
-    if (const auto path = FileOps::descendantPath(currentPath, name.trimmed()); path && !FileOps::exists(*path))
-        QDir().mkpath(*path);
-    getAlltheFilesAndFolderFromDirectory();
-}
-
-void MTViewController::addZipFile(const QString&) {
-    // Mailing a folder as an archive comes with the archive operations.
-}
-
-void MTViewController::pasteDocpath(const QString&) {
-    // Copy and move arrive with the file operations; until then nothing is pasted
-    // and the picker hears that (isSuccuessFullyCopied stays NO).
 }
 
 bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {

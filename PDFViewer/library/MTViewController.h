@@ -55,6 +55,8 @@ public:
     void privatePasswordEditing();
     void showIndicator(const QString& title);
     void Editing();
+    void selectRowInEditMode(const ui::IndexPath& indexPath);
+    void downloadPanelButton(int tag);
 
     // --- iCloud backup folder ---
     bool isCloudAvailable() const;
