@@ -1,6 +1,8 @@
 #pragma once
 #include "foundation/NotificationCenter.h"
+#include "library/AddnewFolderDelegate.h"
 #include "library/FileEntry.h"
+#include "ui/AlertView.h"
 #include "ui/PullToRefreshHeader.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
@@ -27,7 +29,9 @@ class Toolbar;
 class MTViewController : public ui::ViewController,
                          public ui::TableViewDataSource,
                          public ui::TableViewDelegate,
-                         public ui::PullToRefreshHeaderDelegate {
+                         public ui::PullToRefreshHeaderDelegate,
+                         public ui::AlertViewDelegate,
+                         public AddnewFolderDelegate {
     Q_OBJECT
 public:
     enum ToolbarButtonTag { Downloads = 101, NewFolder = 102, PdfFromPhotos = 103, TextNotes = 104, Recorder = 105, Sort = 106 };
@@ -68,6 +72,22 @@ public:
     void addNewFolderToDocumentDirectory(const QString& name);
     void addZipFile(const QString& name);
     void pasteDocpath(const QString& destination);
+
+    // --- Alerts: one dispatcher tells the list's alerts apart by identity ---
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) override;
+    QPointer<ui::AlertView> zipAlert;
+    QPointer<ui::AlertView> alertRarFile;
+    // The tapped path (both fields hold it).
+    QString fileName;
+    QString strUnZip;
+
+    // --- Archives ---
+    void UnZipBtnClicked();
+    void decompressRarFile(const QString& path);
+    void makingZipfile(const QString& name) override;
+
+    // --- File operations ---
+    void renameTheFileWithPath(const QString& newName) override;
 
     // --- Rotation ---
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;

@@ -21,3 +21,7 @@ void MTViewController::pasteDocpath(const QString&) {
     // Copy and move arrive with the file operations; until then nothing is pasted
     // and the picker hears that (isSuccuessFullyCopied stays NO).
 }
+
+void MTViewController::renameTheFileWithPath(const QString&) {
+    // Renaming comes with the file operations.
+}
