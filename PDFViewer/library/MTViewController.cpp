@@ -174,17 +174,13 @@ void MTViewController::viewDidLoad() {
 
     auto& center = fnd::NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
-    m_observers.push_back(center.addObserver(QStringLiteral("ADDFOLDER"), [this](const fnd::Notification& n) {
-        if (isOnScreen() && n.context->claim())
-            addNewFolderToDocumentDirectory(n.object.toString());
-    }));
+    m_observers.push_back(
+        center.addObserver(QStringLiteral("ADDFOLDER"), [this](const fnd::Notification& n) { addFolderPosted(n); }));
     m_observers.push_back(center.addObserver(QStringLiteral("ADDZIPFILE"), [this](const fnd::Notification& n) {
         addZipFile(n.object.toString());
     }));
-    m_observers.push_back(center.addObserver(QStringLiteral("PASTEDATA"), [this](const fnd::Notification& n) {
-        if (isOnScreen() && n.context->claim())
-            pasteDocpath(n.object.toString());
-    }));
+    m_observers.push_back(
+        center.addObserver(QStringLiteral("PASTEDATA"), [this](const fnd::Notification& n) { pasteDataPosted(n); }));
 
     fileOperationView->hide();
     appDelegate = MTAppDelegate::shared();
@@ -203,6 +199,7 @@ void MTViewController::viewDidLoad() {
     segementbar->onValueChanged = [this](ui::SegmentedControl* s) { segmentAction(s->selectedSegmentIndex()); };
     navigationItem().setRightBarButtonItem(new ui::BarButtonItem(segementbar.data(), this));
     tableViewFilesndFolder->setAllowsMultipleSelectionDuringEditing(true);
+    setUpEditBarAndSwipePanel();
     layoutPanels();
 }
 
@@ -431,7 +428,7 @@ void MTViewController::scrollViewDidScroll(ui::TableView* table) {
     hidePanels();
 }
 
-void MTViewController::scrollViewWillBeginDragging(ui::TableView*) {}
+void MTViewController::scrollViewWillBeginDragging(ui::TableView*) { hideSwipeViewAtOnce(); }
 
 void MTViewController::scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool) {
     if (_refreshHeaderView)

@@ -16,9 +16,13 @@ class PasteViewController;
 class AddNewFolderViewController;
 class CreatePdfViewController;
 class QLabel;
+class QVariantAnimation;
 namespace ui {
 class BarButtonItem;
 class Button;
+class GestureRecognizer;
+class SwipeGestureRecognizer;
+class Popover;
 class SegmentedControl;
 class Toolbar;
 } // namespace ui
@@ -86,8 +90,69 @@ public:
     void decompressRarFile(const QString& path);
     void makingZipfile(const QString& name) override;
 
-    // --- File operations ---
+    // --- File operations: copy, move, paste, rename, delete, new folder ---
     void renameTheFileWithPath(const QString& newName) override;
+    void copyThePath();
+    void BtnMoveClicked();
+    void getTheSourcePath();
+    void RenameTheDocuMentType();
+    void DelateTheDocument();
+    void removeFile();
+    void showAlertAndWithMessage(const QString& title, const QString& message);
+    QStringList gethelistOfFileFromTheDirectory(const QString& folder) const;
+    // "PASTEDATA" and "ADDFOLDER" reach every list; the first to claim a post carries it out.
+    void pasteDataPosted(const fnd::Notification& notification);
+    void addFolderPosted(const fnd::Notification& notification);
+    QPointer<ui::AlertView> alertRemove;
+    QPointer<ui::AlertView> alrtimaportImages;
+    QPointer<ui::Popover> popover;
+    bool isContainDir = false;
+    bool isContaainFile = false;
+
+    // --- Selection, edit bar and side-swipe panel ---
+    void setEditingAnimated(bool editing, bool animated) override;
+    std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView* table,
+                                                                   const ui::IndexPath& indexPath) override;
+    ui::EditingStyle tableViewEditingStyleForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override {
+        return ui::EditingStyle::MultiSelect;
+    }
+    void btnSelectAll();
+    void setTheFilemanagesButtons(const QStringList& names);
+    // The eight operation buttons of the edit bar, in bar order.
+    QList<ui::BarButtonItem*> editBarButtons() const;
+    void swipeRight(ui::GestureRecognizer* recognizer) { swipeDirection(recognizer, 1); }
+    void swipeLeft(ui::GestureRecognizer* recognizer) { swipeDirection(recognizer, 2); }
+    void swipeDirection(ui::GestureRecognizer* recognizer, int direction);
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer*,
+                                                                             ui::GestureRecognizer*) {
+        return true;
+    }
+    void addSwipeViewToDirection(ui::TableViewCell* cell, int direction);
+    void hideSwipeViewAnimation();
+    void hideSwipeViewAtOnce();
+    bool isSwipeViewShowing() const;
+    void addTheItemIntoTempArray();
+    void btnsiderenameClicked();
+    void btnsideCopyClicked();
+    void btnsideEmailClicked();
+    void btnsideZipClicked();
+    void btnsideRemoveClicked();
+    QPointer<QWidget> sideSwipeView;
+    // The table's right and left swipe recognisers.
+    const QList<ui::SwipeGestureRecognizer*>& swipeRecognizers() const { return m_swipeRecognizers; }
+    std::optional<ui::IndexPath> swipeIndexPath;
+    QPointer<ui::Button> btnmail;
+    QString ZipfileName;
+    bool TempZipFile = false;
+    QPointer<ui::BarButtonItem> deleteTheDocument;
+    QPointer<ui::BarButtonItem> btnMove;
+    QPointer<ui::BarButtonItem> btnCopyPath;
+    QPointer<ui::BarButtonItem> btnEmail;
+    QPointer<ui::BarButtonItem> btnZip;
+    QPointer<ui::BarButtonItem> btnRename;
+    QPointer<ui::BarButtonItem> btnOpenDoc;
+    QPointer<ui::BarButtonItem> btnUploadFileDB;
+    QPointer<ui::BarButtonItem> btnSelectAllItem;
 
     // --- Rotation ---
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
@@ -152,4 +217,17 @@ private:
     QString headerImageName(int section, int width) const;
 
     std::vector<fnd::ObserverToken> m_observers;
+
+    // Selection, edit bar and side-swipe panel.
+    void setUpEditBarAndSwipePanel();
+    void setSwipePanelRect(const QRect& rect, bool animated);
+    bool isSpecialRow(const ui::IndexPath& indexPath) const;
+    const FileEntry* entryAt(const ui::IndexPath& indexPath) const;
+    void zipSelection();
+    void mailSelection();
+    void buildSideSwipeView();
+    QList<ui::SwipeGestureRecognizer*> m_swipeRecognizers;
+    QPointer<QVariantAnimation> m_swipeAnimation;
+    QRect m_swipeRect;
+    int m_swipeGeneration = 0;
 };

@@ -1,9 +1,27 @@
 #include "library/MTViewController.h"
 
-// The list's alerts, told apart by identity.
+#include "foundation/Device.h"
+#include "ui/Popover.h"
+
+// The list's alerts, told apart by identity; any other alert or button does nothing.
 void MTViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) {
-    if (alert == zipAlert && index == 1)
+    if (!alert)
+        return;
+    if (alert == zipAlert && index == 1) {
         UnZipBtnClicked();
-    else if (alert == alertRarFile && index == 1)
+    } else if (alert == alertRarFile && index == 1) {
         decompressRarFile(strUnZip);
+    } else if (alert == alrtimaportImages && index == 0) {
+        if (fnd::Device::isPad()) {
+            if (popover)
+                popover->dismissPopoverAnimated(true);
+        } else if (presentedViewController()) {
+            dismissViewControllerAnimated(true);
+        }
+    } else if (alert == alertRemove && index == 1) {
+        isContainDir = true;
+        isContaainFile = true;
+        removeFile();
+        getAlltheFilesAndFolderFromDirectory();
+    }
 }

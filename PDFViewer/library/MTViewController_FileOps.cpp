@@ -1,27 +1,232 @@
 #include "library/MTViewController.h"
 
+#include "foundation/Device.h"
 #include "foundation/FileOps.h"
+#include "foundation/Localized.h"
+#include "foundation/Paths.h"
+#include "library/AddNewFolderViewController.h"
+#include "library/LibraryEditor.h"
+#include "library/PasteViewController.h"
+#include "shell/MTAppDelegate.h"
+#include "shell/Utility.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/Toolbar.h"
 
 #include <QDir>
 
 using fnd::FileOps;
+using fnd::Paths;
 
-void MTViewController::changeView() {
-    if (isViewLoaded() && isOnScreen())
+namespace {
+QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+
+// The prompt answers through its delegate slot when it has one.
+template <class Prompt> void answerTo(Prompt& prompt, AddnewFolderDelegate* delegate) {
+    if constexpr (requires { prompt.delegate = delegate; })
+        prompt.delegate = delegate;
+}
+
+// The PDF password box is the opening code's; it goes when that code offers a way.
+template <class List> void dropPasswordBox(List& list) {
+    if constexpr (requires { list.popView(); })
+        list.popView();
+}
+
+QString notDoneMessage(const QStringList& names) {
+    return key("fileops_notDone_message") + QStringLiteral("\n") + names.join(QStringLiteral("\n"));
+}
+} // namespace
+
+// --- Copy and move ---
+
+void MTViewController::copyThePath() {
+    if (appDelegate)
+        appDelegate->DocumentType = 0;
+    getTheSourcePath();
+}
+
+void MTViewController::BtnMoveClicked() {
+    if (appDelegate)
+        appDelegate->DocumentType = 1;
+    getTheSourcePath();
+}
+
+void MTViewController::getTheSourcePath() {
+    setEditingAnimated(false, true);
+    tableViewFilesndFolder->setEditing(false, true);
+    if (!appDelegate)
+        return;
+    appDelegate->arrCopyPathWithName.clear();
+    for (const QString& name : std::as_const(arrTemp))
+        if (const auto path = FileOps::childPath(currentPath, name))
+            appDelegate->arrCopyPathWithName << *path;
+    appDelegate->PasteFile = 0;
+    auto stack = std::make_unique<ui::NavigationController>(objpaste.get());
+    stack->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
+    if (fnd::Device::isPad())
+        stack->navigationBar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    stack->setModalPresentationStyle(ui::ViewController::PresentationStyle::FullScreen);
+    presentViewController(std::move(stack), true);
+}
+
+void MTViewController::pasteDataPosted(const fnd::Notification& n) {
+    if (n.context->claim())
+        pasteDocpath(n.object.toString());
+    else if (isViewLoaded())
+        getAlltheFilesAndFolderFromDirectory();
+}
+
+void MTViewController::pasteDocpath(const QString& destination) {
+    if (destination.isEmpty() || !appDelegate)
+        return;
+    if (appDelegate->arrCopyPathWithName.isEmpty()) {
+        appDelegate->isSuccuessFullyCopied = true;
+        getAlltheFilesAndFolderFromDirectory();
+        return;
+    }
+    LibraryEditor editor(appDelegate->arrRecentFile, [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
+    const auto result = editor.paste(appDelegate->arrCopyPathWithName, destination, appDelegate->DocumentType == 1);
+    if (result.recentChanged)
+        appDelegate->synchronizeArray();
+    getAlltheFilesAndFolderFromDirectory();
+    if (result.succeeded()) {
+        appDelegate->isSuccuessFullyCopied = true;
+        appDelegate->arrCopyPathWithName.clear();
+        return;
+    }
+    // The pending list stays for another try; one alert says what was not done.
+    const QString extra = result.notDone.isEmpty() ? QString() : QStringLiteral("\n\n") + notDoneMessage(result.notDone);
+    switch (result.refusal) {
+    case LibraryEditor::Refusal::SamePath:
+        showAlertAndWithMessage(key("paste_pasteAlertSamePath_title"), key("paste_pasteAlertSamePath_message") + extra);
+        break;
+    case LibraryEditor::Refusal::SameFolder:
+        showAlertAndWithMessage(key("alert_Attention"), key("paste_pasteAlertSameFolder_message") + extra);
+        break;
+    case LibraryEditor::Refusal::None:
+        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage(result.notDone));
+        break;
+    }
+}
+
+// --- Rename ---
+
+void MTViewController::RenameTheDocuMentType() {
+    if (!appDelegate || arrTemp.isEmpty())
+        return;
+    appDelegate->strChangeName = arrTemp.first();
+    appDelegate->FolderType = 1;
+    answerTo(*objAddNewFolder, static_cast<AddnewFolderDelegate*>(this));
+    objAddNewFolder->docPath = currentPath;
+    appDelegate->strFullPath = currentPath;
+    if (auto* nav = navigationController())
+        nav->pushViewController(objAddNewFolder.get(), true);
+}
+
+void MTViewController::renameTheFileWithPath(const QString& newName) {
+    if (newName.isEmpty() || !appDelegate)
+        return;
+    arrTemp.clear();
+    const QString folder = appDelegate->strFullPath;
+    const auto from = FileOps::childPath(folder, appDelegate->strChangeName);
+    const auto to = FileOps::childPath(folder, newName);
+    QString error;
+    LibraryEditor editor(appDelegate->arrRecentFile, [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
+    const bool renamed = from && to && editor.rename(*from, *to, &error);
+    if (renamed)
+        appDelegate->synchronizeArray();
+    getAlltheFilesAndFolderFromDirectory();
+    if (!renamed)
+        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage({appDelegate->strChangeName}));
+}
+
+// --- Delete ---
+
+void MTViewController::DelateTheDocument() {
+    alertRemove = new ui::AlertView(key("mtview_deleteAlert_title"),
+                                    key("Do you really want to remove file from the app?"), this, key("alert_btnNo"),
+                                    {key("alert_btnYes")});
+    alertRemove->show();
+}
+
+void MTViewController::removeFile() {
+    QStringList removed, notDone;
+    if (appDelegate) {
+        LibraryEditor editor(appDelegate->arrRecentFile,
+                             [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
+        for (const QString& name : std::as_const(arrTemp)) {
+            const auto path = FileOps::childPath(currentPath, name);
+            QString error;
+            if (path && editor.remove(*path, &error))
+                removed << name;
+            else
+                notDone << name;
+        }
+        appDelegate->synchronizeArray();
+    }
+    const auto drop = [&](QList<FileEntry>& rows) {
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const FileEntry& e) { return removed.contains(e.filename); }),
+                   rows.end());
+    };
+    if (isContainDir)
+        drop(arrDictFolder);
+    if (isContaainFile)
+        drop(arrDictFiles);
+    arrTemp.clear();
+    fileOperationView->hide();
+    toolbar->show();
+    isContainDir = isContaainFile = false;
+    if (isEditing) {
+        getAlltheFilesAndFolderFromDirectory();
+        Editing();
+    }
+    if (!notDone.isEmpty())
+        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage(notDone));
+}
+
+// --- New folder ---
+
+void MTViewController::addFolderPosted(const fnd::Notification& n) {
+    if (n.context->claim())
+        addNewFolderToDocumentDirectory(n.object.toString());
+    else if (isViewLoaded())
         getAlltheFilesAndFolderFromDirectory();
 }
 
 void MTViewController::addNewFolderToDocumentDirectory(const QString& name) {
-    if (const auto path = FileOps::descendantPath(currentPath, name.trimmed()); path && !FileOps::exists(*path))
-        QDir().mkpath(*path);
+    if (!appDelegate || appDelegate->strFullPath.isEmpty())
+        return;
+    const QString folder = appDelegate->strFullPath;
+    appDelegate->strFullPath.clear();
+    // A typed name stays inside the folder and inside the library, and reaches the private
+    // folder only from within it.
+    const auto path = FileOps::descendantPath(folder, name);
+    const bool allowed = path && FileOps::isInside(Paths::documents(), *path) &&
+                         (!FileOps::isInside(Paths::privateFolder(), *path) ||
+                          FileOps::isInside(Paths::privateFolder(), folder));
+    const bool made = allowed && (FileOps::isDirectory(*path) || QDir().mkpath(*path));
     getAlltheFilesAndFolderFromDirectory();
+    if (!made)
+        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage({name}));
 }
 
-void MTViewController::pasteDocpath(const QString&) {
-    // Copy and move arrive with the file operations; until then nothing is pasted
-    // and the picker hears that (isSuccuessFullyCopied stays NO).
+// --- Bars after the picker ---
+
+void MTViewController::changeView() {
+    dropPasswordBox(*this);
+    fileOperationView->hide();
+    toolbar->show();
+    if (isViewLoaded() && isOnScreen())
+        getAlltheFilesAndFolderFromDirectory();
 }
 
-void MTViewController::renameTheFileWithPath(const QString&) {
-    // Renaming comes with the file operations.
+void MTViewController::showAlertAndWithMessage(const QString& title, const QString& message) {
+    auto* alert = new ui::AlertView(title, message, this, QStringLiteral("Ok"), {});
+    alert->show();
+}
+
+QStringList MTViewController::gethelistOfFileFromTheDirectory(const QString& folder) const {
+    return appDelegate ? appDelegate->gethelistOfFileFromTheDirectory(folder) : QStringList();
 }

@@ -28,6 +28,7 @@ int sizeColumn(int width) { return width == 480 ? 300 : std::min(230, width - 11
 } // namespace
 
 void MTViewController::getAlltheFilesAndFolderFromDirectory() {
+    hideSwipeViewAtOnce();
     FolderListing listing = FolderListing::read(currentPath);
     arrDictFolder = std::move(listing.folders);
     arrDictFiles = std::move(listing.files);

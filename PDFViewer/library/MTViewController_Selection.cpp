@@ -1,38 +1,200 @@
 #include "library/MTViewController.h"
 
+#include "foundation/FileOps.h"
 #include "foundation/Localized.h"
+#include "library/LibraryEditor.h"
 #include "shell/MTAppDelegate.h"
+#include "shell/Utility.h"
+#include "ui/BarButtonItem.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Toolbar.h"
 
+using fnd::FileOps;
+
 namespace {
 QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+
+// Operations of the archive, sharing and transfer code; each button acts once that code
+// offers its operation.
+template <class List> void zipOf(List& list) {
+    if constexpr (requires { list.ZipbtnClicked(); })
+        list.ZipbtnClicked();
+}
+template <class List> void mailOf(List& list) {
+    if constexpr (requires { list.EmalBtnClicked(); })
+        list.EmalBtnClicked();
+    else
+        list.TempZipFile = false; // nothing mails an archive, so none is waiting
+}
+template <class List, class Anchor> void openInOf(List& list, Anchor* anchor) {
+    if constexpr (requires { list.openDocinOtherApp(anchor); })
+        list.openDocinOtherApp(anchor);
+    else if constexpr (requires { list.openDocinOtherApp(); })
+        list.openDocinOtherApp();
+}
+template <class List> void uploadOf(List& list) {
+    if constexpr (requires { list.uploadFileToClound(); })
+        list.uploadFileToClound();
+}
 } // namespace
 
+void MTViewController::zipSelection() { zipOf(*this); }
+void MTViewController::mailSelection() { mailOf(*this); }
+
+// --- Edit bar ---
+
+void MTViewController::setUpEditBarAndSwipePanel() {
+    auto* bar = static_cast<ui::Toolbar*>(fileOperationView.data());
+    const auto item = [this](const char* image, std::function<void()> action) {
+        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)), ui::BarButtonItem::Style::Plain, this);
+        b->onTap = [action = std::move(action)](ui::BarButtonItem*) { action(); };
+        return b;
+    };
+    const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
+    btnSelectAllItem = item("editbar-selectall.png", [this] { btnSelectAll(); });
+    deleteTheDocument = item("editbar-delete.png", [this] { DelateTheDocument(); });
+    btnMove = item("editbar-move.png", [this] { BtnMoveClicked(); });
+    btnCopyPath = item("editbar-copy.png", [this] { copyThePath(); });
+    btnEmail = item("editbar-mail.png", [this] { mailSelection(); });
+    btnZip = item("editbar-zip.png", [this] { zipSelection(); });
+    btnRename = item("editbar-rename.png", [this] { RenameTheDocuMentType(); });
+    btnOpenDoc = item("editbar-openin.png", [this] { openInOf(*this, btnOpenDoc.data()); });
+    btnUploadFileDB = item("editbar-upload.png", [this] { uploadOf(*this); });
+    QList<ui::BarButtonItem*> items{btnSelectAllItem.data()};
+    for (ui::BarButtonItem* b : editBarButtons())
+        items << flex() << b;
+    bar->setItems(items);
+    bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    buildSideSwipeView();
+}
+
+QList<ui::BarButtonItem*> MTViewController::editBarButtons() const {
+    return {deleteTheDocument, btnMove, btnCopyPath, btnEmail, btnZip, btnRename, btnOpenDoc, btnUploadFileDB};
+}
+
+void MTViewController::setTheFilemanagesButtons(const QStringList& names) {
+    const bool any = !names.isEmpty();
+    for (ui::BarButtonItem* b : {deleteTheDocument.data(), btnMove.data(), btnCopyPath.data(), btnZip.data()})
+        b->setEnabled(any);
+    btnRename->setEnabled(names.size() == 1);
+    bool mail = any, openIn = any;
+    bool fileSeen = false;
+    for (const QString& name : names) {
+        const auto path = FileOps::childPath(currentPath, name);
+        if (!path || !FileOps::exists(*path))
+            continue;
+        if (FileOps::isDirectory(*path)) {
+            mail = openIn = false;
+        } else {
+            if (fileSeen)
+                openIn = false;
+            fileSeen = true;
+        }
+    }
+    btnEmail->setEnabled(mail);
+    btnUploadFileDB->setEnabled(mail);
+    btnOpenDoc->setEnabled(openIn);
+}
+
+// --- Edit mode ---
+
+void MTViewController::Editing() {
+    hideSwipeViewAtOnce();
+    if (!isEditing) {
+        if (appDelegate)
+            appDelegate->normalMode = true;
+        isEditing = true;
+        fileOperationView->show();
+        fileOperationView->raise();
+        toolbar->hide();
+        for (ui::BarButtonItem* b : editBarButtons())
+            b->setEnabled(false);
+        arrTemp.clear();
+        segementbar->setTitleForSegmentAtIndex(key("navigation_btnDone"), 1);
+        setEditingAnimated(true, true);
+        tableViewFilesndFolder->setEditing(true, true);
+        return;
+    }
+    // Leaving keeps arrTemp: every operation fills it afresh.
+    isEditing = false;
+    selecetedAll = false;
+    if (appDelegate)
+        appDelegate->normalMode = false;
+    fileOperationView->hide();
+    setEditingAnimated(false, true);
+    toolbar->show();
+    tableViewFilesndFolder->setEditing(false, true);
+    segementbar->setTitleForSegmentAtIndex(key("navigation_btnEdit"), 1);
+}
+
+void MTViewController::setEditingAnimated(bool editing, bool animated) {
+    if (tableViewFilesndFolder)
+        tableViewFilesndFolder->setAllowsMultipleSelectionDuringEditing(editing);
+    ui::ViewController::setEditingAnimated(editing, animated);
+}
+
+bool MTViewController::isSpecialRow(const ui::IndexPath& ip) const {
+    const FileEntry* entry = entryAt(ip);
+    return ip.section == 0 && entry &&
+           LibraryEditor::isSpecialFolder(FileOps::appendingPathComponent(currentPath, entry->filename));
+}
+
+const FileEntry* MTViewController::entryAt(const ui::IndexPath& ip) const {
+    const QList<FileEntry>& rows = ip.section == 0 ? arrDictFolder : arrDictFiles;
+    return ip.row >= 0 && ip.row < rows.size() ? &rows[ip.row] : nullptr;
+}
+
+std::optional<ui::IndexPath> MTViewController::tableViewWillSelectRowAtIndexPath(ui::TableView*,
+                                                                                 const ui::IndexPath& ip) {
+    // A special folder cannot be picked for an operation.
+    if (isEditing && isSpecialRow(ip))
+        return std::nullopt;
+    return ip;
+}
+
 void MTViewController::selectRowInEditMode(const ui::IndexPath& ip) {
-    const FileEntry& entry = ip.section == 0 ? arrDictFolder.at(ip.row) : arrDictFiles.at(ip.row);
-    if (!arrTemp.contains(entry.filename))
-        arrTemp << entry.filename;
+    const FileEntry* entry = entryAt(ip);
+    if (!entry || isSpecialRow(ip))
+        return;
+    if (!arrTemp.contains(entry->filename))
+        arrTemp << entry->filename;
+    fileOperationView->show();
+    fileOperationView->raise();
+    toolbar->hide();
+    setTheFilemanagesButtons(arrTemp);
 }
 
 void MTViewController::tableViewDidDeselectRowAtIndexPath(ui::TableView*, const ui::IndexPath& ip) {
-    if (!isEditing)
-        return;
-    const FileEntry& entry = ip.section == 0 ? arrDictFolder.at(ip.row) : arrDictFiles.at(ip.row);
-    arrTemp.removeAll(entry.filename);
-}
-
-void MTViewController::Editing() {
-    isEditing = !isEditing;
-    if (appDelegate)
-        appDelegate->normalMode = isEditing;
-    setEditingAnimated(isEditing, true);
-    tableViewFilesndFolder->setEditing(isEditing, true);
-    segementbar->setTitleForSegmentAtIndex(key(isEditing ? "navigation_btnDone" : "navigation_btnEdit"), 1);
+    hidePanels();
+    if (const FileEntry* entry = entryAt(ip))
+        arrTemp.removeAll(entry->filename);
     fileOperationView->setVisible(isEditing);
     toolbar->setVisible(!isEditing);
-    if (!isEditing) {
-        arrTemp.clear();
+    setTheFilemanagesButtons(arrTemp);
+    selecetedAll = false;
+}
+
+void MTViewController::btnSelectAll() {
+    arrTemp.clear();
+    segementbar->setTitleForSegmentAtIndex(key("navigation_btnDone"), 1);
+    setEditingAnimated(true, true);
+    tableViewFilesndFolder->setEditing(true, true);
+    tableViewFilesndFolder->reloadData();
+    fileOperationView->show();
+    fileOperationView->raise();
+    if (selecetedAll) {
         selecetedAll = false;
+    } else {
+        selecetedAll = true;
+        for (int section = 0; section < 2; ++section) {
+            const QList<FileEntry>& rows = section == 0 ? arrDictFolder : arrDictFiles;
+            for (int row = 0; row < rows.size(); ++row) {
+                if (isSpecialRow({section, row}))
+                    continue;
+                arrTemp << rows[row].filename;
+                tableViewFilesndFolder->selectRowAtIndexPath({section, row}, true, ui::TableView::ScrollPosition::None);
+            }
+        }
     }
+    setTheFilemanagesButtons(arrTemp);
 }

@@ -523,6 +523,16 @@ void TableView::addContentSubview(QWidget* view, const QRect& rect) {
     layoutVisible();
 }
 
+void TableView::setContentSubviewRect(QWidget* view, const QRect& rect) {
+    for (auto& [existing, r] : m_contentSubviews)
+        if (existing == view) {
+            r = rect;
+            layoutVisible();
+            return;
+        }
+    addContentSubview(view, rect);
+}
+
 // Touch -----------------------------------------------------------------------------
 
 void TableView::tapRowAtIndexPath(const IndexPath& ip) {

@@ -95,6 +95,8 @@ class TableView : public QAbstractScrollArea {
     void setTableFooterView(QWidget* view);
     // A view that scrolls with the rows at `rect` in content coordinates (pull to refresh).
     void addContentSubview(QWidget* view, const QRect& rect);
+    // Moves a view added that way (adds it when it is not there yet).
+    void setContentSubviewRect(QWidget* view, const QRect& rect);
 
     // What a finger does.
     void tapRowAtIndexPath(const IndexPath& indexPath);

@@ -1,0 +1,180 @@
+#include "library/LibraryEditor.h"
+
+#include "foundation/FileOps.h"
+#include <QDebug>
+#include "foundation/Paths.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+
+using fnd::FileOps;
+using fnd::Paths;
+
+namespace {
+bool isPdf(const QString& path) { return FileOps::pathExtension(path).toLower() == QLatin1String("pdf"); }
+
+QStringList pdfsIn(const QString& path) {
+    QStringList out;
+    if (isPdf(path))
+        out << path;
+    if (FileOps::isDirectory(path))
+        FileOps::walk(path, [&](const QFileInfo& fi) {
+            if (isPdf(fi.filePath()))
+                out << fi.filePath();
+            return true;
+        });
+    return out;
+}
+} // namespace
+
+LibraryEditor::LibraryEditor(QStringList& recent, std::function<void(const QString&)> removeState)
+    : m_recent(recent), m_removeState(std::move(removeState)) {}
+
+bool LibraryEditor::isSpecialFolder(const QString& path) {
+    return Paths::isSame(path, Paths::privateFolder()) || Paths::isSame(path, Paths::backup()) ||
+           Paths::isSame(path, Paths::recents());
+}
+
+LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, const QString& destination, bool move) {
+    PasteResult result;
+    // A trailing "/" or "." must not defeat the same-folder tests.
+    const QString folder = FileOps::canonical(destination);
+    for (const QString& source : sources) {
+        const QString name = FileOps::lastPathComponent(source);
+        if (FileOps::canonical(FileOps::deletingLastPathComponent(source)) == folder) {
+            result.refusal = Refusal::SamePath;
+            return result;
+        }
+        const auto target = FileOps::childPath(folder, name);
+        // Into itself, or over a folder that holds the source: either would destroy it.
+        if (FileOps::isInside(source, folder) ||
+            (target && FileOps::exists(*target) && FileOps::isInside(*target, source))) {
+            result.refusal = Refusal::SameFolder;
+            return result;
+        }
+        if (!target || !FileOps::isDirectory(folder) || !FileOps::exists(source) || isSpecialFolder(source) ||
+            isSpecialFolder(*target)) {
+            result.notDone << name;
+            continue;
+        }
+        // Backup keeps plain files only; a folder stays where it is.
+        if (FileOps::isInside(Paths::backup(), *target) && FileOps::isDirectory(source))
+            continue;
+        QString error;
+        const bool done = move ? moveReplacing(source, *target, &error) : copyReplacing(source, *target, &error);
+        if (!done) {
+            qWarning().noquote() << "Paste of" << name << "failed:" << error;
+            result.notDone << name;
+            continue;
+        }
+        if (move) {
+            forgetMoved(source, *target);
+            result.recentChanged = true;
+        }
+    }
+    return result;
+}
+
+bool LibraryEditor::rename(const QString& from, const QString& to, QString* error) {
+    if (isSpecialFolder(from) || isSpecialFolder(to)) {
+        if (error)
+            *error = QStringLiteral("This folder cannot be renamed.");
+        return false;
+    }
+    // A real rename where it can; across file systems the old item goes only after a complete copy.
+    if (!FileOps::moveWithoutReplacing(from, to, error))
+        return false;
+    forgetMoved(from, to);
+    return true;
+}
+
+bool LibraryEditor::remove(const QString& path, QString* error) {
+    if (isSpecialFolder(path)) {
+        if (error)
+            *error = QStringLiteral("This folder cannot be removed.");
+        return false;
+    }
+    if (!FileOps::exists(path)) {
+        if (error)
+            *error = QStringLiteral("\"%1\" no longer exists.").arg(FileOps::lastPathComponent(path));
+        return false;
+    }
+    const QStringList pdfs = pdfsIn(path);
+    const bool removed = FileOps::removeRecursively(path, error) && !FileOps::exists(path);
+    // Whatever vanished is forgotten, also when part of a folder stayed behind.
+    for (const QString& pdf : pdfs)
+        if (!FileOps::exists(pdf))
+            m_removeState(pdf);
+    m_recent.erase(std::remove_if(m_recent.begin(), m_recent.end(),
+                                  [&](const QString& entry) {
+                                      return FileOps::isInside(path, entry) && !FileOps::exists(entry);
+                                  }),
+                   m_recent.end());
+    return removed;
+}
+
+bool LibraryEditor::copyReplacing(const QString& source, const QString& target, QString* error) {
+    // The copy is made under a hidden name, so a partial copy never takes the target's place.
+    const QString staged = stagingPath(FileOps::deletingLastPathComponent(target));
+    if (!FileOps::copyRecursively(source, staged, error) || !placeReplacing(staged, target, error)) {
+        FileOps::removeRecursively(staged);
+        return false;
+    }
+    return true;
+}
+
+bool LibraryEditor::moveReplacing(const QString& source, const QString& target, QString* error) {
+    if (!FileOps::exists(target))
+        return FileOps::moveWithoutReplacing(source, target, error);
+    const QString staged = stagingPath(FileOps::deletingLastPathComponent(target));
+    if (!FileOps::moveWithoutReplacing(source, staged, error))
+        return false;
+    if (!placeReplacing(staged, target, error)) {
+        if (!FileOps::moveWithoutReplacing(staged, source))
+            qWarning().noquote() << "Could not put back" << source << "from" << staged;
+        return false;
+    }
+    return true;
+}
+
+bool LibraryEditor::placeReplacing(const QString& staged, const QString& target, QString* error) {
+    if (!FileOps::exists(target))
+        return FileOps::moveWithoutReplacing(staged, target, error);
+    const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(target);
+    // One atomic swap where the file system offers it; the old item then sits at `staged`.
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        if (!FileOps::removeRecursively(staged))
+            qWarning().noquote() << "Could not remove the replaced item left at" << staged;
+        return true;
+    }
+    const QString aside = stagingPath(FileOps::deletingLastPathComponent(target));
+    if (!FileOps::moveWithoutReplacing(target, aside, error))
+        return false;
+    if (!FileOps::moveWithoutReplacing(staged, target, error)) {
+        FileOps::moveWithoutReplacing(aside, target);
+        return false;
+    }
+    if (!FileOps::removeRecursively(aside))
+        qWarning().noquote() << "Could not remove the replaced item left at" << aside;
+    return true;
+}
+
+QString LibraryEditor::stagingPath(const QString& folder) {
+    return FileOps::appendingPathComponent(
+        folder, QStringLiteral(".pagewick-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+void LibraryEditor::forgetMoved(const QString& oldPath, const QString& nowAt) {
+    m_recent.erase(std::remove_if(m_recent.begin(), m_recent.end(),
+                                  [&](const QString& entry) { return FileOps::isInside(oldPath, entry); }),
+                   m_recent.end());
+    if (isPdf(oldPath))
+        m_removeState(oldPath);
+    if (FileOps::isDirectory(nowAt))
+        for (const QString& pdf : pdfsIn(nowAt))
+            m_removeState(pdf);
+}

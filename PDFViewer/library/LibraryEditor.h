@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Copies, moves, renames and removes items of the library. An existing item is replaced
+// only once its replacement is complete, a source is never destroyed by its own paste,
+// and the recent-files list and the viewer's saved states are pruned only for items that
+// really moved or vanished.
+class LibraryEditor {
+public:
+    enum class Refusal { None, SamePath, SameFolder };
+
+    struct PasteResult {
+        Refusal refusal = Refusal::None;
+        QStringList notDone;  // names of the items that could not be pasted
+        bool recentChanged = false;
+        bool succeeded() const { return refusal == Refusal::None && notDone.isEmpty(); }
+    };
+
+    // `recent` is the recent-files list; `removeState` deletes the saved viewer state of a PDF.
+    LibraryEditor(QStringList& recent, std::function<void(const QString&)> removeState);
+
+    // Copies (or moves) every source into `destination`, replacing items of the same name.
+    // Stops at the first source that would land in its own folder or inside itself.
+    PasteResult paste(const QStringList& sources, const QString& destination, bool move);
+    // Gives an item a new path in the same folder; never replaces an existing item.
+    bool rename(const QString& from, const QString& to, QString* error = nullptr);
+    // Removes an item with everything in it.
+    bool remove(const QString& path, QString* error = nullptr);
+
+    // Documents/.Private, Backup and Recents themselves (canonical comparison).
+    static bool isSpecialFolder(const QString& path);
+
+private:
+    bool copyReplacing(const QString& source, const QString& target, QString* error);
+    bool moveReplacing(const QString& source, const QString& target, QString* error);
+    // Puts `staged` at `target`; what was at `target` is removed only after the swap.
+    static bool placeReplacing(const QString& staged, const QString& target, QString* error);
+    static QString stagingPath(const QString& folder);
+    // Drops the recent entries of `oldPath` and below it, and the states of the PDFs now at `nowAt`.
+    void forgetMoved(const QString& oldPath, const QString& nowAt);
+
+    QStringList& m_recent;
+    std::function<void(const QString&)> m_removeState;
+};
