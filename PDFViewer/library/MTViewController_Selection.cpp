@@ -1,5 +1,6 @@
 #include "library/MTViewController.h"
 
+#include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "library/LibraryEditor.h"
@@ -60,9 +61,17 @@ void MTViewController::setUpEditBarAndSwipePanel() {
     btnRename = item("editbar-rename.png", [this] { RenameTheDocuMentType(); });
     btnOpenDoc = item("editbar-openin.png", [this] { openInOf(*this, btnOpenDoc.data()); });
     btnUploadFileDB = item("editbar-upload.png", [this] { uploadOf(*this); });
+    // Nine buttons fill a phone's width only when packed tight.
+    const bool phone = !fnd::Device::isPad();
     QList<ui::BarButtonItem*> items{btnSelectAllItem.data()};
-    for (ui::BarButtonItem* b : editBarButtons())
-        items << flex() << b;
+    for (ui::BarButtonItem* b : editBarButtons()) {
+        if (!phone)
+            items << flex();
+        items << b;
+    }
+    if (phone)
+        for (ui::BarButtonItem* b : items)
+            b->setWidth(26);
     bar->setItems(items);
     bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     buildSideSwipeView();

@@ -5,26 +5,39 @@
 #include "ui/GestureRecognizer.h"
 #include "ui/Image.h"
 
-#include <QPalette>
+#include <QPainter>
 #include <QVariantAnimation>
 
 namespace {
 constexpr int kPanelWidth = 240;
 constexpr int kPanelHeight = 51;
 constexpr double kSlideSeconds = 0.5;
+
+// The panel's picture, repeated as a pattern; the art is drawn at twice its size in points.
+class PatternView : public QWidget {
+public:
+    explicit PatternView(const ui::Image& art) {
+        if (!art.isNone())
+            m_tile = art.pixmap().scaled(kPanelWidth, kPanelHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (m_tile.isNull())
+            painter.fillRect(rect(), QColor(0x51, 0x93, 0xce));
+        else
+            painter.drawTiledPixmap(rect(), m_tile);
+    }
+
+private:
+    QPixmap m_tile;
+};
 } // namespace
 
 void MTViewController::buildSideSwipeView() {
-    auto* panel = new QWidget;
-    // The art is drawn at twice its size in points; the buttons themselves are invisible.
-    const ui::Image art = ui::Image::named(QStringLiteral("swipeoptions.png"));
-    if (!art.isNone()) {
-        QPalette palette = panel->palette();
-        palette.setBrush(QPalette::Window, QBrush(art.pixmap().scaled(kPanelWidth, kPanelHeight, Qt::IgnoreAspectRatio,
-                                                                      Qt::SmoothTransformation)));
-        panel->setPalette(palette);
-        panel->setAutoFillBackground(true);
-    }
+    // The buttons are invisible: the picture shows what they do.
+    auto* panel = new PatternView(ui::Image::named(QStringLiteral("swipeoptions.png")));
     const auto button = [&](int x, int y, void (MTViewController::*action)()) {
         auto* b = new ui::Button(ui::Button::Type::Custom, panel);
         b->setGeometry(x, y, 40, 50);
