@@ -13,6 +13,7 @@
 #include <QDir>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using fnd::FileOps;
 using fnd::Paths;
@@ -178,6 +179,15 @@ TEST_F(FileOperationsTest, FailuresMidWayKeepTheOldItemAndAreNamedInOneAlert) {
         EXPECT_EQ(delegate->arrRecentFile.contains(src + "/first.pdf"), !move);
         EXPECT_EQ(QFileInfo::exists(statePlist("first")), !move);
     }
+}
+
+TEST_F(FileOperationsTest, APipeInAFolderFailsItsCopyInsteadOfHanging) {
+    makeFile(docs + "/Odd/plain.txt", 1);
+    ASSERT_EQ(mkfifo(QFile::encodeName(docs + "/Odd/pipe").constData(), 0600), 0);
+    makeFolder(docs + "/Target");
+    EXPECT_FALSE(paste({docs + "/Odd"}, docs + "/Target", false));
+    EXPECT_TRUE(alertText().contains("Odd"));
+    EXPECT_EQ(QDir(docs + "/Target").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(FileOperationsTest, BackupTakesFilesOnlyAndASkippedFolderKeepsItsState) {
