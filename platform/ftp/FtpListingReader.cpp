@@ -92,9 +92,13 @@ void FtpListingReader::readAvailable() {
     }
     if (n == 0)
         return; // the end comes as its own event
-    m_dataReceived = true;
     updateStatus(Receiving);
-    m_listData.append(buffer, n);
+    appendListData(QByteArrayView(buffer, n));
+}
+
+void FtpListingReader::appendListData(QByteArrayView bytes) {
+    m_dataReceived = true;
+    m_listData.append(bytes);
     parseListData();
 }
 
@@ -119,17 +123,19 @@ bool FtpListingReader::parse(bool atEnd) {
         if (result.entry)
             batch.append(entryByReencodingNameInEntry(*result.entry, NameEncoding::Utf8));
     }
+    const bool wasReceiving = isReceiving();
     const QPointer<FtpListingReader> alive(this);
     if (!batch.isEmpty() && addListEntries)
         addListEntries(batch);
     if (!alive)
         return false;
     m_listData.remove(0, offset);
-    if (failed && isReceiving()) {
+    if (failed) {
         stopReceiveWithStatus(ListingParseFailed);
         return false;
     }
-    return isReceiving();
+    // false when the hook stopped the listing
+    return !wasReceiving || isReceiving();
 }
 
 } // namespace ftp

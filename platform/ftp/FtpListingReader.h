@@ -54,6 +54,8 @@ public:
     bool isDataReceived() const { return m_dataReceived; }
 
     void streamHandleEvent(FtpStream& stream, StreamEvent event) override;
+    // What one read delivered: kept after the unparsed rest and parsed.
+    void appendListData(QByteArrayView bytes);
     void parseListData();
     static FtpEntry entryByReencodingNameInEntry(const FtpEntry& entry, NameEncoding encoding) {
         return FtpListParser::entryByReencodingNameInEntry(entry, encoding);

@@ -27,6 +27,7 @@ class Handler(FTPHandler):
 
 Handler.authorizer = authorizer
 Handler.banner = "test server ready"
+Handler.auth_failed_timeout = 0
 server = FTPServer(("127.0.0.1", 0), Handler)
 sys.stdout.write("PORT %d\n" % server.address[1])
 sys.stdout.flush()
