@@ -5,6 +5,13 @@
 namespace ftp {
 
 namespace {
+// While transfers run and nothing happens, curl's handles are run anyway, first
+// soon, then less and less often: some state changes (a passive data connection
+// whose reply came in with the command) are reported neither as a socket to
+// watch nor as a time-out, and the transfer would hang until its time-out.
+constexpr int kFirstNudgeMs = 1;
+constexpr int kLongestNudgeMs = 100;
+
 QPointer<CurlMulti>& sharedDriver() {
     static QPointer<CurlMulti> driver;
     return driver;
@@ -37,7 +44,12 @@ CurlMulti::CurlMulti() : QObject(QCoreApplication::instance()) {
     curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlMulti::timerCallback);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
     m_timer.setSingleShot(true);
+    // A coarse timer may fire early; curl would then never ask for the timer again.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &CurlMulti::timeout);
+    m_nudge.setSingleShot(true);
+    m_nudge.setTimerType(Qt::PreciseTimer);
+    connect(&m_nudge, &QTimer::timeout, this, &CurlMulti::nudge);
 }
 
 CurlMulti::~CurlMulti() {
@@ -105,12 +117,42 @@ void CurlMulti::socketReady(curl_socket_t socket, int action) {
     int running = 0;
     curl_multi_socket_action(m_multi, socket, action, &running);
     drainMessages();
+    rearmNudge(running);
 }
 
 void CurlMulti::timeout() {
     int running = 0;
     curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    // curl only reports changes of its next time-out; re-arm for one that is still due.
+    long next = -1;
+    if (!m_timer.isActive() && curl_multi_timeout(m_multi, &next) == CURLM_OK && next >= 0)
+        m_timer.start(int(next));
     drainMessages();
+    rearmNudge(running);
+}
+
+void CurlMulti::nudge() {
+    int running = 0;
+    // Runs every handle and brings the socket watches up to date; the one call
+    // that does both is marked deprecated.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    curl_multi_socket_all(m_multi, &running);
+#pragma GCC diagnostic pop
+    drainMessages();
+    m_nudgeDelayMs = std::min(m_nudgeDelayMs * 2, kLongestNudgeMs);
+    if (running > 0)
+        m_nudge.start(m_nudgeDelayMs);
+    else
+        m_nudge.stop();
+}
+
+void CurlMulti::rearmNudge(int running) {
+    m_nudgeDelayMs = kFirstNudgeMs;
+    if (running > 0)
+        m_nudge.start(m_nudgeDelayMs);
+    else
+        m_nudge.stop();
 }
 
 void CurlMulti::drainMessages() {

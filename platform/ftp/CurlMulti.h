@@ -43,9 +43,13 @@ private:
     void socketReady(curl_socket_t socket, int action);
     void timeout();
     void drainMessages();
+    void nudge();
+    void rearmNudge(int running);
 
     CURLM* m_multi = nullptr;
     QTimer m_timer;
+    QTimer m_nudge;
+    int m_nudgeDelayMs = 1;
     std::unordered_map<curl_socket_t, Watch> m_watches;
 };
 

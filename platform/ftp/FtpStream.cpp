@@ -15,7 +15,7 @@ namespace {
 constexpr qsizetype kReceiveHighWater = 1 << 20;
 constexpr qsizetype kReceiveLowWater = 256 << 10;
 constexpr qsizetype kSendCapacity = 64 << 10;
-constexpr long kReceiveBufferSize = 128 << 10;
+constexpr long kReceiveBufferSize = 256 << 10;
 
 long wholeSeconds(std::chrono::milliseconds ms) { return std::max<long>(1, long((ms.count() + 999) / 1000)); }
 
@@ -151,7 +151,7 @@ size_t FtpStream::onSend(char* buffer, size_t size, size_t count, void* user) {
         std::memcpy(buffer, self->m_out.constData() + self->m_outOffset, size_t(n));
         self->m_outOffset += n;
         if (self->m_outOffset == self->m_out.size()) {
-            self->m_out.clear();
+            self->m_out.resize(0);
             self->m_outOffset = 0;
         }
         self->schedulePump();
@@ -195,7 +195,7 @@ qint64 FtpStream::readBytes(char* buffer, qint64 maxLength) {
     m_inOffset += n;
     m_transferred += n;
     if (m_inOffset == m_in.size()) {
-        m_in.clear();
+        m_in.resize(0); // keeps the capacity for the next chunk
         m_inOffset = 0;
     } else if (m_inOffset >= kReceiveLowWater) {
         m_in.remove(0, m_inOffset);
