@@ -59,7 +59,8 @@ double listThroughLayer(const QString& hostText, int& entryCount) {
     spinUntil([&] { return outcome.has_value(); }, 120000);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (!outcome || !outcome->isEmpty())
-        std::fprintf(stderr, "listing ended after %.0f ms: %s\n", ms, outcome ? qPrintable(*outcome) : "none");
+        std::fprintf(stderr, "listing ended after %.0f ms: %s\n", ms,
+                     outcome ? qPrintable(*outcome) : "none");
     return outcome && outcome->isEmpty() ? ms : -1;
 }
 
@@ -89,12 +90,15 @@ double downloadThroughLayer(const QUrl& url, const QString& output, qint64& writ
             written += n;
             break;
         }
-        case StreamEvent::EndEncountered: ended = true; break;
+        case StreamEvent::EndEncountered:
+            ended = true;
+            break;
         case StreamEvent::ErrorOccurred:
             failed = true;
             std::fprintf(stderr, "stream error: %s\n", qPrintable(stream.streamError().message));
             break;
-        default: break;
+        default:
+            break;
         }
     };
     stream.setDelegate(&handler);
@@ -140,9 +144,11 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kListRuns; ++run) {
         int count = 0;
         const double ours = listThroughLayer(server.hostText(QStringLiteral("big")), count);
-        const double anchor = curlCommand(base + QStringLiteral("big/"), out.filePath(QStringLiteral("list.txt")));
+        const double anchor =
+            curlCommand(base + QStringLiteral("big/"), out.filePath(QStringLiteral("list.txt")));
         if (ours < 0 || anchor < 0 || count != kEntries) {
-            std::fprintf(stderr, "listing failed (ours %.0f ms, %d entries; curl %.0f ms)\n", ours, count, anchor);
+            std::fprintf(stderr, "listing failed (ours %.0f ms, %d entries; curl %.0f ms)\n", ours, count,
+                         anchor);
             return 1;
         }
         oursList.push_back(ours);
@@ -150,7 +156,8 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> oursGet, curlGet;
-    const QUrl hugeUrl = NetworkManager::sharedInstance().smartURLForString(server.hostText(QStringLiteral("huge.bin")));
+    const QUrl hugeUrl =
+        NetworkManager::sharedInstance().smartURLForString(server.hostText(QStringLiteral("huge.bin")));
     for (int run = 0; run < kDownloadRuns; ++run) {
         // Alternate the order: whichever runs second may meet the first one's writeback.
         qint64 written = 0;
@@ -185,10 +192,11 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     const double listOurs = median(oursList), listCurl = median(curlList);
     const double getOurs = median(oursGet), getCurl = median(curlGet);
-    std::printf("list %d entries (median of %d): layer %.1f ms, curl %.1f ms\n", kEntries, kListRuns, listOurs,
-                listCurl);
-    std::printf("download 1 GiB to a file (median of %d): layer %.0f ms (%.0f MB/s), curl %.0f ms (%.0f MB/s)\n",
-                kDownloadRuns, getOurs, kBigSize / getOurs / 1000.0, getCurl, kBigSize / getCurl / 1000.0);
+    std::printf("list %d entries (median of %d): layer %.1f ms, curl %.1f ms\n", kEntries, kListRuns,
+                listOurs, listCurl);
+    std::printf(
+        "download 1 GiB to a file (median of %d): layer %.0f ms (%.0f MB/s), curl %.0f ms (%.0f MB/s)\n",
+        kDownloadRuns, getOurs, kBigSize / getOurs / 1000.0, getCurl, kBigSize / getCurl / 1000.0);
     std::printf("bench max RSS: %ld KiB\n", usage.ru_maxrss);
     std::printf("ratio: %.2f\n", listOurs / listCurl);
     std::printf("ratio: %.2f\n", getOurs / getCurl);

@@ -37,6 +37,10 @@ CurlMulti& CurlMulti::instance() {
     return *driver;
 }
 
+CurlMulti* CurlMulti::existing() {
+    return sharedDriver().data();
+}
+
 CurlMulti::CurlMulti() : QObject(QCoreApplication::instance()) {
     m_multi = curl_multi_init();
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlMulti::socketCallback);
@@ -59,12 +63,23 @@ CurlMulti::~CurlMulti() {
         delete watch.write.data();
     }
     m_watches.clear();
+    // Transfers that outlive the application object are detached first.
+    for (CURL* easy : m_handles)
+        curl_multi_remove_handle(m_multi, easy);
     curl_multi_cleanup(m_multi);
 }
 
-bool CurlMulti::add(CURL* easy) { return curl_multi_add_handle(m_multi, easy) == CURLM_OK; }
+bool CurlMulti::add(CURL* easy) {
+    if (curl_multi_add_handle(m_multi, easy) != CURLM_OK)
+        return false;
+    m_handles.insert(easy);
+    return true;
+}
 
-void CurlMulti::remove(CURL* easy) { curl_multi_remove_handle(m_multi, easy); }
+void CurlMulti::remove(CURL* easy) {
+    if (m_handles.erase(easy) > 0)
+        curl_multi_remove_handle(m_multi, easy);
+}
 
 int CurlMulti::socketCallback(CURL*, curl_socket_t socket, int what, void* user, void*) {
     auto* self = static_cast<CurlMulti*>(user);

@@ -6,12 +6,13 @@
 #include <curl/curl.h>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace ftp {
 
 // Told by the driver when its transfer has finished.
 class CurlTransferSink {
-public:
+  public:
     virtual ~CurlTransferSink() = default;
     virtual void curlTransferDone(CURLcode result) = 0;
 };
@@ -21,14 +22,16 @@ public:
 // CurlTransferSink as CURLOPT_PRIVATE. Lives as long as the application object.
 class CurlMulti : public QObject {
     Q_OBJECT
-public:
+  public:
     static CurlMulti& instance();
+    // The driver if it (still) exists; nullptr once the application object is gone.
+    static CurlMulti* existing();
     ~CurlMulti() override;
 
     bool add(CURL* easy);
     void remove(CURL* easy);
 
-private:
+  private:
     CurlMulti();
 
     struct Watch {
@@ -51,6 +54,7 @@ private:
     QTimer m_nudge;
     int m_nudgeDelayMs = 1;
     std::unordered_map<curl_socket_t, Watch> m_watches;
+    std::unordered_set<CURL*> m_handles;
 };
 
 } // namespace ftp

@@ -11,7 +11,7 @@ namespace ftp {
 // through onFinished on the GUI thread; destroying the command abandons it.
 class FtpCommand : public FtpStream, private FtpStreamDelegate {
     Q_OBJECT
-public:
+  public:
     // `ok`: the server confirmed. On failure, streamError() tells why.
     std::function<void(bool ok)> onFinished;
 
@@ -21,7 +21,7 @@ public:
     // Sends it. false when the address is unusable (then onFinished is not called).
     bool start() { return open(); }
 
-private:
+  private:
     FtpCommand(const QUrl& url, const QByteArray& verb, const FtpCredentials& credentials);
     void streamHandleEvent(FtpStream& stream, StreamEvent event) override;
 };

@@ -14,7 +14,9 @@ struct Token {
     QByteArrayView text;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 QList<Token> tokenize(QByteArrayView line) {
     QList<Token> tokens;
@@ -89,14 +91,22 @@ QDateTime dateWithoutYear(int month, int day, QTime time, const QDateTime& now) 
 
 int typeFromPermissions(char c) {
     switch (c) {
-    case '-': return FtpEntryTypeFile;
-    case 'd': return FtpEntryTypeFolder;
-    case 'l': return FtpEntryTypeLink;
-    case 'c': return FtpEntryTypeCharDevice;
-    case 'b': return FtpEntryTypeBlockDevice;
-    case 'p': return FtpEntryTypeFifo;
-    case 's': return FtpEntryTypeSocket;
-    default: return -1;
+    case '-':
+        return FtpEntryTypeFile;
+    case 'd':
+        return FtpEntryTypeFolder;
+    case 'l':
+        return FtpEntryTypeLink;
+    case 'c':
+        return FtpEntryTypeCharDevice;
+    case 'b':
+        return FtpEntryTypeBlockDevice;
+    case 'p':
+        return FtpEntryTypeFifo;
+    case 's':
+        return FtpEntryTypeSocket;
+    default:
+        return -1;
     }
 }
 
@@ -118,20 +128,30 @@ std::optional<int> modeFromPermissions(QByteArrayView bits) {
             mode |= 2 << shift;
         const int special = triplet == 0 ? 04000 : triplet == 1 ? 02000 : 01000;
         switch (x) {
-        case 'x': mode |= 1 << shift; break;
-        case '-': break;
+        case 'x':
+            mode |= 1 << shift;
+            break;
+        case '-':
+            break;
         case 's':
-        case 't': mode |= (1 << shift) | special; break;
+        case 't':
+            mode |= (1 << shift) | special;
+            break;
         case 'S':
         case 'T':
-        case 'l': mode |= special; break;
-        default: return std::nullopt;
+        case 'l':
+            mode |= special;
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return mode;
 }
 
-bool isDotName(QByteArrayView name) { return name == "." || name == ".."; }
+bool isDotName(QByteArrayView name) {
+    return name == "." || name == "..";
+}
 
 FtpEntry makeEntry(QByteArrayView rawName, int type) {
     FtpEntry entry;
@@ -228,7 +248,8 @@ LineResult parseDosLine(QByteArrayView line, const QList<Token>& tokens) {
     qsizetype next = 1;
     QByteArrayView timeText = tokens[next].text;
     QByteArrayView meridiem;
-    if (timeText.endsWith("AM") || timeText.endsWith("PM") || timeText.endsWith("am") || timeText.endsWith("pm")) {
+    if (timeText.endsWith("AM") || timeText.endsWith("PM") || timeText.endsWith("am") ||
+        timeText.endsWith("pm")) {
         meridiem = timeText.last(2);
         timeText.chop(2);
     } else if (tokens.size() > next + 1) {
@@ -274,7 +295,8 @@ LineResult parseLine(QByteArrayView line, const QDateTime& now) {
     const QList<Token> tokens = tokenize(line);
     if (tokens.isEmpty())
         return {LineKind::NoEntry, {}};
-    if (tokens.size() == 2 && tokens[0].text.compare("total", Qt::CaseInsensitive) == 0 && allDigits(tokens[1].text))
+    if (tokens.size() == 2 && tokens[0].text.compare("total", Qt::CaseInsensitive) == 0 &&
+        allDigits(tokens[1].text))
         return {LineKind::NoEntry, {}};
     if (tokens.size() < 4)
         return {};
@@ -297,9 +319,12 @@ FtpListParseResult FtpListParser::parse(QByteArrayView bytes, const QDateTime& n
         line.chop(1);
     const LineResult result = parseLine(line, now);
     switch (result.kind) {
-    case LineKind::Entry: return {end + 1, result.entry};
-    case LineKind::NoEntry: return {end + 1, std::nullopt};
-    case LineKind::Unparsable: break;
+    case LineKind::Entry:
+        return {end + 1, result.entry};
+    case LineKind::NoEntry:
+        return {end + 1, std::nullopt};
+    case LineKind::Unparsable:
+        break;
     }
     return {-1, std::nullopt};
 }

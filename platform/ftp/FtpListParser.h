@@ -24,7 +24,7 @@ enum class NameEncoding { Utf8, MacOSRoman };
 // "total N" lines, DOS lines; CRLF or LF. Names are read as Mac OS Roman, like
 // the platform parser the screens were written for; the reader re-encodes them.
 class FtpListParser {
-public:
+  public:
     // An unterminated line longer than this fails instead of waiting for more.
     static constexpr qsizetype MaxLineLength = 64 * 1024;
 

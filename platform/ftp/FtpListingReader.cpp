@@ -12,9 +12,12 @@ const QString FtpListingReader::InvalidURL = QStringLiteral("Invalid URL");
 const QString FtpListingReader::OpenedConnection = QStringLiteral("Opened connection");
 const QString FtpListingReader::Receiving = QStringLiteral("Receiving");
 
-FtpListingReader::FtpListingReader(QObject* parent) : QObject(parent), m_now([] { return fnd::Clock::now(); }) {}
+FtpListingReader::FtpListingReader(QObject* parent)
+    : QObject(parent), m_now([] { return fnd::Clock::now(); }) {}
 
-FtpListingReader::~FtpListingReader() { closeStream(); }
+FtpListingReader::~FtpListingReader() {
+    closeStream();
+}
 
 void FtpListingReader::startReceive(const QString& addressText, const FtpCredentials& credentials) {
     startReceive(NetworkManager::sharedInstance().smartURLForString(addressText), credentials);
@@ -42,7 +45,9 @@ void FtpListingReader::startReceive(const QUrl& folderUrl, const FtpCredentials&
     receiveDidStart();
 }
 
-void FtpListingReader::receiveDidStart() { updateStatus(Receiving); }
+void FtpListingReader::receiveDidStart() {
+    updateStatus(Receiving);
+}
 
 void FtpListingReader::updateStatus(const QString& status) {
     m_status = status;
@@ -72,14 +77,21 @@ void FtpListingReader::streamHandleEvent(FtpStream& stream, StreamEvent event) {
     if (&stream != m_networkStream.get())
         return;
     switch (event) {
-    case StreamEvent::OpenCompleted: updateStatus(OpenedConnection); break;
-    case StreamEvent::HasBytesAvailable: readAvailable(); break;
-    case StreamEvent::ErrorOccurred: stopReceiveWithStatus(StreamOpenError); break;
+    case StreamEvent::OpenCompleted:
+        updateStatus(OpenedConnection);
+        break;
+    case StreamEvent::HasBytesAvailable:
+        readAvailable();
+        break;
+    case StreamEvent::ErrorOccurred:
+        stopReceiveWithStatus(StreamOpenError);
+        break;
     case StreamEvent::EndEncountered:
         if (parse(true))
             stopReceiveWithStatus(QString());
         break;
-    case StreamEvent::CanAcceptBytes: break;
+    case StreamEvent::CanAcceptBytes:
+        break;
     }
 }
 
@@ -102,7 +114,9 @@ void FtpListingReader::appendListData(QByteArrayView bytes) {
     parseListData();
 }
 
-void FtpListingReader::parseListData() { parse(false); }
+void FtpListingReader::parseListData() {
+    parse(false);
+}
 
 bool FtpListingReader::parse(bool atEnd) {
     if (atEnd && !m_listData.isEmpty() && !m_listData.endsWith('\n'))
@@ -112,7 +126,8 @@ bool FtpListingReader::parse(bool atEnd) {
     qsizetype offset = 0;
     bool failed = false;
     while (offset < m_listData.size()) {
-        const FtpListParseResult result = FtpListParser::parse(QByteArrayView(m_listData).sliced(offset), now);
+        const FtpListParseResult result =
+            FtpListParser::parse(QByteArrayView(m_listData).sliced(offset), now);
         if (result.needsMore())
             break;
         if (result.failed()) {

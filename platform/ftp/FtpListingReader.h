@@ -18,15 +18,15 @@ namespace ftp {
 // time; a new one replaces (and closes) the running one without an outcome.
 class FtpListingReader : public QObject, public FtpStreamDelegate {
     Q_OBJECT
-public:
+  public:
     // Outcome texts; an empty status means the listing succeeded.
-    static const QString StreamOpenError;   // "Stream open error"
-    static const QString NetworkReadError;  // "Network read error"
-    static const QString ListingParseFailed;// "Listing parse failed"
-    static const QString InvalidURL;        // "Invalid URL"
+    static const QString StreamOpenError;    // "Stream open error"
+    static const QString NetworkReadError;   // "Network read error"
+    static const QString ListingParseFailed; // "Listing parse failed"
+    static const QString InvalidURL;         // "Invalid URL"
     // Progress texts recorded in status().
-    static const QString OpenedConnection;  // "Opened connection"
-    static const QString Receiving;         // "Receiving"
+    static const QString OpenedConnection; // "Opened connection"
+    static const QString Receiving;        // "Receiving"
 
     explicit FtpListingReader(QObject* parent = nullptr);
     ~FtpListingReader() override;
@@ -64,7 +64,7 @@ public:
     // The date Unix lines without a year are read against; the clock's by default.
     void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
 
-private:
+  private:
     void closeStream();
     void readAvailable();
     // Parses the bytes held; at the end of the data a last line without a line end counts too.

@@ -17,7 +17,9 @@ constexpr qsizetype kReceiveLowWater = 256 << 10;
 constexpr qsizetype kSendCapacity = 64 << 10;
 constexpr long kReceiveBufferSize = 256 << 10;
 
-long wholeSeconds(std::chrono::milliseconds ms) { return std::max<long>(1, long((ms.count() + 999) / 1000)); }
+long wholeSeconds(std::chrono::milliseconds ms) {
+    return std::max<long>(1, long((ms.count() + 999) / 1000));
+}
 
 bool holdsLineBreakOrNul(const QByteArray& bytes) {
     return bytes.contains('\r') || bytes.contains('\n') || bytes.contains('\0');
@@ -25,9 +27,12 @@ bool holdsLineBreakOrNul(const QByteArray& bytes) {
 
 } // namespace
 
-FtpStream::FtpStream(const QUrl& url, Mode mode, QObject* parent) : QObject(parent), m_url(url), m_mode(mode) {}
+FtpStream::FtpStream(const QUrl& url, Mode mode, QObject* parent)
+    : QObject(parent), m_url(url), m_mode(mode) {}
 
-FtpStream::~FtpStream() { close(); }
+FtpStream::~FtpStream() {
+    close();
+}
 
 bool FtpStream::refuse() {
     m_status = Status::Error;
@@ -110,7 +115,8 @@ bool FtpStream::open() {
 
 void FtpStream::releaseHandle() {
     if (m_easy) {
-        CurlMulti::instance().remove(m_easy);
+        if (CurlMulti* driver = CurlMulti::existing())
+            driver->remove(m_easy);
         curl_easy_cleanup(m_easy);
         m_easy = nullptr;
     }
@@ -178,7 +184,8 @@ void FtpStream::curlTransferDone(CURLcode result) {
         long reply = 0;
         curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &reply);
         const QString detail = QString::fromUtf8(m_errorBuffer);
-        m_error = {int(result), reply, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : detail};
+        m_error = {int(result), reply,
+                   detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : detail};
     }
     releaseHandle();
     schedulePump();
@@ -247,7 +254,8 @@ void FtpStream::schedulePump() {
     if (m_pumpScheduled || m_status == Status::Closed)
         return;
     m_pumpScheduled = true;
-    QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { pump(); }, Qt::QueuedConnection);
 }
 
 bool FtpStream::deliver(StreamEvent event) {

@@ -23,7 +23,7 @@ class FtpStream;
 
 // Receives a stream's events, on the GUI thread, never from inside curl.
 class FtpStreamDelegate {
-public:
+  public:
     virtual ~FtpStreamDelegate() = default;
     virtual void streamHandleEvent(FtpStream& stream, StreamEvent event) = 0;
 };
@@ -36,7 +36,7 @@ public:
 // once, also from inside an event: no event comes after it.
 class FtpStream : public QObject, private CurlTransferSink {
     Q_OBJECT
-public:
+  public:
     enum class Status { NotOpen, Opening, Open, AtEnd, Error, Closed };
 
     ~FtpStream() override;
@@ -58,7 +58,7 @@ public:
     // Bytes handed to the reader so far, or taken from the writer.
     qint64 bytesTransferred() const { return m_transferred; }
 
-protected:
+  protected:
     enum class Mode { Receive, Send, Command };
     FtpStream(const QUrl& url, Mode mode, QObject* parent);
 
@@ -73,7 +73,7 @@ protected:
     // Command mode: the command and its path (relative to the log-in folder).
     void setCommand(const QByteArray& verb) { m_commandVerb = verb; }
 
-private:
+  private:
     static size_t onReceive(char* data, size_t size, size_t count, void* user);
     static size_t onSend(char* buffer, size_t size, size_t count, void* user);
     static int onPrerequest(void* user, char*, char*, int, int);
@@ -105,7 +105,7 @@ private:
     bool m_receivePaused = false;
     bool m_sendPaused = false;
     bool m_finishing = false;
-    bool m_openReached = false;   // curl is about to transfer (set inside curl)
+    bool m_openReached = false; // curl is about to transfer (set inside curl)
     bool m_openDelivered = false;
     bool m_done = false;
     bool m_endDelivered = false;

@@ -9,8 +9,12 @@ FtpTimeouts& storage() {
 }
 } // namespace
 
-FtpTimeouts FtpTimeouts::current() { return storage(); }
+FtpTimeouts FtpTimeouts::current() {
+    return storage();
+}
 
-void FtpTimeouts::setCurrent(const FtpTimeouts& timeouts) { storage() = timeouts; }
+void FtpTimeouts::setCurrent(const FtpTimeouts& timeouts) {
+    storage() = timeouts;
+}
 
 } // namespace ftp

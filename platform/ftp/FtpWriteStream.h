@@ -7,7 +7,7 @@ namespace ftp {
 // (EndEncountered once the server made it, ErrorOccurred when it refused).
 class FtpWriteStream : public FtpStream {
     Q_OBJECT
-public:
+  public:
     explicit FtpWriteStream(const QUrl& url, QObject* parent = nullptr);
 
     // Bytes taken (0 when the stream is full for now), -1 once the transfer failed.
@@ -19,7 +19,7 @@ public:
 
     bool createsFolder() const { return m_createsFolder; }
 
-private:
+  private:
     bool m_createsFolder = false;
 };
 

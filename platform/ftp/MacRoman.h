@@ -8,7 +8,7 @@ namespace ftp {
 // The Mac OS Roman single-byte text encoding. Every byte has a reading, so
 // decoding never fails; encoding fails for characters outside the table.
 class MacRoman {
-public:
+  public:
     static QString decode(const QByteArray& bytes);
     static std::optional<QByteArray> encode(const QString& text);
 };

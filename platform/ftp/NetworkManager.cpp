@@ -60,10 +60,27 @@ QUrl NetworkManager::smartURLForString(const QString& text) const {
     }
 
     const QUrl url(QStringLiteral("ftp://") + authority + QString::fromLatin1(encodedPath), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || url.scheme() != QLatin1String("ftp") || !url.userInfo().isEmpty() ||
-        url.hasQuery() || url.hasFragment())
+    if (!url.isValid() || url.host().isEmpty() || url.scheme() != QLatin1String("ftp") ||
+        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
         return {};
     return url;
+}
+
+QUrl NetworkManager::urlForEntry(const QUrl& folderUrl, const FtpEntry& entry) {
+    const QByteArray& name = entry.rawName;
+    if (!folderUrl.isValid() || folderUrl.scheme() != QLatin1String("ftp") || name.isEmpty() || name == "." ||
+        name == ".." || name.contains('/') || name.contains('\r') || name.contains('\n') ||
+        name.contains('\0'))
+        return {};
+    QByteArray path = folderUrl.path(QUrl::FullyEncoded).toLatin1();
+    if (!path.endsWith('/'))
+        path += '/';
+    path += name.toPercentEncoding();
+    if (!entry.isFile())
+        path += '/';
+    QUrl url = folderUrl;
+    url.setPath(QString::fromLatin1(path), QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
 }
 
 QString NetworkManager::pathForTestImage(const QString& path) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "ftp/FtpEntry.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -7,7 +9,7 @@ namespace ftp {
 // The FTP service object the screens share: address forming and the local
 // copy an upload reads from.
 class NetworkManager {
-public:
+  public:
     static NetworkManager& sharedInstance();
 
     // Turns host text, or a folder or file address built from it by joining
@@ -17,6 +19,12 @@ public:
     // collapse; a trailing "/" (a folder) is kept; names are percent-encoded.
     QUrl smartURLForString(const QString& text) const;
 
+    // The address of an entry listed in the folder at `folderUrl`, made from the
+    // entry's raw name bytes so names that are not UTF-8 reach the server as
+    // listed; ends in "/" for everything but a file. Empty for "." and "..",
+    // names holding "/", CR, LF or NUL, or an unusable folder address.
+    static QUrl urlForEntry(const QUrl& folderUrl, const FtpEntry& entry);
+
     // Copies a local file to the temporary folder under its own name, replacing
     // an older copy, and answers the copy's path (empty when it cannot be made).
     static QString pathForTestImage(const QString& path);
@@ -24,7 +32,7 @@ public:
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
 
-private:
+  private:
     NetworkManager() = default;
 };
 

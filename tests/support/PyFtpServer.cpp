@@ -51,8 +51,9 @@ PyFtpServer::~PyFtpServer() {
 bool PyFtpServer::start(int timeoutMs) {
     // The system interpreter: pyftpdlib comes as a Debian package.
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-c"), QString::fromUtf8(kServerScript), m_root.path(), QString::fromLatin1(userName),
-                     QString::fromLatin1(password), m_logCommands ? QStringLiteral("1") : QStringLiteral("0")});
+                    {QStringLiteral("-c"), QString::fromUtf8(kServerScript), m_root.path(),
+                     QString::fromLatin1(userName), QString::fromLatin1(password),
+                     m_logCommands ? QStringLiteral("1") : QStringLiteral("0")});
     QDeadlineTimer deadline(timeoutMs);
     while (m_port == 0 && !deadline.hasExpired()) {
         if (m_process.state() == QProcess::NotRunning)

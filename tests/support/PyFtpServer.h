@@ -8,7 +8,7 @@
 // free port and a temporary root. It has one user with a password (full rights)
 // and an anonymous user (read only), both rooted at root().
 class PyFtpServer {
-public:
+  public:
     static constexpr const char* userName = "reader";
     static constexpr const char* password = "s3cret-pass";
 
@@ -28,7 +28,7 @@ public:
     // Command lines received so far, in order ("USER reader", "PASS ***", "LIST", ...).
     QStringList commands();
 
-private:
+  private:
     void readOutput();
 
     QTemporaryDir m_root;

@@ -23,7 +23,9 @@ struct LineCase {
     QByteArray target = {};
 };
 
-QDateTime at(int y, int mo, int d, int h = 0, int mi = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
+QDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi));
+}
 
 } // namespace
 
@@ -39,12 +41,15 @@ TEST(FtpListParser, ReadsLinesOnlyWhenComplete) {
          at(2019, 1, 5), "root", 0777, "releases/v2"},
         {"-rw-r--r--   1 owner group 5368709120 Feb 29  2024 big.iso\r\n", true, "big.iso", 8, 5368709120ULL,
          at(2024, 2, 29), "owner"},
-        {"-rwsr-xr-t 1 u g 0 Mar 14 09:00 special\n", true, "special", 8, 0, at(2026, 3, 14, 9, 0), "u", 05755},
-        {"-rw-r--r-- 1 u g 10 Mar 14 09:00 name with  two spaces \r\n", true, "name with  two spaces ", 8, 10},
+        {"-rwsr-xr-t 1 u g 0 Mar 14 09:00 special\n", true, "special", 8, 0, at(2026, 3, 14, 9, 0), "u",
+         05755},
+        {"-rw-r--r-- 1 u g 10 Mar 14 09:00 name with  two spaces \r\n", true, "name with  two spaces ", 8,
+         10},
         {"-rw-r--r-- 1 owner 10 Mar 14 09:00 no-group\n", true, "no-group", 8, 10, {}, "owner"},
         {"12-31-20  11:59PM       <DIR>          Program Files\r\n", true, "Program Files", 4, std::nullopt,
          at(2020, 12, 31, 23, 59), ""},
-        {"01-02-2021  08:05AM            123456 notes.txt\r\n", true, "notes.txt", 8, 123456, at(2021, 1, 2, 8, 5)},
+        {"01-02-2021  08:05AM            123456 notes.txt\r\n", true, "notes.txt", 8, 123456,
+         at(2021, 1, 2, 8, 5)},
         {"total 12\r\n", false},
         {"\r\n", false},
         {"drwxr-xr-x 2 root root 4096 Mar 14 09:00 .\r\n", false},
@@ -96,8 +101,8 @@ TEST(FtpListParser, NamesAreUtf8ElseMacRoman) {
         QString shown;
     } cases[] = {
         {"caf\xc3\xa9 r\xc3\xa9sum\xc3\xa9.pdf", QString::fromUtf8("café résumé.pdf")},
-        {"caf\x8e.txt", QString::fromUtf8("café.txt")},          // Mac OS Roman é, not UTF-8
-        {"\xe9t\xe9.txt", QString::fromUtf8("ÈtÈ.txt")},         // Latin-1 é read as Mac OS Roman
+        {"caf\x8e.txt", QString::fromUtf8("café.txt")},  // Mac OS Roman é, not UTF-8
+        {"\xe9t\xe9.txt", QString::fromUtf8("ÈtÈ.txt")}, // Latin-1 é read as Mac OS Roman
         {"plain.txt", QStringLiteral("plain.txt")},
     };
     for (const auto& c : cases) {
@@ -116,7 +121,7 @@ TEST(FtpListParser, NamesAreUtf8ElseMacRoman) {
 }
 
 class FtpListingReaderParse : public PagewickTest {
-protected:
+  protected:
     void SetUp() override {
         PagewickTest::SetUp();
         reader.setNow([] { return kNow; });

@@ -63,7 +63,7 @@ struct Listing {
 } // namespace
 
 class FtpStreamTest : public PagewickTest {
-protected:
+  protected:
     void SetUp() override {
         PagewickTest::SetUp();
         ASSERT_TRUE(server.start()) << server.errorText().toStdString();
@@ -100,7 +100,8 @@ TEST_F(FtpStreamTest, ListsAFolderWithTheUserAndAnonymously) {
         if (e.kCFFTPResourceName == "a.pdf") {
             EXPECT_EQ(e.kCFFTPResourceSize, 300u);
         }
-        EXPECT_EQ(e.kCFFTPResourceType, e.kCFFTPResourceName == "docs" ? FtpEntryTypeFolder : FtpEntryTypeFile);
+        EXPECT_EQ(e.kCFFTPResourceType,
+                  e.kCFFTPResourceName == "docs" ? FtpEntryTypeFolder : FtpEntryTypeFile);
     }
     EXPECT_TRUE(server.commands().contains("USER reader"));
 
@@ -167,7 +168,8 @@ TEST_F(FtpStreamTest, UploadsAFileAndReportsTheEndOnlyWhenStored) {
             stream.finish();
             return;
         }
-        const qint64 n = stream.write(content.constData() + offset, std::min<qsizetype>(32768, content.size() - offset));
+        const qint64 n =
+            stream.write(content.constData() + offset, std::min<qsizetype>(32768, content.size() - offset));
         ASSERT_GE(n, 0);
         offset += n;
     };
@@ -201,14 +203,19 @@ TEST_F(FtpStreamTest, MakesFoldersAndRemovesFilesAndEmptyFoldersWithOutcomes) {
         std::function<std::unique_ptr<FtpCommand>()> command;
         bool ok;
     } cases[] = {
-        {"make an existing folder", [&] { return FtpCommand::makeFolder(address("pub/docs/"), user()); }, false},
-        {"make a folder anonymously", [&] { return FtpCommand::makeFolder(address("pub/anon/"), {}); }, false},
-        {"make a nested folder", [&] { return FtpCommand::makeFolder(address("pub/docs/deeper/"), user()); }, true},
-        {"remove a file", [&] { return FtpCommand::removeItem(address("pub/a.pdf"), user()); }, true},
-        {"remove a missing file", [&] { return FtpCommand::removeItem(address("pub/a.pdf"), user()); }, false},
-        {"remove a folder that is not empty", [&] { return FtpCommand::removeItem(address("pub/docs/"), user()); },
+        {"make an existing folder", [&] { return FtpCommand::makeFolder(address("pub/docs/"), user()); },
          false},
-        {"remove an empty folder", [&] { return FtpCommand::removeItem(address("pub/new folder/"), user()); }, true},
+        {"make a folder anonymously", [&] { return FtpCommand::makeFolder(address("pub/anon/"), {}); },
+         false},
+        {"make a nested folder", [&] { return FtpCommand::makeFolder(address("pub/docs/deeper/"), user()); },
+         true},
+        {"remove a file", [&] { return FtpCommand::removeItem(address("pub/a.pdf"), user()); }, true},
+        {"remove a missing file", [&] { return FtpCommand::removeItem(address("pub/a.pdf"), user()); },
+         false},
+        {"remove a folder that is not empty",
+         [&] { return FtpCommand::removeItem(address("pub/docs/"), user()); }, false},
+        {"remove an empty folder", [&] { return FtpCommand::removeItem(address("pub/new folder/"), user()); },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,7 +273,8 @@ TEST_F(FtpStreamTest, AServerThatNeverAnswersTimesOutAsStreamOpenError) {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     QList<QTcpSocket*> accepted; // kept open and silent
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] { accepted << silent.nextPendingConnection(); });
+    QObject::connect(&silent, &QTcpServer::newConnection,
+                     [&] { accepted << silent.nextPendingConnection(); });
     FtpTimeouts::setCurrent({std::chrono::milliseconds(400), std::chrono::milliseconds(1000)});
 
     Listing listing;
@@ -303,7 +311,8 @@ TEST_F(FtpStreamTest, NoEventAfterCloseOrDestructionFromInsideAnEvent) {
         };
         stream->setDelegate(&recorder);
         ASSERT_TRUE(stream->open());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.contains(StreamEvent::HasBytesAvailable); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.contains(StreamEvent::HasBytesAvailable); },
+                                    kWaitMs));
         const qsizetype seen = recorder.events.size();
 
         // Another full transfer lets the loop turn plenty of times.

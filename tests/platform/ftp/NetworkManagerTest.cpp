@@ -38,6 +38,30 @@ TEST(NetworkManager, FormsAddressesFromHostText) {
     }
 }
 
+TEST(NetworkManager, EntryAddressesKeepTheRawNameBytes) {
+    const QUrl folder("ftp://127.0.0.1:2121/pub/docs");
+    const auto entry = [](const QByteArray& raw, int type) {
+        ftp::FtpEntry e;
+        e.rawName = raw;
+        e.kCFFTPResourceType = type;
+        return e;
+    };
+    const struct {
+        ftp::FtpEntry entry;
+        const char* address;
+    } cases[] = {
+        {entry("caf\x8e #1.pdf", ftp::FtpEntryTypeFile), "ftp://127.0.0.1:2121/pub/docs/caf%8E%20%231.pdf"},
+        {entry("sub", ftp::FtpEntryTypeFolder), "ftp://127.0.0.1:2121/pub/docs/sub/"},
+        {entry("latest", ftp::FtpEntryTypeLink), "ftp://127.0.0.1:2121/pub/docs/latest/"},
+        {entry("..", ftp::FtpEntryTypeFolder), nullptr},
+        {entry("a\r\nDELE b", ftp::FtpEntryTypeFile), nullptr},
+    };
+    for (const auto& c : cases) {
+        const QUrl url = NetworkManager::urlForEntry(folder, c.entry);
+        EXPECT_EQ(url.toEncoded(), QByteArray(c.address ? c.address : "")) << c.entry.rawName.toStdString();
+    }
+}
+
 class NetworkManagerCopy : public PagewickTest {};
 
 TEST_F(NetworkManagerCopy, TestImageCopyReplacesAnOlderCopy) {
