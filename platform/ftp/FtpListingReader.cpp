@@ -25,6 +25,7 @@ void FtpListingReader::startReceive(const QString& addressText, const FtpCredent
 
 void FtpListingReader::startReceive(const QUrl& folderUrl, const FtpCredentials& credentials) {
     closeStream();
+    ++m_generation;
     m_listData.clear();
     m_dataReceived = false;
     if (folderUrl.isEmpty() || !folderUrl.isValid()) {
@@ -66,10 +67,12 @@ void FtpListingReader::closeStream() {
 
 void FtpListingReader::stopReceiveWithStatus(const QString& status) {
     closeStream();
+    ++m_generation;
     const QPointer<FtpListingReader> alive(this);
+    const quint64 generation = m_generation;
     if (receiveDidStopWithStatus)
         receiveDidStopWithStatus(status);
-    if (alive)
+    if (alive && generation == m_generation)
         m_listData.clear();
 }
 
@@ -138,19 +141,19 @@ bool FtpListingReader::parse(bool atEnd) {
         if (result.entry)
             batch.append(entryByReencodingNameInEntry(*result.entry, NameEncoding::Utf8));
     }
-    const bool wasReceiving = isReceiving();
+    // The hook may stop this listing or start another one.
+    const quint64 generation = m_generation;
     const QPointer<FtpListingReader> alive(this);
     if (!batch.isEmpty() && addListEntries)
         addListEntries(batch);
-    if (!alive)
+    if (!alive || generation != m_generation)
         return false;
     m_listData.remove(0, offset);
     if (failed) {
         stopReceiveWithStatus(ListingParseFailed);
         return false;
     }
-    // false when the hook stopped the listing
-    return !wasReceiving || isReceiving();
+    return true;
 }
 
 } // namespace ftp

@@ -74,6 +74,7 @@ class FtpListingReader : public QObject, public FtpStreamDelegate {
     QByteArray m_listData;
     QString m_status;
     bool m_dataReceived = false;
+    quint64 m_generation = 0; // counts listings started and stopped
     std::function<QDateTime()> m_now;
 };
 

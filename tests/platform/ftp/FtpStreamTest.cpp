@@ -339,3 +339,27 @@ TEST_F(FtpStreamTest, NoEventAfterCloseOrDestructionFromInsideAnEvent) {
     EXPECT_EQ(outcomes, QStringList{"Cancelled"});
     EXPECT_FALSE(listing.reader.isReceiving());
 }
+
+TEST_F(FtpStreamTest, ANewListingReplacesTheRunningOneAndMayStartFromTheOutcomeHook) {
+    FtpListingReader reader;
+    QList<QPair<QString, QStringList>> log; // outcome and names per listing, in order
+    QStringList names;
+    reader.addListEntries = [&](const QList<FtpEntry>& batch) {
+        for (const FtpEntry& e : batch)
+            names << e.kCFFTPResourceName;
+    };
+    int stops = 0;
+    reader.receiveDidStopWithStatus = [&](const QString& status) {
+        names.sort();
+        log.append({status, names});
+        names.clear();
+        if (++stops == 1)
+            reader.startReceive(server.hostText("pub/docs"), user());
+    };
+    reader.startReceive(server.hostText("pub"), user());
+    reader.startReceive(server.hostText("pub"), user()); // replaces the first, silently
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == 2; }, kWaitMs));
+    EXPECT_EQ(log[0], (QPair<QString, QStringList>{"", {"a.pdf", "docs", QString::fromUtf8("été.txt")}}));
+    EXPECT_EQ(log[1], (QPair<QString, QStringList>{"", {"inner.txt"}}));
+    EXPECT_FALSE(reader.isReceiving());
+}
