@@ -269,27 +269,66 @@ TEST_F(FtpStreamTest, NamesWithLineBreaksAreRefusedBeforeAnyCommand) {
     EXPECT_TRUE(QFileInfo::exists(server.root() + "/pub/docs/inner.txt"));
 }
 
-TEST_F(FtpStreamTest, AServerThatNeverAnswersTimesOutAsStreamOpenError) {
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> accepted; // kept open and silent
-    QObject::connect(&silent, &QTcpServer::newConnection,
-                     [&] { accepted << silent.nextPendingConnection(); });
+namespace {
+
+// Accepts connections and answers only the commands it was given; everything
+// else gets silence, like a server that stopped answering.
+class SilentFtpServer : public QObject {
+  public:
+    explicit SilentFtpServer(QHash<QByteArray, QByteArray> replies) : m_replies(std::move(replies)) {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            ++connections;
+            socket->write(m_replies.value("greeting"));
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                while (socket->canReadLine())
+                    socket->write(m_replies.value(socket->readLine().split(' ').first().trimmed()));
+            });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int connections = 0;
+
+  private:
+    QHash<QByteArray, QByteArray> m_replies;
+    QTcpServer m_server;
+};
+
+} // namespace
+
+TEST_F(FtpStreamTest, AServerThatStopsAnsweringTimesOutAsStreamOpenError) {
     FtpTimeouts::setCurrent({std::chrono::milliseconds(400), std::chrono::milliseconds(1000)});
+    const struct {
+        const char* what;
+        QHash<QByteArray, QByteArray> replies;
+    } cases[] = {
+        {"never greets", {}},
+        {"silent after log-in",
+         {{"greeting", "220 ready\r\n"},
+          {"USER", "331 password please\r\n"},
+          {"PASS", "230 logged in\r\n"},
+          {"PWD", "257 \"/\"\r\n"},
+          {"CWD", "250 ok\r\n"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SilentFtpServer silent(c.replies);
+        Listing listing;
+        listing.reader.startReceive(QStringLiteral("127.0.0.1:%1/pub").arg(silent.port()), user());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listing.outcome.has_value(); }, kWaitMs));
+        EXPECT_EQ(*listing.outcome, "Stream open error");
+        EXPECT_EQ(silent.connections, 1);
 
-    Listing listing;
-    listing.reader.startReceive(QStringLiteral("127.0.0.1:%1/pub").arg(silent.serverPort()), user());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listing.outcome.has_value(); }, kWaitMs));
-    EXPECT_EQ(*listing.outcome, "Stream open error");
-    EXPECT_FALSE(accepted.isEmpty());
-
-    FtpReadStream stream(QUrl(QStringLiteral("ftp://127.0.0.1:%1/file").arg(silent.serverPort())));
-    EventRecorder recorder;
-    stream.setDelegate(&recorder);
-    ASSERT_TRUE(stream.open());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, kWaitMs));
-    EXPECT_EQ(recorder.events, QList<StreamEvent>{StreamEvent::ErrorOccurred});
-    EXPECT_TRUE(stream.streamError().timedOut());
+        FtpReadStream stream(QUrl(QStringLiteral("ftp://127.0.0.1:%1/file").arg(silent.port())));
+        stream.setCredentials(user());
+        EventRecorder recorder;
+        stream.setDelegate(&recorder);
+        ASSERT_TRUE(stream.open());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, kWaitMs));
+        EXPECT_EQ(recorder.events.last(), StreamEvent::ErrorOccurred);
+        EXPECT_TRUE(stream.streamError().timedOut()) << stream.streamError().message.toStdString();
+    }
 }
 
 TEST_F(FtpStreamTest, NoEventAfterCloseOrDestructionFromInsideAnEvent) {
