@@ -107,7 +107,11 @@ void FtpListingReader::readAvailable() {
     }
     if (n == 0)
         return; // the end comes as its own event
+    const quint64 generation = m_generation;
+    const QPointer<FtpListingReader> alive(this);
     updateStatus(Receiving);
+    if (!alive || generation != m_generation)
+        return;
     appendListData(QByteArrayView(buffer, n));
 }
 

@@ -33,7 +33,7 @@ class FtpListingReader : public QObject, public FtpStreamDelegate {
 
     // The screen's hooks. addListEntries gets each batch in listing order (names
     // re-encoded, "." and ".." left out); receiveDidStopWithStatus gets the
-    // outcome once, empty on success. Either may stop or destroy the reader.
+    // outcome once, empty on success. Any hook may stop, restart or destroy the reader.
     std::function<void(const QList<FtpEntry>& entries)> addListEntries;
     std::function<void(const QString& status)> receiveDidStopWithStatus;
     // Optional: called after every updateStatus.
