@@ -2,7 +2,9 @@
 
 #include "ftp/MacRoman.h"
 
+#include <QHash>
 #include <QList>
+#include <algorithm>
 #include <array>
 
 namespace ftp {
@@ -55,9 +57,9 @@ int monthNumber(QByteArrayView text) {
                                                           "jul", "aug", "sep", "oct", "nov", "dec"};
     if (text.size() != 3)
         return 0;
-    const QByteArray lower = text.toByteArray().toLower();
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     for (size_t i = 0; i < names.size(); ++i)
-        if (lower == names[i])
+        if (lower(text[0]) == names[i][0] && lower(text[1]) == names[i][1] && lower(text[2]) == names[i][2])
             return int(i) + 1;
     return 0;
 }
@@ -74,17 +76,32 @@ std::optional<QTime> clockTime(QByteArrayView text) {
     return QTime(int(*hours), int(*minutes));
 }
 
+// Listing times are local wall-clock times. Finding the local offset is costly,
+// so it is looked up once per date and hour.
+QDateTime localDateTime(QDate date, QTime time) {
+    static thread_local QHash<qint64, int> offsets;
+    const qint64 key = date.toJulianDay() * 24 + time.hour();
+    auto it = offsets.constFind(key);
+    if (it == offsets.constEnd()) {
+        if (offsets.size() > 4096)
+            offsets.clear();
+        it = offsets.insert(key, QDateTime(date, QTime(time.hour(), 0)).offsetFromUtc());
+    }
+    return QDateTime(date, time, Qt::OffsetFromUTC, it.value());
+}
+
 // A date written without a year lies within the last year: a date more than a
 // day ahead of now belongs to the year before.
 QDateTime dateWithoutYear(int month, int day, QTime time, const QDateTime& now) {
-    const QDate today = now.date();
-    for (int year = today.year(); year > today.year() - 8; --year) {
+    // Compared as date and time, so only the result pays for a local-time conversion.
+    const QDate limitDate = now.date().addDays(1);
+    const QTime limitTime = now.time();
+    for (int year = limitDate.year(); year > limitDate.year() - 9; --year) {
         const QDate date(year, month, day);
         if (!date.isValid())
             continue;
-        const QDateTime candidate(date, time);
-        if (candidate <= now.addDays(1))
-            return candidate;
+        if (date < limitDate || (date == limitDate && time <= limitTime))
+            return localDateTime(date, time);
     }
     return {};
 }
@@ -190,7 +207,7 @@ LineResult parseUnixLine(QByteArrayView line, const QList<Token>& tokens, const 
         if (const auto time = clockTime(when.text)) {
             modDate = dateWithoutYear(month, int(*day), *time, now);
         } else if (const auto year = toNumber(when.text); year && when.text.size() == 4) {
-            modDate = QDateTime(QDate(int(*year), month, int(*day)), QTime(0, 0));
+            modDate = localDateTime(QDate(int(*year), month, int(*day)), QTime(0, 0));
         } else {
             continue;
         }
@@ -287,7 +304,7 @@ LineResult parseDosLine(QByteArrayView line, const QList<Token>& tokens) {
         return {};
     FtpEntry entry = makeEntry(name, isFolder ? FtpEntryTypeFolder : FtpEntryTypeFile);
     entry.kCFFTPResourceSize = size;
-    entry.kCFFTPResourceModDate = QDateTime(date, *time);
+    entry.kCFFTPResourceModDate = localDateTime(date, *time);
     return {LineKind::Entry, entry};
 }
 
@@ -331,6 +348,10 @@ FtpListParseResult FtpListParser::parse(QByteArrayView bytes, const QDateTime& n
 
 FtpEntry FtpListParser::entryByReencodingNameInEntry(const FtpEntry& entry, NameEncoding encoding) {
     if (encoding == NameEncoding::MacOSRoman)
+        return entry;
+    // ASCII reads the same in both.
+    if (std::all_of(entry.kCFFTPResourceName.cbegin(), entry.kCFFTPResourceName.cend(),
+                    [](QChar c) { return c.unicode() < 0x80; }))
         return entry;
     const auto bytes = MacRoman::encode(entry.kCFFTPResourceName);
     if (!bytes)
