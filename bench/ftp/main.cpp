@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kEntries = 10000;
 constexpr qint64 kBigSize = qint64(1) << 30;
-constexpr int kListRuns = 5;
+constexpr int kListRuns = 7;
 constexpr int kDownloadRuns = 5;
 
 void spinUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -141,16 +141,28 @@ int main(int argc, char** argv) {
     const QString base = QStringLiteral("ftp://127.0.0.1:%1/").arg(server.port());
 
     std::vector<double> oursList, curlList;
-    for (int run = 0; run < kListRuns; ++run) {
+    // One untimed round warms the server and the file system; then the order alternates.
+    for (int run = -1; run < kListRuns; ++run) {
         int count = 0;
-        const double ours = listThroughLayer(server.hostText(QStringLiteral("big")), count);
-        const double anchor =
-            curlCommand(base + QStringLiteral("big/"), out.filePath(QStringLiteral("list.txt")));
+        double ours = -1, anchor = -1;
+        const auto runOurs = [&] { ours = listThroughLayer(server.hostText(QStringLiteral("big")), count); };
+        const auto runCurl = [&] {
+            anchor = curlCommand(base + QStringLiteral("big/"), out.filePath(QStringLiteral("list.txt")));
+        };
+        if (run % 2 == 0) {
+            runOurs();
+            runCurl();
+        } else {
+            runCurl();
+            runOurs();
+        }
         if (ours < 0 || anchor < 0 || count != kEntries) {
             std::fprintf(stderr, "listing failed (ours %.0f ms, %d entries; curl %.0f ms)\n", ours, count,
                          anchor);
             return 1;
         }
+        if (run < 0)
+            continue;
         oursList.push_back(ours);
         curlList.push_back(anchor);
     }
@@ -188,6 +200,16 @@ int main(int argc, char** argv) {
         curlGet.push_back(anchor);
     }
 
+    const auto series = [](const char* name, const std::vector<double>& values) {
+        std::printf("%s:", name);
+        for (const double v : values)
+            std::printf(" %.1f", v);
+        std::printf(" ms\n");
+    };
+    series("list runs, layer", oursList);
+    series("list runs, curl", curlList);
+    series("download runs, layer", oursGet);
+    series("download runs, curl", curlGet);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double listOurs = median(oursList), listCurl = median(curlList);
@@ -198,6 +220,9 @@ int main(int argc, char** argv) {
         "download 1 GiB to a file (median of %d): layer %.0f ms (%.0f MB/s), curl %.0f ms (%.0f MB/s)\n",
         kDownloadRuns, getOurs, kBigSize / getOurs / 1000.0, getCurl, kBigSize / getCurl / 1000.0);
     std::printf("bench max RSS: %ld KiB\n", usage.ru_maxrss);
+    std::printf("bench CPU: user %.0f ms, system %.0f ms\n",
+                usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3,
+                usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3);
     std::printf("ratio: %.2f\n", listOurs / listCurl);
     std::printf("ratio: %.2f\n", getOurs / getCurl);
     return 0;

@@ -5,10 +5,11 @@
 namespace ftp {
 
 namespace {
-// While transfers run and nothing happens, curl's handles are run anyway, first
-// soon, then less and less often: some state changes (a passive data connection
-// whose reply came in with the command) are reported neither as a socket to
-// watch nor as a time-out, and the transfer would hang until its time-out.
+// After curl changes its time-out (it does so when a transfer moves to another
+// step) its handles are run anyway, first soon, then less and less often: some
+// steps (a passive data connection whose reply came in with the command) are
+// reported neither as a socket to watch nor as a due time-out, and the transfer
+// would otherwise hang until its time-out.
 constexpr int kFirstNudgeMs = 1;
 constexpr int kLongestNudgeMs = 100;
 
@@ -92,10 +93,12 @@ int CurlMulti::socketCallback(CURL*, curl_socket_t socket, int what, void* user,
 
 int CurlMulti::timerCallback(CURLM*, long timeoutMs, void* user) {
     auto* self = static_cast<CurlMulti*>(user);
-    if (timeoutMs < 0)
+    if (timeoutMs < 0) {
         self->m_timer.stop();
-    else
-        self->m_timer.start(int(timeoutMs));
+        return 0;
+    }
+    self->m_timer.start(int(timeoutMs));
+    self->restartNudge();
     return 0;
 }
 
@@ -132,7 +135,7 @@ void CurlMulti::socketReady(curl_socket_t socket, int action) {
     int running = 0;
     curl_multi_socket_action(m_multi, socket, action, &running);
     drainMessages();
-    rearmNudge(running);
+    keepNudging(running);
 }
 
 void CurlMulti::timeout() {
@@ -143,7 +146,7 @@ void CurlMulti::timeout() {
     if (!m_timer.isActive() && curl_multi_timeout(m_multi, &next) == CURLM_OK && next >= 0)
         m_timer.start(int(next));
     drainMessages();
-    rearmNudge(running);
+    keepNudging(running);
 }
 
 void CurlMulti::nudge() {
@@ -156,18 +159,20 @@ void CurlMulti::nudge() {
 #pragma GCC diagnostic pop
     drainMessages();
     m_nudgeDelayMs = std::min(m_nudgeDelayMs * 2, kLongestNudgeMs);
-    if (running > 0)
-        m_nudge.start(m_nudgeDelayMs);
-    else
-        m_nudge.stop();
+    m_nudge.stop();
+    keepNudging(running);
 }
 
-void CurlMulti::rearmNudge(int running) {
+void CurlMulti::restartNudge() {
     m_nudgeDelayMs = kFirstNudgeMs;
-    if (running > 0)
-        m_nudge.start(m_nudgeDelayMs);
-    else
+    m_nudge.start(m_nudgeDelayMs);
+}
+
+void CurlMulti::keepNudging(int running) {
+    if (running == 0)
         m_nudge.stop();
+    else if (!m_nudge.isActive())
+        m_nudge.start(m_nudgeDelayMs);
 }
 
 void CurlMulti::drainMessages() {

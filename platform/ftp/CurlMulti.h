@@ -47,7 +47,8 @@ class CurlMulti : public QObject {
     void timeout();
     void drainMessages();
     void nudge();
-    void rearmNudge(int running);
+    void restartNudge();
+    void keepNudging(int running);
 
     CURLM* m_multi = nullptr;
     QTimer m_timer;
