@@ -31,8 +31,9 @@ class FtpStreamDelegate {
 // An FTP transfer on curl's multi interface, driven from the Qt event loop.
 // Events: OpenCompleted once logged in and about to transfer; HasBytesAvailable /
 // CanAcceptBytes while data moves; then EndEncountered, or ErrorOccurred when the
-// transfer failed before any byte arrived (a later failure shows as read() == -1
-// on a HasBytesAvailable event). close() or destruction stops everything at
+// transfer failed (refused log-in, missing path, time-out). A read stream that
+// fails after bytes arrived reports it as read() == -1 on a last
+// HasBytesAvailable event instead. close() or destruction stops everything at
 // once, also from inside an event: no event comes after it.
 class FtpStream : public QObject, private CurlTransferSink {
     Q_OBJECT
