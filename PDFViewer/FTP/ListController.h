@@ -4,7 +4,7 @@
 // The FTP browser, opened on the server address the options screen stored.
 class ListController : public PendingScreen {
     Q_OBJECT
-public:
+  public:
     explicit ListController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("FTP"), parent) {}
     QString strUrl;
 };

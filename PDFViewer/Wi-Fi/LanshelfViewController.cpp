@@ -13,14 +13,16 @@
 
 namespace {
 
-QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
 
 // The screen's own view: lays its parts out when resized.
 class WiFiView : public QWidget {
-public:
+  public:
     std::function<void()> onResize;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent*) override {
         if (onResize)
             onResize();
@@ -72,8 +74,8 @@ void LanshelfViewController::loadView() {
     m_card = new QWidget(view);
     m_card->setObjectName(QStringLiteral("addressCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(
-        QStringLiteral("#addressCard { background: white; border: 1px solid #d5dde6; border-radius: 12px; }"));
+    m_card->setStyleSheet(QStringLiteral(
+        "#addressCard { background: white; border: 1px solid #d5dde6; border-radius: 12px; }"));
     urlLabel = new ui::Label(QString(), m_card);
     urlLabel->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 18));
     urlLabel->setAdjustsFontSizeToFitWidth(true, 10);
@@ -141,8 +143,8 @@ void LanshelfViewController::viewDidDisappear(bool) {
 void LanshelfViewController::closeButtonTapped() {
     if (closeAlert)
         return;
-    closeAlert = new ui::AlertView(key("alert_Attention"), key("wifi_alert_message"), this, key("alert_btnNo"),
-                                   {key("alert_btnYes")});
+    closeAlert = new ui::AlertView(key("alert_Attention"), key("wifi_alert_message"), this,
+                                   key("alert_btnNo"), {key("alert_btnYes")});
     closeAlert->show();
 }
 

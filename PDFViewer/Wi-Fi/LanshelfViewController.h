@@ -17,7 +17,7 @@ class Label;
 // disappear; the only way back is the close button, after a question.
 class LanshelfViewController : public ui::ViewController, public ui::AlertViewDelegate {
     Q_OBJECT
-public:
+  public:
     explicit LanshelfViewController(QObject* parent = nullptr);
     ~LanshelfViewController() override;
 
@@ -41,13 +41,13 @@ public:
 
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
 
-protected:
+  protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
-private:
+  private:
     void layout();
 
     std::unique_ptr<LanshelfFileService> m_service;

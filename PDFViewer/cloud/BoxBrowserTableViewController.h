@@ -4,6 +4,7 @@
 // One folder of the signed-in Box account.
 class BoxBrowserTableViewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit BoxBrowserTableViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Box"), parent) {}
+  public:
+    explicit BoxBrowserTableViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("Box"), parent) {}
 };

@@ -7,9 +7,10 @@
 // The Box sign-in. It reports its result once: 0 signed in, 1 cancelled.
 class BoxLoginScreen : public PendingScreen {
     Q_OBJECT
-public:
+  public:
     enum Result { SignedIn = 0, Cancelled = 1 };
-    explicit BoxLoginScreen(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Box Sign-In"), parent) {}
+    explicit BoxLoginScreen(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("Box Sign-In"), parent) {}
 
     // The user whose files the browser shows; empty while nobody is signed in.
     static QString signedInUser() { return {}; }

@@ -4,6 +4,7 @@
 // The SugarSync sign-in.
 class LoginSugarsyncViewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit LoginSugarsyncViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("SugarSync"), parent) {}
+  public:
+    explicit LoginSugarsyncViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("SugarSync"), parent) {}
 };

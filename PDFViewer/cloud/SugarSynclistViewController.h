@@ -4,6 +4,7 @@
 // The root of the signed-in SugarSync account.
 class SugarSynclistViewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit SugarSynclistViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("SugarSync"), parent) {}
+  public:
+    explicit SugarSynclistViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("SugarSync"), parent) {}
 };

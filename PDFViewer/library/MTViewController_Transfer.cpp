@@ -21,7 +21,9 @@ using fnd::SettingsStore;
 
 namespace {
 
-QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
 
 enum DownloadMenu { DownloadDropbox, DownloadBox, DownloadSugarSync, DownloadCancel };
 enum UploadMenu { UploadDropbox, UploadBox, UploadSugarSync, UploadFtp, UploadCancel };
@@ -46,7 +48,9 @@ void presentThemed(MTViewController& list, std::unique_ptr<ui::ViewController> s
 ui::ActionSheet* showMenu(MTViewController& list, const QString& title, const QStringList& buttons,
                           QWidget* sender) {
     auto* sheet = new ui::ActionSheet(title, nullptr, QString(), QString(), buttons);
-    sheet->onClick = [&list](ui::ActionSheet* s, int index) { list.actionSheetClickedButtonAtIndex(s, index); };
+    sheet->onClick = [&list](ui::ActionSheet* s, int index) {
+        list.actionSheetClickedButtonAtIndex(s, index);
+    };
     if (sender && sender->parentWidget())
         sheet->showFromRectInView(sender->geometry(), sender->parentWidget(), true);
     else
@@ -129,23 +133,23 @@ void MTViewController::btnFtpClicked() {
 }
 
 void MTViewController::getTheDownloadList() {
-    presentViewController(std::make_unique<ui::NavigationController>(TransferScreens::shared().makeDownloadQueue()),
-                          true);
+    presentViewController(
+        std::make_unique<ui::NavigationController>(TransferScreens::shared().makeDownloadQueue()), true);
 }
 
 void MTViewController::btnDropBoxClicked(QWidget* sender) {
     if (!fnd::Device::isPad() && downloadView)
         downloadView->hide();
-    actionSheetDropbox = showMenu(*this, key("mtview_downloadAction_title"),
-                                  {key("DropBox"), key("Box.Net"), QStringLiteral("SugarSync"), key("alert_btnCancel")},
-                                  sender);
+    actionSheetDropbox = showMenu(
+        *this, key("mtview_downloadAction_title"),
+        {key("DropBox"), key("Box.Net"), QStringLiteral("SugarSync"), key("alert_btnCancel")}, sender);
 }
 
 void MTViewController::uploadFileToClound(QWidget* sender) {
-    actionSheetclound = showMenu(
-        *this, key("mtview_uploadAction_title"),
-        {key("DropBox"), key("Box.Net"), QStringLiteral("SugarSync"), QStringLiteral("FTP"), key("alert_btnCancel")},
-        sender);
+    actionSheetclound = showMenu(*this, key("mtview_uploadAction_title"),
+                                 {key("DropBox"), key("Box.Net"), QStringLiteral("SugarSync"),
+                                  QStringLiteral("FTP"), key("alert_btnCancel")},
+                                 sender);
 }
 
 void MTViewController::btnBoxNetClicked() {
@@ -211,8 +215,8 @@ bool MTViewController::checkFTPseting() {
     if (SettingsStore::standard().boolForKey(QStringLiteral("ftpSuccess")))
         return true;
     auto* alert = new ui::AlertView(key("alert_Attention"),
-                                    QStringLiteral("Goto options screen and check FTP Server settings."), nullptr,
-                                    QStringLiteral("Ok"), {});
+                                    QStringLiteral("Goto options screen and check FTP Server settings."),
+                                    nullptr, QStringLiteral("Ok"), {});
     alert->show();
     return false;
 }
@@ -255,8 +259,8 @@ void MTViewController::BoxnetFiles() {
 }
 
 void MTViewController::showBoxNetViewController() {
-    presentViewController(std::make_unique<ThemedNavigationController>(TransferScreens::shared().makeBoxBrowser()),
-                          true);
+    presentViewController(
+        std::make_unique<ThemedNavigationController>(TransferScreens::shared().makeBoxBrowser()), true);
 }
 
 void MTViewController::sugarSyncFiles() {

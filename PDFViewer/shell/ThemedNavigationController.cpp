@@ -4,7 +4,8 @@
 #include "shell/Utility.h"
 #include "ui/Image.h"
 
-ThemedNavigationController::ThemedNavigationController(std::unique_ptr<ui::ViewController> root, QObject* parent)
+ThemedNavigationController::ThemedNavigationController(std::unique_ptr<ui::ViewController> root,
+                                                       QObject* parent)
     : ui::NavigationController(std::move(root), parent) {
     navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
     if (fnd::Device::isPad())

@@ -5,6 +5,6 @@
 // image everywhere, the tint on iPad only.
 class ThemedNavigationController : public ui::NavigationController {
     Q_OBJECT
-public:
+  public:
     explicit ThemedNavigationController(std::unique_ptr<ui::ViewController> root, QObject* parent = nullptr);
 };

@@ -12,7 +12,7 @@ class ViewController;
 // of the services they lead to. One replaceable maker, so the entries can be driven
 // (and observed) without the services behind them.
 class TransferScreens {
-public:
+  public:
     virtual ~TransferScreens() = default;
 
     static TransferScreens& shared();

@@ -1,5 +1,5 @@
-#include "Wi-Fi/LanshelfFileService.h"
 #include "Wi-Fi/LanshelfViewController.h"
+#include "Wi-Fi/LanshelfFileService.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
 #include "foundation/SettingsStore.h"
@@ -17,7 +17,9 @@ class LanshelfScreenTest : public AppTest {
     void SetUp() override {
         AppTest::SetUp();
         qputenv("PAGEWICK_WIFI_PORT", "0");
-        LanshelfViewController::onServiceMade = [](LanshelfFileService& s) { s.server().setPublisher(nullptr); };
+        LanshelfViewController::onServiceMade = [](LanshelfFileService& s) {
+            s.server().setPublisher(nullptr);
+        };
         launch();
         fnd::Log::setCapture(&log);
     }
@@ -92,7 +94,8 @@ TEST_F(LanshelfScreenTest, EachOpeningIsAFreshScreenWithAFreshList) {
     LanshelfViewController& first = open();
     EXPECT_FALSE(first.fileList().contains("later.txt"));
     makeFile(documents() + "/later.txt", 3);
-    EXPECT_FALSE(first.fileList().contains("later.txt")) << "the list is rebuilt only after uploads and deletes";
+    EXPECT_FALSE(first.fileList().contains("later.txt"))
+        << "the list is rebuilt only after uploads and deletes";
     first.closeButtonTapped();
     ASSERT_TRUE(UiDriver::tapAlert(1));
     LanshelfViewController& second = open();
@@ -121,8 +124,8 @@ TEST_F(LanshelfScreenTest, TurnsWithTheDeviceUnlessOrientationIsLocked) {
 
 TEST_F(LanshelfScreenTest, LooksRightOnIPadAndIPhone) {
     const QString shots = qEnvironmentVariable("PAGEWICK_SHOTS");
-    for (const auto& [family, height, name] :
-         {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"}, std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone"}}) {
+    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
+                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone"}}) {
         quit();
         useDevice(family, height);
         launch();

@@ -37,9 +37,11 @@ struct Record {
 
 // Makes plain screens titled by kind and records each request.
 class RecordingScreens : public TransferScreens {
-public:
+  public:
     explicit RecordingScreens(Record& record) : m_record(record) {}
-    std::unique_ptr<ui::ViewController> makeFtpBrowser(const QString& url) override { return make({"ftp", url}); }
+    std::unique_ptr<ui::ViewController> makeFtpBrowser(const QString& url) override {
+        return make({"ftp", url});
+    }
     std::unique_ptr<ui::ViewController> makeFtpUploadBrowser(const QString& url) override {
         return make({"ftp-upload", url});
     }
@@ -56,7 +58,7 @@ public:
         return make(Made("dropbox", {}, mode, files));
     }
 
-private:
+  private:
     std::unique_ptr<ui::ViewController> make(const Made& m) {
         m_record.made.append(m);
         return std::make_unique<PendingScreen>(m.kind);
@@ -64,10 +66,12 @@ private:
     Record& m_record;
 };
 
-QString key(const char* k) { return fnd::Localized::string(k); }
+QString key(const char* k) {
+    return fnd::Localized::string(k);
+}
 
 class TransferMenusTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         launch();
@@ -114,9 +118,7 @@ protected:
         ui::AlertView::dismissAll();
         UiDriver::flushDeletes();
     }
-    QStringList selected() const {
-        return {documents() + "/b.pdf", documents() + "/a.pdf"};
-    }
+    QStringList selected() const { return {documents() + "/b.pdf", documents() + "/a.pdf"}; }
 
     static constexpr int kUntouched = 7;
     Record record;
@@ -354,7 +356,8 @@ TEST_F(TransferMenusTest, DownloadPanelButtonsAndThePanelOnEachDevice) {
         EXPECT_EQ(list().downloadView->isVisible(), pad);
         EXPECT_EQ(list().actionSheetDropbox->isPopover(), pad);
         if (const QString shots = qEnvironmentVariable("PAGEWICK_SHOTS"); !shots.isEmpty()) {
-            EXPECT_TRUE(UiDriver::screenshot(*delegate->window, shots + (pad ? "/menu-ipad.png" : "/menu-iphone.png")));
+            EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                             shots + (pad ? "/menu-ipad.png" : "/menu-iphone.png")));
         }
         closeAll();
     }
