@@ -15,8 +15,8 @@ using fnd::FileOps;
 namespace {
 QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
 
-// Operations of the archive, sharing and transfer code; each button acts once that code
-// offers its operation.
+// Operations of the archive and sharing code; each button acts once that code offers its
+// operation.
 template <class List> void zipOf(List& list) {
     if constexpr (requires { list.ZipbtnClicked(); })
         list.ZipbtnClicked();
@@ -32,10 +32,6 @@ template <class List, class Anchor> void openInOf(List& list, Anchor* anchor) {
         list.openDocinOtherApp(anchor);
     else if constexpr (requires { list.openDocinOtherApp(); })
         list.openDocinOtherApp();
-}
-template <class List> void uploadOf(List& list) {
-    if constexpr (requires { list.uploadFileToClound(); })
-        list.uploadFileToClound();
 }
 } // namespace
 
@@ -60,7 +56,7 @@ void MTViewController::setUpEditBarAndSwipePanel() {
     btnZip = item("editbar-zip.png", [this] { zipSelection(); });
     btnRename = item("editbar-rename.png", [this] { RenameTheDocuMentType(); });
     btnOpenDoc = item("editbar-openin.png", [this] { openInOf(*this, btnOpenDoc.data()); });
-    btnUploadFileDB = item("editbar-upload.png", [this] { uploadOf(*this); });
+    btnUploadFileDB = item("editbar-upload.png", [this] { uploadFileToClound(btnUploadFileDB->widget()); });
     // Nine buttons fill a phone's width only when packed tight.
     const bool phone = !fnd::Device::isPad();
     QList<ui::BarButtonItem*> items{btnSelectAllItem.data()};
