@@ -1,8 +1,8 @@
 #include "library/LibraryEditor.h"
 
 #include "foundation/FileOps.h"
-#include <QDebug>
 #include "foundation/Paths.h"
+#include <QDebug>
 
 #include <QFile>
 #include <QUuid>
@@ -20,7 +20,9 @@ using fnd::FileOps;
 using fnd::Paths;
 
 namespace {
-bool isPdf(const QString& path) { return FileOps::pathExtension(path).toLower() == QLatin1String("pdf"); }
+bool isPdf(const QString& path) {
+    return FileOps::pathExtension(path).toLower() == QLatin1String("pdf");
+}
 
 bool fail(QString* error, const QString& what, int err) {
     if (error)
@@ -51,7 +53,8 @@ bool copyFile(const QByteArray& from, const QByteArray& to, mode_t mode, QString
     bool kernel = true;
     for (;;) {
         ssize_t n = kernel ? ::copy_file_range(in.fd, nullptr, out.fd, nullptr, 1 << 30, 0) : 0;
-        if (kernel && n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        if (kernel && n < 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             kernel = false;
             continue;
         }
@@ -133,7 +136,8 @@ bool LibraryEditor::isSpecialFolder(const QString& path) {
            Paths::isSame(path, Paths::recents());
 }
 
-LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, const QString& destination, bool move) {
+LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, const QString& destination,
+                                                bool move) {
     PasteResult result;
     // A trailing "/" or "." must not defeat the same-folder tests.
     const QString folder = FileOps::canonical(destination);
@@ -159,7 +163,8 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
         if (FileOps::isInside(Paths::backup(), *target) && FileOps::isDirectory(source))
             continue;
         QString error;
-        const bool done = move ? moveReplacing(source, *target, &error) : copyReplacing(source, *target, &error);
+        const bool done =
+            move ? moveReplacing(source, *target, &error) : copyReplacing(source, *target, &error);
         if (!done) {
             qWarning().noquote() << "Paste of" << name << "failed:" << error;
             result.notDone << name;
@@ -265,8 +270,8 @@ bool LibraryEditor::placeReplacing(const QString& staged, const QString& target,
 }
 
 QString LibraryEditor::stagingPath(const QString& folder) {
-    return FileOps::appendingPathComponent(
-        folder, QStringLiteral(".pagewick-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    return FileOps::appendingPathComponent(folder, QStringLiteral(".pagewick-") +
+                                                       QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
 void LibraryEditor::forgetMoved(const QString& oldPath, const QString& nowAt) {

@@ -8,12 +8,12 @@
 // and the recent-files list and the viewer's saved states are pruned only for items that
 // really moved or vanished.
 class LibraryEditor {
-public:
+  public:
     enum class Refusal { None, SamePath, SameFolder };
 
     struct PasteResult {
         Refusal refusal = Refusal::None;
-        QStringList notDone;  // names of the items that could not be pasted
+        QStringList notDone; // names of the items that could not be pasted
         bool recentChanged = false;
         bool succeeded() const { return refusal == Refusal::None && notDone.isEmpty(); }
     };
@@ -32,7 +32,7 @@ public:
     // Documents/.Private, Backup and Recents themselves (canonical comparison).
     static bool isSpecialFolder(const QString& path);
 
-private:
+  private:
     bool copyReplacing(const QString& source, const QString& target, QString* error);
     bool moveReplacing(const QString& source, const QString& target, QString* error);
     // Puts `staged` at `target`; what was at `target` is removed only after the swap.

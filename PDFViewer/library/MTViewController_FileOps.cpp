@@ -19,7 +19,9 @@ using fnd::FileOps;
 using fnd::Paths;
 
 namespace {
-QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
 
 // The prompt answers through its delegate slot when it has one.
 template <class Prompt> void answerTo(Prompt& prompt, AddnewFolderDelegate* delegate) {
@@ -85,8 +87,10 @@ void MTViewController::pasteDocpath(const QString& destination) {
         getAlltheFilesAndFolderFromDirectory();
         return;
     }
-    LibraryEditor editor(appDelegate->arrRecentFile, [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
-    const auto result = editor.paste(appDelegate->arrCopyPathWithName, destination, appDelegate->DocumentType == 1);
+    LibraryEditor editor(appDelegate->arrRecentFile,
+                         [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
+    const auto result =
+        editor.paste(appDelegate->arrCopyPathWithName, destination, appDelegate->DocumentType == 1);
     if (result.recentChanged)
         appDelegate->synchronizeArray();
     getAlltheFilesAndFolderFromDirectory();
@@ -96,10 +100,12 @@ void MTViewController::pasteDocpath(const QString& destination) {
         return;
     }
     // The pending list stays for another try; one alert says what was not done.
-    const QString extra = result.notDone.isEmpty() ? QString() : QStringLiteral("\n\n") + notDoneMessage(result.notDone);
+    const QString extra =
+        result.notDone.isEmpty() ? QString() : QStringLiteral("\n\n") + notDoneMessage(result.notDone);
     switch (result.refusal) {
     case LibraryEditor::Refusal::SamePath:
-        showAlertAndWithMessage(key("paste_pasteAlertSamePath_title"), key("paste_pasteAlertSamePath_message") + extra);
+        showAlertAndWithMessage(key("paste_pasteAlertSamePath_title"),
+                                key("paste_pasteAlertSamePath_message") + extra);
         break;
     case LibraryEditor::Refusal::SameFolder:
         showAlertAndWithMessage(key("alert_Attention"), key("paste_pasteAlertSameFolder_message") + extra);
@@ -132,7 +138,8 @@ void MTViewController::renameTheFileWithPath(const QString& newName) {
     const auto from = FileOps::childPath(folder, appDelegate->strChangeName);
     const auto to = FileOps::childPath(folder, newName);
     QString error;
-    LibraryEditor editor(appDelegate->arrRecentFile, [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
+    LibraryEditor editor(appDelegate->arrRecentFile,
+                         [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
     const bool renamed = from && to && editor.rename(*from, *to, &error);
     if (renamed)
         appDelegate->synchronizeArray();
@@ -145,8 +152,8 @@ void MTViewController::renameTheFileWithPath(const QString& newName) {
 
 void MTViewController::DelateTheDocument() {
     alertRemove = new ui::AlertView(key("mtview_deleteAlert_title"),
-                                    key("Do you really want to remove file from the app?"), this, key("alert_btnNo"),
-                                    {key("alert_btnYes")});
+                                    key("Do you really want to remove file from the app?"), this,
+                                    key("alert_btnNo"), {key("alert_btnYes")});
     alertRemove->show();
 }
 

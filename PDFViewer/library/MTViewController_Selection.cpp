@@ -13,7 +13,9 @@
 using fnd::FileOps;
 
 namespace {
-QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
 
 // Operations of the archive and sharing code; each button acts once that code offers its
 // operation.
@@ -35,19 +37,26 @@ template <class List, class Anchor> void openInOf(List& list, Anchor* anchor) {
 }
 } // namespace
 
-void MTViewController::zipSelection() { zipOf(*this); }
-void MTViewController::mailSelection() { mailOf(*this); }
+void MTViewController::zipSelection() {
+    zipOf(*this);
+}
+void MTViewController::mailSelection() {
+    mailOf(*this);
+}
 
 // --- Edit bar ---
 
 void MTViewController::setUpEditBarAndSwipePanel() {
     auto* bar = static_cast<ui::Toolbar*>(fileOperationView.data());
     const auto item = [this](const char* image, std::function<void()> action) {
-        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)), ui::BarButtonItem::Style::Plain, this);
+        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)),
+                                        ui::BarButtonItem::Style::Plain, this);
         b->onTap = [action = std::move(action)](ui::BarButtonItem*) { action(); };
         return b;
     };
-    const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
+    const auto flex = [this] {
+        return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
+    };
     btnSelectAllItem = item("editbar-selectall.png", [this] { btnSelectAll(); });
     deleteTheDocument = item("editbar-delete.png", [this] { DelateTheDocument(); });
     btnMove = item("editbar-move.png", [this] { BtnMoveClicked(); });
@@ -74,7 +83,8 @@ void MTViewController::setUpEditBarAndSwipePanel() {
 }
 
 QList<ui::BarButtonItem*> MTViewController::editBarButtons() const {
-    return {deleteTheDocument, btnMove, btnCopyPath, btnEmail, btnZip, btnRename, btnOpenDoc, btnUploadFileDB};
+    return {deleteTheDocument, btnMove,    btnCopyPath,    btnEmail, btnZip,
+            btnRename,         btnOpenDoc, btnUploadFileDB};
 }
 
 void MTViewController::setTheFilemanagesButtons(const QStringList& names) {
@@ -154,6 +164,11 @@ std::optional<ui::IndexPath> MTViewController::tableViewWillSelectRowAtIndexPath
     // A special folder cannot be picked for an operation.
     if (isEditing && isSpecialRow(ip))
         return std::nullopt;
+    // While the side-swipe panel shows, a tap on a row only closes it.
+    if (!isEditing && isSwipeViewShowing()) {
+        hideSwipeViewAnimation();
+        return std::nullopt;
+    }
     return ip;
 }
 
@@ -197,7 +212,8 @@ void MTViewController::btnSelectAll() {
                 if (isSpecialRow({section, row}))
                     continue;
                 arrTemp << rows[row].filename;
-                tableViewFilesndFolder->selectRowAtIndexPath({section, row}, true, ui::TableView::ScrollPosition::None);
+                tableViewFilesndFolder->selectRowAtIndexPath({section, row}, true,
+                                                             ui::TableView::ScrollPosition::None);
             }
         }
     }

@@ -15,13 +15,14 @@ constexpr double kSlideSeconds = 0.5;
 
 // The panel's picture, repeated as a pattern; the art is drawn at twice its size in points.
 class PatternView : public QWidget {
-public:
+  public:
     explicit PatternView(const ui::Image& art) {
         if (!art.isNone())
-            m_tile = art.pixmap().scaled(kPanelWidth, kPanelHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_tile = art.pixmap().scaled(kPanelWidth, kPanelHeight, Qt::IgnoreAspectRatio,
+                                         Qt::SmoothTransformation);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (m_tile.isNull())
@@ -30,7 +31,7 @@ protected:
             painter.drawTiledPixmap(rect(), m_tile);
     }
 
-private:
+  private:
     QPixmap m_tile;
 };
 } // namespace

@@ -69,7 +69,8 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // On the disk, not in memory: the home goes beside the build unless told otherwise.
-    QTemporaryDir home(qEnvironmentVariable("BENCH_DIR", QDir::currentPath()) + QStringLiteral("/copy-tree-XXXXXX"));
+    QTemporaryDir home(qEnvironmentVariable("BENCH_DIR", QDir::currentPath()) +
+                       QStringLiteral("/copy-tree-XXXXXX"));
     fnd::Paths::setHome(home.path());
     ui::Animation::setInstant(true);
     const QString docs = fnd::Paths::documents();
@@ -93,13 +94,15 @@ int main(int argc, char* argv[]) {
     };
     const auto viaCp = [&](const QString& destination) {
         QDir().mkpath(destination);
-        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), source, destination + QStringLiteral("/")});
+        QProcess::execute(QStringLiteral("cp"),
+                          {QStringLiteral("-r"), source, destination + QStringLiteral("/")});
     };
 
     std::vector<double> ours, anchor;
     for (int round = 0; round < 3; ++round) {
         // Alternate the order so neither side always runs on a warmer cache.
-        const QString a = docs + QStringLiteral("/cp-%1").arg(round), b = docs + QStringLiteral("/paste-%1").arg(round);
+        const QString a = docs + QStringLiteral("/cp-%1").arg(round),
+                      b = docs + QStringLiteral("/paste-%1").arg(round);
         if (round % 2 == 0) {
             anchor.push_back(seconds([&] { viaCp(a); }));
             ours.push_back(seconds([&] { viaPaste(b); }));

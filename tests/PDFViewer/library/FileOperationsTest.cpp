@@ -21,7 +21,7 @@ using fnd::Paths;
 namespace {
 // Makes every write beyond `bytes` fail (EFBIG), as a full disk would, for the whole process.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &m_old);
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -34,14 +34,14 @@ public:
         std::signal(SIGXFSZ, m_oldHandler);
     }
 
-private:
+  private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
 } // namespace
 
 class FileOperationsTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         launch();
@@ -64,13 +64,18 @@ protected:
     static QStringList leftovers(const QString& folder) {
         return QDir(folder).entryList({".pagewick-*"}, QDir::AllEntries | QDir::Hidden);
     }
-    QString statePlist(const QString& stem) const { return Paths::applicationSupport() + "/" + stem + ".plist"; }
+    QString statePlist(const QString& stem) const {
+        return Paths::applicationSupport() + "/" + stem + ".plist";
+    }
     void rememberPdf(const QString& path) {
         makeFile(path, QByteArray("%PDF"));
-        makeFile(statePlist(FileOps::deletingPathExtension(FileOps::lastPathComponent(path))), QByteArray("state"));
+        makeFile(statePlist(FileOps::deletingPathExtension(FileOps::lastPathComponent(path))),
+                 QByteArray("state"));
         delegate->addRecentFileinArray(path);
     }
-    QStringList storedRecent() const { return fnd::SettingsStore::standard().stringListForKey("RecentArray"); }
+    QStringList storedRecent() const {
+        return fnd::SettingsStore::standard().stringListForKey("RecentArray");
+    }
     void pushList(const QString& folder) {
         auto next = std::make_unique<MTViewController>();
         next->setCurrentPath(folder);
@@ -95,8 +100,10 @@ TEST_F(FileOperationsTest, PasteIsRefusedWhereItWouldLandInItsOwnPlaceOrDestroyI
     makeFile(docs + "/Loose/f.txt", 1);
     const QList<Case> cases = {
         {"same folder", docs + "/A/x.txt", docs + "/A", false, "paste_pasteAlertSamePath_message"},
-        {"same folder, trailing slash", docs + "/A/x.txt", docs + "/A/", false, "paste_pasteAlertSamePath_message"},
-        {"same folder, trailing dot", docs + "/A/x.txt", docs + "/A/.", true, "paste_pasteAlertSamePath_message"},
+        {"same folder, trailing slash", docs + "/A/x.txt", docs + "/A/", false,
+         "paste_pasteAlertSamePath_message"},
+        {"same folder, trailing dot", docs + "/A/x.txt", docs + "/A/.", true,
+         "paste_pasteAlertSamePath_message"},
         {"into its own sub-folder", docs + "/A", docs + "/A/B", true, "paste_pasteAlertSameFolder_message"},
         {"into itself", docs + "/A", docs + "/A", true, "paste_pasteAlertSameFolder_message"},
         {"over the folder that holds it", docs + "/A/B/A", docs, true, "paste_pasteAlertSameFolder_message"},
@@ -112,7 +119,8 @@ TEST_F(FileOperationsTest, PasteIsRefusedWhereItWouldLandInItsOwnPlaceOrDestroyI
             EXPECT_TRUE(delegate->arrCopyPathWithName.isEmpty());
         } else {
             EXPECT_FALSE(ok);
-            EXPECT_TRUE(alertText().contains(fnd::Localized::string(c.expectedKey))) << alertText().toStdString();
+            EXPECT_TRUE(alertText().contains(fnd::Localized::string(c.expectedKey)))
+                << alertText().toStdString();
             EXPECT_EQ(delegate->arrCopyPathWithName, QStringList({c.source})) << "the pending list stays";
             UiDriver::tapAlert(0);
         }
@@ -154,7 +162,8 @@ TEST_F(FileOperationsTest, FailuresMidWayKeepTheOldItemAndAreNamedInOneAlert) {
         makeFile(src + "/big.bin", 512 * 1024);
         makeFile(dst + "/big.bin", QByteArray("old"));
         makeFile(src + "/last.txt", QByteArray("last"));
-        const QStringList sources = {src + "/first.pdf", src + "/big.bin", src + "/vanished.txt", src + "/last.txt"};
+        const QStringList sources = {src + "/first.pdf", src + "/big.bin", src + "/vanished.txt",
+                                     src + "/last.txt"};
         bool ok = true;
         {
             // A move within one file system writes nothing; across file systems it copies.
@@ -187,14 +196,16 @@ TEST_F(FileOperationsTest, APipeInAFolderFailsItsCopyInsteadOfHanging) {
     makeFolder(docs + "/Target");
     EXPECT_FALSE(paste({docs + "/Odd"}, docs + "/Target", false));
     EXPECT_TRUE(alertText().contains("Odd"));
-    EXPECT_EQ(QDir(docs + "/Target").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(docs + "/Target").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 TEST_F(FileOperationsTest, BackupTakesFilesOnlyAndASkippedFolderKeepsItsState) {
     makeFolder(docs + "/Backup");
     makeFile(docs + "/note.txt", QByteArray("n"));
     rememberPdf(docs + "/Stays/inner.pdf");
-    EXPECT_TRUE(paste({docs + "/note.txt", docs + "/Stays"}, docs + "/Backup", true)) << "a skipped folder is no failure";
+    EXPECT_TRUE(paste({docs + "/note.txt", docs + "/Stays"}, docs + "/Backup", true))
+        << "a skipped folder is no failure";
     EXPECT_TRUE(QFileInfo::exists(docs + "/Backup/note.txt"));
     EXPECT_FALSE(QFileInfo::exists(docs + "/Backup/Stays"));
     EXPECT_TRUE(QFileInfo::exists(docs + "/Stays/inner.pdf"));
@@ -253,7 +264,8 @@ TEST_F(FileOperationsTest, RenameKeepsTheExtensionAndTheRecentListFollows) {
         FileOps::setForceCrossDevice(c.crossDevice);
         list().renameTheFileWithPath(c.newName);
         FileOps::setForceCrossDevice(false);
-        EXPECT_EQ(FileOps::exists(docs + "/" + c.newName) && !FileOps::exists(docs + "/" + c.oldName), c.done);
+        EXPECT_EQ(FileOps::exists(docs + "/" + c.newName) && !FileOps::exists(docs + "/" + c.oldName),
+                  c.done);
         EXPECT_EQ(UiDriver::alert() != nullptr, !c.done);
         if (!c.done) {
             UiDriver::tapAlert(0);

@@ -16,7 +16,7 @@
 using fnd::Paths;
 
 class SelectionTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         launch();
@@ -45,7 +45,8 @@ protected:
         return out;
     }
     void swipeAt(const QPoint& contentPoint) {
-        list().swipeRecognizers().last()->swipe(contentPoint - table().contentOffset(), ui::SwipeGestureRecognizer::Left);
+        list().swipeRecognizers().last()->swipe(contentPoint - table().contentOffset(),
+                                                ui::SwipeGestureRecognizer::Left);
     }
     void swipeRow(const QString& name) { swipeAt(table().rectForRowAtIndexPath(rowOf(name)).center()); }
     void pushList(const QString& folder) {
@@ -195,6 +196,17 @@ TEST_F(SelectionTest, SwipePanelOpensOnOrdinaryRowsOnly) {
         if (c.subFolder)
             nav().popViewControllerAnimated(false);
     }
+
+    // A tap while the panel shows only closes it.
+    relist();
+    swipeRow("Work");
+    ASSERT_TRUE(list().isSwipeViewShowing());
+    UiDriver::tapRow(table(), rowOf("Work"));
+    EXPECT_FALSE(list().isSwipeViewShowing());
+    EXPECT_EQ(nav().viewControllers().size(), 1u);
+    UiDriver::tapRow(table(), rowOf("Work"));
+    EXPECT_EQ(nav().viewControllers().size(), 2u);
+    nav().popViewControllerAnimated(false);
 
     // Off the rows a swipe only closes an open panel.
     relist();
