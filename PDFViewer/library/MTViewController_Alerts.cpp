@@ -15,7 +15,7 @@ void MTViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, int i
         if (fnd::Device::isPad()) {
             if (popover)
                 popover->dismissPopoverAnimated(true);
-        } else if (presentedViewController()) {
+        } else if (containerRoot()->presentedViewController()) {
             dismissViewControllerAnimated(true);
         }
     } else if (alert == alertRemove && index == 1) {

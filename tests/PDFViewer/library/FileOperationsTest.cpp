@@ -405,3 +405,29 @@ TEST_F(FileOperationsTest, CopyAndMovePresentTheKeptPickerWithTheSelection) {
     EXPECT_TRUE(list().fileOperationView->isHidden());
     EXPECT_FALSE(list().toolbar->isHidden());
 }
+
+TEST_F(FileOperationsTest, DispatcherActsOnlyOnItsOwnAlertsAndButtons) {
+    makeFile(docs + "/x.txt", 1);
+    list().getAlltheFilesAndFolderFromDirectory();
+    list().arrTemp = {"x.txt"};
+    {
+        ui::AlertView stranger("Other", "", &list(), "Ok", {"Yes"});
+        list().alertViewClickedButtonAtIndex(&stranger, 1);
+    }
+    list().DelateTheDocument();
+    list().alertViewClickedButtonAtIndex(list().alertRemove, 0);
+    EXPECT_TRUE(QFileInfo::exists(docs + "/x.txt"));
+    list().alertViewClickedButtonAtIndex(list().alertRemove, 1);
+    EXPECT_FALSE(QFileInfo::exists(docs + "/x.txt"));
+
+    // The import alert's first button closes what the list presents on a phone.
+    quit();
+    useDevice(fnd::DeviceFamily::iPhone, 568);
+    launch();
+    list().presentViewController(std::make_unique<ui::ViewController>(), false);
+    list().alrtimaportImages = new ui::AlertView("Imported", "", &list(), "Ok", {"More"}, &list());
+    list().alertViewClickedButtonAtIndex(list().alrtimaportImages, 1);
+    EXPECT_EQ(driver().modalStack().size(), 1);
+    list().alertViewClickedButtonAtIndex(list().alrtimaportImages, 0);
+    EXPECT_TRUE(driver().modalStack().isEmpty());
+}
