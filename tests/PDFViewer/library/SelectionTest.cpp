@@ -281,4 +281,11 @@ TEST_F(SelectionTest, ScreenshotsOfEditModeAndThePanel) {
     UiDriver::tapRow(table(), rowOf("Invoices"));
     UiDriver::tapRow(table(), rowOf("Meeting notes.txt"));
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/mainlist-edit-mode.png"));
+
+    quit();
+    useDevice(fnd::DeviceFamily::iPad, 1024);
+    launch();
+    list().Editing();
+    UiDriver::tapRow(table(), rowOf("Quarterly report.docx"));
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/mainlist-edit-mode-ipad.png"));
 }
