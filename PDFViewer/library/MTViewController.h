@@ -108,6 +108,14 @@ public:
     void UnZipBtnClicked();
     void decompressRarFile(const QString& path);
     void makingZipfile(const QString& name) override;
+    // Packing the selection (edit bar and side-swipe zip) and the archive of a mailed
+    // folder, which is built in a private folder and handed to mail when complete.
+    void ZipbtnClicked();
+    QString ZipfileName;
+    bool TempZipFile = false;
+    QString TempZipPath;
+    virtual void mailTempZipFile(const QString& archivePath);
+    void deleteTempfile();
 
     // --- File operations ---
     void renameTheFileWithPath(const QString& newName) override;
