@@ -66,7 +66,8 @@ int DocumentOpener::numberOfPreviewItemsInPreviewController(preview::QLPreviewCo
     return numberOfItems ? numberOfItems(controller) : 0;
 }
 
-QUrl DocumentOpener::previewControllerPreviewItemAtIndex(preview::QLPreviewController* controller, int index) {
+QUrl DocumentOpener::previewControllerPreviewItemAtIndex(preview::QLPreviewController* controller,
+                                                         int index) {
     return itemAtIndex ? itemAtIndex(controller, index) : QUrl();
 }
 

@@ -25,7 +25,7 @@ class DocumentOpener : public QObject,
                        public preview::QLPreviewControllerDataSource,
                        public pdf::PdfViewScreenDelegate {
     Q_OBJECT
-public:
+  public:
     explicit DocumentOpener(ui::ViewController& host);
     ~DocumentOpener() override;
 
@@ -53,7 +53,7 @@ public:
     int numberOfPreviewItemsInPreviewController(preview::QLPreviewController* controller) override;
     QUrl previewControllerPreviewItemAtIndex(preview::QLPreviewController* controller, int index) override;
 
-private:
+  private:
     ui::ViewController& m_host;
     std::unique_ptr<pdf::PdfViewDocument> m_document;
     QPointer<PdfPasswordBox> m_box;

@@ -32,7 +32,8 @@ bool isArchiveExtension(const QString& ext) {
 
 } // namespace
 
-std::optional<ui::IndexPath> MTViewController::tableViewWillSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& ip) {
+std::optional<ui::IndexPath> MTViewController::tableViewWillSelectRowAtIndexPath(ui::TableView*,
+                                                                                 const ui::IndexPath& ip) {
     return ip;
 }
 
@@ -75,8 +76,10 @@ void MTViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, co
     strUnZip = path;
     const QString ext = FileOps::pathExtension(path).toLower();
     if (isArchiveExtension(ext)) {
-        const QString message = QStringLiteral("Do you want to unarchive \"%1\"").arg(FileOps::lastPathComponent(path));
-        auto* alert = new ui::AlertView(QStringLiteral("Unarchive"), message, this, fnd::Localized::string(QStringLiteral("alert_btnNo")),
+        const QString message =
+            QStringLiteral("Do you want to unarchive \"%1\"").arg(FileOps::lastPathComponent(path));
+        auto* alert = new ui::AlertView(QStringLiteral("Unarchive"), message, this,
+                                        fnd::Localized::string(QStringLiteral("alert_btnNo")),
                                         {fnd::Localized::string(QStringLiteral("alert_btnYes"))});
         if (ext == QLatin1String("zip"))
             zipAlert = alert;

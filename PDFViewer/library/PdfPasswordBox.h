@@ -13,7 +13,7 @@ class TextField;
 // host: near the top on a phone, in the middle on a tablet.
 class PdfPasswordBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr QSize kSize{285, 220};
 
     explicit PdfPasswordBox(QWidget* host);
@@ -25,10 +25,10 @@ public:
     std::function<void()> onOk;
     std::function<void()> onCancel;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void place();
 
     ui::Button* m_ok = nullptr;

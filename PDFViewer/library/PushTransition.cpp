@@ -12,8 +12,9 @@ namespace {
 
 // Paints the two pictures of the window side by side, shifted by the progress.
 class SlideOverlay : public QWidget {
-public:
-    SlideOverlay(QPixmap from, QPixmap to, QWidget* parent) : QWidget(parent), m_from(std::move(from)), m_to(std::move(to)) {
+  public:
+    SlideOverlay(QPixmap from, QPixmap to, QWidget* parent)
+        : QWidget(parent), m_from(std::move(from)), m_to(std::move(to)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     void setProgress(double progress) {
@@ -21,7 +22,7 @@ public:
         update();
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const int shift = int(width() * m_progress);
@@ -29,7 +30,7 @@ protected:
         p.drawPixmap(width() - shift, 0, m_to);
     }
 
-private:
+  private:
     QPixmap m_from;
     QPixmap m_to;
     double m_progress = 0;

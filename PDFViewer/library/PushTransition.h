@@ -10,7 +10,7 @@ class ViewController;
 // the new one slides in. Without a shown window, or when animations are instant, it simply
 // presents.
 class PushTransition {
-public:
+  public:
     static constexpr int kDurationMs = 400;
     static void present(ui::ViewController& presenter, std::unique_ptr<ui::ViewController> screen);
 };

@@ -3,6 +3,7 @@
 
 class RecentFileViewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit RecentFileViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Recents"), parent) {}
+  public:
+    explicit RecentFileViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("Recents"), parent) {}
 };

@@ -12,10 +12,10 @@ namespace {
 
 // Arrow keys step through the folder's images.
 class ImagePage : public QWidget {
-public:
+  public:
     explicit ImagePage(ImageViewController& owner) : m_owner(owner) { setFocusPolicy(Qt::StrongFocus); }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Right)
             m_owner.showImageAtIndex(m_owner.imgTag + 1);
@@ -25,7 +25,7 @@ protected:
             QWidget::keyPressEvent(event);
     }
 
-private:
+  private:
     ImageViewController& m_owner;
 };
 

@@ -12,7 +12,7 @@ class ImageView;
 // tapped one. The left and right arrow keys step through them.
 class ImageViewController : public ui::ViewController {
     Q_OBJECT
-public:
+  public:
     explicit ImageViewController(QObject* parent = nullptr);
 
     QStringList arrImgCount;
@@ -21,10 +21,10 @@ public:
     QString currentImagePath() const { return arrImgCount.value(imgTag); }
     void showImageAtIndex(int index);
 
-protected:
+  protected:
     void loadView() override;
     void viewWillAppear(bool animated) override;
 
-private:
+  private:
     QPointer<ui::ImageView> m_imageView;
 };
