@@ -359,6 +359,13 @@ TEST_F(OpenDocumentTest, Screenshots) {
     tapFile(list, "Salaries.pdf");
     typePassword(list, "abc");
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box.png"));
+
+    quit();
+    useDevice(fnd::DeviceFamily::iPhone, 568);
+    launch();
+    MTViewController& phoneList = openFolder("Shots");
+    tapFile(phoneList, "Salaries.pdf");
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-iphone.png"));
 }
 
 } // namespace

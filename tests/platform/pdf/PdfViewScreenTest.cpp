@@ -5,6 +5,7 @@
 #include "support/PdfFixtures.h"
 #include "support/UiDriver.h"
 #include "support/UiTest.h"
+#include "ui/Animation.h"
 #include "ui/Window.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@ class PdfViewScreenTest : public UiTest {
         window.reset();
         root.reset();
         UiTest::TearDown();
+        // The page tests of this suite time their own turns.
+        ui::Animation::setInstant(false);
     }
     std::unique_ptr<ui::ViewController> root;
     std::unique_ptr<ui::Window> window;
