@@ -5,9 +5,7 @@
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
-#include "settings/PrivateEnterPassWordViewController.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/PendingScreen.h"
 #include "shell/Utility.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -16,7 +14,6 @@
 #include "ui/NavigationController.h"
 #include "ui/TableViewCell.h"
 
-#include <QFileInfo>
 
 using fnd::FileOps;
 using fnd::Paths;

@@ -50,16 +50,14 @@ void MTAppDelegate::createPrivateFolder() {
 void MTAppDelegate::upgradeThePrivareFolder() {
     const QString old = Paths::documents() + QStringLiteral("/Private");
     arrRecentFile.removeAll(old);
-    for (const QString& entry : gethelistOfFileFromTheDirectory(old))
-        arrRecentFile.removeAll(entry);
-    // Recent entries under the old folder whose files are gone are dropped too.
+    gethelistOfFileFromTheDirectory(old); // also drops the viewer's saved state of each PDF
+    // Entries under the old folder go, including those whose files are already gone.
     arrRecentFile.erase(std::remove_if(arrRecentFile.begin(), arrRecentFile.end(),
                                        [&](const QString& p) { return FileOps::isStrictlyInside(old, p); }),
                         arrRecentFile.end());
-    const bool moved = FileOps::isDirectory(old) && FileOps::moveWithoutReplacing(old, Paths::privateFolder());
+    // A failed move (".Private" exists) leaves the old folder and its contents where they are.
+    FileOps::moveWithoutReplacing(old, Paths::privateFolder());
     synchronizeArray();
-    if (moved)
-        FileOps::removeRecursively(old); // gone already after a move; kept for a partial cross-device move
     QDir().mkpath(Paths::privateFolder());
 }
 
