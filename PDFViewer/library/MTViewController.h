@@ -24,7 +24,9 @@ class PdfViewDocument;
 namespace preview {
 class QLPreviewController;
 }
+class LanshelfViewController;
 namespace ui {
+class ActionSheet;
 class BarButtonItem;
 class Button;
 class SegmentedControl;
@@ -70,6 +72,27 @@ public:
     void Editing();
     void selectRowInEditMode(const ui::IndexPath& indexPath);
     void downloadPanelButton(int tag);
+
+    // --- Transfers: Wi-Fi, FTP, the download queue and the cloud menus ---
+    void WiFiSharingOption();
+    void btnFtpClicked();
+    void getTheDownloadList();
+    // The menus open from the tapped control (`sender`), or from the list's view.
+    void btnDropBoxClicked(QWidget* sender = nullptr);
+    void uploadFileToClound(QWidget* sender = nullptr);
+    void btnBoxNetClicked();
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int index);
+    bool checkFTPseting();
+    void uploadFileToBoxnet();
+    void uploadFileToSugarSync();
+    void BoxnetFiles();
+    void showBoxNetViewController();
+    void sugarSyncFiles();
+    void downoadFileFromDropBox();
+    void uploadFileToDropBox();
+    QPointer<ui::ActionSheet> actionSheetDropbox;
+    QPointer<ui::ActionSheet> actionSheetclound;
+    QPointer<LanshelfViewController> lanshelfController;
 
     // --- iCloud backup folder ---
     bool isCloudAvailable() const;
