@@ -218,6 +218,7 @@ void MTViewController::viewWillAppear(bool) {
         appDelegate->isFolderLocked = appDelegate->checkHasPassword();
     }
     toolbar->show();
+    popView(); // a password box left under a viewer goes, with what was typed
     fileOperationView->hide();
 
     if (isRoot()) {
