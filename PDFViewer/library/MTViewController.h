@@ -17,6 +17,14 @@ class AddNewFolderViewController;
 class CreatePdfViewController;
 class QLabel;
 class QVariantAnimation;
+class DocumentOpener;
+class PdfPasswordBox;
+namespace pdf {
+class PdfViewDocument;
+}
+namespace preview {
+class QLPreviewController;
+}
 class LanshelfViewController;
 namespace ui {
 class ActionSheet;
@@ -26,6 +34,7 @@ class GestureRecognizer;
 class SwipeGestureRecognizer;
 class Popover;
 class SegmentedControl;
+class TextField;
 class Toolbar;
 } // namespace ui
 
@@ -108,10 +117,33 @@ public:
     QString fileName;
     QString strUnZip;
 
+    // --- Opening documents (the PDF viewer, its password box, the image viewer, the previewer) ---
+    void openTheCustomImageView(const QString& path);
+    void ReadPDFfile(const QString& path);
+    pdf::PdfViewDocument* document() const;
+    void ReadOtherFile(int index);
+    int numberOfPreviewItemsInPreviewController(preview::QLPreviewController* controller) const;
+    QUrl previewControllerPreviewItemAtIndex(preview::QLPreviewController* controller, int index) const;
+    void showAlertPassoword();
+    void checkPassoword();
+    void popView();
+    bool textFieldShouldReturn(ui::TextField* field);
+    QPointer<PdfPasswordBox> encryptView;
+    QPointer<ui::TextField> passwordTxtField;
+    DocumentOpener& documentOpener();
+
     // --- Archives ---
     void UnZipBtnClicked();
     void decompressRarFile(const QString& path);
     void makingZipfile(const QString& name) override;
+    // Packing the selection (edit bar and side-swipe zip) and the archive of a mailed
+    // folder, which is built in a private folder and handed to mail when complete.
+    void ZipbtnClicked();
+    QString ZipfileName;
+    bool TempZipFile = false;
+    QString TempZipPath;
+    virtual void mailTempZipFile(const QString& archivePath);
+    void deleteTempfile();
 
     // --- File operations: copy, move, paste, rename, delete, new folder ---
     void renameTheFileWithPath(const QString& newName) override;
@@ -165,8 +197,6 @@ public:
     const QList<ui::SwipeGestureRecognizer*>& swipeRecognizers() const { return m_swipeRecognizers; }
     std::optional<ui::IndexPath> swipeIndexPath;
     QPointer<ui::Button> btnmail;
-    QString ZipfileName;
-    bool TempZipFile = false;
     QPointer<ui::BarButtonItem> deleteTheDocument;
     QPointer<ui::BarButtonItem> btnMove;
     QPointer<ui::BarButtonItem> btnCopyPath;
@@ -253,4 +283,5 @@ private:
     QPointer<QVariantAnimation> m_swipeAnimation;
     QRect m_swipeRect;
     int m_swipeGeneration = 0;
+    QPointer<DocumentOpener> m_documentOpener; // made on first use, a child of this screen
 };

@@ -29,12 +29,6 @@ template <class Prompt> void answerTo(Prompt& prompt, AddnewFolderDelegate* dele
         prompt.delegate = delegate;
 }
 
-// The PDF password box is the opening code's; it goes when that code offers a way.
-template <class List> void dropPasswordBox(List& list) {
-    if constexpr (requires { list.popView(); })
-        list.popView();
-}
-
 QString notDoneMessage(const QStringList& names) {
     return key("fileops_notDone_message") + QStringLiteral("\n") + names.join(QStringLiteral("\n"));
 }
@@ -222,7 +216,7 @@ void MTViewController::addNewFolderToDocumentDirectory(const QString& name) {
 // --- Bars after the picker ---
 
 void MTViewController::changeView() {
-    dropPasswordBox(*this);
+    popView();
     fileOperationView->hide();
     toolbar->show();
     if (isViewLoaded() && isOnScreen())

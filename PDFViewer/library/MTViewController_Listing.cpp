@@ -69,7 +69,7 @@ QWidget* MTViewController::tableViewViewForHeaderInSection(ui::TableView* table,
     const int rows = tableViewNumberOfRowsInSection(table, section);
     if (rows == 0)
         return new QWidget;
-    const int width = table->viewport()->width();
+    const int width = table->width();
     auto* header = new QWidget;
     header->setFixedHeight(kHeaderHeight);
     auto* image = new ui::ImageView(ui::Image::named(headerImageName(section, width)), header);
@@ -88,7 +88,7 @@ ui::TableViewCell* MTViewController::tableViewCellForRowAtIndexPath(ui::TableVie
     ui::TableViewCell* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("Cell"));
     if (!cell)
         cell = new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, QStringLiteral("Cell"));
-    const int width = table->viewport()->width();
+    const int width = table->width();
     QWidget* content = cell->contentView();
 
     auto* separator = new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);

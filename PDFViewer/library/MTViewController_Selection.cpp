@@ -17,17 +17,10 @@ QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
 
-// Operations of the archive and sharing code; each button acts once that code offers its
-// operation.
-template <class List> void zipOf(List& list) {
-    if constexpr (requires { list.ZipbtnClicked(); })
-        list.ZipbtnClicked();
-}
+// Operations of the sharing code; each button acts once that code offers its operation.
 template <class List> void mailOf(List& list) {
     if constexpr (requires { list.EmalBtnClicked(); })
         list.EmalBtnClicked();
-    else
-        list.TempZipFile = false; // nothing mails an archive, so none is waiting
 }
 template <class List, class Anchor> void openInOf(List& list, Anchor* anchor) {
     if constexpr (requires { list.openDocinOtherApp(anchor); })
@@ -38,7 +31,7 @@ template <class List, class Anchor> void openInOf(List& list, Anchor* anchor) {
 } // namespace
 
 void MTViewController::zipSelection() {
-    zipOf(*this);
+    ZipbtnClicked();
 }
 void MTViewController::mailSelection() {
     mailOf(*this);

@@ -190,12 +190,12 @@ void MTViewController::btnsideRemoveClicked() {
 void MTViewController::btnsideEmailClicked() {
     const FileEntry* entry = swipeIndexPath ? entryAt(*swipeIndexPath) : nullptr;
     if (entry && entry->isFolder()) {
-        // A folder goes out as an archive made under its own name.
+        // A folder goes out as an archive made under its own name; the archive code hands it
+        // to mail once it is complete.
         hideSwipeViewAnimation();
         TempZipFile = true;
         addTheItemIntoTempArray();
         zipSelection();
-        mailSelection();
         return;
     }
     addTheItemIntoTempArray();

@@ -1,3 +1,4 @@
+#include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 
+using fnd::FileOps;
 using fnd::Paths;
 
 class SelectionTest : public AppTest {
@@ -288,4 +290,36 @@ TEST_F(SelectionTest, ScreenshotsOfEditModeAndThePanel) {
     list().Editing();
     UiDriver::tapRow(table(), rowOf("Quarterly report.docx"));
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/mainlist-edit-mode-ipad.png"));
+}
+
+namespace {
+// Keeps what the archive code hands to mail.
+class MailRecordingList : public MTViewController {
+  public:
+    void mailTempZipFile(const QString& archivePath) override {
+        mailed << FileOps::lastPathComponent(archivePath);
+        archiveWasThere = QFileInfo::exists(archivePath);
+        MTViewController::mailTempZipFile(archivePath);
+    }
+    QStringList mailed;
+    bool archiveWasThere = false;
+};
+} // namespace
+
+TEST_F(SelectionTest, PanelMailOfAFolderMailsAnArchiveNamedAfterIt) {
+    makeFile(docs + "/Work/plan.txt", QByteArray("plan"));
+    auto owned = std::make_unique<MailRecordingList>();
+    MailRecordingList& recording = *owned;
+    recording.setCurrentPath(docs);
+    nav().pushViewController(std::move(owned), false);
+    swipeRow("Work");
+    ASSERT_TRUE(recording.isSwipeViewShowing());
+    recording.btnmail->tap();
+    EXPECT_TRUE(recording.TempZipFile);
+    EXPECT_EQ(recording.arrTemp, QStringList({"Work"}));
+    EXPECT_EQ(recording.ZipfileName, "Work");
+    TestClock::advance(1);
+    EXPECT_EQ(recording.mailed, QStringList({"Work.zip"}));
+    EXPECT_TRUE(recording.archiveWasThere);
+    EXPECT_FALSE(QFileInfo::exists(docs + "/Work.zip")) << "the library gets no stray archive";
 }
