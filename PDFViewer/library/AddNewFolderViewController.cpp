@@ -84,6 +84,7 @@ void AddNewFolderViewController::viewDidLoad() {
 
 void AddNewFolderViewController::viewWillAppear(bool) {
     m_pending = false;
+    appDelegate = MTAppDelegate::shared();
     setBackgroundClear(true);
     m_mode = appDelegate ? appDelegate->FolderType : 0;
     const ModeTexts texts = textsFor(m_mode);
@@ -319,8 +320,11 @@ void AddNewFolderViewController::willRotateToInterfaceOrientationDuration(fnd::O
 }
 
 void AddNewFolderViewController::layoutControls(fnd::Orientation orientation) {
-    const bool landscape = orientation == fnd::Orientation::LandscapeLeft || orientation == fnd::Orientation::LandscapeRight;
-    const int x = landscape ? 100 : 20;
+    const bool landscape = fnd::Device::isLandscape(orientation);
+    const QSize screen = fnd::Device::screenSize();
+    const int screenWidth = landscape ? screen.height() : screen.width();
+    // The phone frames; on the wider tablet the two controls keep their size, centred.
+    const int x = fnd::Device::isPad() ? (screenWidth - 280) / 2 : (landscape ? 100 : 20);
     const int top = landscape ? 28 : 70;
     lblName->setGeometry(x, top, 280, 21);
     txtFolderName->setGeometry(x, top + 40, 280, 31);

@@ -100,7 +100,9 @@ NameOutcome NameConfirmation::confirm(const NameContext& context, const QString&
         const QString extension = context.mode == TextNote    ? QStringLiteral("txt")
                                   : context.mode == ZipName   ? QStringLiteral("zip")
                                                               : context.audioFileType;
-        const auto path = targetPath(folder, withExtension(name, extension), true);
+        // The name itself must be acceptable too: ".." must not pass as "...txt".
+        const auto path = targetPath(folder, name, true) ? targetPath(folder, withExtension(name, extension), true)
+                                                         : std::nullopt;
         if (!path)
             return invalid(name);
         if (exists(*path))
