@@ -56,11 +56,10 @@ void PasteViewController::loadView() {
     layout->addWidget(tblFilesAndFolder, 1);
 
     toolBar = new ui::Toolbar(view);
-    auto* newFolder = new ui::BarButtonItem(ui::Image::named(QStringLiteral("toolbar-newfolder.png")),
-                                            ui::BarButtonItem::Style::Plain, this);
+    // Worded buttons: the two actions are the whole point of the screen.
+    auto* newFolder = new ui::BarButtonItem(key("paste_btnNewFolder"), ui::BarButtonItem::Style::Bordered, this);
     newFolder->onTap = [this](ui::BarButtonItem*) { btnAddNewFolderClicked(); };
-    auto* paste = new ui::BarButtonItem(ui::Image::named(QStringLiteral("editbar-paste.png")),
-                                        ui::BarButtonItem::Style::Plain, this);
+    auto* paste = new ui::BarButtonItem(key("paste_btnPasteHere"), ui::BarButtonItem::Style::Bordered, this);
     paste->onTap = [this](ui::BarButtonItem*) { showAlert(); };
     const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
     toolBar->setItems({flex(), newFolder, flex(), paste, flex()});
@@ -177,7 +176,7 @@ void PasteViewController::enterFolder(const QString& path) {
 // --- Private folder ---
 
 void PasteViewController::askForPrivatePassword(const QString& path) {
-    if (m_privateAlert)
+    if (m_privateAlert && m_privateAlert->isVisible())
         return;
     m_privatePath = path;
     m_privateAlert = new ui::AlertView(QStringLiteral("Private"), key("paste_privateAlert_message"), this,
@@ -221,6 +220,7 @@ void PasteViewController::showAlert() {
 
 void PasteViewController::alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) {
     if (alert == m_privateAlert) {
+        m_privateAlert = nullptr;
         ui::TextField* field = alert->textFieldAtIndex(0);
         const QString entry = field ? field->text() : QString();
         if (field)
