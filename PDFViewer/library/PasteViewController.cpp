@@ -84,6 +84,7 @@ void PasteViewController::viewDidLoad() {
 
 void PasteViewController::viewWillAppear(bool) {
     m_closing = false;
+    appDelegate = MTAppDelegate::shared();
     setBackgroundWhite(true);
     toolBar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     getAlltheFilesAndFolderFromDirectory();
@@ -155,7 +156,10 @@ void PasteViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table,
     const auto path = FileOps::childPath(pastePath, arrDictFolder.at(ip.row).filename);
     if (!path)
         return;
-    if (Paths::isSame(*path, Paths::privateFolder()) && appDelegate && appDelegate->checkHasPassword()) {
+    // The private folder, or a link into it, asks for its password unless already inside.
+    const QString privateFolder = Paths::privateFolder();
+    const bool entersPrivate = FileOps::isInside(privateFolder, *path) && !FileOps::isInside(privateFolder, pastePath);
+    if (entersPrivate && appDelegate && appDelegate->checkHasPassword()) {
         askForPrivatePassword(*path);
         return;
     }
@@ -213,6 +217,8 @@ void PasteViewController::AddFolderToDocument(const fnd::Notification& notificat
 // --- Paste here ---
 
 void PasteViewController::showAlert() {
+    if (alertPaste && alertPaste->isVisible())
+        return;
     alertPaste = new ui::AlertView(key("paste_pasteAlert_title"), key("paste_pasteAlert_message"), this,
                                    key("alert_btnNo"), {key("alert_btnYes")});
     alertPaste->show();

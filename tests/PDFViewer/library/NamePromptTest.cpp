@@ -219,6 +219,21 @@ TEST_F(NamePromptTest, FtpFolderClosesAfterItsDelayOnlyWhileStillOnTop) {
     EXPECT_EQ(top(), browser);
 }
 
+TEST_F(NamePromptTest, RotationMovesTheControlsUnlessTheOrientationIsLocked) {
+    quit();
+    useDevice(fnd::DeviceFamily::iPhone, 480);
+    launch();
+    prompt = std::make_unique<AddNewFolderViewController>();
+    open(NameConfirmation::NewFolder);
+    EXPECT_EQ(prompt->txtFolderName->geometry(), QRect(20, 110, 280, 31));
+    ASSERT_TRUE(prompt->shouldAutorotateToInterfaceOrientation(fnd::Orientation::LandscapeLeft));
+    prompt->willRotateToInterfaceOrientationDuration(fnd::Orientation::LandscapeLeft, 0);
+    EXPECT_EQ(prompt->lblName->geometry(), QRect(100, 28, 280, 21));
+    EXPECT_EQ(prompt->txtFolderName->geometry(), QRect(100, 68, 280, 31));
+    fnd::SettingsStore::standard().setBool("ORIENTATION", true);
+    EXPECT_FALSE(prompt->shouldAutorotateToInterfaceOrientation(fnd::Orientation::LandscapeLeft));
+}
+
 TEST_F(NamePromptTest, Screenshots) {
     const QString dir = QDir::currentPath() + "/screenshots";
     for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "prompt-ipad.png"},

@@ -145,6 +145,14 @@ TEST_F(PasteViewTest, PrivateFolderNeedsItsPasswordOnlyWhenOneIsSet) {
     enter("4321", 1);
     EXPECT_EQ(top()->title(), "Private") << "the recovery code is accepted";
     EXPECT_EQ(fnd::Keychain::stringForKey("privateAccessPassword"), "s3cret") << "and not stored as the password";
+
+    // A link into the private folder is guarded the same way.
+    makeFolder(Paths::privateFolder() + "/inner");
+    ASSERT_TRUE(QFile::link(Paths::privateFolder() + "/inner", docs + "/Shortcut"));
+    driver().tapBack();
+    tapFolder("Shortcut");
+    EXPECT_NE(picker->privateFolderAlert(), nullptr);
+    EXPECT_EQ(top(), picker.get());
 }
 
 TEST_F(PasteViewTest, PasteHereAnswersEachSource) {
