@@ -66,11 +66,12 @@ void AddNewFolderViewController::viewDidLoad() {
     QPalette palette = txtFolderName->palette();
     palette.setColor(QPalette::Text, color);
     txtFolderName->setPalette(palette);
-    txtFolderName->setStyleSheet(txtFolderName->styleSheet().replace(QStringLiteral("#222b33"),
-                                                                      QLatin1Char('#') + kTextColor));
+    txtFolderName->setStyleSheet(
+        txtFolderName->styleSheet().replace(QStringLiteral("#222b33"), QLatin1Char('#') + kTextColor));
     txtFolderName->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     txtFolderName->shouldReturn = [this](ui::TextField* field) { return textFieldShouldReturn(field); };
-    txtFolderName->shouldChange = [this](ui::TextField* field, ui::TextField::Range range, const QString& string) {
+    txtFolderName->shouldChange = [this](ui::TextField* field, ui::TextField::Range range,
+                                         const QString& string) {
         return textFieldShouldChangeCharactersInRangeReplacementString(field, range, string);
     };
     txtFolderName->onTextChanged = [this](ui::TextField*) { textFieldDidChange(); };
@@ -117,7 +118,9 @@ void AddNewFolderViewController::viewWillAppear(bool) {
     layoutControls(fnd::Device::orientation());
 }
 
-void AddNewFolderViewController::viewDidAppear(bool) { txtFolderName->becomeFirstResponder(); }
+void AddNewFolderViewController::viewDidAppear(bool) {
+    txtFolderName->becomeFirstResponder();
+}
 
 void AddNewFolderViewController::viewWillDisappear(bool) {
     setBackgroundClear(false);
@@ -160,9 +163,8 @@ bool AddNewFolderViewController::textFieldShouldReturn(ui::TextField*) {
     return true;
 }
 
-bool AddNewFolderViewController::textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField*,
-                                                                                           ui::TextField::Range,
-                                                                                           const QString& string) {
+bool AddNewFolderViewController::textFieldShouldChangeCharactersInRangeReplacementString(
+    ui::TextField*, ui::TextField::Range, const QString& string) {
     return string != QLatin1String(".");
 }
 
@@ -193,13 +195,14 @@ void AddNewFolderViewController::Done() {
     // Return and a tap can both arrive while the first confirmation is still running.
     if (m_pending || !isOnScreen())
         return;
-    const NameOutcome outcome =
-        NameConfirmation::confirm(context(), txtFolderName->text(), [](const QString& p) { return fnd::FileOps::exists(p); });
+    const NameOutcome outcome = NameConfirmation::confirm(
+        context(), txtFolderName->text(), [](const QString& p) { return fnd::FileOps::exists(p); });
     if (txtFolderName->text() != outcome.name)
         txtFolderName->setText(outcome.name);
     switch (outcome.action) {
     case NameOutcome::Action::Refuse:
-        (new ui::AlertView(outcome.alertTitle, outcome.alertMessage, nullptr, QStringLiteral("Ok"), {}))->show();
+        (new ui::AlertView(outcome.alertTitle, outcome.alertMessage, nullptr, QStringLiteral("Ok"), {}))
+            ->show();
         return;
     case NameOutcome::Action::CloseOnly:
         if (auto* nav = navigationController())
@@ -252,10 +255,13 @@ void AddNewFolderViewController::handOver(const NameOutcome& outcome) {
         if (auto* receiver = delegate.get())
             receiver->creteFtpDirectory(name);
         m_pending = true;
-        fnd::RunLoop::after(this, kFtpCloseDelay, [this] {
-            m_pending = false;
-            pop();
-        }, kHandOverTag);
+        fnd::RunLoop::after(
+            this, kFtpCloseDelay,
+            [this] {
+                m_pending = false;
+                pop();
+            },
+            kHandOverTag);
         return;
     default:
         return;
@@ -266,30 +272,36 @@ void AddNewFolderViewController::saveTextNote(const QString& name) {
     m_pending = true;
     showIndicator(QStringLiteral("Saving"));
     // Let the panel appear before the editor writes the note.
-    fnd::RunLoop::after(this, 0, [this, name] {
-        m_pending = false;
-        if (appDelegate)
-            appDelegate->isSuccuessFullyCopied = false;
-        fnd::NotificationCenter::defaultCenter().post(QStringLiteral("TextFileName"), name);
-        const bool saved = appDelegate && appDelegate->isSuccuessFullyCopied;
-        if (appDelegate)
-            appDelegate->hideActivityIndicator();
-        if (!saved)
-            return; // the editor reports its own failure; the prompt stays for another try
-        widgets::ToastCenter::shared().post(Localized::string(QStringLiteral("POSTALERT")));
-        returnToNoteList();
-    }, kHandOverTag);
+    fnd::RunLoop::after(
+        this, 0,
+        [this, name] {
+            m_pending = false;
+            if (appDelegate)
+                appDelegate->isSuccuessFullyCopied = false;
+            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("TextFileName"), name);
+            const bool saved = appDelegate && appDelegate->isSuccuessFullyCopied;
+            if (appDelegate)
+                appDelegate->hideActivityIndicator();
+            if (!saved)
+                return; // the editor reports its own failure; the prompt stays for another try
+            widgets::ToastCenter::shared().post(Localized::string(QStringLiteral("POSTALERT")));
+            returnToNoteList();
+        },
+        kHandOverTag);
 }
 
 void AddNewFolderViewController::makeZip(const QString& name) {
     m_pending = true;
     showIndicator(QStringLiteral("Creating Zip"));
-    fnd::RunLoop::after(this, 0, [this, name] {
-        m_pending = false;
-        if (auto* receiver = delegate.get())
-            receiver->makingZipfile(name);
-        pop();
-    }, kHandOverTag);
+    fnd::RunLoop::after(
+        this, 0,
+        [this, name] {
+            m_pending = false;
+            if (auto* receiver = delegate.get())
+                receiver->makingZipfile(name);
+            pop();
+        },
+        kHandOverTag);
 }
 
 void AddNewFolderViewController::returnToNoteList() {
@@ -315,7 +327,8 @@ bool AddNewFolderViewController::shouldAutorotateToInterfaceOrientation(fnd::Ori
     return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
 }
 
-void AddNewFolderViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double) {
+void AddNewFolderViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation,
+                                                                          double) {
     layoutControls(orientation);
 }
 

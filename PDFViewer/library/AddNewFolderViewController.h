@@ -18,7 +18,7 @@ class Label;
 // the screen checks the name, hands it on and closes. It creates and writes nothing itself.
 class AddNewFolderViewController : public ui::ViewController {
     Q_OBJECT
-public:
+  public:
     explicit AddNewFolderViewController(QObject* parent = nullptr);
     ~AddNewFolderViewController() override;
 
@@ -36,8 +36,9 @@ public:
     void Done();
     bool textFieldShouldReturn(ui::TextField* field);
     // Refuses a replacement that is exactly ".".
-    bool textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField* field, ui::TextField::Range range,
-                                                                  const QString& string);
+    bool textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField* field,
+                                                                 ui::TextField::Range range,
+                                                                 const QString& string);
     // Turns every ". " into " " (the double-space shortcut).
     void textFieldDidChange();
     void showIndicator(const QString& title);
@@ -51,14 +52,14 @@ public:
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
     void willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) override;
 
-protected:
+  protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-private:
+  private:
     NameContext context() const;
     void handOver(const NameOutcome& outcome);
     void saveTextNote(const QString& name);

@@ -18,11 +18,17 @@ using fnd::FileOps;
 using fnd::Paths;
 
 namespace {
-QString family() { return fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone"); }
-bool isLandscapeWidth(int width) { return width == 480 || width == 1024; }
+QString family() {
+    return fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone");
+}
+bool isLandscapeWidth(int width) {
+    return width == 480 || width == 1024;
+}
 // The detail column: further right on a landscape phone, pulled in on a portrait phone so
 // the size stays clear of the disclosure mark.
-int detailColumn(int width) { return width == 480 ? 300 : std::min(230, width - 112); }
+int detailColumn(int width) {
+    return width == 480 ? 300 : std::min(230, width - 112);
+}
 } // namespace
 
 FileRowBuilder::FileRowBuilder(Look look, const QString& folder, MTAppDelegate* app, bool portrait)
@@ -60,9 +66,11 @@ QWidget* FileRowBuilder::headerView(int section, int rows, int width) const {
     return header;
 }
 
-void FileRowBuilder::buildRow(ui::TableViewCell* cell, const FileEntry& entry, bool isFolder, int width) const {
+void FileRowBuilder::buildRow(ui::TableViewCell* cell, const FileEntry& entry, bool isFolder,
+                              int width) const {
     QWidget* content = cell->contentView();
-    auto* separator = new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
+    auto* separator =
+        new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
     if (m_look == Look::Picker)
         separator->setGeometry(0, 60, width, 2);
     else
@@ -100,8 +108,9 @@ void FileRowBuilder::buildFolderRow(ui::TableViewCell* cell, const FileEntry& en
 
     ui::Image folderImage;
     if (picker)
-        folderImage = ui::Image::named(Paths::isSame(path, Paths::backup()) ? QStringLiteral("iconicloud-iphone.png")
-                                                                            : QStringLiteral("iconfolder-iphone.png"));
+        folderImage =
+            ui::Image::named(Paths::isSame(path, Paths::backup()) ? QStringLiteral("iconicloud-iphone.png")
+                                                                  : QStringLiteral("iconfolder-iphone.png"));
     else if (m_app)
         folderImage = m_app->setTheFolderImageAnd(m_folder, entry.filename);
     auto* icon = new ui::ImageView(folderImage, content);

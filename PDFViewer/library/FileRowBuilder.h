@@ -14,7 +14,7 @@ class TableViewCell;
 // Builds the rows and section headers of a folder listing, for the main list and for the
 // destination picker, which share the row format and differ only in a few details.
 class FileRowBuilder {
-public:
+  public:
     enum class Look { MainList, Picker };
     static constexpr int kRowHeight = 62;
     static constexpr int kHeaderHeight = 23;
@@ -37,7 +37,7 @@ public:
     // The main list's lock button on the private folder's row; the picker's badge has no action.
     std::function<void()> onPrivateLockTapped;
 
-private:
+  private:
     Look m_look;
     QString m_folder;
     MTAppDelegate* m_app;

@@ -12,7 +12,8 @@ NameOutcome refuse(const QString& name, const QString& title, const QString& mes
     return NameOutcome{NameOutcome::Action::Refuse, name, title, message, {}};
 }
 NameOutcome refuseByKeys(const QString& name, const char* titleKey, const char* messageKey) {
-    return refuse(name, Localized::string(QLatin1String(titleKey)), Localized::string(QLatin1String(messageKey)));
+    return refuse(name, Localized::string(QLatin1String(titleKey)),
+                  Localized::string(QLatin1String(messageKey)));
 }
 NameOutcome handOver(const QString& name, const QString& argument) {
     return NameOutcome{NameOutcome::Action::HandOver, name, {}, {}, argument};
@@ -26,7 +27,9 @@ NameOutcome alreadyExists(const QString& name) {
 QString withExtension(const QString& name, const QString& extension) {
     return extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
 }
-bool isBlankOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlankOrTab(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 } // namespace
 
 QString NameConfirmation::trimmed(const QString& text) {
@@ -38,7 +41,9 @@ QString NameConfirmation::trimmed(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-QString NameConfirmation::extensionOf(const QString& name) { return FileOps::pathExtension(name); }
+QString NameConfirmation::extensionOf(const QString& name) {
+    return FileOps::pathExtension(name);
+}
 
 QString NameConfirmation::editableName(const QString& name) {
     return FileOps::deletingPathExtension(name).remove(QStringLiteral("movefile"));
@@ -48,7 +53,8 @@ std::optional<QString> NameConfirmation::targetPath(const QString& folder, const
     // Empty components ("a//b", "a/") would make the last one something else than typed.
     if (folder.isEmpty() || name.endsWith(QLatin1Char('/')) || name.contains(QLatin1String("//")))
         return std::nullopt;
-    const std::optional<QString> path = nested ? FileOps::descendantPath(folder, name) : FileOps::childPath(folder, name);
+    const std::optional<QString> path =
+        nested ? FileOps::descendantPath(folder, name) : FileOps::childPath(folder, name);
     if (!path)
         return std::nullopt;
     const QString privateFolder = fnd::Paths::privateFolder();
@@ -82,7 +88,8 @@ NameOutcome NameConfirmation::confirm(const NameContext& context, const QString&
         if (context.strChangeName.section(QLatin1Char('.'), 0, 0) == name)
             return NameOutcome{NameOutcome::Action::CloseOnly, name, {}, {}, {}};
         if (exists(*path) || name == QLatin1String("Private"))
-            return refuse(name, QStringLiteral("Error"), QStringLiteral("File name already exists, choose different name"));
+            return refuse(name, QStringLiteral("Error"),
+                          QStringLiteral("File name already exists, choose different name"));
         return handOver(name, newName);
     }
     case NewFolder: {
@@ -97,12 +104,13 @@ NameOutcome NameConfirmation::confirm(const NameContext& context, const QString&
     case Recording:
     case ZipName: {
         const QString folder = context.mode == ZipName ? context.docPath : context.strFullPath;
-        const QString extension = context.mode == TextNote    ? QStringLiteral("txt")
-                                  : context.mode == ZipName   ? QStringLiteral("zip")
-                                                              : context.audioFileType;
+        const QString extension = context.mode == TextNote  ? QStringLiteral("txt")
+                                  : context.mode == ZipName ? QStringLiteral("zip")
+                                                            : context.audioFileType;
         // The name itself must be acceptable too: ".." must not pass as "...txt".
-        const auto path = targetPath(folder, name, true) ? targetPath(folder, withExtension(name, extension), true)
-                                                         : std::nullopt;
+        const auto path = targetPath(folder, name, true)
+                              ? targetPath(folder, withExtension(name, extension), true)
+                              : std::nullopt;
         if (!path)
             return invalid(name);
         if (exists(*path))

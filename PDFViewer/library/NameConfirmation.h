@@ -8,25 +8,25 @@
 struct NameOutcome {
     enum class Action { Refuse, CloseOnly, HandOver };
     Action action = Action::Refuse;
-    QString name;         // the trimmed text, written back into the field
-    QString alertTitle;   // for Refuse: the texts as shown
+    QString name;       // the trimmed text, written back into the field
+    QString alertTitle; // for Refuse: the texts as shown
     QString alertMessage;
-    QString argument;     // for HandOver: what the receiver gets
+    QString argument; // for HandOver: what the receiver gets
 };
 
 // What the prompt knows when the user confirms.
 struct NameContext {
     int mode = 0;
-    QString docPath;        // modes 1, 2 and 6
-    QString strFullPath;    // modes 0 and 4
-    QString strChangeName;  // mode 1: the item being renamed
-    QString audioFileType;  // mode 4: the extension recordings are saved with
+    QString docPath;       // modes 1, 2 and 6
+    QString strFullPath;   // modes 0 and 4
+    QString strChangeName; // mode 1: the item being renamed
+    QString audioFileType; // mode 4: the extension recordings are saved with
 };
 
 // The checks of the name prompt. A name that becomes a path must stay inside its folder
 // and out of the private folder unless the folder is already in it.
 class NameConfirmation {
-public:
+  public:
     enum Mode { TextNote = 0, Rename = 1, NewFolder = 2, Recording = 4, ZipName = 6, FtpFolder = 7 };
     using Exists = std::function<bool(const QString&)>;
 

@@ -27,7 +27,9 @@ using fnd::Paths;
 namespace {
 const QString kCloseTag = QStringLiteral("close");
 const QString kPasteTag = QStringLiteral("paste");
-QString key(const char* k) { return Localized::string(QLatin1String(k)); }
+QString key(const char* k) {
+    return Localized::string(QLatin1String(k));
+}
 } // namespace
 
 PasteViewController::PasteViewController(QObject* parent) : ui::ViewController(parent) {}
@@ -57,11 +59,14 @@ void PasteViewController::loadView() {
 
     toolBar = new ui::Toolbar(view);
     // Worded buttons: the two actions are the whole point of the screen.
-    auto* newFolder = new ui::BarButtonItem(key("paste_btnNewFolder"), ui::BarButtonItem::Style::Bordered, this);
+    auto* newFolder =
+        new ui::BarButtonItem(key("paste_btnNewFolder"), ui::BarButtonItem::Style::Bordered, this);
     newFolder->onTap = [this](ui::BarButtonItem*) { btnAddNewFolderClicked(); };
     auto* paste = new ui::BarButtonItem(key("paste_btnPasteHere"), ui::BarButtonItem::Style::Bordered, this);
     paste->onTap = [this](ui::BarButtonItem*) { showAlert(); };
-    const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
+    const auto flex = [this] {
+        return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
+    };
     toolBar->setItems({flex(), newFolder, flex(), paste, flex()});
     layout->addWidget(toolBar);
     setView(view);
@@ -97,9 +102,13 @@ void PasteViewController::viewWillAppear(bool) {
         setTitle(last);
 }
 
-void PasteViewController::viewDidAppear(bool) { setBackgroundWhite(false); }
+void PasteViewController::viewDidAppear(bool) {
+    setBackgroundWhite(false);
+}
 
-void PasteViewController::viewWillDisappear(bool) { setBackgroundWhite(true); }
+void PasteViewController::viewWillDisappear(bool) {
+    setBackgroundWhite(true);
+}
 
 void PasteViewController::setBackgroundWhite(bool white) {
     QWidget* v = view();
@@ -140,7 +149,8 @@ QWidget* PasteViewController::tableViewViewForHeaderInSection(ui::TableView* tab
         .headerView(section, tableViewNumberOfRowsInSection(table, section), table->viewport()->width());
 }
 
-ui::TableViewCell* PasteViewController::tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) {
+ui::TableViewCell* PasteViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                       const ui::IndexPath& ip) {
     ui::TableViewCell* cell = FileRowBuilder::dequeueCell(*table);
     const bool folder = ip.section == 0;
     const FileEntry& entry = folder ? arrDictFolder.at(ip.row) : arrDictFiles.at(ip.row);
@@ -158,7 +168,8 @@ void PasteViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table,
         return;
     // The private folder, or a link into it, asks for its password unless already inside.
     const QString privateFolder = Paths::privateFolder();
-    const bool entersPrivate = FileOps::isInside(privateFolder, *path) && !FileOps::isInside(privateFolder, pastePath);
+    const bool entersPrivate =
+        FileOps::isInside(privateFolder, *path) && !FileOps::isInside(privateFolder, pastePath);
     if (entersPrivate && appDelegate && appDelegate->checkHasPassword()) {
         askForPrivatePassword(*path);
         return;
@@ -203,7 +214,8 @@ void PasteViewController::btnAddNewFolderClicked() {
 
 void PasteViewController::AddFolderToDocument(const fnd::Notification& notification) {
     // Every live picker hears the name; only the one whose prompt sent it acts.
-    if (!objNewFolder || notification.userInfo.value(QStringLiteral("sender")).value<QObject*>() != objNewFolder.get())
+    if (!objNewFolder ||
+        notification.userInfo.value(QStringLiteral("sender")).value<QObject*>() != objNewFolder.get())
         return;
     const QString name = objNewFolder->txtFolderName ? objNewFolder->txtFolderName->text() : QString();
     if (name.isEmpty())
@@ -275,18 +287,22 @@ void PasteViewController::SaveTheCurrenPath() {
         return;
     m_pasting = true;
     showIndicatorinView(QStringLiteral("Loading"));
-    fnd::RunLoop::after(this, 0, [this] {
-        m_pasting = false;
-        appDelegate->isSuccuessFullyCopied = false;
-        fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASTEDATA"), pastePath);
-        const bool pasted = appDelegate->isSuccuessFullyCopied;
-        appDelegate->hideActivityIndicator();
-        // A refused paste was explained by the main list; the picker stays for another choice.
-        if (!pasted)
-            return;
-        getAlltheFilesAndFolderFromDirectory();
-        fnd::RunLoop::after(this, kCloseDelay, [this] { dismissViewController(); }, kCloseTag);
-    }, kPasteTag);
+    fnd::RunLoop::after(
+        this, 0,
+        [this] {
+            m_pasting = false;
+            appDelegate->isSuccuessFullyCopied = false;
+            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASTEDATA"), pastePath);
+            const bool pasted = appDelegate->isSuccuessFullyCopied;
+            appDelegate->hideActivityIndicator();
+            // A refused paste was explained by the main list; the picker stays for another choice.
+            if (!pasted)
+                return;
+            getAlltheFilesAndFolderFromDirectory();
+            fnd::RunLoop::after(
+                this, kCloseDelay, [this] { dismissViewController(); }, kCloseTag);
+        },
+        kPasteTag);
 }
 
 void PasteViewController::showIndicatorinView(const QString& title) {

@@ -25,7 +25,7 @@ class PasteViewController : public ui::ViewController,
                             public ui::TableViewDelegate,
                             public ui::AlertViewDelegate {
     Q_OBJECT
-public:
+  public:
     enum PasteSource { LocalPaste = 0, DropboxFile = 1, SugarSyncRootFile = 2, SugarSyncFolderFile = 3 };
     static constexpr double kCloseDelay = 0.01;
 
@@ -61,7 +61,8 @@ public:
     // --- Table ---
     int numberOfSectionsInTableView(ui::TableView*) override { return 2; }
     int tableViewNumberOfRowsInSection(ui::TableView* table, int section) override;
-    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                      const ui::IndexPath& indexPath) override;
     double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override;
     double tableViewHeightForHeaderInSection(ui::TableView* table, int section) override;
     QWidget* tableViewViewForHeaderInSection(ui::TableView* table, int section) override;
@@ -72,14 +73,14 @@ public:
     void willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) override;
     void didRotateFromInterfaceOrientation(fnd::Orientation from) override;
 
-protected:
+  protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-private:
+  private:
     void askForPrivatePassword(const QString& path);
     void enterFolder(const QString& path);
     void pasteConfirmed();

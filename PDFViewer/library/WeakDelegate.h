@@ -4,11 +4,11 @@
 
 // A non-owning delegate reference. When the delegate is a QObject its end is noticed, so a
 // screen never calls a delegate that has gone; other delegates are the opener's to keep alive.
-template <class Delegate>
-class WeakDelegate {
-public:
+template <class Delegate> class WeakDelegate {
+  public:
     WeakDelegate() = default;
-    WeakDelegate(Delegate* delegate) { *this = delegate; } // NOLINT: assigned like a plain pointer
+    // Implicit, so a delegate is set like a plain pointer.
+    WeakDelegate(Delegate* delegate) { *this = delegate; }
 
     WeakDelegate& operator=(Delegate* delegate) {
         m_delegate = delegate;
@@ -21,7 +21,7 @@ public:
     Delegate* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
-private:
+  private:
     Delegate* m_delegate = nullptr;
     QPointer<QObject> m_guard;
     bool m_tracked = false;

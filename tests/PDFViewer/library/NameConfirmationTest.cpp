@@ -1,7 +1,7 @@
+#include "library/NameConfirmation.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
-#include "library/NameConfirmation.h"
 #include "support/UiTest.h"
 
 using fnd::Paths;
@@ -9,11 +9,13 @@ using Action = NameOutcome::Action;
 
 namespace {
 const auto onDisk = [](const QString& path) { return fnd::FileOps::exists(path); };
-QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
 } // namespace
 
 class NameConfirmationTest : public PagewickTest {
-protected:
+  protected:
     void SetUp() override {
         PagewickTest::SetUp();
         docs = Paths::documents();
@@ -85,8 +87,9 @@ TEST_F(NameConfirmationTest, DoneCasesPerMode) {
 }
 
 TEST_F(NameConfirmationTest, NamesNeverLeaveTheirFolderOrReachThePrivateFolder) {
-    const QStringList escapes = {"../x", "a/../../x", "/etc/x", "..", "a/./b", "a\nb", "a\rb",
-                                 QString("a") + QChar(0) + "b", ".Private/x", "a//b", "a/"};
+    const QStringList escapes = {"../x",       "a/../../x", "/etc/x", "..",
+                                 "a/./b",      "a\nb",      "a\rb",   QString("a") + QChar(0) + "b",
+                                 ".Private/x", "a//b",      "a/"};
     for (int mode : {0, 1, 2, 4, 6}) {
         for (const QString& text : escapes) {
             SCOPED_TRACE(QStringLiteral("mode %1, \"%2\"").arg(mode).arg(text).toStdString());
@@ -103,7 +106,8 @@ TEST_F(NameConfirmationTest, NamesNeverLeaveTheirFolderOrReachThePrivateFolder) 
 
     // A server folder name is one path segment.
     for (const QString& text : {QString("a/b"), QString("x\r\nDELE y"), QString(".."), QString("a\tb")}) {
-        EXPECT_EQ(NameConfirmation::confirm(in(7), text, onDisk).action, Action::Refuse) << text.toStdString();
+        EXPECT_EQ(NameConfirmation::confirm(in(7), text, onDisk).action, Action::Refuse)
+            << text.toStdString();
     }
 }
 

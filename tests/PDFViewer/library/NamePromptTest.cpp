@@ -15,7 +15,7 @@
 using fnd::Paths;
 
 class NamePromptTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         launch();
@@ -120,6 +120,18 @@ TEST_F(NamePromptTest, ZipNameShowsTheBusyPanelFirstAndASecondDoneIsIgnored) {
     EXPECT_EQ(receiver.calls, QStringList({"zip:Bundle"}));
     EXPECT_FALSE(DisplayProbe::busyPanelShowing());
     EXPECT_EQ(top(), &rootList());
+}
+
+TEST_F(NamePromptTest, AReceiverThatHasGoneIsNotCalled) {
+    auto gone = std::make_unique<RecordingFolderDelegate>();
+    prompt->delegate = gone.get();
+    gone.reset();
+    prompt->docPath = Paths::documents();
+    open(NameConfirmation::ZipName);
+    confirm("Bundle");
+    TestClock::runPending();
+    EXPECT_EQ(top(), &rootList());
+    EXPECT_FALSE(DisplayProbe::busyPanelShowing());
 }
 
 TEST_F(NamePromptTest, RecordingNameClosesTheRecordersModalStack) {
@@ -236,8 +248,9 @@ TEST_F(NamePromptTest, RotationMovesTheControlsUnlessTheOrientationIsLocked) {
 
 TEST_F(NamePromptTest, Screenshots) {
     const QString dir = QDir::currentPath() + "/screenshots";
-    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "prompt-ipad.png"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "prompt-iphone.png"}}) {
+    for (const auto& [family, height, name] :
+         {std::tuple{fnd::DeviceFamily::iPad, 1024, "prompt-ipad.png"},
+          std::tuple{fnd::DeviceFamily::iPhone, 568, "prompt-iphone.png"}}) {
         quit();
         useDevice(family, height);
         launch();

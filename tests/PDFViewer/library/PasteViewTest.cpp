@@ -19,7 +19,7 @@
 using fnd::Paths;
 
 class PasteViewTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         fnd::Keychain::setBackend(credentials);
@@ -81,7 +81,8 @@ TEST_F(PasteViewTest, ListsFoldersAsOnDiskWithHiddenEntriesAndWithoutRecents) {
     // Only the private folder carries the lock badge, and the headers carry no count.
     ui::TableView& table = *top()->tblFilesAndFolder;
     for (int row = 0; row < names(0).size(); ++row) {
-        const auto badges = table.cellForRowAtIndexPath({0, row})->contentView()->findChildren<ui::Button*>().size();
+        const auto badges =
+            table.cellForRowAtIndexPath({0, row})->contentView()->findChildren<ui::Button*>().size();
         EXPECT_EQ(badges, names(0)[row] == "Private" ? 1 : 0) << names(0)[row].toStdString();
     }
     std::unique_ptr<QWidget> header(top()->tableViewViewForHeaderInSection(&table, 0));
@@ -106,7 +107,8 @@ TEST_F(PasteViewTest, AFolderThatCannotBeReadIsNotEntered) {
         QFile::setPermissions(docs + "/Locked", QFileDevice::Permissions());
         tapFolder("Locked");
         EXPECT_EQ(top(), picker.get());
-        QFile::setPermissions(docs + "/Locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(docs + "/Locked",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     EXPECT_EQ(driver().navigationStack().size(), 1);
 }
@@ -144,7 +146,8 @@ TEST_F(PasteViewTest, PrivateFolderNeedsItsPasswordOnlyWhenOneIsSet) {
     driver().tapBack();
     enter("4321", 1);
     EXPECT_EQ(top()->title(), "Private") << "the recovery code is accepted";
-    EXPECT_EQ(fnd::Keychain::stringForKey("privateAccessPassword"), "s3cret") << "and not stored as the password";
+    EXPECT_EQ(fnd::Keychain::stringForKey("privateAccessPassword"), "s3cret")
+        << "and not stored as the password";
 
     // A link into the private folder is guarded the same way.
     makeFolder(Paths::privateFolder() + "/inner");
@@ -160,9 +163,9 @@ TEST_F(PasteViewTest, PasteHereAnswersEachSource) {
     const QString dest = docs + "/Dest";
     struct Case {
         int source;
-        int button;         // 0 No, 1 Yes
-        bool listAccepts;   // what the main list answers to "PASTEDATA"
-        QStringList posts;  // "PASTEDATA" and "CHANGEVIEW" as posted
+        int button;        // 0 No, 1 Yes
+        bool listAccepts;  // what the main list answers to "PASTEDATA"
+        QStringList posts; // "PASTEDATA" and "CHANGEVIEW" as posted
         QStringList cloudCalls;
         bool closes;
     };
@@ -177,7 +180,11 @@ TEST_F(PasteViewTest, PasteHereAnswersEachSource) {
         {7, 1, true, {}, {}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("source %1, button %2, accepted %3").arg(c.source).arg(c.button).arg(c.listAccepts).toStdString());
+        SCOPED_TRACE(QStringLiteral("source %1, button %2, accepted %3")
+                         .arg(c.source)
+                         .arg(c.button)
+                         .arg(c.listAccepts)
+                         .toStdString());
         NotificationRecorder list({"PASTEDATA", "CHANGEVIEW"});
         if (c.listAccepts)
             list.answer = [this](const fnd::Notification& n) {
@@ -190,8 +197,8 @@ TEST_F(PasteViewTest, PasteHereAnswersEachSource) {
         tapFolder("Dest");
         top()->showAlert();
         ASSERT_NE(UiDriver::alert(), nullptr);
-        EXPECT_EQ(UiDriver::alert()->buttonTitles(),
-                  QStringList({fnd::Localized::string("alert_btnNo"), fnd::Localized::string("alert_btnYes")}));
+        EXPECT_EQ(UiDriver::alert()->buttonTitles(), QStringList({fnd::Localized::string("alert_btnNo"),
+                                                                  fnd::Localized::string("alert_btnYes")}));
         UiDriver::tapAlert(c.button);
         if (c.source == 0 && c.button == 1) {
             EXPECT_EQ(DisplayProbe::busyPanelTitle(), "Loading");
@@ -267,8 +274,9 @@ TEST_F(PasteViewTest, Screenshots) {
     makeFile(docs + "/Holiday photos/beach.jpg", 2400000);
     makeFile(docs + "/Quarterly report.docx", 56000);
     makeFile(docs + "/Meeting notes.txt", 2100);
-    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "picker-ipad.png"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "picker-iphone.png"}}) {
+    for (const auto& [family, height, name] :
+         {std::tuple{fnd::DeviceFamily::iPad, 1024, "picker-ipad.png"},
+          std::tuple{fnd::DeviceFamily::iPhone, 568, "picker-iphone.png"}}) {
         quit();
         picker = std::make_unique<PasteViewController>();
         useDevice(family, height);
