@@ -16,7 +16,9 @@ class PasteViewController;
 class AddNewFolderViewController;
 class CreatePdfViewController;
 class QLabel;
+class LanshelfViewController;
 namespace ui {
+class ActionSheet;
 class BarButtonItem;
 class Button;
 class SegmentedControl;
@@ -62,6 +64,27 @@ public:
     void selectRowInEditMode(const ui::IndexPath& indexPath);
     void downloadPanelButton(int tag);
 
+    // --- Transfers: Wi-Fi, FTP, the download queue and the cloud menus ---
+    void WiFiSharingOption();
+    void btnFtpClicked();
+    void getTheDownloadList();
+    // The menus open from the tapped control (`sender`), or from the list's view.
+    void btnDropBoxClicked(QWidget* sender = nullptr);
+    void uploadFileToClound(QWidget* sender = nullptr);
+    void btnBoxNetClicked();
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int index);
+    bool checkFTPseting();
+    void uploadFileToBoxnet();
+    void uploadFileToSugarSync();
+    void BoxnetFiles();
+    void showBoxNetViewController();
+    void sugarSyncFiles();
+    void downoadFileFromDropBox();
+    void uploadFileToDropBox();
+    QPointer<ui::ActionSheet> actionSheetDropbox;
+    QPointer<ui::ActionSheet> actionSheetclound;
+    QPointer<LanshelfViewController> lanshelfController;
+
     // --- iCloud backup folder ---
     bool isCloudAvailable() const;
     void startQuery();
@@ -85,6 +108,14 @@ public:
     void UnZipBtnClicked();
     void decompressRarFile(const QString& path);
     void makingZipfile(const QString& name) override;
+    // Packing the selection (edit bar and side-swipe zip) and the archive of a mailed
+    // folder, which is built in a private folder and handed to mail when complete.
+    void ZipbtnClicked();
+    QString ZipfileName;
+    bool TempZipFile = false;
+    QString TempZipPath;
+    virtual void mailTempZipFile(const QString& archivePath);
+    void deleteTempfile();
 
     // --- File operations ---
     void renameTheFileWithPath(const QString& newName) override;

@@ -1,17 +1,187 @@
 #include "library/MTViewController.h"
 
-void MTViewController::addZipFile(const QString&) {
-    // Mailing a folder as an archive comes with the archive operations.
+#include "archive/EntryPath.h"
+#include "archive/RarReader.h"
+#include "archive/ZipTool.h"
+#include "foundation/FileOps.h"
+#include "foundation/Localized.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
+#include "library/AddNewFolderViewController.h"
+#include "shell/MTAppDelegate.h"
+#include "ui/AlertView.h"
+#include "ui/NavigationController.h"
+
+#include <QDir>
+#include <exception>
+#include <functional>
+
+using fnd::FileOps;
+
+namespace {
+const QString kBusyTag = QStringLiteral("archive");
+
+// Archives made for mail live here, outside the library, one private folder each.
+QString mailRoot() {
+    return FileOps::appendingPathComponent(fnd::Paths::tmp(), QStringLiteral("Mail"));
+}
+
+void hideBusy(MTViewController& list) {
+    if (auto* app = list.appDelegate ? list.appDelegate : MTAppDelegate::shared())
+        app->hideActivityIndicator();
+}
+
+void showAlert(const QString& message) {
+    auto* alert = new ui::AlertView(fnd::Localized::string(QStringLiteral("alert_Attention")), message,
+                                    nullptr, QStringLiteral("Ok"), {});
+    alert->show();
+}
+
+// The end of every archive operation: the listing shows the result, the busy panel goes,
+// and a failure is told once the panel is gone.
+void finish(MTViewController& list, const arc::ArchiveResult& result) {
+    if (list.isViewLoaded())
+        list.getAlltheFilesAndFolderFromDirectory();
+    hideBusy(list);
+    if (!result.ok && !result.cancelled)
+        showAlert(result.error);
+}
+
+// Shows the busy panel, lets the run loop turn once so that it is drawn, then does the work
+// on the main thread. The panel is hidden on every outcome, an unexpected failure included.
+void runBusy(MTViewController& list, const QString& title, std::function<void()> work) {
+    if (fnd::RunLoop::isPending(&list, kBusyTag))
+        return; // one archive operation of a list at a time
+    list.showIndicator(title);
+    fnd::RunLoop::after(
+        &list, 0,
+        [&list, work = std::move(work)] {
+            try {
+                work();
+            } catch (const std::exception&) {
+                hideBusy(list);
+            }
+        },
+        kBusyTag);
+}
+
+// The prompt answers the zip name through its `delegate`.
+template <typename Prompt> void answerTo(Prompt& prompt, AddnewFolderDelegate* receiver) {
+    if constexpr (requires { prompt.delegate = receiver; })
+        prompt.delegate = receiver;
+}
+} // namespace
+
+void MTViewController::ZipbtnClicked() {
+    if (arrTemp.isEmpty())
+        return; // nothing selected: nothing to pack
+    if (appDelegate)
+        appDelegate->arrCopyPathWithName = arrTemp;
+
+    if (TempZipFile) {
+        // A folder being mailed is packed at once under its own name; only this list acts
+        // on the post, and mail takes the archive once the panel is gone.
+        const QString folder = ZipfileName;
+        runBusy(*this, QStringLiteral("Creating Zip"), [this, folder] {
+            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("ADDZIPFILE"), folder);
+            hideBusy(*this);
+            if (TempZipFile && !TempZipPath.isEmpty())
+                mailTempZipFile(TempZipPath);
+        });
+        return;
+    }
+
+    auto* nav = navigationController();
+    if (!appDelegate || !objAddNewFolder || !nav)
+        return;
+    appDelegate->FolderType = 6;
+    objAddNewFolder->docPath = currentPath;
+    answerTo(*objAddNewFolder, this);
+    nav->pushViewController(objAddNewFolder.get(), true);
+}
+
+// The prompt has shown "Creating Zip" and let it appear; the archive is written during
+// this call.
+void MTViewController::makingZipfile(const QString& name) {
+    const QStringList names = appDelegate ? appDelegate->arrCopyPathWithName : QStringList();
+    if (names.isEmpty()) {
+        hideBusy(*this);
+        return;
+    }
+    // The archive goes into this folder and nowhere else.
+    const auto archive =
+        FileOps::childPath(currentPath, FileOps::appendingPathExtension(name, QStringLiteral("zip")));
+    if (!archive) {
+        hideBusy(*this);
+        showAlert(QStringLiteral("Please make sure the file name does not contain slashes \"/\"."));
+        return;
+    }
+    finish(*this, arc::ZipTool::zipItems(currentPath, names, *archive));
+}
+
+// Only the list that is mailing a folder builds the archive; every other list ignores the post.
+void MTViewController::addZipFile(const QString& name) {
+    if (!TempZipFile)
+        return;
+    deleteTempfile();
+    QString archive;
+    const arc::ArchiveResult result = arc::ZipTool::zipForAttachment(currentPath, name, mailRoot(), &archive);
+    if (result.ok)
+        TempZipPath = archive;
+    else
+        TempZipFile = false; // nothing to mail
+    finish(*this, result);
+}
+
+// Hands the finished archive to the mail composer. Without one to take it, the mail is given
+// up the way it is when the device cannot send mail: the archive goes and the flag is cleared.
+void MTViewController::mailTempZipFile(const QString&) {
+    deleteTempfile();
+    TempZipFile = false;
+}
+
+void MTViewController::deleteTempfile() {
+    if (TempZipPath.isEmpty())
+        return;
+    // The archive sits alone in the folder made for it; that folder and nothing else goes.
+    const QString folder = FileOps::deletingLastPathComponent(TempZipPath);
+    if (FileOps::isStrictlyInside(mailRoot(), folder))
+        FileOps::removeRecursively(folder);
+    TempZipPath.clear();
 }
 
 void MTViewController::UnZipBtnClicked() {
-    // Unzipping a tapped archive comes with the archive operations.
+    const QString archive = strUnZip;
+    if (archive.isEmpty())
+        return;
+    runBusy(*this, QStringLiteral("Expanding Zip"), [this, archive] {
+        QString folder;
+        const arc::ArchiveResult result = arc::ZipTool::unzipBeside(archive, &folder);
+        // A damaged archive that gave nothing leaves no empty folder behind.
+        if (!result.ok && !folder.isEmpty() && FileOps::entryCount(folder) == 0)
+            QDir().rmdir(folder);
+        finish(*this, result);
+    });
 }
 
-void MTViewController::decompressRarFile(const QString&) {
-    // Extracting RAR and CBR archives comes with the archive operations.
-}
-
-void MTViewController::makingZipfile(const QString&) {
-    // Zipping a selection comes with the archive operations.
+void MTViewController::decompressRarFile(const QString& path) {
+    if (path.isEmpty())
+        return;
+    const QString archiveName = FileOps::lastPathComponent(path);
+    runBusy(*this, QStringLiteral("Unarchiving %1").arg(archiveName), [this, path, archiveName] {
+        arc::ArchiveResult result;
+        // The folder is made at once, so it stays, empty, when the archive cannot be read.
+        const QString destination =
+            arc::EntryPath::uniqueDestination(FileOps::appendingPathComponent(currentPath, archiveName));
+        arc::RarReader reader;
+        if (!QDir().mkpath(destination))
+            result.fail(arc::archiveText("The folder \"%1\" could not be created.")
+                            .arg(FileOps::lastPathComponent(destination)));
+        else if (!reader.open(path))
+            result.fail(reader.errorString());
+        else
+            result = reader.extractAll(destination);
+        finish(*this, result);
+    });
 }

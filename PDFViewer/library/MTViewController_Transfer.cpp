@@ -1,13 +1,291 @@
 #include "library/MTViewController.h"
 
+#include "Wi-Fi/LanshelfViewController.h"
+#include "cloud/DropboxSession.h"
+#include "foundation/Device.h"
+#include "foundation/Localized.h"
+#include "foundation/Log.h"
+#include "foundation/RunLoop.h"
+#include "foundation/SettingsStore.h"
+#include "shell/MTAppDelegate.h"
 #include "shell/PendingScreen.h"
+#include "shell/ThemedNavigationController.h"
+#include "shell/TransferScreens.h"
+#include "ui/ActionSheet.h"
+#include "ui/Button.h"
 #include "ui/NavigationController.h"
+
+#include <exception>
+
+using fnd::SettingsStore;
+
+namespace {
+
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
+
+enum DownloadMenu { DownloadDropbox, DownloadBox, DownloadSugarSync, DownloadCancel };
+enum UploadMenu { UploadDropbox, UploadBox, UploadSugarSync, UploadFtp, UploadCancel };
+enum CloudMode { UploadSelection = 1, BrowseAndDownload = 3 };
+
+// The selected names of the list as full paths, in the order they were selected.
+QStringList selectedPaths(const MTViewController& list) {
+    QStringList paths;
+    for (const QString& name : list.arrTemp)
+        paths.append(list.currentPath + QLatin1Char('/') + name);
+    return paths;
+}
+
+// A transfer screen as the root of a themed stack, presented over the list's stack.
+void presentThemed(MTViewController& list, std::unique_ptr<ui::ViewController> screen) {
+    ui::ViewController* presenter = list.navigationController();
+    if (!presenter)
+        presenter = &list;
+    presenter->presentViewController(std::make_unique<ThemedNavigationController>(std::move(screen)), true);
+}
+
+ui::ActionSheet* showMenu(MTViewController& list, const QString& title, const QStringList& buttons,
+                          QWidget* sender) {
+    auto* sheet = new ui::ActionSheet(title, nullptr, QString(), QString(), buttons);
+    sheet->onClick = [&list](ui::ActionSheet* s, int index) {
+        list.actionSheetClickedButtonAtIndex(s, index);
+    };
+    if (sender && sender->parentWidget())
+        sheet->showFromRectInView(sender->geometry(), sender->parentWidget(), true);
+    else
+        sheet->showInView(list.view());
+    return sheet;
+}
+
+// True when the shared session has a linked account; otherwise starts linking (the user
+// taps again once the browser has returned).
+bool dropboxLinked(MTViewController& list) {
+    DropboxSession* session = DropboxSession::sharedSession();
+    if (!session) {
+        fnd::Log::write(QStringLiteral("Dropbox is not set up in this build"));
+        return false;
+    }
+    if (session->isLinked())
+        return true;
+    session->linkFromController(&list);
+    return false;
+}
+
+} // namespace
 
 // The download panel's buttons (Wi-Fi, FTP, cloud, queue, photos, camera).
 void MTViewController::downloadPanelButton(int tag) {
-    static const char* titles[] = {"Wi-Fi Transfer", "FTP", "Cloud", "Downloads", "Photos", "Camera"};
-    if (tag < 1 || tag > 6)
+    switch (tag) {
+    case 1:
+        WiFiSharingOption();
         return;
+    case 2:
+        btnFtpClicked();
+        return;
+    case 3: {
+        QWidget* sender = nullptr;
+        if (downloadView) {
+            for (auto* button : downloadView->findChildren<ui::Button*>())
+                if (button->tag() == tag)
+                    sender = button;
+            // The menu leaves the panel up on iPad, where it opens beside it.
+            if (fnd::Device::isPad())
+                downloadView->show();
+        }
+        btnDropBoxClicked(sender);
+        return;
+    }
+    case 4:
+        getTheDownloadList();
+        return;
+    case 5:
+    case 6:
+        if (auto* nav = navigationController())
+            nav->pushViewController(
+                std::make_unique<PendingScreen>(QLatin1String(tag == 5 ? "Photos" : "Camera")), true);
+        return;
+    default:
+        return;
+    }
+}
+
+void MTViewController::WiFiSharingOption() {
+    if (downloadView)
+        downloadView->hide();
+    auto screen = std::make_unique<LanshelfViewController>();
+    lanshelfController = screen.get();
     if (auto* nav = navigationController())
-        nav->pushViewController(std::make_unique<PendingScreen>(QLatin1String(titles[tag - 1])), true);
+        nav->pushViewController(std::move(screen), true);
+}
+
+void MTViewController::btnFtpClicked() {
+    if (!checkFTPseting())
+        return;
+    try {
+        auto browser = TransferScreens::shared().makeFtpBrowser(
+            SettingsStore::standard().stringForKey(QStringLiteral("ftpHost")));
+        if (auto* nav = navigationController())
+            nav->pushViewController(std::move(browser), true);
+    } catch (const std::exception& e) {
+        fnd::Log::error(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void MTViewController::getTheDownloadList() {
+    presentViewController(
+        std::make_unique<ui::NavigationController>(TransferScreens::shared().makeDownloadQueue()), true);
+}
+
+void MTViewController::btnDropBoxClicked(QWidget* sender) {
+    if (!fnd::Device::isPad() && downloadView)
+        downloadView->hide();
+    actionSheetDropbox = showMenu(
+        *this, key("mtview_downloadAction_title"),
+        {key("DropBox"), key("Box.Net"), QStringLiteral("SugarSync"), key("alert_btnCancel")}, sender);
+}
+
+void MTViewController::uploadFileToClound(QWidget* sender) {
+    actionSheetclound = showMenu(*this, key("mtview_uploadAction_title"),
+                                 {key("DropBox"), key("Box.Net"), QStringLiteral("SugarSync"),
+                                  QStringLiteral("FTP"), key("alert_btnCancel")},
+                                 sender);
+}
+
+void MTViewController::btnBoxNetClicked() {
+    if (appDelegate)
+        appDelegate->cloundFileType = BrowseAndDownload;
+    BoxnetFiles();
+}
+
+void MTViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int index) {
+    if (!sheet)
+        return;
+    if (sheet == actionSheetDropbox) {
+        switch (index) {
+        case DownloadDropbox:
+            downoadFileFromDropBox();
+            sheet->dismissWithClickedButtonIndexAnimated(0, true);
+            break;
+        case DownloadBox:
+            if (appDelegate)
+                appDelegate->cloundFileType = BrowseAndDownload;
+            BoxnetFiles();
+            break;
+        case DownloadSugarSync:
+            if (appDelegate)
+                appDelegate->cloundFileType = BrowseAndDownload;
+            sugarSyncFiles();
+            break;
+        case DownloadCancel:
+            sheet->dismissWithClickedButtonIndexAnimated(0, true);
+            break;
+        default: // no button (a tap outside) or out of range
+            break;
+        }
+        return;
+    }
+    if (sheet != actionSheetclound)
+        return;
+    switch (index) {
+    case UploadDropbox:
+        uploadFileToDropBox();
+        break;
+    case UploadBox:
+        uploadFileToBoxnet();
+        break;
+    case UploadSugarSync:
+        uploadFileToSugarSync();
+        break;
+    case UploadFtp: {
+        if (!checkFTPseting())
+            break;
+        const QString host = SettingsStore::standard().stringForKey(QStringLiteral("ftpHost"));
+        if (appDelegate)
+            appDelegate->arrSelectedFiles = selectedPaths(*this);
+        presentThemed(*this, TransferScreens::shared().makeFtpUploadBrowser(host));
+        break;
+    }
+    default: // cancel, no button, or out of range
+        break;
+    }
+}
+
+bool MTViewController::checkFTPseting() {
+    if (SettingsStore::standard().boolForKey(QStringLiteral("ftpSuccess")))
+        return true;
+    auto* alert = new ui::AlertView(key("alert_Attention"),
+                                    QStringLiteral("Goto options screen and check FTP Server settings."),
+                                    nullptr, QStringLiteral("Ok"), {});
+    alert->show();
+    return false;
+}
+
+void MTViewController::uploadFileToBoxnet() {
+    if (appDelegate) {
+        appDelegate->cloundFileType = UploadSelection;
+        appDelegate->arrSelectedFiles = selectedPaths(*this);
+    }
+    BoxnetFiles();
+}
+
+void MTViewController::uploadFileToSugarSync() {
+    if (appDelegate) {
+        appDelegate->cloundFileType = UploadSelection;
+        appDelegate->arrSelectedFiles = selectedPaths(*this);
+    }
+    sugarSyncFiles();
+}
+
+void MTViewController::BoxnetFiles() {
+    TransferScreens& screens = TransferScreens::shared();
+    if (screens.isBoxSignedIn()) {
+        presentThemed(*this, screens.makeBoxBrowser());
+        return;
+    }
+    // The state set before the sign-in stays as it is; only the result decides.
+    QPointer<MTViewController> self(this);
+    auto login = screens.makeBoxLogin([self](int result) {
+        if (!self)
+            return;
+        self->dismissViewControllerAnimated(false);
+        if (result == 0)
+            fnd::RunLoop::after(self, 0.5, [self] {
+                if (self)
+                    self->showBoxNetViewController();
+            });
+    });
+    presentViewController(std::make_unique<ui::NavigationController>(std::move(login)), true);
+}
+
+void MTViewController::showBoxNetViewController() {
+    presentViewController(
+        std::make_unique<ThemedNavigationController>(TransferScreens::shared().makeBoxBrowser()), true);
+}
+
+void MTViewController::sugarSyncFiles() {
+    TransferScreens& screens = TransferScreens::shared();
+    if (SettingsStore::standard().stringForKey(QStringLiteral("SugarSyncUserName")).isEmpty()) {
+        presentThemed(*this, screens.makeSugarSyncLogin());
+        return;
+    }
+    if (appDelegate && !appDelegate->connectedToNetwork()) {
+        auto* alert = new ui::AlertView(key("network_alert_title"), key("network_alert_message"), nullptr,
+                                        QStringLiteral("Ok"), {});
+        alert->show();
+        return;
+    }
+    presentThemed(*this, screens.makeSugarSyncBrowser());
+}
+
+void MTViewController::downoadFileFromDropBox() {
+    if (!dropboxLinked(*this))
+        return;
+    presentThemed(*this, TransferScreens::shared().makeDropboxBrowser(0, {}));
+}
+
+void MTViewController::uploadFileToDropBox() {
+    if (!dropboxLinked(*this))
+        return;
+    presentThemed(*this, TransferScreens::shared().makeDropboxBrowser(1, selectedPaths(*this)));
 }

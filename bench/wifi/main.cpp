@@ -1,8 +1,14 @@
 // Wi-Fi transfer throughput: our server against nginx on loopback, the same file and the
-// same client (curl). Also a mode that just serves a home folder for manual checks.
+// same client (curl). Also a mode that shows the Wi-Fi screen offscreen and serves a home
+// folder for manual checks.
 #include "Wi-Fi/LanshelfFileService.h"
+#include "Wi-Fi/LanshelfViewController.h"
 #include "foundation/Paths.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
+#include "ui/Window.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -175,23 +181,36 @@ class Nginx {
     QProcess m_process;
 };
 
+// The Wi-Fi screen on an offscreen window: it serves for as long as it is shown.
 int serve(quint16 port, const QString& home) {
     if (!fnd::Paths::setHome(home)) {
         out << "cannot use home " << home << Qt::endl;
         return 1;
     }
-    LanshelfFileService service(port);
-    if (!service.start())
+    qputenv("PAGEWICK_WIFI_PORT", QByteArray::number(port));
+    ui::Window window;
+    auto screen = std::make_unique<LanshelfViewController>();
+    LanshelfViewController* shown = screen.get();
+    window.setRootViewController(std::make_unique<ui::NavigationController>(std::move(screen)));
+    window.makeKeyAndVisible();
+    if (!shown->service() || !shown->service()->isRunning())
         return 1;
-    out << "serving " << fnd::Paths::documents() << " at " << service.addressLine()
-        << " and http://127.0.0.1:" << service.server().listeningPort() << "/ (stop with Ctrl+C)" << Qt::endl;
+    out << "serving " << fnd::Paths::documents() << " at " << shown->urlLabel->text()
+        << " and http://127.0.0.1:" << shown->service()->server().listeningPort() << "/ (stop with Ctrl+C)"
+        << Qt::endl;
     return QCoreApplication::exec();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Only the serving mode shows a screen; it needs the widget application, offscreen.
+    const bool serving = std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--serve") == 0; });
+    if (serving && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        serving ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCommandLineParser cli;
     cli.addHelpOption();
     cli.addOptions({

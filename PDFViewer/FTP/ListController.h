@@ -1,0 +1,10 @@
+#pragma once
+#include "shell/PendingScreen.h"
+
+// The FTP browser, opened on the server address the options screen stored.
+class ListController : public PendingScreen {
+    Q_OBJECT
+  public:
+    explicit ListController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("FTP"), parent) {}
+    QString strUrl;
+};

@@ -1,0 +1,160 @@
+#include "Wi-Fi/LanshelfViewController.h"
+
+#include "Wi-Fi/LanshelfFileService.h"
+#include "foundation/Device.h"
+#include "foundation/Localized.h"
+#include "foundation/SettingsStore.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
+
+namespace {
+
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
+
+// The screen's own view: lays its parts out when resized.
+class WiFiView : public QWidget {
+  public:
+    std::function<void()> onResize;
+
+  protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (onResize)
+            onResize();
+    }
+};
+
+const QStringList kEmpty;
+
+} // namespace
+
+LanshelfViewController::LanshelfViewController(QObject* parent) : ui::ViewController(parent) {}
+
+LanshelfViewController::~LanshelfViewController() {
+    // Requests still in flight get 404/503 instead of reaching a screen that is going.
+    if (m_service) {
+        m_service->setFileResourceDelegate(nullptr);
+        m_service->stop();
+    }
+}
+
+const QStringList& LanshelfViewController::fileList() const {
+    return m_service ? m_service->fileList() : kEmpty;
+}
+
+void LanshelfViewController::loadFileList() {
+    if (m_service)
+        m_service->loadFileList();
+}
+
+void LanshelfViewController::loadView() {
+    auto* view = new WiFiView;
+    view->setAutoFillBackground(true);
+    QPalette p = view->palette();
+    p.setColor(QPalette::Window, ui::Color::groupedBackground());
+    view->setPalette(p);
+
+    const bool pad = fnd::Device::isPad();
+    auto* icon = new ui::ImageView(ui::Image::named(QStringLiteral("wifi-transfer.svg")), view);
+    icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
+    m_icon = icon;
+
+    lblWiFi = new ui::Label(QString(), view);
+    lblWiFi->setTextFont(ui::Font::boldSystem(pad ? 24 : 19));
+    lblWiFi->setTextColor(ui::Color::text());
+    lblWiFi->setTextAlignment(Qt::AlignHCenter);
+    lblWiFi->setNumberOfLines(0);
+
+    // The address sits on a white card so it reads as the thing to type.
+    m_card = new QWidget(view);
+    m_card->setObjectName(QStringLiteral("addressCard"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    m_card->setStyleSheet(QStringLiteral(
+        "#addressCard { background: white; border: 1px solid #d5dde6; border-radius: 12px; }"));
+    urlLabel = new ui::Label(QString(), m_card);
+    urlLabel->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 18));
+    urlLabel->setAdjustsFontSizeToFitWidth(true, 10);
+    urlLabel->setTextColor(ui::Color::tint());
+    urlLabel->setTextAlignment(Qt::AlignHCenter);
+    urlLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    lblText = new ui::Label(QString(), view);
+    lblText->setTextFont(ui::Font::system(pad ? 17 : 15));
+    lblText->setTextColor(ui::Color::secondaryText());
+    lblText->setTextAlignment(Qt::AlignHCenter);
+    lblText->setNumberOfLines(0);
+
+    view->onResize = [this] { layout(); };
+    setView(view);
+}
+
+void LanshelfViewController::layout() {
+    QWidget* v = view();
+    const bool pad = fnd::Device::isPad();
+    const int width = v->width();
+    const int column = std::min(width - (pad ? 80 : 32), pad ? 560 : 420);
+    const int x = (width - column) / 2;
+    const int iconSize = pad ? 128 : 84;
+    int y = pad ? std::max(48, v->height() / 6) : 28;
+
+    m_icon->setGeometry((width - iconSize) / 2, y, iconSize, iconSize);
+    y += iconSize + (pad ? 28 : 18);
+    const int subtitleHeight = lblWiFi->heightForWidth(column) > 0 ? lblWiFi->heightForWidth(column) : 30;
+    lblWiFi->setGeometry(x, y, column, subtitleHeight);
+    y += subtitleHeight + (pad ? 20 : 14);
+    const int cardHeight = pad ? 64 : 52;
+    m_card->setGeometry(x, y, column, cardHeight);
+    urlLabel->setGeometry(14, 0, column - 28, cardHeight);
+    y += cardHeight + (pad ? 24 : 16);
+    const int textHeight = lblText->heightForWidth(column) > 0 ? lblText->heightForWidth(column) : 60;
+    lblText->setGeometry(x, y, column, textHeight);
+}
+
+void LanshelfViewController::viewDidLoad() {
+    m_service = std::make_unique<LanshelfFileService>();
+    if (onServiceMade)
+        onServiceMade(*m_service);
+    navigationItem().setHidesBackButton(true, true);
+    setTitle(key("wifi_bartitle"));
+    auto* close = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Done, this);
+    close->onTap = [this](ui::BarButtonItem*) { closeButtonTapped(); };
+    navigationItem().setLeftBarButtonItem(close);
+    lblText->setText(key("wifi_urlText"));
+    layout();
+}
+
+void LanshelfViewController::viewWillAppear(bool) {
+    m_service->start(); // a failure is logged; the screen carries on
+    lblWiFi->setText(key("wifi_subtitle"));
+    urlLabel->setText(m_service->addressLine());
+    layout();
+}
+
+void LanshelfViewController::viewDidDisappear(bool) {
+    m_service->stop();
+    urlLabel->setText(QString());
+}
+
+void LanshelfViewController::closeButtonTapped() {
+    if (closeAlert)
+        return;
+    closeAlert = new ui::AlertView(key("alert_Attention"), key("wifi_alert_message"), this,
+                                   key("alert_btnNo"), {key("alert_btnYes")});
+    closeAlert->show();
+}
+
+void LanshelfViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) {
+    if (alert != closeAlert || index != 1)
+        return;
+    if (auto* nav = navigationController())
+        nav->popViewControllerAnimated(true);
+}
+
+bool LanshelfViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
+    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+}

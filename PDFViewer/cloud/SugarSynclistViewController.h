@@ -1,0 +1,10 @@
+#pragma once
+#include "shell/PendingScreen.h"
+
+// The root of the signed-in SugarSync account.
+class SugarSynclistViewController : public PendingScreen {
+    Q_OBJECT
+  public:
+    explicit SugarSynclistViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("SugarSync"), parent) {}
+};

@@ -1,0 +1,229 @@
+// FTP layer against the curl command: a listing of 10,000 entries and a 1 GiB
+// download, both from one local pyftpdlib server, anonymous, on 127.0.0.1.
+#include "PyFtpServer.h"
+#include "ftp/FtpListingReader.h"
+#include "ftp/FtpReadStream.h"
+#include "ftp/NetworkManager.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace ftp;
+
+namespace {
+
+constexpr int kEntries = 10000;
+constexpr qint64 kBigSize = qint64(1) << 30;
+constexpr int kListRuns = 7;
+constexpr int kDownloadRuns = 5;
+
+void spinUntil(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Milliseconds for the curl command to fetch `url` into `output`; -1 on failure.
+double curlCommand(const QString& url, const QString& output) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), output, url});
+    if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double listThroughLayer(const QString& hostText, int& entryCount) {
+    FtpListingReader reader;
+    entryCount = 0;
+    std::optional<QString> outcome;
+    reader.addListEntries = [&](const QList<FtpEntry>& batch) { entryCount += int(batch.size()); };
+    reader.receiveDidStopWithStatus = [&](const QString& status) { outcome = status; };
+    QElapsedTimer timer;
+    timer.start();
+    reader.startReceive(hostText, FtpCredentials{});
+    spinUntil([&] { return outcome.has_value(); }, 120000);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!outcome || !outcome->isEmpty())
+        std::fprintf(stderr, "listing ended after %.0f ms: %s\n", ms,
+                     outcome ? qPrintable(*outcome) : "none");
+    return outcome && outcome->isEmpty() ? ms : -1;
+}
+
+// Reads in chunks of at most 32,768 bytes and writes each to the file, as the
+// download screen does.
+double downloadThroughLayer(const QUrl& url, const QString& output, qint64& written) {
+    QFile file(output);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    written = 0;
+    bool ended = false, failed = false;
+    struct Handler : FtpStreamDelegate {
+        std::function<void(FtpStream&, StreamEvent)> fn;
+        void streamHandleEvent(FtpStream& s, StreamEvent e) override { fn(s, e); }
+    } handler;
+    FtpReadStream stream(url);
+    handler.fn = [&](FtpStream&, StreamEvent event) {
+        switch (event) {
+        case StreamEvent::HasBytesAvailable: {
+            char buffer[FtpReadStream::MaxReadLength];
+            const qint64 n = stream.read(buffer, sizeof buffer);
+            if (n < 0 || (n > 0 && file.write(buffer, n) != n)) {
+                failed = true;
+                stream.close();
+                return;
+            }
+            written += n;
+            break;
+        }
+        case StreamEvent::EndEncountered:
+            ended = true;
+            break;
+        case StreamEvent::ErrorOccurred:
+            failed = true;
+            std::fprintf(stderr, "stream error: %s\n", qPrintable(stream.streamError().message));
+            break;
+        default:
+            break;
+        }
+    };
+    stream.setDelegate(&handler);
+    QElapsedTimer timer;
+    timer.start();
+    if (!stream.open())
+        return -1;
+    spinUntil([&] { return ended || failed; }, 600000);
+    file.close();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!ended || failed)
+        std::fprintf(stderr, "download ended after %.0f ms\n", ms);
+    return ended && !failed ? ms : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    PyFtpServer server(false);
+    if (!server.start()) {
+        std::fprintf(stderr, "ftp server did not start: %s\n", qPrintable(server.errorText()));
+        return 1;
+    }
+    QDir root(server.root());
+    root.mkpath(QStringLiteral("big"));
+    for (int i = 0; i < kEntries; ++i) {
+        QFile f(root.filePath(QStringLiteral("big/document-%1.pdf").arg(i, 5, 10, QLatin1Char('0'))));
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+    }
+    {
+        QFile big(root.filePath(QStringLiteral("huge.bin")));
+        if (!big.open(QIODevice::WriteOnly) || !big.resize(kBigSize))
+            return 1;
+    }
+    QTemporaryDir out;
+    const QString ourFile = out.filePath(QStringLiteral("ours.bin"));
+    const QString curlFile = out.filePath(QStringLiteral("curl.bin"));
+    const QString base = QStringLiteral("ftp://127.0.0.1:%1/").arg(server.port());
+
+    std::vector<double> oursList, curlList;
+    // One untimed round warms the server and the file system; then the order alternates.
+    for (int run = -1; run < kListRuns; ++run) {
+        int count = 0;
+        double ours = -1, anchor = -1;
+        const auto runOurs = [&] { ours = listThroughLayer(server.hostText(QStringLiteral("big")), count); };
+        const auto runCurl = [&] {
+            anchor = curlCommand(base + QStringLiteral("big/"), out.filePath(QStringLiteral("list.txt")));
+        };
+        if (run % 2 == 0) {
+            runOurs();
+            runCurl();
+        } else {
+            runCurl();
+            runOurs();
+        }
+        if (ours < 0 || anchor < 0 || count != kEntries) {
+            std::fprintf(stderr, "listing failed (ours %.0f ms, %d entries; curl %.0f ms)\n", ours, count,
+                         anchor);
+            return 1;
+        }
+        if (run < 0)
+            continue;
+        oursList.push_back(ours);
+        curlList.push_back(anchor);
+    }
+
+    std::vector<double> oursGet, curlGet;
+    const QUrl hugeUrl =
+        NetworkManager::sharedInstance().smartURLForString(server.hostText(QStringLiteral("huge.bin")));
+    for (int run = 0; run < kDownloadRuns; ++run) {
+        // Alternate the order: whichever runs second may meet the first one's writeback.
+        qint64 written = 0;
+        double ours = -1, anchor = -1;
+        qint64 curlSize = 0;
+        const auto runOurs = [&] {
+            ours = downloadThroughLayer(hugeUrl, ourFile, written);
+            QFile::remove(ourFile);
+        };
+        const auto runCurl = [&] {
+            anchor = curlCommand(base + QStringLiteral("huge.bin"), curlFile);
+            curlSize = QFileInfo(curlFile).size();
+            QFile::remove(curlFile);
+        };
+        if (run % 2 == 0) {
+            runOurs();
+            runCurl();
+        } else {
+            runCurl();
+            runOurs();
+        }
+        if (ours < 0 || anchor < 0 || written != kBigSize || curlSize != kBigSize) {
+            std::fprintf(stderr, "download failed (ours %.0f ms, %lld bytes; curl %.0f ms)\n", ours,
+                         static_cast<long long>(written), anchor);
+            return 1;
+        }
+        oursGet.push_back(ours);
+        curlGet.push_back(anchor);
+    }
+
+    const auto series = [](const char* name, const std::vector<double>& values) {
+        std::printf("%s:", name);
+        for (const double v : values)
+            std::printf(" %.1f", v);
+        std::printf(" ms\n");
+    };
+    series("list runs, layer", oursList);
+    series("list runs, curl", curlList);
+    series("download runs, layer", oursGet);
+    series("download runs, curl", curlGet);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double listOurs = median(oursList), listCurl = median(curlList);
+    const double getOurs = median(oursGet), getCurl = median(curlGet);
+    std::printf("list %d entries (median of %d): layer %.1f ms, curl %.1f ms\n", kEntries, kListRuns,
+                listOurs, listCurl);
+    std::printf(
+        "download 1 GiB to a file (median of %d): layer %.0f ms (%.0f MB/s), curl %.0f ms (%.0f MB/s)\n",
+        kDownloadRuns, getOurs, kBigSize / getOurs / 1000.0, getCurl, kBigSize / getCurl / 1000.0);
+    std::printf("bench max RSS: %ld KiB\n", usage.ru_maxrss);
+    std::printf("bench CPU: user %.0f ms, system %.0f ms\n",
+                usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3,
+                usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3);
+    std::printf("ratio: %.2f\n", listOurs / listCurl);
+    std::printf("ratio: %.2f\n", getOurs / getCurl);
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A real FTP server (Debian's pyftpdlib) in a child process on 127.0.0.1 with a
+// free port and a temporary root. It has one user with a password (full rights)
+// and an anonymous user (read only), both rooted at root().
+class PyFtpServer {
+  public:
+    static constexpr const char* userName = "reader";
+    static constexpr const char* password = "s3cret-pass";
+
+    // `logCommands`: keep the command lines the server receives (PASS masked).
+    explicit PyFtpServer(bool logCommands = true);
+    ~PyFtpServer();
+    PyFtpServer(const PyFtpServer&) = delete;
+    PyFtpServer& operator=(const PyFtpServer&) = delete;
+
+    // Starts the server and waits (bounded) until it listens.
+    bool start(int timeoutMs = 15000);
+    int port() const { return m_port; }
+    QString root() const { return m_root.path(); }
+    // "127.0.0.1:port" followed by an optional path, as the user would type it.
+    QString hostText(const QString& path = {}) const;
+    QString errorText() const { return m_error; }
+    // Command lines received so far, in order ("USER reader", "PASS ***", "LIST", ...).
+    QStringList commands();
+
+  private:
+    void readOutput();
+
+    QTemporaryDir m_root;
+    QProcess m_process;
+    QByteArray m_pending;
+    QStringList m_commands;
+    QString m_error;
+    int m_port = 0;
+    bool m_logCommands = true;
+};
