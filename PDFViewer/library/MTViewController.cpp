@@ -142,7 +142,11 @@ void MTViewController::layoutPanels() {
     QWidget* v = view();
     const int w = v->width(), h = v->height();
     const int barHeight = ui::Toolbar::kHeight;
+    const int oldWidth = tableViewFilesndFolder->width();
     tableViewFilesndFolder->setGeometry(0, 0, w, h - barHeight);
+    // Rows are laid out for the table's width: build them again when it changes.
+    if (tableViewFilesndFolder->width() != oldWidth)
+        refreshTableview();
     toolbar->setGeometry(0, h - barHeight, w, barHeight);
     fileOperationView->setGeometry(0, h - barHeight, w, barHeight);
     const bool landscape = !isPortrait;
@@ -214,6 +218,7 @@ void MTViewController::viewWillAppear(bool) {
         appDelegate->isFolderLocked = appDelegate->checkHasPassword();
     }
     toolbar->show();
+    popView(); // a password box left under a viewer goes, with what was typed
     fileOperationView->hide();
 
     if (isRoot()) {

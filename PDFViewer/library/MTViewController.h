@@ -16,12 +16,21 @@ class PasteViewController;
 class AddNewFolderViewController;
 class CreatePdfViewController;
 class QLabel;
+class DocumentOpener;
+class PdfPasswordBox;
+namespace pdf {
+class PdfViewDocument;
+}
+namespace preview {
+class QLPreviewController;
+}
 class LanshelfViewController;
 namespace ui {
 class ActionSheet;
 class BarButtonItem;
 class Button;
 class SegmentedControl;
+class TextField;
 class Toolbar;
 } // namespace ui
 
@@ -104,6 +113,22 @@ public:
     QString fileName;
     QString strUnZip;
 
+    // --- Opening documents (the PDF viewer, its password box, the image viewer, the previewer) ---
+    std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    void openTheCustomImageView(const QString& path);
+    void ReadPDFfile(const QString& path);
+    pdf::PdfViewDocument* document() const;
+    void ReadOtherFile(int index);
+    int numberOfPreviewItemsInPreviewController(preview::QLPreviewController* controller) const;
+    QUrl previewControllerPreviewItemAtIndex(preview::QLPreviewController* controller, int index) const;
+    void showAlertPassoword();
+    void checkPassoword();
+    void popView();
+    bool textFieldShouldReturn(ui::TextField* field);
+    QPointer<PdfPasswordBox> encryptView;
+    QPointer<ui::TextField> passwordTxtField;
+    DocumentOpener& documentOpener();
+
     // --- Archives ---
     void UnZipBtnClicked();
     void decompressRarFile(const QString& path);
@@ -183,4 +208,5 @@ private:
     QString headerImageName(int section, int width) const;
 
     std::vector<fnd::ObserverToken> m_observers;
+    QPointer<DocumentOpener> m_documentOpener; // made on first use, a child of this screen
 };

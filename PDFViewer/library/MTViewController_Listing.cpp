@@ -59,12 +59,12 @@ QString MTViewController::headerImageName(int section, int width) const {
 
 QWidget* MTViewController::tableViewViewForHeaderInSection(ui::TableView* table, int section) {
     return rowBuilder(*this).headerView(section, tableViewNumberOfRowsInSection(table, section),
-                                        table->viewport()->width());
+                                        table->width());
 }
 
 ui::TableViewCell* MTViewController::tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) {
     ui::TableViewCell* cell = FileRowBuilder::dequeueCell(*table);
-    const int width = table->viewport()->width();
+    const int width = table->width();
     if (ip.section == 0)
         buildFolderRow(cell, arrDictFolder.at(ip.row), width);
     else

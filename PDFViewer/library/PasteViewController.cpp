@@ -18,6 +18,7 @@
 #include "ui/Toolbar.h"
 
 #include <QDir>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using fnd::FileOps;
@@ -55,6 +56,7 @@ void PasteViewController::loadView() {
     tblFilesAndFolder->setSectionHeaderHeight(FileRowBuilder::kHeaderHeight);
     tblFilesAndFolder->setDataSource(this);
     tblFilesAndFolder->setDelegate(this);
+    tblFilesAndFolder->installEventFilter(this);
     layout->addWidget(tblFilesAndFolder, 1);
 
     toolBar = new ui::Toolbar(view);
@@ -132,6 +134,16 @@ void PasteViewController::getAlltheFilesAndFolderFromDirectory() {
 
 // --- Table ---
 
+bool PasteViewController::eventFilter(QObject* watched, QEvent* event) {
+    // Rows are laid out for the table's width: build them again when it changes.
+    if (watched == tblFilesAndFolder && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            tblFilesAndFolder->reloadData();
+    }
+    return ui::ViewController::eventFilter(watched, event);
+}
+
 int PasteViewController::tableViewNumberOfRowsInSection(ui::TableView*, int section) {
     return int(section == 0 ? arrDictFolder.size() : arrDictFiles.size());
 }
@@ -146,7 +158,7 @@ double PasteViewController::tableViewHeightForHeaderInSection(ui::TableView* tab
 
 QWidget* PasteViewController::tableViewViewForHeaderInSection(ui::TableView* table, int section) {
     return FileRowBuilder(FileRowBuilder::Look::Picker, pastePath, appDelegate)
-        .headerView(section, tableViewNumberOfRowsInSection(table, section), table->viewport()->width());
+        .headerView(section, tableViewNumberOfRowsInSection(table, section), table->width());
 }
 
 ui::TableViewCell* PasteViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
@@ -155,7 +167,7 @@ ui::TableViewCell* PasteViewController::tableViewCellForRowAtIndexPath(ui::Table
     const bool folder = ip.section == 0;
     const FileEntry& entry = folder ? arrDictFolder.at(ip.row) : arrDictFiles.at(ip.row);
     FileRowBuilder(FileRowBuilder::Look::Picker, pastePath, appDelegate)
-        .buildRow(cell, entry, folder, table->viewport()->width());
+        .buildRow(cell, entry, folder, table->width());
     return cell;
 }
 

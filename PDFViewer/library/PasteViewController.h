@@ -74,6 +74,7 @@ class PasteViewController : public ui::ViewController,
     void didRotateFromInterfaceOrientation(fnd::Orientation from) override;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -11,6 +11,7 @@
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
+#include "pdf/PdfViewDocument.h"
 #include "rating/RatingPrompt.h"
 #include "settings/MoreAppsViewControlller.h"
 #include "settings/PrivateEnterPassWordViewController.h"
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QRegularExpression>
 
 using fnd::Paths;

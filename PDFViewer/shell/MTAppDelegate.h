@@ -17,7 +17,9 @@ class QWidget;
 class MTViewController;
 class SugarSyncConnector;
 class FileDownloadWorker;
-class QPdfDocument;
+namespace pdf {
+class PdfViewDocument;
+}
 namespace widgets {
 class ActivityPanel;
 class ProgressAlert;
@@ -136,7 +138,7 @@ public:
     bool normalMode = false;
     bool isMTViewController = false;
     QString relinkUserId;
-    std::unique_ptr<QPdfDocument> myDocumentRef;
+    std::unique_ptr<pdf::PdfViewDocument> myDocumentRef;
 
     // Recorded device flags (no effect on the desktop).
     bool idleTimerDisabled = false;

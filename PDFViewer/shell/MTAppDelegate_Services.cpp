@@ -11,7 +11,7 @@
 #include "ui/Font.h"
 #include "ui/Label.h"
 
-#include <QPdfDocument>
+#include "pdf/PdfViewDocument.h"
 
 #include <QDir>
 #include <QLocale>
@@ -131,9 +131,8 @@ void MTAppDelegate::formatDetailFileName(QLabel* label) const {
 
 bool MTAppDelegate::isPdfLocked(const QString& path) {
     // One engine answers here and in the viewer, so the two never disagree.
-    myDocumentRef = std::make_unique<QPdfDocument>();
-    const auto error = myDocumentRef->load(path);
-    return error == QPdfDocument::Error::None && myDocumentRef->pageCount() > 0;
+    myDocumentRef = std::make_unique<pdf::PdfViewDocument>(path);
+    return !myDocumentRef->isLocked();
 }
 
 QImage MTAppDelegate::captureView(QWidget* view) const {

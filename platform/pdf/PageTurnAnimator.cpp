@@ -1,5 +1,7 @@
 #include "pdf/PageTurnAnimator.h"
 
+#include "ui/Animation.h"
+
 #include <QVariantAnimation>
 #include <utility>
 
@@ -14,7 +16,8 @@ void PageTurnAnimator::setInstant(bool on) {
     g_instant = on;
 }
 bool PageTurnAnimator::isInstant() {
-    return g_instant;
+    // Tests switch every animation off at one place.
+    return g_instant || ui::Animation::isInstant();
 }
 
 bool PageTurnAnimator::isRunning() const {
@@ -42,7 +45,7 @@ void PageTurnAnimator::start(int milliseconds, std::function<void(double)> step,
     finishNow();
     m_step = std::move(step);
     m_finished = std::move(finished);
-    if (g_instant || milliseconds <= 0) {
+    if (isInstant() || milliseconds <= 0) {
         finishNow();
         return;
     }

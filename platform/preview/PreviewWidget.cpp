@@ -72,6 +72,7 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     connect(m_next, &QAction::triggered, this, &PreviewWidget::showNext);
 
     QWidget* top = bar(QStringLiteral("previewTopBar"), true, this);
+    m_topBar = top;
     top->setFixedHeight(52);
     auto* grid = new QGridLayout(top);
     grid->setContentsMargins(8, 0, 8, 0);
@@ -94,6 +95,7 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     grid->setColumnStretch(2, 1);
 
     QWidget* bottom = bar(QStringLiteral("previewBottomBar"), false, this);
+    m_bottomBar = bottom;
     bottom->setFixedHeight(52);
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(12, 0, 12, 0);
@@ -215,12 +217,22 @@ QWidget* PreviewWidget::makeItem(const QString& path, PreviewKind kind) {
     return new NoPreviewItem(path, m_content);
 }
 
+QString PreviewWidget::counterText() const {
+    const int count = numberOfItems();
+    return count > 1 ? text("preview_itemOf").arg(QLocale().toString(m_index + 1), QLocale().toString(count))
+                     : QString();
+}
+
+void PreviewWidget::setBarsShown(bool shown) {
+    m_barsShown = shown;
+    m_topBar->setVisible(shown);
+    m_bottomBar->setVisible(shown);
+}
+
 void PreviewWidget::updateBars() {
     const int count = numberOfItems();
     m_title->setText(title());
-    m_counter->setText(
-        count > 1 ? text("preview_itemOf").arg(QLocale().toString(m_index + 1), QLocale().toString(count))
-                  : QString());
+    m_counter->setText(counterText());
     m_previous->setEnabled(m_index > 0);
     m_next->setEnabled(m_index + 1 < count);
 }

@@ -42,6 +42,11 @@ class PreviewWidget : public QWidget {
     void showPrevious();
 
     QString title() const;
+    // "2 of 5" while there is more than one item, else empty.
+    QString counterText() const;
+    // A screen that shows its own bars (title, Done, paging) hides the previewer's.
+    void setBarsShown(bool shown);
+    bool barsShown() const { return m_barsShown; }
     QAction* doneAction() const { return m_done; }
     QAction* previousAction() const { return m_previous; }
     QAction* nextAction() const { return m_next; }
@@ -64,6 +69,9 @@ class PreviewWidget : public QWidget {
     int m_index = 0;
     PreviewKind m_kind = PreviewKind::None;
     QPointer<QWidget> m_item;
+    QWidget* m_topBar = nullptr;
+    QWidget* m_bottomBar = nullptr;
+    bool m_barsShown = true;
     QWidget* m_content = nullptr;
     QStackedLayout* m_stack = nullptr;
     QLabel* m_empty = nullptr;

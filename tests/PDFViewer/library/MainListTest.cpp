@@ -250,3 +250,21 @@ TEST_F(MainListTest, ScreenshotsOfTheRootList) {
     list().ToolbarButton(MTViewController::Sort);
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/mainlist-iphone-sort.png"));
 }
+
+TEST_F(MainListTest, APushedListLaysItsRowsOutForItsOwnWidth) {
+    makeFile(Paths::documents() + "/Photos/a.txt", 1);
+    makeFolder(Paths::documents() + "/Photos/Inner");
+    relist();
+    UiDriver::tapRow(*list().tableViewFilesndFolder, {0, int(names(0).indexOf("Photos"))});
+    TestClock::advance(1);
+    UiDriver::flushDeletes(); // views of reused cells go with the next turn of the loop
+    auto* table = list().tableViewFilesndFolder.data();
+    auto* cell = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(cell, nullptr);
+    int widest = 0;
+    for (auto* label : cell->contentView()->findChildren<QLabel*>())
+        widest = std::max(widest, label->geometry().right());
+    EXPECT_GT(widest, 300) << "the name column spans the table, not a default-sized view";
+    for (auto* label : cell->contentView()->findChildren<QLabel*>())
+        EXPECT_GE(label->x(), 0) << label->text().toStdString();
+}

@@ -94,6 +94,16 @@ TEST_F(PasteViewTest, ListsFoldersAsOnDiskWithHiddenEntriesAndWithoutRecents) {
     EXPECT_TRUE(names(0).isEmpty());
     EXPECT_EQ(names(1), QStringList({"inner.txt"}));
     EXPECT_EQ(top()->tableViewHeightForHeaderInSection(top()->tblFilesAndFolder, 0), 0);
+
+    // A pushed picker lays its rows out for its own width.
+    TestClock::advance(1);
+    UiDriver::flushDeletes();
+    ui::TableViewCell* cell = top()->tblFilesAndFolder->cellForRowAtIndexPath({1, 0});
+    ASSERT_NE(cell, nullptr);
+    int widest = 0;
+    for (auto* label : cell->contentView()->findChildren<QLabel*>())
+        widest = std::max(widest, label->geometry().right());
+    EXPECT_GT(widest, 600);
 }
 
 TEST_F(PasteViewTest, AFolderThatCannotBeReadIsNotEntered) {

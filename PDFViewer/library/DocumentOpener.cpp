@@ -1,0 +1,127 @@
+#include "library/DocumentOpener.h"
+
+#include "library/PdfPasswordBox.h"
+#include "library/PushTransition.h"
+#include "pdf/PdfViewDocument.h"
+#include "shell/MTAppDelegate.h"
+#include "shell/Utility.h"
+#include "ui/AlertView.h"
+#include "ui/NavigationController.h"
+#include "ui/TextField.h"
+#include "widgets/ToastCenter.h"
+
+namespace {
+const QString kBarTint = QStringLiteral("5193ce");
+}
+
+DocumentOpener::DocumentOpener(ui::ViewController& host) : QObject(&host), m_host(host) {}
+
+DocumentOpener::~DocumentOpener() {
+    if (m_box)
+        m_box->deleteLater();
+}
+
+void DocumentOpener::openPdf(const QString& path) {
+    MTAppDelegate* app = MTAppDelegate::shared();
+    if (app && app->isPdfLocked(path))
+        readPdfFile(path);
+    else
+        showPasswordBox(path);
+}
+
+pdf::PdfViewScreen* DocumentOpener::readPdfFile(const QString& path, const QString& password) {
+    auto document = std::make_unique<pdf::PdfViewDocument>(path);
+    if (document->isLocked())
+        document->unlock(password);
+    m_document = std::move(document);
+
+    auto screen = std::make_unique<pdf::PdfViewScreen>(m_document.get(), this);
+    screen->setSinglePageMode(true);
+    screen->setPageCurlEnabled(true);
+    screen->setDocumentLead(1);
+    screen->setModalPresentationStyle(ui::ViewController::PresentationStyle::FullScreen);
+    pdf::PdfViewScreen* shown = screen.get();
+    PushTransition::present(m_host, std::move(screen));
+    return shown;
+}
+
+preview::QLPreviewController* DocumentOpener::readOtherFile(int index) {
+    auto previewer = std::make_unique<preview::QLPreviewController>();
+    previewer->setDataSource(this);
+    previewer->setCurrentPreviewItemIndex(index);
+    preview::QLPreviewController* shown = previewer.get();
+    auto* nav = m_host.navigationController();
+    if (!nav) {
+        m_host.presentViewController(std::move(previewer), true);
+        return shown;
+    }
+    nav->setToolbarHidden(false);
+    nav->navigationBar()->setTintColor(Utility::getColor(kBarTint));
+    nav->toolbar()->setTintColor(Utility::getColor(kBarTint));
+    nav->pushViewController(std::move(previewer), true);
+    return shown;
+}
+
+int DocumentOpener::numberOfPreviewItemsInPreviewController(preview::QLPreviewController* controller) {
+    return numberOfItems ? numberOfItems(controller) : 0;
+}
+
+QUrl DocumentOpener::previewControllerPreviewItemAtIndex(preview::QLPreviewController* controller,
+                                                         int index) {
+    return itemAtIndex ? itemAtIndex(controller, index) : QUrl();
+}
+
+PdfPasswordBox* DocumentOpener::showPasswordBox(const QString& path) {
+    if (m_box)
+        m_box->deleteLater();
+    m_boxPath = path;
+    auto* box = new PdfPasswordBox(m_host.view());
+    box->onOk = [this] { checkPassword(); };
+    box->onCancel = [this] { closePasswordBox(); };
+    box->passwordTxtField->shouldReturn = [this](ui::TextField* field) {
+        checkPassword();
+        field->resignFirstResponder();
+        return true;
+    };
+    m_box = box;
+    // A change of the library (a paste, a move) takes the box away.
+    m_changeViewObserver = fnd::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { closePasswordBox(); });
+    return box;
+}
+
+void DocumentOpener::checkPassword() {
+    if (!m_box)
+        return;
+    const QString typed = m_box->passwordTxtField->text();
+    if (typed.isEmpty()) {
+        auto* alert = new ui::AlertView(QString(), QStringLiteral("Please Enter Password"), nullptr,
+                                        QStringLiteral("OK"), {});
+        alert->show();
+        return;
+    }
+    // The lock test's document answers; if another screen tested a different file since, the
+    // test runs again for this one, so a password is never tried against the wrong file.
+    MTAppDelegate* app = MTAppDelegate::shared();
+    if (app && (!app->myDocumentRef || app->myDocumentRef->path() != m_boxPath))
+        app->isPdfLocked(m_boxPath);
+    pdf::PdfViewDocument* probe = app ? app->myDocumentRef.get() : nullptr;
+    if (!probe || !probe->unlock(typed)) {
+        widgets::ToastCenter::shared().post(QStringLiteral("Please check the password."));
+        return;
+    }
+    // The typed text does not stay in the field under the viewer.
+    m_box->passwordTxtField->clear();
+    m_box->passwordTxtField->resignFirstResponder();
+    readPdfFile(m_boxPath, typed);
+}
+
+void DocumentOpener::closePasswordBox() {
+    m_changeViewObserver.reset();
+    if (!m_box)
+        return;
+    m_box->passwordTxtField->clear();
+    m_box->hide();
+    m_box->deleteLater();
+    m_box = nullptr;
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace ui {
+class Button;
+class TextField;
+} // namespace ui
+
+// The box asking for a PDF's password, laid over a list: a drawn card with a secure field and
+// invisible OK and Cancel buttons over the card's own button images. It stays centred on its
+// host: near the top on a phone, in the middle on a tablet.
+class PdfPasswordBox : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr QSize kSize{285, 220};
+
+    explicit PdfPasswordBox(QWidget* host);
+
+    QPointer<ui::TextField> passwordTxtField;
+    ui::Button* okButton() const { return m_ok; }
+    ui::Button* cancelButton() const { return m_cancel; }
+
+    std::function<void()> onOk;
+    std::function<void()> onCancel;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void place();
+
+    ui::Button* m_ok = nullptr;
+    ui::Button* m_cancel = nullptr;
+};

@@ -1,0 +1,9 @@
+#pragma once
+#include "shell/PendingScreen.h"
+
+class RecentFileViewController : public PendingScreen {
+    Q_OBJECT
+  public:
+    explicit RecentFileViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("Recents"), parent) {}
+};

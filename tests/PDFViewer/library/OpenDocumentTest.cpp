@@ -1,0 +1,371 @@
+#include "foundation/Keychain.h"
+#include "foundation/Localized.h"
+#include "foundation/Paths.h"
+#include "foundation/SettingsStore.h"
+#include "library/DocumentOpener.h"
+#include "library/MTViewController.h"
+#include "library/PdfPasswordBox.h"
+#include "library/RecentFileViewController.h"
+#include "pdf/PdfViewDocument.h"
+#include "pdf/PdfViewScreen.h"
+#include "pdf/PdfViewerWidget.h"
+#include "preview/PreviewWidget.h"
+#include "preview/QLPreviewController.h"
+#include "settings/PrivateEnterPassWordViewController.h"
+#include "support/AppHarness.h"
+#include "support/DisplayProbe.h"
+#include "support/PdfFixtures.h"
+#include "ui/Button.h"
+#include "ui/NavigationController.h"
+#include "ui/TextField.h"
+#include "viewers/ImageViewController.h"
+
+#include <QAction>
+#include <QDir>
+
+using fnd::Paths;
+
+namespace {
+
+const QString kLockedPassword = QStringLiteral("s3cret");
+const QString kWidePassword = QStringLiteral("Grüße✓");
+
+class OpenDocumentTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        widgets::ToastCenter::shared().reset();
+        launch();
+    }
+
+    // Pushes a list of Documents/<name>, made first.
+    MTViewController& openFolder(const QString& name) {
+        folder = makeFolder(Paths::documents() + "/" + name);
+        auto next = std::make_unique<MTViewController>();
+        next->setCurrentPath(folder);
+        nav().pushViewController(std::move(next), false);
+        return *topList();
+    }
+    int rowOf(const MTViewController& list, const QString& name) const {
+        for (int i = 0; i < list.arrDictFiles.size(); ++i)
+            if (list.arrDictFiles[i].filename == name)
+                return i;
+        return -1;
+    }
+    void tapFile(MTViewController& list, const QString& name) {
+        const int row = rowOf(list, name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        UiDriver::tapRow(*list.tableViewFilesndFolder, {1, row});
+    }
+    // Makes a PDF locked with `password` (owner password "owner").
+    static void writeLockedPdf(const QString& path, const QString& password) {
+        const QString plain = path + ".plain";
+        ASSERT_TRUE(PdfFixtures::writeTextPdf(plain, {"Locked page"}));
+        ASSERT_TRUE(PdfFixtures::encrypt(plain, path, password, "owner"));
+        QFile::remove(plain);
+    }
+    pdf::PdfViewScreen* viewerOnTop() const {
+        return qobject_cast<pdf::PdfViewScreen*>(driver().topScreen());
+    }
+    preview::QLPreviewController* previewerOnTop() const {
+        return qobject_cast<preview::QLPreviewController*>(nav().topViewController());
+    }
+    // Back to `list` with nothing over it.
+    void backTo(MTViewController& list) {
+        ui::AlertView::dismissAll();
+        list.popView();
+        if (!driver().modalStack().isEmpty())
+            nav().dismissViewControllerAnimated(false);
+        nav().popToViewControllerAnimated(&list, false);
+        UiDriver::flushDeletes();
+    }
+    void typePassword(MTViewController& list, const QString& text) {
+        list.passwordTxtField->clear();
+        list.passwordTxtField->insertText(text);
+    }
+
+    QString folder;
+};
+
+TEST_F(OpenDocumentTest, EachKindOfFileOpensWhereItBelongs) {
+    enum class Opens { ZipQuestion, RarQuestion, ImageViewer, PdfViewer, PasswordBox, Previewer };
+    const QString docs = Paths::documents() + "/Mixed";
+    makeFile(docs + "/Box.ZIP", 10);
+    makeFile(docs + "/comic.cbr", 10);
+    makeFile(docs + "/pack.rar", 10);
+    makeFile(docs + "/Photo.JPG", 10);
+    ASSERT_TRUE(PdfFixtures::writeNumberedPdf(docs + "/plain.pdf", 2));
+    writeLockedPdf(docs + "/locked.pdf", kLockedPassword);
+    makeFile(docs + "/report.docx", 10);
+    makeFile(docs + "/README", QByteArray("read me"));
+    MTViewController& list = openFolder("Mixed");
+
+    const struct {
+        QString name;
+        Opens opens;
+        bool recorded;
+    } cases[] = {
+        {"Box.ZIP", Opens::ZipQuestion, false},  {"comic.cbr", Opens::RarQuestion, false},
+        {"pack.rar", Opens::RarQuestion, false}, {"Photo.JPG", Opens::ImageViewer, true},
+        {"plain.pdf", Opens::PdfViewer, true},   {"locked.pdf", Opens::PasswordBox, true},
+        {"report.docx", Opens::Previewer, true}, {"README", Opens::Previewer, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = docs + "/" + c.name;
+        const QStringList recentBefore = delegate->arrRecentFile;
+        tapFile(list, c.name);
+        EXPECT_EQ(list.fileName, path);
+        EXPECT_EQ(list.strUnZip, path);
+        if (c.recorded) {
+            EXPECT_EQ(delegate->arrRecentFile.value(0), path);
+        } else {
+            EXPECT_EQ(delegate->arrRecentFile, recentBefore);
+        }
+
+        ui::AlertView* alert = UiDriver::alert();
+        EXPECT_EQ(alert != nullptr, c.opens == Opens::ZipQuestion || c.opens == Opens::RarQuestion);
+        EXPECT_EQ(list.encryptView != nullptr, c.opens == Opens::PasswordBox);
+        switch (c.opens) {
+        case Opens::ZipQuestion:
+        case Opens::RarQuestion:
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->title(), "Unarchive");
+            EXPECT_EQ(alert->message(), QString("Do you want to unarchive \"%1\"").arg(c.name));
+            EXPECT_EQ(alert->buttonTitles(), QStringList({fnd::Localized::string("alert_btnNo"),
+                                                          fnd::Localized::string("alert_btnYes")}));
+            EXPECT_EQ(alert->delegate(), &list);
+            EXPECT_EQ(c.opens == Opens::ZipQuestion ? list.zipAlert.data() : list.alertRarFile.data(), alert);
+            break;
+        case Opens::ImageViewer:
+            EXPECT_NE(qobject_cast<ImageViewController*>(nav().topViewController()), nullptr);
+            break;
+        case Opens::PdfViewer: {
+            pdf::PdfViewScreen* viewer = viewerOnTop();
+            ASSERT_NE(viewer, nullptr);
+            EXPECT_EQ(viewer->document(), list.document());
+            EXPECT_EQ(viewer->document()->path(), path);
+            EXPECT_FALSE(viewer->document()->isLocked());
+            EXPECT_EQ(viewer->document()->pageCount(), 2);
+            EXPECT_TRUE(viewer->isSinglePageMode());
+            EXPECT_EQ(viewer->documentLead(), 1);
+            break;
+        }
+        case Opens::PasswordBox:
+            EXPECT_EQ(driver().topScreen(), &list) << "nothing opens before the password";
+            EXPECT_TRUE(list.encryptView->isVisible());
+            EXPECT_TRUE(list.passwordTxtField->isSecureTextEntry());
+            break;
+        case Opens::Previewer: {
+            preview::QLPreviewController* previewer = previewerOnTop();
+            ASSERT_NE(previewer, nullptr);
+            EXPECT_EQ(previewer->currentItemPath(), path);
+            EXPECT_EQ(previewer->currentPreviewItemIndex(), rowOf(list, c.name));
+            EXPECT_FALSE(nav().isToolbarHidden());
+            break;
+        }
+        }
+        backTo(list);
+    }
+}
+
+TEST_F(OpenDocumentTest, WithThePreviewerSettingAPdfPagesThroughTheFolderInListOrder) {
+    const QString docs = Paths::documents() + "/Reading";
+    makeFile(docs + "/a notes.txt", QByteArray("first"));
+    ASSERT_TRUE(PdfFixtures::writeNumberedPdf(docs + "/b book.pdf", 1));
+    makeFile(docs + "/c data.bin", 40);
+    makeFolder(docs + "/folders are not items");
+    fnd::SettingsStore::standard().setBool("PDFVIEWER", true);
+    MTViewController& list = openFolder("Reading");
+
+    tapFile(list, "b book.pdf");
+    preview::QLPreviewController* previewer = previewerOnTop();
+    ASSERT_NE(previewer, nullptr);
+    EXPECT_EQ(delegate->arrRecentFile.value(0), docs + "/b book.pdf");
+    EXPECT_EQ(list.numberOfPreviewItemsInPreviewController(previewer), list.arrDictFiles.size());
+    QStringList paged;
+    for (int i = 0; i < previewer->numberOfItems(); ++i)
+        paged << list.previewControllerPreviewItemAtIndex(previewer, i).toLocalFile();
+    EXPECT_EQ(paged, QStringList({docs + "/a notes.txt", docs + "/b book.pdf", docs + "/c data.bin"}));
+    EXPECT_EQ(previewer->currentPreviewItemIndex(), 1);
+    EXPECT_EQ(previewer->previewWidget()->currentKind(), preview::PreviewKind::Pdf);
+
+    previewer->nextItem()->tap();
+    EXPECT_EQ(previewer->title(), "c data.bin");
+    EXPECT_EQ(previewer->previewWidget()->currentKind(), preview::PreviewKind::None);
+    previewer->doneItem()->tap();
+    UiDriver::flushDeletes();
+    EXPECT_EQ(topList(), &list);
+    EXPECT_TRUE(nav().isToolbarHidden()) << "the list hides the stack's toolbar again";
+}
+
+TEST_F(OpenDocumentTest, FoldersOpenTheirOwnScreens) {
+    MTViewController& root = rootList();
+    makeFolder(Paths::documents() + "/Plain");
+    makeFolder(Paths::documents() + "/Gone");
+    root.getAlltheFilesAndFolderFromDirectory();
+    const auto rowOfFolder = [&](const QString& name) {
+        for (int i = 0; i < root.arrDictFolder.size(); ++i)
+            if (root.arrDictFolder[i].filename == name)
+                return i;
+        return -1;
+    };
+    const auto tapFolder = [&](const QString& name) {
+        UiDriver::tapRow(*root.tableViewFilesndFolder, {0, rowOfFolder(name)});
+    };
+
+    tapFolder("Recents");
+    EXPECT_NE(qobject_cast<RecentFileViewController*>(nav().topViewController()), nullptr);
+    backTo(root);
+
+    tapFolder("Plain");
+    ASSERT_NE(topList(), &root);
+    EXPECT_EQ(topList()->currentPath, Paths::documents() + "/Plain");
+    backTo(root);
+
+    // A folder that went away since the listing does not open, and nothing else happens.
+    QDir(Paths::documents() + "/Gone").removeRecursively();
+    tapFolder("Gone");
+    EXPECT_EQ(nav().viewControllers().size(), 1);
+    EXPECT_EQ(UiDriver::alert(), nullptr);
+    EXPECT_TRUE(delegate->arrRecentFile.isEmpty());
+
+    // The private folder: straight in without a password, through the gate with one.
+    tapFolder(".Private");
+    ASSERT_NE(topList(), &root);
+    EXPECT_TRUE(topList()->isPrivateFolder());
+    backTo(root);
+    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "open sesame"));
+    tapFolder(".Private");
+    EXPECT_NE(qobject_cast<PrivateEnterPassWordViewController*>(nav().topViewController()), nullptr);
+}
+
+TEST_F(OpenDocumentTest, TheImageViewerGetsTheFoldersImagesInListOrder) {
+    const QString docs = Paths::documents() + "/Album";
+    for (const char* name : {"a.png", "b.JPG", "c.pdf", "d.jpeg", "e.tiff", "f.pdf", "g.png", "h.gif"})
+        makeFile(docs + "/" + name, 10);
+    MTViewController& list = openFolder("Album");
+    tapFile(list, "d.jpeg");
+    auto* viewer = qobject_cast<ImageViewController*>(nav().topViewController());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->arrImgCount, QStringList({docs + "/a.png", docs + "/b.JPG", docs + "/d.jpeg",
+                                                docs + "/e.tiff", docs + "/g.png"}));
+    EXPECT_EQ(viewer->imgTag, 2);
+    EXPECT_EQ(viewer->title(), "d.jpeg");
+}
+
+TEST_F(OpenDocumentTest, TheLockedPdfBoxOpensOnlyWithTheRightPassword) {
+    const QString docs = Paths::documents() + "/Vault";
+    writeLockedPdf(docs + "/locked.pdf", kLockedPassword);
+    MTViewController& list = openFolder("Vault");
+
+    // Cancel: the box goes and nothing opens.
+    tapFile(list, "locked.pdf");
+    ASSERT_NE(list.encryptView, nullptr);
+    list.encryptView->cancelButton()->tap();
+    UiDriver::flushDeletes();
+    EXPECT_EQ(list.encryptView, nullptr);
+    EXPECT_EQ(driver().topScreen(), &list);
+
+    tapFile(list, "locked.pdf");
+    // Empty: an alert without a title; the box stays.
+    list.encryptView->okButton()->tap();
+    ui::AlertView* alert = UiDriver::alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), QString());
+    EXPECT_EQ(alert->message(), "Please Enter Password");
+    EXPECT_EQ(alert->buttonTitles(), QStringList({"OK"}));
+    UiDriver::tapAlert(0);
+    EXPECT_NE(list.encryptView, nullptr);
+
+    // Wrong, also a wrong one with characters outside ASCII: a toast each time, the box stays.
+    for (const QString& wrong : {QStringLiteral("nope"), kWidePassword}) {
+        typePassword(list, wrong);
+        list.checkPassoword();
+        EXPECT_EQ(DisplayProbe::toastShowing(), "Please check the password.");
+        EXPECT_NE(list.encryptView, nullptr);
+        EXPECT_EQ(driver().topScreen(), &list);
+        TestClock::advance(10);
+    }
+    EXPECT_EQ(DisplayProbe::toastsShown().size(), 2);
+
+    // Right, through the return key: the viewer opens unlocked, and the field no longer holds it.
+    typePassword(list, kLockedPassword);
+    list.passwordTxtField->pressReturn();
+    pdf::PdfViewScreen* viewer = viewerOnTop();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(viewer->document()->isLocked());
+    EXPECT_EQ(viewer->document()->pageCount(), 1);
+    EXPECT_TRUE(list.passwordTxtField->text().isEmpty());
+
+    // Closing the viewer brings the list back without the box.
+    viewer->viewer()->doneAction()->trigger();
+    UiDriver::flushDeletes();
+    EXPECT_EQ(driver().topScreen(), &list);
+    EXPECT_EQ(list.encryptView, nullptr);
+}
+
+TEST_F(OpenDocumentTest, PasswordsOutsideAsciiAndCorruptFilesNeverCrash) {
+    const QString docs = Paths::documents() + "/Odd";
+    writeLockedPdf(docs + "/wide.pdf", kWidePassword);
+    makeFile(docs + "/broken.pdf", QByteArray("%PDF-1.4\nthis is not a document\n"));
+    MTViewController& list = openFolder("Odd");
+
+    tapFile(list, "wide.pdf");
+    typePassword(list, kWidePassword);
+    list.checkPassoword();
+    ASSERT_NE(viewerOnTop(), nullptr);
+    EXPECT_FALSE(viewerOnTop()->document()->isLocked());
+    backTo(list);
+
+    // A corrupt file counts as locked: the box comes, and every password gets the toast.
+    tapFile(list, "broken.pdf");
+    ASSERT_NE(list.encryptView, nullptr);
+    for (const QString& password : {QStringLiteral("x"), kWidePassword}) {
+        typePassword(list, password);
+        list.checkPassoword();
+        EXPECT_EQ(DisplayProbe::toastShowing(), "Please check the password.");
+        EXPECT_EQ(driver().topScreen(), &list);
+        TestClock::advance(10);
+    }
+}
+
+// Saves the viewer, the previewer and the password box (build/tests/screenshots) for a look by eye.
+TEST_F(OpenDocumentTest, Screenshots) {
+    const QString docs = Paths::documents() + "/Shots";
+    ASSERT_TRUE(PdfFixtures::writeOutlinedPdf(docs + "/Handbook.pdf"));
+    writeLockedPdf(docs + "/Salaries.pdf", kLockedPassword);
+    makeFile(docs + "/Meeting notes.txt",
+             QByteArray("Agenda\n\n1. Budget for the next quarter\n2. Hiring plan\n3. Office move\n\n"
+                        "Decisions are noted below each point.\n"));
+    makeFile(docs + "/Backup archive.dat", 48213);
+    MTViewController& list = openFolder("Shots");
+    const QString dir = QDir::currentPath() + "/screenshots";
+    TestClock::advance(1);
+
+    tapFile(list, "Handbook.pdf");
+    ASSERT_NE(viewerOnTop(), nullptr);
+    viewerOnTop()->viewer()->showPanel(pdf::PdfViewerWidget::Panel::Outline);
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-pdf-viewer.png"));
+    backTo(list);
+
+    tapFile(list, "Meeting notes.txt");
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-previewer-text.png"));
+    backTo(list);
+    tapFile(list, "Backup archive.dat");
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-previewer-unknown.png"));
+    backTo(list);
+
+    tapFile(list, "Salaries.pdf");
+    typePassword(list, "abc");
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box.png"));
+
+    quit();
+    useDevice(fnd::DeviceFamily::iPhone, 568);
+    launch();
+    MTViewController& phoneList = openFolder("Shots");
+    tapFile(phoneList, "Salaries.pdf");
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-iphone.png"));
+}
+
+} // namespace
