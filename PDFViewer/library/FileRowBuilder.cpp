@@ -1,0 +1,159 @@
+#include "library/FileRowBuilder.h"
+
+#include "foundation/Device.h"
+#include "foundation/FileOps.h"
+#include "foundation/Paths.h"
+#include "shell/MTAppDelegate.h"
+#include "shell/Utility.h"
+#include "ui/Button.h"
+#include "ui/Font.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+
+#include <algorithm>
+
+using fnd::FileOps;
+using fnd::Paths;
+
+namespace {
+QString family() {
+    return fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone");
+}
+bool isLandscapeWidth(int width) {
+    return width == 480 || width == 1024;
+}
+// The detail column: further right on a landscape phone, pulled in on a portrait phone so
+// the size stays clear of the disclosure mark.
+int detailColumn(int width) {
+    return width == 480 ? 300 : std::min(230, width - 112);
+}
+} // namespace
+
+FileRowBuilder::FileRowBuilder(Look look, const QString& folder, MTAppDelegate* app, bool portrait)
+    : m_look(look), m_folder(folder), m_app(app), m_portrait(portrait) {}
+
+ui::TableViewCell* FileRowBuilder::dequeueCell(ui::TableView& table) {
+    ui::TableViewCell* cell = table.dequeueReusableCellWithIdentifier(QStringLiteral("Cell"));
+    if (!cell)
+        cell = new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, QStringLiteral("Cell"));
+    return cell;
+}
+
+QString FileRowBuilder::headerImageName(int section, int width) {
+    const QString kind = section == 0 ? QStringLiteral("seprator1") : QStringLiteral("seprator2");
+    const QString landscape = isLandscapeWidth(width) ? QStringLiteral("landscape") : QString();
+    return kind + landscape + QLatin1Char('-') + family() + QStringLiteral(".png");
+}
+
+QWidget* FileRowBuilder::headerView(int section, int rows, int width) const {
+    if (rows == 0)
+        return new QWidget;
+    auto* header = new QWidget;
+    header->setFixedHeight(kHeaderHeight);
+    auto* image = new ui::ImageView(ui::Image::named(headerImageName(section, width)), header);
+    image->setGeometry(0, 0, width, kHeaderHeight);
+    if (m_look == Look::Picker)
+        return header;
+    auto* count = new ui::Label(QStringLiteral("[%1]").arg(rows), header);
+    count->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 15));
+    count->setTextColor(Utility::getColor(QStringLiteral("3c619c")));
+    if (section == 0 && !m_portrait)
+        count->setGeometry(width - 47, 0, 100, 20);
+    else
+        count->setGeometry(width - 50, 0, 50, 20);
+    return header;
+}
+
+void FileRowBuilder::buildRow(ui::TableViewCell* cell, const FileEntry& entry, bool isFolder,
+                              int width) const {
+    QWidget* content = cell->contentView();
+    auto* separator =
+        new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
+    if (m_look == Look::Picker)
+        separator->setGeometry(0, 60, width, 2);
+    else
+        separator->setGeometry(-35, 61, m_portrait ? width + 35 : width + 200, 1);
+    if (isFolder)
+        buildFolderRow(cell, entry, width);
+    else
+        buildFileRow(cell, entry, width);
+    cell->setAccessoryType(ui::TableViewCell::Accessory::DisclosureIndicator);
+}
+
+void FileRowBuilder::buildFolderRow(ui::TableViewCell* cell, const FileEntry& entry, int width) const {
+    QWidget* content = cell->contentView();
+    const bool picker = m_look == Look::Picker;
+    const int textTop = picker ? 30 : 32;
+    const QString path = FileOps::appendingPathComponent(m_folder, entry.filename);
+    const bool isPrivate = Paths::isSame(path, Paths::privateFolder());
+    const bool isRecents = Paths::isSame(path, Paths::recents());
+
+    auto* name = new ui::Label(isPrivate ? entry.filename.mid(1) : entry.filename, content);
+    name->setGeometry(60, 9, width - 70, picker ? 30 : 25);
+    Utility::formatTheFileNameLabel(name);
+    auto* date = new ui::Label(m_app ? m_app->getTheFormatDate(entry.moddate) : QString(), content);
+    date->setGeometry(60, textTop, 200, 30);
+    auto* count = new ui::Label(QString(), content);
+    count->setGeometry(detailColumn(width), textTop, 200, 30);
+    if (isRecents && !picker)
+        count->setText(QStringLiteral("Total:%1").arg(m_app ? m_app->arrRecentFile.size() : 0));
+    else
+        count->setText(QStringLiteral("Total:%1").arg(entry.count.value_or(QStringLiteral("0"))));
+    if (m_app) {
+        m_app->formatDetailFileName(date);
+        m_app->formatDetailFileName(count);
+    }
+
+    ui::Image folderImage;
+    if (picker)
+        folderImage =
+            ui::Image::named(Paths::isSame(path, Paths::backup()) ? QStringLiteral("iconicloud-iphone.png")
+                                                                  : QStringLiteral("iconfolder-iphone.png"));
+    else if (m_app)
+        folderImage = m_app->setTheFolderImageAnd(m_folder, entry.filename);
+    auto* icon = new ui::ImageView(folderImage, content);
+    icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
+    icon->setGeometry(10, 17, 32, picker ? 23 : 25);
+
+    if (!isPrivate)
+        return;
+    auto* lock = new ui::Button(ui::Button::Type::Custom, content);
+    if (picker) {
+        // A badge only: the picker changes no password.
+        lock->setBackgroundImage(ui::Image::named(QStringLiteral("lock-iphone.png")));
+        lock->setGeometry(count->x(), 10, 19, 25);
+        return;
+    }
+    lock->setImage(ui::Image::named(QStringLiteral("lock-ipad.png")));
+    lock->setGeometry(count->x(), 10, 28, 28);
+    lock->onTap = [tapped = onPrivateLockTapped](ui::Button*) {
+        if (tapped)
+            tapped();
+    };
+    count->move(count->x() + 36, count->y());
+}
+
+void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entry, int width) const {
+    QWidget* content = cell->contentView();
+    const int textTop = m_look == Look::Picker ? 30 : 32;
+    auto* name = new ui::Label(entry.filename, content);
+    name->setGeometry(60, 9, width - 70, m_look == Look::Picker ? 30 : 25);
+    Utility::formatTheFileNameLabel(name);
+    auto* date = new ui::Label(m_app ? m_app->getTheFormatDate(entry.moddate) : QString(), content);
+    date->setGeometry(60, textTop, 200, 30);
+    auto* size = new ui::Label(entry.filesize.value_or(QString()), content);
+    size->setGeometry(detailColumn(width), textTop, 200, 30);
+    if (m_app) {
+        m_app->formatDetailFileName(date);
+        m_app->formatDetailFileName(size);
+    }
+    const QString ext = FileOps::pathExtension(entry.filename).toLower();
+    ui::Image image = m_app ? m_app->getTheImage(ext.isEmpty() ? QString() : ext) : ui::Image();
+    if (image.isNone())
+        image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
+    auto* icon = new ui::ImageView(image, content);
+    icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
+    icon->setGeometry(10, 10, 40, 40);
+}

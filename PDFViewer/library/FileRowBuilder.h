@@ -1,0 +1,45 @@
+#pragma once
+#include "library/FileEntry.h"
+
+#include <QString>
+#include <functional>
+
+class MTAppDelegate;
+class QWidget;
+namespace ui {
+class TableView;
+class TableViewCell;
+} // namespace ui
+
+// Builds the rows and section headers of a folder listing, for the main list and for the
+// destination picker, which share the row format and differ only in a few details.
+class FileRowBuilder {
+  public:
+    enum class Look { MainList, Picker };
+    static constexpr int kRowHeight = 62;
+    static constexpr int kHeaderHeight = 23;
+
+    // `folder` is the folder listed; `app` may be null (rows then carry no dates or icons).
+    FileRowBuilder(Look look, const QString& folder, MTAppDelegate* app, bool portrait = true);
+
+    // A reusable "Cell" of the table, or a new one.
+    static ui::TableViewCell* dequeueCell(ui::TableView& table);
+    // Empties nothing: the table hands out cells already emptied for reuse.
+    void buildRow(ui::TableViewCell* cell, const FileEntry& entry, bool isFolder, int width) const;
+    void buildFolderRow(ui::TableViewCell* cell, const FileEntry& entry, int width) const;
+    void buildFileRow(ui::TableViewCell* cell, const FileEntry& entry, int width) const;
+
+    // The header of a section: an empty view for a section without rows, else the
+    // separator image (and, in the main list, the row count).
+    QWidget* headerView(int section, int rows, int width) const;
+    static QString headerImageName(int section, int width);
+
+    // The main list's lock button on the private folder's row; the picker's badge has no action.
+    std::function<void()> onPrivateLockTapped;
+
+  private:
+    Look m_look;
+    QString m_folder;
+    MTAppDelegate* m_app;
+    bool m_portrait;
+};

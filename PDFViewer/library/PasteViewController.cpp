@@ -1,0 +1,348 @@
+#include "library/PasteViewController.h"
+
+#include "foundation/FileOps.h"
+#include "foundation/Localized.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
+#include "foundation/SettingsStore.h"
+#include "library/AddNewFolderViewController.h"
+#include "library/FileRowBuilder.h"
+#include "library/FolderListing.h"
+#include "library/NameConfirmation.h"
+#include "settings/SecretCheck.h"
+#include "shell/MTAppDelegate.h"
+#include "shell/Utility.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationController.h"
+#include "ui/TextField.h"
+#include "ui/Toolbar.h"
+
+#include <QDir>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+using fnd::FileOps;
+using fnd::Localized;
+using fnd::Paths;
+
+namespace {
+const QString kCloseTag = QStringLiteral("close");
+const QString kPasteTag = QStringLiteral("paste");
+QString key(const char* k) {
+    return Localized::string(QLatin1String(k));
+}
+} // namespace
+
+PasteViewController::PasteViewController(QObject* parent) : ui::ViewController(parent) {}
+
+PasteViewController::~PasteViewController() {
+    // Alerts outlive their screen by a moment; they must not answer to a picker that is gone.
+    for (ui::AlertView* alert : {alertPaste.data(), m_privateAlert.data()}) {
+        if (!alert)
+            continue;
+        alert->setDelegate(nullptr);
+        alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+    }
+}
+
+void PasteViewController::loadView() {
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    tblFilesAndFolder = new ui::TableView(ui::TableView::Style::Plain, view);
+    tblFilesAndFolder->setRowHeight(FileRowBuilder::kRowHeight);
+    tblFilesAndFolder->setSectionHeaderHeight(FileRowBuilder::kHeaderHeight);
+    tblFilesAndFolder->setDataSource(this);
+    tblFilesAndFolder->setDelegate(this);
+    tblFilesAndFolder->installEventFilter(this);
+    layout->addWidget(tblFilesAndFolder, 1);
+
+    toolBar = new ui::Toolbar(view);
+    // Worded buttons: the two actions are the whole point of the screen.
+    auto* newFolder =
+        new ui::BarButtonItem(key("paste_btnNewFolder"), ui::BarButtonItem::Style::Bordered, this);
+    newFolder->onTap = [this](ui::BarButtonItem*) { btnAddNewFolderClicked(); };
+    auto* paste = new ui::BarButtonItem(key("paste_btnPasteHere"), ui::BarButtonItem::Style::Bordered, this);
+    paste->onTap = [this](ui::BarButtonItem*) { showAlert(); };
+    const auto flex = [this] {
+        return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
+    };
+    toolBar->setItems({flex(), newFolder, flex(), paste, flex()});
+    layout->addWidget(toolBar);
+    setView(view);
+}
+
+void PasteViewController::viewDidLoad() {
+    objNewFolder = std::make_unique<AddNewFolderViewController>();
+    appDelegate = MTAppDelegate::shared();
+    m_folderObserver = fnd::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ADDPASTEFOLDER"), [this](const fnd::Notification& n) { AddFolderToDocument(n); });
+    arrDictFolder.clear();
+    arrDictFiles.clear();
+    if (pastePath.isEmpty())
+        pastePath = Paths::documents();
+    getAlltheFilesAndFolderFromDirectory();
+    auto* cancel = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Cancel, this);
+    cancel->onTap = [this](ui::BarButtonItem*) { dismissViewController(); };
+    navigationItem().setRightBarButtonItem(cancel);
+}
+
+void PasteViewController::viewWillAppear(bool) {
+    m_closing = false;
+    appDelegate = MTAppDelegate::shared();
+    setBackgroundWhite(true);
+    toolBar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    getAlltheFilesAndFolderFromDirectory();
+    const QString last = FileOps::lastPathComponent(pastePath);
+    if (last == QLatin1String("Documents"))
+        setTitle(key("mtview_title"));
+    else if (last == QLatin1String(".Private"))
+        setTitle(last.mid(1));
+    else
+        setTitle(last);
+}
+
+void PasteViewController::viewDidAppear(bool) {
+    setBackgroundWhite(false);
+}
+
+void PasteViewController::viewWillDisappear(bool) {
+    setBackgroundWhite(true);
+}
+
+void PasteViewController::setBackgroundWhite(bool white) {
+    QWidget* v = view();
+    v->setAutoFillBackground(white);
+    if (white) {
+        QPalette palette = v->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        v->setPalette(palette);
+    }
+}
+
+void PasteViewController::getAlltheFilesAndFolderFromDirectory() {
+    FolderListing listing = FolderListing::read(pastePath);
+    // "Recents" is never a destination, at any depth.
+    listing.folders.removeIf([](const FileEntry& e) { return e.filename == QLatin1String("Recents"); });
+    arrDictFolder = std::move(listing.folders);
+    arrDictFiles = std::move(listing.files);
+    if (tblFilesAndFolder)
+        tblFilesAndFolder->reloadData();
+}
+
+// --- Table ---
+
+bool PasteViewController::eventFilter(QObject* watched, QEvent* event) {
+    // Rows are laid out for the table's width: build them again when it changes.
+    if (watched == tblFilesAndFolder && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            tblFilesAndFolder->reloadData();
+    }
+    return ui::ViewController::eventFilter(watched, event);
+}
+
+int PasteViewController::tableViewNumberOfRowsInSection(ui::TableView*, int section) {
+    return int(section == 0 ? arrDictFolder.size() : arrDictFiles.size());
+}
+
+double PasteViewController::tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) {
+    return FileRowBuilder::kRowHeight;
+}
+
+double PasteViewController::tableViewHeightForHeaderInSection(ui::TableView* table, int section) {
+    return tableViewNumberOfRowsInSection(table, section) == 0 ? 0 : FileRowBuilder::kHeaderHeight;
+}
+
+QWidget* PasteViewController::tableViewViewForHeaderInSection(ui::TableView* table, int section) {
+    return FileRowBuilder(FileRowBuilder::Look::Picker, pastePath, appDelegate)
+        .headerView(section, tableViewNumberOfRowsInSection(table, section), table->width());
+}
+
+ui::TableViewCell* PasteViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                       const ui::IndexPath& ip) {
+    ui::TableViewCell* cell = FileRowBuilder::dequeueCell(*table);
+    const bool folder = ip.section == 0;
+    const FileEntry& entry = folder ? arrDictFolder.at(ip.row) : arrDictFiles.at(ip.row);
+    FileRowBuilder(FileRowBuilder::Look::Picker, pastePath, appDelegate)
+        .buildRow(cell, entry, folder, table->width());
+    return cell;
+}
+
+void PasteViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) {
+    table->deselectRowAtIndexPath(ip, true);
+    if (ip.section != 0 || ip.row >= arrDictFolder.size())
+        return;
+    const auto path = FileOps::childPath(pastePath, arrDictFolder.at(ip.row).filename);
+    if (!path)
+        return;
+    // The private folder, or a link into it, asks for its password unless already inside.
+    const QString privateFolder = Paths::privateFolder();
+    const bool entersPrivate =
+        FileOps::isInside(privateFolder, *path) && !FileOps::isInside(privateFolder, pastePath);
+    if (entersPrivate && appDelegate && appDelegate->checkHasPassword()) {
+        askForPrivatePassword(*path);
+        return;
+    }
+    enterFolder(*path);
+}
+
+void PasteViewController::enterFolder(const QString& path) {
+    auto* nav = navigationController();
+    // A folder that cannot be read cannot be entered; nothing is reported.
+    if (!nav || FileOps::entryCount(path) < 0)
+        return;
+    auto picker = std::make_unique<PasteViewController>();
+    picker->delegate = delegate;
+    picker->pastePath = path;
+    nav->pushViewController(std::move(picker), true);
+}
+
+// --- Private folder ---
+
+void PasteViewController::askForPrivatePassword(const QString& path) {
+    if (m_privateAlert && m_privateAlert->isVisible())
+        return;
+    m_privatePath = path;
+    m_privateAlert = new ui::AlertView(QStringLiteral("Private"), key("paste_privateAlert_message"), this,
+                                       key("alert_btnCancel"), {QStringLiteral("OK")});
+    m_privateAlert->setAlertViewStyle(ui::AlertView::Style::SecureTextInput);
+    m_privateAlert->show();
+}
+
+// --- New folder ---
+
+void PasteViewController::btnAddNewFolderClicked() {
+    auto* nav = navigationController();
+    if (!nav || !appDelegate)
+        return;
+    appDelegate->isPasteFolder = true;
+    appDelegate->FolderType = NameConfirmation::NewFolder;
+    objNewFolder->docPath = pastePath;
+    nav->pushViewController(objNewFolder.get(), true);
+}
+
+void PasteViewController::AddFolderToDocument(const fnd::Notification& notification) {
+    // Every live picker hears the name; only the one whose prompt sent it acts.
+    if (!objNewFolder ||
+        notification.userInfo.value(QStringLiteral("sender")).value<QObject*>() != objNewFolder.get())
+        return;
+    const QString name = objNewFolder->txtFolderName ? objNewFolder->txtFolderName->text() : QString();
+    if (name.isEmpty())
+        return;
+    // A failure is not reported: the listing simply shows no new folder.
+    if (const auto path = NameConfirmation::targetPath(pastePath, name, true))
+        QDir().mkpath(*path);
+    getAlltheFilesAndFolderFromDirectory();
+}
+
+// --- Paste here ---
+
+void PasteViewController::showAlert() {
+    if (alertPaste && alertPaste->isVisible())
+        return;
+    alertPaste = new ui::AlertView(key("paste_pasteAlert_title"), key("paste_pasteAlert_message"), this,
+                                   key("alert_btnNo"), {key("alert_btnYes")});
+    alertPaste->show();
+}
+
+void PasteViewController::alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) {
+    if (alert == m_privateAlert) {
+        m_privateAlert = nullptr;
+        ui::TextField* field = alert->textFieldAtIndex(0);
+        const QString entry = field ? field->text() : QString();
+        if (field)
+            field->clear();
+        if (index != 1)
+            return;
+        // The picker only checks the entry; it never stores it as the new password.
+        if (SecretCheck::accepts(QStringLiteral("privateAccessPassword"), entry)) {
+            enterFolder(m_privatePath);
+            return;
+        }
+        (new ui::AlertView(key("enter_wrong_alert_title"), key("enter_wrong_alert_message"), nullptr,
+                           QStringLiteral("ok"), {}))
+            ->show();
+        return;
+    }
+    if (alert == alertPaste && index == 1)
+        pasteConfirmed();
+}
+
+void PasteViewController::pasteConfirmed() {
+    const int source = appDelegate ? appDelegate->PasteFile : -1;
+    switch (source) {
+    case LocalPaste:
+        SaveTheCurrenPath();
+        return;
+    case DropboxFile:
+        if (auto* receiver = delegate.get())
+            receiver->DownoloadingTheDropBoxFile(pastePath);
+        break;
+    case SugarSyncRootFile:
+    case SugarSyncFolderFile:
+        if (auto* receiver = delegate.get())
+            receiver->DownoloadingTheSugarSuyncFile(pastePath);
+        break;
+    default:
+        return;
+    }
+    // A cloud download closes the picker without "CHANGEVIEW": the main list is unchanged.
+    m_closing = true;
+    dismissViewControllerAnimated(true);
+}
+
+void PasteViewController::SaveTheCurrenPath() {
+    if (m_pasting || !appDelegate)
+        return;
+    m_pasting = true;
+    showIndicatorinView(QStringLiteral("Loading"));
+    fnd::RunLoop::after(
+        this, 0,
+        [this] {
+            m_pasting = false;
+            appDelegate->isSuccuessFullyCopied = false;
+            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASTEDATA"), pastePath);
+            const bool pasted = appDelegate->isSuccuessFullyCopied;
+            appDelegate->hideActivityIndicator();
+            // A refused paste was explained by the main list; the picker stays for another choice.
+            if (!pasted)
+                return;
+            getAlltheFilesAndFolderFromDirectory();
+            fnd::RunLoop::after(
+                this, kCloseDelay, [this] { dismissViewController(); }, kCloseTag);
+        },
+        kPasteTag);
+}
+
+void PasteViewController::showIndicatorinView(const QString& title) {
+    if (appDelegate)
+        appDelegate->showActivityIndicatorAndWithName(view(), title);
+}
+
+void PasteViewController::dismissViewController() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    fnd::RunLoop::cancel(this, kCloseTag);
+    fnd::NotificationCenter::defaultCenter().post(QStringLiteral("CHANGEVIEW"));
+    dismissViewControllerAnimated(true);
+}
+
+// --- Rotation ---
+
+bool PasteViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
+    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+}
+
+void PasteViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation, double) {
+    if (tblFilesAndFolder)
+        tblFilesAndFolder->reloadData();
+}
+
+void PasteViewController::didRotateFromInterfaceOrientation(fnd::Orientation) {
+    if (tblFilesAndFolder)
+        tblFilesAndFolder->reloadData();
+}
