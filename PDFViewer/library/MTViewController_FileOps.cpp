@@ -23,12 +23,6 @@ QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
 
-// The prompt answers through its delegate slot when it has one.
-template <class Prompt> void answerTo(Prompt& prompt, AddnewFolderDelegate* delegate) {
-    if constexpr (requires { prompt.delegate = delegate; })
-        prompt.delegate = delegate;
-}
-
 QString notDoneMessage(const QStringList& names) {
     return key("fileops_notDone_message") + QStringLiteral("\n") + names.join(QStringLiteral("\n"));
 }
@@ -117,7 +111,7 @@ void MTViewController::RenameTheDocuMentType() {
         return;
     appDelegate->strChangeName = arrTemp.first();
     appDelegate->FolderType = 1;
-    answerTo(*objAddNewFolder, static_cast<AddnewFolderDelegate*>(this));
+    objAddNewFolder->delegate = static_cast<AddnewFolderDelegate*>(this);
     objAddNewFolder->docPath = currentPath;
     appDelegate->strFullPath = currentPath;
     if (auto* nav = navigationController())

@@ -202,6 +202,8 @@ TEST_F(PasteViewTest, PasteHereAnswersEachSource) {
                     delegate->isSuccuessFullyCopied = true;
             };
         cloud.calls.clear();
+        // The main lists refuse a pending item that already lies in the destination.
+        delegate->arrCopyPathWithName = c.listAccepts ? QStringList() : QStringList({dest + "/here.txt"});
         delegate->PasteFile = c.source;
         present();
         tapFolder("Dest");
@@ -217,6 +219,10 @@ TEST_F(PasteViewTest, PasteHereAnswersEachSource) {
             EXPECT_TRUE(isPresented()) << "closing waits for its short delay";
         }
         TestClock::advance(0.01);
+        if (!c.listAccepts && c.button == 1) {
+            ASSERT_NE(UiDriver::alert(), nullptr) << "the list says why it refused";
+            UiDriver::tapAlert(0);
+        }
         EXPECT_EQ(list.posts, c.posts);
         EXPECT_EQ(cloud.calls, c.cloudCalls);
         EXPECT_EQ(isPresented(), !c.closes);
