@@ -4,6 +4,7 @@
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
+#include "ui/ResizingView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -17,17 +18,6 @@ QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
 
-// The screen's own view: lays its parts out when resized.
-class WiFiView : public QWidget {
-  public:
-    std::function<void()> onResize;
-
-  protected:
-    void resizeEvent(QResizeEvent*) override {
-        if (onResize)
-            onResize();
-    }
-};
 
 const QStringList kEmpty;
 
@@ -53,7 +43,7 @@ void LanshelfViewController::loadFileList() {
 }
 
 void LanshelfViewController::loadView() {
-    auto* view = new WiFiView;
+    auto* view = new ui::ResizingView;
     view->setAutoFillBackground(true);
     QPalette p = view->palette();
     p.setColor(QPalette::Window, ui::Color::groupedBackground());

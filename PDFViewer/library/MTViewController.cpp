@@ -19,6 +19,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
+#include "ui/ResizingView.h"
 #include "ui/NavigationController.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Toolbar.h"
@@ -37,18 +38,6 @@ using fnd::Paths;
 namespace {
 const QString kTint = QStringLiteral("5193ce");
 
-// The list's own view: lays out the table, the bars and the panels when resized.
-class ListView : public QWidget {
-public:
-    std::function<void()> onResize;
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        if (onResize)
-            onResize();
-    }
-};
-
 QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
 } // namespace
 
@@ -60,7 +49,7 @@ bool MTViewController::isRoot() const { return Paths::isDocumentsRoot(currentPat
 bool MTViewController::isPrivateFolder() const { return Paths::isSame(currentPath, Paths::privateFolder()); }
 
 void MTViewController::loadView() {
-    auto* view = new ListView;
+    auto* view = new ui::ResizingView;
     view->setAutoFillBackground(true);
 
     tableViewFilesndFolder = new ui::TableView(ui::TableView::Style::Plain, view);

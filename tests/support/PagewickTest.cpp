@@ -71,3 +71,13 @@ QByteArray PagewickTest::readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+QStringList PagewickTest::tree(const QString& root) {
+    QStringList out;
+    fnd::FileOps::walk(root, [&](const QFileInfo& info) {
+        out << QDir(root).relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString());
+        return true;
+    });
+    out.sort();
+    return out;
+}

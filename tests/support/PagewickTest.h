@@ -30,6 +30,8 @@ protected:
     static QString makeFile(const QString& path, const QByteArray& content);
     static QString makeFolder(const QString& path);
     static QByteArray readFile(const QString& path);
+    // Sorted paths below root (hidden ones included), folders marked with a trailing "/".
+    static QStringList tree(const QString& root);
 
 private:
     QTemporaryDir m_home;

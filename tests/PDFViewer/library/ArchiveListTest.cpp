@@ -18,18 +18,6 @@ using fnd::FileOps;
 using fnd::Paths;
 
 namespace {
-// Sorted paths below root, folders marked with a trailing "/".
-QStringList tree(const QString& root) {
-    QStringList out;
-    FileOps::walk(root, [&](const QFileInfo& info) {
-        out << QDir(root).relativeFilePath(info.filePath()) +
-                   (info.isDir() ? QStringLiteral("/") : QString());
-        return true;
-    });
-    out.sort();
-    return out;
-}
-
 // Entry names as Info-ZIP's `unzip -l` reads them, sorted; empty when it cannot read the archive.
 QStringList unzipListing(const QString& archive) {
     QProcess p;

@@ -15,16 +15,6 @@ class RarReaderTest : public PagewickTest {
 protected:
     QString folder() const { return documents(); }
     QString path(const QString& name) const { return FileOps::appendingPathComponent(folder(), name); }
-    QStringList tree(const QString& root) const {
-        QStringList out;
-        FileOps::walk(root, [&](const QFileInfo& info) {
-            out << QDir(root).relativeFilePath(info.filePath()) +
-                       (info.isDir() ? QStringLiteral("/") : QString());
-            return true;
-        });
-        out.sort();
-        return out;
-    }
     QString bsdtar(const QStringList& args) const {
         QProcess p;
         p.start(QStringLiteral("bsdtar"), args);

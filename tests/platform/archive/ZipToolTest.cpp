@@ -27,16 +27,6 @@ protected:
                 names << e.name;
         return names;
     }
-    QStringList tree(const QString& root) const {
-        QStringList out;
-        FileOps::walk(root, [&](const QFileInfo& info) {
-            out << QDir(root).relativeFilePath(info.filePath()) +
-                       (info.isDir() ? QStringLiteral("/") : QString());
-            return true;
-        });
-        out.sort();
-        return out;
-    }
     // Info-ZIP's own reading of an archive: exit code and output.
     static std::pair<int, QString> run(const QString& program, const QStringList& args) {
         QProcess p;
