@@ -36,6 +36,66 @@ void setError(QString* error, const QString& text) {
 
 QString sysError(int err) { return QString::fromLocal8Bit(strerror(err)); }
 
+// Copies one regular file in the kernel where it can, keeping its mode and times.
+// The new file is made exclusively, so nothing existing is ever overwritten.
+bool copyFile(const QByteArray& src, const QByteArray& dst, const struct stat& st, QString* error, const QString& name) {
+    const int in = open(src.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        setError(error, sysError(errno));
+        return false;
+    }
+    const int out = open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        setError(error, sysError(errno));
+        close(in);
+        return false;
+    }
+    bool ok = true;
+    bool kernelCopy = true;
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = -1;
+        if (kernelCopy) {
+            n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            n = read(in, buffer, sizeof buffer);
+            for (ssize_t done = 0; n > 0 && done < n;) {
+                const ssize_t w = write(out, buffer + done, size_t(n - done));
+                if (w < 0) {
+                    n = -1;
+                    break;
+                }
+                done += w;
+            }
+        }
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+    }
+    const int savedErrno = errno;
+    if (ok) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(out, times);
+    }
+    close(in);
+    if (close(out) != 0)
+        ok = false;
+    if (!ok) {
+        unlink(dst.constData());
+        setError(error, QStringLiteral("Could not copy \"%1\" (%2).").arg(name, sysError(savedErrno)));
+    }
+    return ok;
+}
+
 bool lexists(const QByteArray& p) {
     struct stat st;
     return lstat(p.constData(), &st) == 0;
@@ -193,11 +253,12 @@ bool FileOps::copyRecursively(const QString& from, const QString& to, QString* e
                 return false;
         return true;
     }
-    if (!QFile::copy(from, to)) {
-        setError(error, QStringLiteral("Could not copy \"%1\".").arg(lastPathComponent(from)));
+    if (!S_ISREG(st.st_mode)) {
+        // Pipes, sockets and devices would block or never end.
+        setError(error, QStringLiteral("\"%1\" is not a regular file.").arg(lastPathComponent(from)));
         return false;
     }
-    return true;
+    return copyFile(src, dst, st, error, from);
 }
 
 bool FileOps::moveWithoutReplacing(const QString& from, const QString& to, QString* error) {

@@ -178,3 +178,20 @@ TEST_F(FileOpsTest, AtomicWriteReplacesWholeOrNothing) {
     EXPECT_FALSE(FileOps::writeAtomically(documents() + "/missing/dir/x.txt", "x", &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST_F(FileOpsTest, CopyKeepsContentAndTimesAndRefusesPipes) {
+    const QString docs = documents();
+    const QDateTime when(QDate(2024, 2, 29), QTime(8, 30));
+    makeFile(docs + "/src/a.bin", 200000, when);
+    makeFile(docs + "/src/a.bin.txt", QByteArray("text"));
+    ASSERT_TRUE(FileOps::copyRecursively(docs + "/src", docs + "/dst"));
+    EXPECT_EQ(readFile(docs + "/dst/a.bin"), readFile(docs + "/src/a.bin"));
+    EXPECT_EQ(QFileInfo(docs + "/dst/a.bin").lastModified(), when);
+    QString error;
+    EXPECT_FALSE(FileOps::copyRecursively(docs + "/src", docs + "/dst", &error)) << "never replaces";
+
+    ASSERT_EQ(mkfifo(QFile::encodeName(docs + "/pipe").constData(), 0600), 0);
+    EXPECT_FALSE(FileOps::copyRecursively(docs + "/pipe", docs + "/pipe copy", &error));
+    EXPECT_TRUE(error.contains("not a regular file"));
+    EXPECT_FALSE(FileOps::exists(docs + "/pipe copy"));
+}
