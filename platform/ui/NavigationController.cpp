@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
+#include "ui/TransitionOverlay.h"
 
 #include <QVBoxLayout>
 
@@ -142,10 +143,14 @@ void NavigationController::push(ViewController* screen, std::unique_ptr<ViewCont
         return;
     }
     const bool stillAppearing = appearance() == Appearance::Appearing;
+    const bool drawn = previous && !stillAppearing && TransitionOverlay::wanted(animated, view());
+    const QPixmap before = drawn ? view()->grab() : QPixmap();
     if (previous)
         previous->beginAppearanceTransition(false, animated);
     screen->beginAppearanceTransition(true, animated);
     showTop();
+    if (drawn)
+        drawTransition(before, TransitionOverlay::Kind::PushForward);
     if (stillAppearing) {
         // Our own did-appear will finish the new top.
         if (previous)
@@ -188,6 +193,8 @@ QList<ViewController*> NavigationController::popTo(qsizetype keep, bool animated
     if (keep < 1 || keep >= qsizetype(m_stack.size()))
         return {};
     ViewController* leaving = topViewController();
+    const bool drawn = isOnScreen() && TransitionOverlay::wanted(animated, view());
+    const QPixmap before = drawn ? view()->grab() : QPixmap();
     QList<ViewController*> popped;
     auto released = std::make_shared<std::vector<std::unique_ptr<ViewController>>>();
     while (qsizetype(m_stack.size()) > keep) {
@@ -207,6 +214,8 @@ QList<ViewController*> NavigationController::popTo(qsizetype keep, bool animated
         coming->beginAppearanceTransition(true, animated);
     }
     showTop();
+    if (drawn)
+        drawTransition(before, TransitionOverlay::Kind::PushBack);
     QPointer<ViewController> from = leaving;
     QPointer<ViewController> to = coming;
     Animation::run(this, animated && visible, {}, [from, to, released, visible] {
@@ -221,6 +230,23 @@ QList<ViewController*> NavigationController::popTo(qsizetype keep, bool animated
             owned.release()->deleteLater();
     });
     return popped;
+}
+
+void NavigationController::drawTransition(const QPixmap& before, TransitionOverlay::Kind kind) {
+    // A change during a running one starts from the picture shown now (grabbed with it).
+    delete m_transition.data();
+    TransitionOverlay::settleLayouts();
+    QWidget* host = view();
+    QPixmap after = host->grab();
+    auto* overlay = new TransitionOverlay(kind, before, std::move(after), host);
+    // The bars stay in place; their titles and items cross-fade.
+    QList<QRect> fades;
+    for (QWidget* bar : {static_cast<QWidget*>(m_bar.data()), static_cast<QWidget*>(m_toolbar.data())})
+        if (bar && bar->isVisible())
+            fades.append(bar->geometry());
+    overlay->setFadeRects(fades);
+    m_transition = overlay;
+    overlay->start();
 }
 
 void NavigationController::detachView(ViewController* screen) {

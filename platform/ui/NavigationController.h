@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/NavigationBar.h"
 #include "ui/Toolbar.h"
+#include "ui/TransitionOverlay.h"
 #include "ui/ViewController.h"
 
 #include <QStackedLayout>
@@ -67,12 +68,14 @@ class NavigationController : public ViewController {
     void showTop();
     void refreshBars();
     void detachView(ViewController* screen);
+    void drawTransition(const QPixmap& before, TransitionOverlay::Kind kind);
 
     std::vector<Entry> m_stack;
     QPointer<NavigationBar> m_bar;
     QPointer<Toolbar> m_toolbar;
     QPointer<QWidget> m_content;
     QStackedLayout* m_contentLayout = nullptr;
+    QPointer<TransitionOverlay> m_transition;
     bool m_barHidden = false;
     bool m_toolbarHidden = true;
 };

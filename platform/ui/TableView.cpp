@@ -238,9 +238,13 @@ void TableView::layoutVisible() {
     }
     for (const Section& section : m_sections) {
         if (QWidget* header = section.headerView) {
-            header->setGeometry(0, section.top - m_offset, viewport()->width(), section.headerHeight);
-            header->setVisible(section.headerHeight > 0 && section.top < bottom &&
-                               section.top + section.headerHeight > top);
+            const int y = headerViewTop(section);
+            header->setGeometry(0, y, viewport()->width(), section.headerHeight);
+            const bool shown = section.headerHeight > 0 && y < viewport()->height() && y + section.headerHeight > 0;
+            header->setVisible(shown);
+            // A pinned header lies over the rows scrolling under it.
+            if (shown && m_style == Style::Plain)
+                header->raise();
         }
         if (QWidget* footer = section.footerView) {
             const int y = section.bottom - section.footerHeight;
@@ -626,6 +630,23 @@ void TableView::scrollContentsBy(int, int) {
     applyOffset(verticalScrollBar()->value(), true);
 }
 
+int TableView::headerViewTop(const Section& section) const {
+    const int natural = section.top - m_offset;
+    if (m_style != Style::Plain)
+        return natural;
+    // Plain lists keep the header at the top while its section passes under it, until the
+    // section's end pushes it up.
+    const int pushed = section.bottom - section.footerHeight - section.headerHeight - m_offset;
+    return qMax(natural, qMin(0, pushed));
+}
+
+bool TableView::isOnHeaderView(const QPoint& pos) const {
+    for (const Section& section : m_sections)
+        if (section.headerView && section.headerView->isVisible() && section.headerView->geometry().contains(pos))
+            return true;
+    return false;
+}
+
 bool TableView::viewportEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -663,7 +684,7 @@ bool TableView::viewportEvent(QEvent* event) {
             endDragging();
             return true;
         }
-        if ((pos - m_pressPos).manhattanLength() <= kTapSlop)
+        if ((pos - m_pressPos).manhattanLength() <= kTapSlop && !isOnHeaderView(pos))
             if (const auto ip = indexPathForRowAtPoint(pos + QPoint(0, m_offset))) {
                 const QRect r = rectForRowAtIndexPath(*ip);
                 if (pos.x() > r.right() - 36 && cellForRowAtIndexPath(*ip) &&

@@ -130,6 +130,9 @@ class TableView : public QAbstractScrollArea {
 
     void rebuildLayout();
     void layoutVisible();
+    // Where a section's header view sits in the viewport: pinned at the top in plain lists.
+    int headerViewTop(const Section& section) const;
+    bool isOnHeaderView(const QPoint& pos) const;
     TableViewCell* makeCell(const IndexPath& indexPath);
     void enqueue(TableViewCell* cell);
     void configure(TableViewCell* cell, const IndexPath& indexPath);

@@ -2,6 +2,7 @@
 
 #include "ui/Animation.h"
 #include "ui/NavigationController.h"
+#include "ui/TransitionOverlay.h"
 #include "ui/Window.h"
 
 #include <QPalette>
@@ -232,16 +233,21 @@ void ViewController::present(ViewController* screen, std::unique_ptr<ViewControl
     while (presenter->m_presented)
         presenter = presenter->m_presented;
     const QList<ViewController*> before = visibleChain();
+    Window* window = Window::keyWindow();
+    const bool drawn = !before.isEmpty() && TransitionOverlay::wanted(animated, window);
+    const QPixmap picture = drawn ? window->grab() : QPixmap();
     if (owned)
         owned->setParent(nullptr);
     presenter->m_presented = screen;
     presenter->m_ownedPresented = std::move(owned);
     screen->m_presenting = presenter;
     screen->view();
-    if (Window* window = Window::keyWindow())
+    if (window)
         window->addPresentationLayer(screen);
     const QList<ViewController*> after = before.isEmpty() ? QList<ViewController*>{} : coveredChain();
     transition(before, after, animated, std::move(completion));
+    if (drawn && window)
+        window->drawPresentation(screen, picture);
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
@@ -260,6 +266,9 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
         return;
     }
     const QList<ViewController*> before = presenter->visibleChain();
+    Window* window = Window::keyWindow();
+    const bool drawn = !before.isEmpty() && TransitionOverlay::wanted(animated, window);
+    const QPixmap picture = drawn ? window->grab() : QPixmap();
     // Unlink the whole chain above the presenter, collecting what it owned.
     std::vector<std::unique_ptr<ViewController>> released;
     QList<ViewController*> removed;
@@ -272,7 +281,11 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
         vc->m_presented = nullptr;
         released.push_back(std::move(vc->m_ownedPresented));
     }
-    if (Window* window = Window::keyWindow())
+    // A single sheet fades out by itself; anything else slides down as one picture.
+    QRect sheetRect;
+    const QPixmap sheet =
+        drawn && removed.size() == 1 ? window->sheetPicture(removed.first(), &sheetRect) : QPixmap();
+    if (window)
         for (ViewController* vc : removed)
             window->removePresentationLayer(vc);
     const QList<ViewController*> after =
@@ -286,6 +299,8 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
         if (completion)
             completion();
     });
+    if (drawn && window)
+        window->drawDismissal(picture, sheet, sheetRect);
 }
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Color.h"
+#include "ui/TransitionOverlay.h"
 
 #include <QKeySequence>
 #include <QPainter>
@@ -15,6 +16,7 @@ namespace ui {
 namespace {
 QPointer<Window> g_keyWindow;
 constexpr QSize kFormSheet(540, 620);
+const QColor kSheetDim(0, 0, 0, 110);
 } // namespace
 
 Window::Window(QWidget* parent) : QWidget(parent) {
@@ -152,7 +154,7 @@ void Window::addPresentationLayer(ViewController* screen) {
     if (screen->effectivePresentationStyle() == ViewController::PresentationStyle::FormSheet) {
         widget->setAutoFillBackground(true);
         QPalette palette = widget->palette();
-        palette.setColor(QPalette::Window, QColor(0, 0, 0, 110));
+        palette.setColor(QPalette::Window, kSheetDim);
         widget->setPalette(palette);
         layer.sheet = new QWidget(widget);
         host = layer.sheet;
@@ -180,6 +182,61 @@ void Window::removePresentationLayer(ViewController* screen) {
         m_layers.removeAt(i);
         return;
     }
+}
+
+const Window::Layer* Window::layerOf(const ViewController* screen) const {
+    for (const Layer& layer : m_layers)
+        if (layer.screen == screen)
+            return &layer;
+    return nullptr;
+}
+
+void Window::drawPresentation(ViewController* screen, const QPixmap& before) {
+    const Layer* layer = layerOf(screen);
+    if (!layer || !layer->widget)
+        return;
+    delete m_transition.data();
+    TransitionOverlay::settleLayouts();
+    TransitionOverlay* overlay = nullptr;
+    if (layer->sheet) {
+        QRect where;
+        QPixmap sheet = sheetPicture(screen, &where);
+        overlay = new TransitionOverlay(TransitionOverlay::Kind::SheetIn, before, QPixmap(), this);
+        overlay->setSheet(std::move(sheet), where, contentRect(), kSheetDim);
+    } else {
+        overlay = new TransitionOverlay(TransitionOverlay::Kind::SlideUp, before, grab(), this);
+        overlay->setMovingTop(contentRect().top());
+        if (contentRect().top() > 0)
+            overlay->setFadeRects({QRect(0, 0, width(), contentRect().top())});
+    }
+    m_transition = overlay;
+    overlay->start();
+}
+
+QPixmap Window::sheetPicture(ViewController* screen, QRect* where) const {
+    const Layer* layer = layerOf(screen);
+    if (!layer || !layer->sheet || !layer->widget)
+        return {};
+    if (where)
+        *where = QRect(layer->widget->mapTo(this, layer->sheet->pos()), layer->sheet->size());
+    return layer->sheet->grab();
+}
+
+void Window::drawDismissal(const QPixmap& before, const QPixmap& sheet, const QRect& sheetRect) {
+    delete m_transition.data();
+    TransitionOverlay::settleLayouts();
+    TransitionOverlay* overlay = nullptr;
+    if (!sheet.isNull()) {
+        overlay = new TransitionOverlay(TransitionOverlay::Kind::SheetOut, grab(), QPixmap(), this);
+        overlay->setSheet(sheet, sheetRect, contentRect(), kSheetDim);
+    } else {
+        overlay = new TransitionOverlay(TransitionOverlay::Kind::SlideDown, before, grab(), this);
+        overlay->setMovingTop(contentRect().top());
+        if (contentRect().top() > 0)
+            overlay->setFadeRects({QRect(0, 0, width(), contentRect().top())});
+    }
+    m_transition = overlay;
+    overlay->start();
 }
 
 void Window::addOverlay(QWidget* overlay) {

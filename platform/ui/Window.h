@@ -65,6 +65,11 @@ class Window : public QWidget {
     // Used by ViewController when presenting and dismissing.
     void addPresentationLayer(ViewController* screen);
     void removePresentationLayer(ViewController* screen);
+    // Drawn motion of a presentation or dismissal that has already happened, from the
+    // window's picture before it. A sheet's picture is taken before its layer goes.
+    void drawPresentation(ViewController* screen, const QPixmap& before);
+    QPixmap sheetPicture(ViewController* screen, QRect* where) const;
+    void drawDismissal(const QPixmap& before, const QPixmap& sheet, const QRect& sheetRect);
 
   protected:
     void resizeEvent(QResizeEvent*) override;
@@ -85,6 +90,7 @@ class Window : public QWidget {
     void restack();
     void placeRoot();
     bool canPresentAboveAll(ViewController* screen) const;
+    const Layer* layerOf(const ViewController* screen) const;
 
     QPointer<ViewController> m_root;
     std::unique_ptr<ViewController> m_ownedRoot;
@@ -92,6 +98,7 @@ class Window : public QWidget {
     QWidget* m_rootHost = nullptr;
     QList<Layer> m_layers;
     QList<QPointer<QWidget>> m_overlays;
+    QPointer<QWidget> m_transition;
     Image m_background;
     bool m_statusBarHidden = false;
 };

@@ -4,6 +4,7 @@
 #include "ui/TableView.h"
 
 #include <QLabel>
+#include <QTest>
 
 using ui::IndexPath;
 using ui::TableView;
@@ -156,6 +157,50 @@ TEST_F(Tables, RowAtPointAndRowRectangleAgree) {
     }
     EXPECT_FALSE(table.indexPathForRowAtPoint(table.rectForHeaderInSection(1).center()));
     EXPECT_FALSE(table.indexPathForRowAtPoint(QPoint(10, table.contentHeight() + 5)));
+}
+
+// Plain lists pin the header of the section passing under the top edge, until the next
+// header pushes it up; grouped lists scroll headers with their rows.
+TEST_F(Tables, PlainHeadersStayPinnedUntilTheNextOnePushesThemUp) {
+    listing.folders = QStringList(10, QStringLiteral("Folder"));
+    make(40, 700);
+    table.show();
+    ASSERT_EQ(table.rowHeight(), 54);
+    ASSERT_EQ(table.rectForHeaderInSection(0).height(), 26);
+    struct Case {
+        int offset;
+        int header0; // on-screen top; INT_MIN: hidden
+        int header1;
+    };
+    const Case cases[] = {
+        {0, 0, 566},              // nothing scrolled
+        {100, 0, 466},            // section 0 under its pinned header
+        {550, -10, 16},           // section 1's header pushes it up
+        {700, INT_MIN, 0},        // section 1's header pinned in its place
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        table.setContentOffset(QPoint(0, c.offset));
+        const QWidget* h0 = table.headerViewForSection(0);
+        const QWidget* h1 = table.headerViewForSection(1);
+        EXPECT_EQ(h0->isHidden() ? INT_MIN : h0->y(), c.header0);
+        EXPECT_EQ(h1->isHidden() ? INT_MIN : h1->y(), c.header1);
+        EXPECT_EQ(table.rectForHeaderInSection(1).top(), 566) << "content coordinates do not move";
+    }
+
+    // A tap on the pinned header selects nothing; just below it, the row under the finger.
+    table.setContentOffset(QPoint(0, 100));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, QPoint(100, 10));
+    EXPECT_TRUE(listing.events.filter("select").isEmpty());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, QPoint(100, 40));
+    EXPECT_EQ(listing.events.filter("select"), QStringList{"select 0.2"});
+
+    TableView grouped(TableView::Style::Grouped);
+    grouped.resize(320, 400);
+    grouped.setDataSource(&listing);
+    grouped.setDelegate(&listing);
+    grouped.setContentOffset(QPoint(0, 100));
+    EXPECT_EQ(grouped.headerViewForSection(0)->y(), grouped.rectForHeaderInSection(0).top() - 100);
 }
 
 struct Refresher : Listing, ui::PullToRefreshHeaderDelegate {
