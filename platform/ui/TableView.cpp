@@ -240,7 +240,8 @@ void TableView::layoutVisible() {
         if (QWidget* header = section.headerView) {
             const int y = headerViewTop(section);
             header->setGeometry(0, y, viewport()->width(), section.headerHeight);
-            const bool shown = section.headerHeight > 0 && y < viewport()->height() && y + section.headerHeight > 0;
+            const bool shown =
+                section.headerHeight > 0 && y < viewport()->height() && y + section.headerHeight > 0;
             header->setVisible(shown);
             // A pinned header lies over the rows scrolling under it.
             if (shown && m_style == Style::Plain)
@@ -642,7 +643,8 @@ int TableView::headerViewTop(const Section& section) const {
 
 bool TableView::isOnHeaderView(const QPoint& pos) const {
     for (const Section& section : m_sections)
-        if (section.headerView && section.headerView->isVisible() && section.headerView->geometry().contains(pos))
+        if (section.headerView && section.headerView->isVisible() &&
+            section.headerView->geometry().contains(pos))
             return true;
     return false;
 }

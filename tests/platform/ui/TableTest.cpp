@@ -173,10 +173,10 @@ TEST_F(Tables, PlainHeadersStayPinnedUntilTheNextOnePushesThemUp) {
         int header1;
     };
     const Case cases[] = {
-        {0, 0, 566},              // nothing scrolled
-        {100, 0, 466},            // section 0 under its pinned header
-        {550, -10, 16},           // section 1's header pushes it up
-        {700, INT_MIN, 0},        // section 1's header pinned in its place
+        {0, 0, 566},       // nothing scrolled
+        {100, 0, 466},     // section 0 under its pinned header
+        {550, -10, 16},    // section 1's header pushes it up
+        {700, INT_MIN, 0}, // section 1's header pinned in its place
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
