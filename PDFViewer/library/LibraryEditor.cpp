@@ -24,94 +24,13 @@ bool isPdf(const QString& path) {
     return FileOps::pathExtension(path).toLower() == QLatin1String("pdf");
 }
 
-bool fail(QString* error, const QString& what, int err) {
-    if (error)
-        *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(err));
-    return false;
-}
-
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-bool copyFile(const QByteArray& from, const QByteArray& to, mode_t mode, QString* error) {
-    const Fd in(::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (in.fd < 0)
-        return fail(error, QFile::decodeName(from), errno);
-    const Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777));
-    if (out.fd < 0)
-        return fail(error, QFile::decodeName(to), errno);
-    // The kernel copies where it can; plain reads and writes otherwise.
-    bool kernel = true;
-    for (;;) {
-        ssize_t n = kernel ? ::copy_file_range(in.fd, nullptr, out.fd, nullptr, 1 << 30, 0) : 0;
-        if (kernel && n < 0 &&
-            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-            kernel = false;
-            continue;
-        }
-        if (!kernel) {
-            static thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
-            n = ::read(in.fd, buffer.data(), size_t(buffer.size()));
-            for (ssize_t done = 0; n > 0 && done < n;) {
-                const ssize_t w = ::write(out.fd, buffer.constData() + done, size_t(n - done));
-                if (w < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    return fail(error, QFile::decodeName(to), errno);
-                }
-                done += w;
-            }
-        }
-        if (n == 0)
-            return true;
-        if (n < 0 && errno != EINTR)
-            return fail(error, QFile::decodeName(kernel ? to : from), errno);
-    }
-}
-
-// Copies a file, a link (as a link) or a folder tree; refuses pipes, sockets and devices,
-// which a copy would hang on or misread.
-bool copyTree(const QString& fromPath, const QString& toPath, QString* error) {
-    const QByteArray from = QFile::encodeName(fromPath), to = QFile::encodeName(toPath);
-    struct stat st;
-    if (::lstat(from.constData(), &st) != 0)
-        return fail(error, fromPath, errno);
-    if (S_ISREG(st.st_mode))
-        return copyFile(from, to, st.st_mode, error);
-    if (S_ISLNK(st.st_mode)) {
-        QByteArray target(4096, Qt::Uninitialized);
-        const ssize_t n = ::readlink(from.constData(), target.data(), size_t(target.size()));
-        if (n < 0 || ::symlink(target.left(n).constData(), to.constData()) != 0)
-            return fail(error, toPath, errno);
-        return true;
-    }
-    if (!S_ISDIR(st.st_mode))
-        return fail(error, fromPath, ENOTSUP);
-    if (::mkdir(to.constData(), (st.st_mode & 07777) | S_IRWXU) != 0)
-        return fail(error, toPath, errno);
-    const QStringList names =
-        QDir(fromPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        if (!copyTree(fromPath + QLatin1Char('/') + name, toPath + QLatin1Char('/') + name, error))
-            return false;
-    ::chmod(to.constData(), st.st_mode & 07777);
-    return true;
-}
-
 // Makes what was written in `folder`'s file system durable before an old item is given up.
 void flush(const QString& folder) {
-    const Fd fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.fd >= 0)
-        ::syncfs(fd.fd);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
 }
 
 QStringList pdfsIn(const QString& path) {
@@ -220,7 +139,7 @@ bool LibraryEditor::copyReplacing(const QString& source, const QString& target, 
     // The copy is made under a hidden name, so a partial copy never takes the target's place.
     const QString folder = FileOps::deletingLastPathComponent(target);
     const QString staged = stagingPath(folder);
-    if (!copyTree(source, staged, error)) {
+    if (!FileOps::copyRecursively(source, staged, error)) {
         FileOps::removeRecursively(staged);
         return false;
     }

@@ -39,7 +39,7 @@ QString sysError(int err) { return QString::fromLocal8Bit(strerror(err)); }
 // Copies one regular file in the kernel where it can, keeping its mode and times.
 // The new file is made exclusively, so nothing existing is ever overwritten.
 bool copyFile(const QByteArray& src, const QByteArray& dst, const struct stat& st, QString* error, const QString& name) {
-    const int in = open(src.constData(), O_RDONLY | O_CLOEXEC);
+    const int in = open(src.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) {
         setError(error, sysError(errno));
         return false;
@@ -242,7 +242,8 @@ bool FileOps::copyRecursively(const QString& from, const QString& to, QString* e
         return true;
     }
     if (S_ISDIR(st.st_mode)) {
-        if (mkdir(dst.constData(), st.st_mode & 07777) != 0) {
+        // Writable while it fills, then the source's own mode (a read-only folder copies too).
+        if (mkdir(dst.constData(), (st.st_mode & 07777) | S_IRWXU) != 0) {
             setError(error, sysError(errno));
             return false;
         }
@@ -251,6 +252,7 @@ bool FileOps::copyRecursively(const QString& from, const QString& to, QString* e
         for (const QString& n : names)
             if (!copyRecursively(from + QLatin1Char('/') + n, to + QLatin1Char('/') + n, error))
                 return false;
+        chmod(dst.constData(), st.st_mode & 07777);
         return true;
     }
     if (!S_ISREG(st.st_mode)) {
