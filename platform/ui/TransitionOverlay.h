@@ -40,6 +40,8 @@ class TransitionOverlay : public QWidget {
 
     void start();
     double progress() const { return m_progress; }
+    // The running animation (real time); it deletes the overlay when it finishes.
+    QVariantAnimation* animation() const { return m_animation; }
     Kind kind() const { return m_kind; }
 
   protected:

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 using ui::NavigationController;
 using ui::TransitionOverlay;
@@ -60,18 +61,26 @@ class Transitions : public UiTest {
 
     TransitionOverlay* overlay() const { return window->findChild<TransitionOverlay*>(); }
 
-    // Runs real time until a transition is drawn about halfway (bounded).
+    // Holds a transition about halfway, so its picture can be checked however busy the
+    // machine is; it runs on by itself once resumed.
     TransitionOverlay* midway() const {
-        const bool reached = QTest::qWaitFor(
-            [this] {
-                TransitionOverlay* o = overlay();
-                return o && o->progress() > 0.25 && o->progress() < 0.75;
-            },
-            3000);
-        return reached ? overlay() : nullptr;
+        TransitionOverlay* drawn = overlay();
+        if (!drawn || drawn->animation()->state() != QAbstractAnimation::Running)
+            return nullptr;
+        QVariantAnimation* animation = drawn->animation();
+        animation->pause();
+        for (int ms = 0; ms <= TransitionOverlay::kDurationMs; ms += 5) {
+            animation->setCurrentTime(ms);
+            if (animation->currentValue().toDouble() >= 0.45)
+                break;
+        }
+        return drawn;
     }
-    // Lets the drawing end by itself; the screens' own state never waits for it.
+    // Lets the drawing end by itself in real time (bounded); the screens' own state never
+    // waits for it.
     bool drawingEnds() const {
+        if (TransitionOverlay* drawn = overlay())
+            drawn->animation()->resume();
         return QTest::qWaitFor([this] { return overlay() == nullptr; }, 3000);
     }
 
