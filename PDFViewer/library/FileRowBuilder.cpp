@@ -27,7 +27,7 @@ bool isLandscapeWidth(int width) {
 // The detail column: further right on a landscape phone, pulled in on a portrait phone so
 // the size stays clear of the disclosure mark.
 int detailColumn(int width) {
-    return width == 480 ? 300 : std::min(230, width - 112);
+    return width == 480 ? 300 : std::min(230, width - 118);
 }
 } // namespace
 

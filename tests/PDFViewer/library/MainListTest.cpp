@@ -247,6 +247,9 @@ TEST_F(MainListTest, ScreenshotsOfTheRootList) {
         TestClock::advance(1);
         EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/" + name));
     }
+    list().tableViewFilesndFolder->setContentOffset(QPoint(0, 200));
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/mainlist-iphone-scrolled.png"));
+    list().tableViewFilesndFolder->setContentOffset(QPoint(0, 0));
     list().ToolbarButton(MTViewController::Sort);
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/mainlist-iphone-sort.png"));
 }
