@@ -19,11 +19,7 @@ PdfBookmarksPanel::PdfBookmarksPanel(QWidget* parent)
                        "QListWidget::item { padding: 9px 6px; border-bottom: 1px solid #e5e5ea; }"
                        "QListWidget::item:selected { background: rgba(26,111,216,0.14); color: black; }") +
         ViewerStyle::scrollBarStyleSheet());
-    m_empty->setText(fnd::Localized::string(QStringLiteral("pdfviewer_noBookmarks")));
-    m_empty->setWordWrap(true);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 24px;")
-                               .arg(ViewerStyle::secondaryText().name()));
+    ViewerStyle::styleEmptyNotice(m_empty, fnd::Localized::string(QStringLiteral("pdfviewer_noBookmarks")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);

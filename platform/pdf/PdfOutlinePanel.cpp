@@ -54,11 +54,7 @@ PdfOutlinePanel::PdfOutlinePanel(QPdfDocument* document, QWidget* parent)
                        "QTreeView::item { padding: 7px 4px; }"
                        "QTreeView::item:selected { background: rgba(26,111,216,0.14); color: black; }") +
         ViewerStyle::scrollBarStyleSheet());
-    m_empty->setText(fnd::Localized::string(QStringLiteral("pdfviewer_noOutline")));
-    m_empty->setWordWrap(true);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 24px;")
-                               .arg(ViewerStyle::secondaryText().name()));
+    ViewerStyle::styleEmptyNotice(m_empty, fnd::Localized::string(QStringLiteral("pdfviewer_noOutline")));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "pdf/ViewerStyle.h"
 
+#include <QLabel>
+
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -61,6 +63,13 @@ QString ViewerStyle::scrollBarStyleSheet() {
 QString ViewerStyle::cardStyleSheet(const QString& objectName) {
     return QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
         .arg(objectName, barLine().name());
+}
+
+void ViewerStyle::styleEmptyNotice(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 24px;").arg(secondaryText().name()));
 }
 
 } // namespace pdf

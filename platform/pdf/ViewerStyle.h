@@ -7,6 +7,8 @@ class QAbstractButton;
 class QAction;
 class QWidget;
 
+class QLabel;
+
 namespace pdf {
 
 // The look shared by the document viewer and the previewer: bar colours, the tint,
@@ -24,6 +26,8 @@ struct ViewerStyle {
     static QString buttonStyleSheet();
     // Slim scroll bars for lists inside panels.
     static QString scrollBarStyleSheet();
+    // The centred grey notice a panel shows when it has nothing to list.
+    static void styleEmptyNotice(QLabel* label, const QString& text);
     // A rounded floating card for panels.
     static QString cardStyleSheet(const QString& objectName);
 };
