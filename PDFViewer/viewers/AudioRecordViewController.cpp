@@ -527,12 +527,15 @@ void AudioRecordViewController::recorderEncodeError(media::AudioRecorder&, const
         btnRecordClicked();
 }
 
-void AudioRecordViewController::playerFinished(media::AudioPlayer&, bool) {
+void AudioRecordViewController::playerFinished(media::AudioPlayer& player, bool success) {
     fnd::RunLoop::cancel(this, kProgressTag);
     isPlaying = false;
     setPlayImage(kPlayImage);
     playView->hide();
     progressBar->setProgress(0);
+    // No speaker, or one that went away: say so rather than stop without a word.
+    if (!success && !player.lastError().isEmpty())
+        showAlert(key("audio_play_failed_title"), player.lastError(), QStringLiteral("OK"));
 }
 
 void AudioRecordViewController::playerDecodeError(media::AudioPlayer&, const QString& error) {

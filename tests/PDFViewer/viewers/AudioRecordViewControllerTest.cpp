@@ -306,8 +306,16 @@ TEST_F(AudioRecordViewControllerTest, RecordingAgainAsksBeforeReplacingTheTake) 
     EXPECT_EQ(buttons(), "stop | pause | save (off)");
     EXPECT_EQ(screen.lblRecordTime->text(), "00:00:00") << "a new take starts its clock at zero";
     TestClock::advance(1);
+    tapPlay(); // pause, then stop while paused
     tapRecord();
     EXPECT_NEAR(framesIn(take()), 44100, 64);
+    EXPECT_EQ(buttons(), "record | play | save");
+
+    tapRecord();
+    UiDriver::tapAlert(1);
+    TestClock::runPending();
+    tapPlay();
+    EXPECT_EQ(buttons(), "stop | resume | save (off)") << "the first tap of a new take pauses it";
 }
 
 TEST_F(AudioRecordViewControllerTest, WhenRecordingCannotStartTheScreenIsAsBefore) {
@@ -381,6 +389,30 @@ TEST_F(AudioRecordViewControllerTest, ATakeThatCannotBeReadLeavesPlayDisabled) {
     screen.btnPlaybtnClicked();
     EXPECT_FALSE(screen.isPlaying);
     EXPECT_FALSE(screen.playView->isVisible());
+}
+
+TEST_F(AudioRecordViewControllerTest, PlaybackWithoutASpeakerSaysSo) {
+    AudioRecordViewController& screen = open();
+    recordTake(1);
+    backend.outputStartError = "No speaker is available.";
+    tapPlay();
+    TestClock::runPending();
+    EXPECT_EQ(alertTitle(), key("audio_play_failed_title"));
+    EXPECT_EQ(UiDriver::alert()->message(), "No speaker is available.");
+    EXPECT_FALSE(screen.playView->isVisible());
+    EXPECT_EQ(buttons(), "record | play | save");
+
+    // A speaker that goes away mid-take is reported too.
+    UiDriver::tapAlert(0);
+    backend.outputStartError.clear();
+    tapPlay();
+    TestClock::advance(0.3);
+    ASSERT_NE(backend.lastOutput(), nullptr);
+    backend.lastOutput()->fail("unplugged");
+    TestClock::runPending();
+    EXPECT_EQ(alertTitle(), key("audio_play_failed_title"));
+    EXPECT_FALSE(screen.isPlaying);
+    EXPECT_EQ(buttons(), "record | play | save");
 }
 
 TEST_F(AudioRecordViewControllerTest, LeavingMidRecordingLeavesACompleteTake) {
