@@ -589,6 +589,9 @@ bool AudioRecordViewController::saveFileToDoc(const QString& name) {
 }
 
 void AudioRecordViewController::dismiss() {
+    // A start still waiting for the loading view must not record behind a closed screen.
+    fnd::RunLoop::cancel(this, kStartTag);
+    hideLoading();
     stopTimer();
     stopMeter();
     isRecording = false;

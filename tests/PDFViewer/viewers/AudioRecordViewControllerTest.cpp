@@ -152,6 +152,8 @@ TEST_F(AudioRecordViewControllerTest, RecordPausePlayAndSaveByDate) {
     EXPECT_EQ(facts.value("sample_rate"), "44100");
     EXPECT_EQ(facts.value("channels"), "2");
     EXPECT_NEAR(facts.value("duration").toDouble(), 63.0, 0.01);
+    EXPECT_TRUE(UiDriver::rows(*rootList().tableViewFilesndFolder).join("\n").contains(name + ".caf"))
+        << "the list shows the new recording";
 }
 
 TEST_F(AudioRecordViewControllerTest, AutomaticNamesAndTimeTexts) {
@@ -281,6 +283,18 @@ TEST_F(AudioRecordViewControllerTest, CancelAsksAboutAnUnsavedTake) {
         UiDriver::flushDeletes();
         TestClock::advance(1);
     }
+}
+
+TEST_F(AudioRecordViewControllerTest, CancelWhileRecordingIsStartingRecordsNothing) {
+    AudioRecordViewController& screen = open();
+    screen.btnRecord->click();
+    EXPECT_TRUE(DisplayProbe::busyPanelShowing());
+    screen.btnCancel->tap();
+    TestClock::advance(2);
+    EXPECT_FALSE(DisplayProbe::busyPanelShowing());
+    EXPECT_TRUE(driver().modalStack().isEmpty());
+    EXPECT_FALSE(QFile::exists(take()));
+    EXPECT_EQ(backend.lastInput(), nullptr);
 }
 
 TEST_F(AudioRecordViewControllerTest, RecordingAgainAsksBeforeReplacingTheTake) {
