@@ -242,10 +242,8 @@ void AudioRecordViewController::setPlayImage(const QString& name) {
 }
 
 void AudioRecordViewController::setRecordImage(const QString& name) {
-    if (btnRecord) {
+    if (btnRecord)
         btnRecord->setImage(ui::Image::named(name));
-        btnRecord->setAccessibleName(name);
-    }
 }
 
 // --- Record ---
