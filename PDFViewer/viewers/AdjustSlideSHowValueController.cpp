@@ -7,7 +7,8 @@
 
 #include <QVBoxLayout>
 
-AdjustSlideSHowValueController::AdjustSlideSHowValueController(QObject* parent) : ui::ViewController(parent) {}
+AdjustSlideSHowValueController::AdjustSlideSHowValueController(QObject* parent)
+    : ui::ViewController(parent) {}
 
 void AdjustSlideSHowValueController::loadView() {
     auto* view = new QWidget;
@@ -37,8 +38,9 @@ QString AdjustSlideSHowValueController::key() const {
     return AdjustTypes == 0 ? SlideShowSettings::kTime : SlideShowSettings::kTransition;
 }
 
-ui::TableViewCell* AdjustSlideSHowValueController::tableViewCellForRowAtIndexPath(ui::TableView*,
-                                                                                  const ui::IndexPath& indexPath) {
+ui::TableViewCell*
+AdjustSlideSHowValueController::tableViewCellForRowAtIndexPath(ui::TableView*,
+                                                               const ui::IndexPath& indexPath) {
     auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, QStringLiteral("cell"));
     cell->textLabel()->setText(arrTemp.value(indexPath.row));
     const QString stored = fnd::SettingsStore::standard().stringForKey(key());
@@ -48,7 +50,8 @@ ui::TableViewCell* AdjustSlideSHowValueController::tableViewCellForRowAtIndexPat
     return cell;
 }
 
-void AdjustSlideSHowValueController::tableViewDidSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath) {
+void AdjustSlideSHowValueController::tableViewDidSelectRowAtIndexPath(ui::TableView*,
+                                                                      const ui::IndexPath& indexPath) {
     // Stored without writing the file: the settings list reads it back in this process.
     fnd::SettingsStore::standard().setString(key(), arrValue.value(indexPath.row));
     if (auto* nav = navigationController())

@@ -25,7 +25,8 @@ class AdjustSlideSHowValueController : public ui::ViewController,
     QPointer<ui::TableView> tblView;
 
     int tableViewNumberOfRowsInSection(ui::TableView*, int) override { return int(arrValue.size()); }
-    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                      const ui::IndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
 

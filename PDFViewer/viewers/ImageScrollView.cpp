@@ -61,9 +61,13 @@ void ImageScrollView::displayImage(const QImage& image, const QSize& fullSize, c
     layoutSubviews();
 }
 
-void ImageScrollView::clear() { displayImage({}, {}); }
+void ImageScrollView::clear() {
+    displayImage({}, {});
+}
 
-QString ImageScrollView::notice() const { return m_notice->isVisible() ? m_notice->text() : QString(); }
+QString ImageScrollView::notice() const {
+    return m_notice->isVisible() ? m_notice->text() : QString();
+}
 
 void ImageScrollView::setMaxMinZoomScalesForCurrentBounds() {
     // No picture or no size yet: nothing to divide by.
@@ -135,7 +139,9 @@ void ImageScrollView::restoreCenterPoint(const QPointF& oldCenter, double oldSca
     setContentOffset(inContent - QPointF(width() / 2.0, height() / 2.0));
 }
 
-QRect ImageScrollView::imageFrame() const { return m_imageView->geometry(); }
+QRect ImageScrollView::imageFrame() const {
+    return m_imageView->geometry();
+}
 
 void ImageScrollView::layoutSubviews() {
     const QSizeF content = contentSize();

@@ -115,13 +115,16 @@ void ImageViewController::loadView() {
     btnNextImage->onTap = [this](ui::BarButtonItem*) { loadNextImage(); };
     btnDelete = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Trash, this);
     btnDelete->onTap = [this](ui::BarButtonItem* item) { deleteImageClicked(item); };
-    const auto flexible = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
+    const auto flexible = [this] {
+        return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
+    };
     const auto fixed = [this] {
         auto* space = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FixedSpace, this);
         space->setWidth(24);
         return space;
     };
-    bottomView->setItems({btnAction, flexible(), btnBack, fixed(), btnPlay, fixed(), btnNextImage, flexible(), btnDelete});
+    bottomView->setItems(
+        {btnAction, flexible(), btnBack, fixed(), btnPlay, fixed(), btnNextImage, flexible(), btnDelete});
     setView(root);
 }
 
@@ -131,7 +134,8 @@ void ImageViewController::viewDidLoad() {
     m_tap->addToView(pagingScrollView);
     m_tap->onAction = [this](ui::GestureRecognizer*) {
         // Wait for a possible second tap, which zooms instead.
-        fnd::RunLoop::after(this, kSingleTapDelay, [this] { handleTapGest(); }, QStringLiteral("singleTap"));
+        fnd::RunLoop::after(
+            this, kSingleTapDelay, [this] { handleTapGest(); }, QStringLiteral("singleTap"));
     };
     appDelegate = MTAppDelegate::shared();
     // A stale flag of an earlier viewer must not shift this one's centring.
@@ -284,7 +288,8 @@ void ImageViewController::configurePage(ImageScrollView* page, int index) {
     page->setPath(arrImgCount.value(index));
     page->setGeometry(frameForPageAtIndex(index));
     if (const imaging::DecodedImage* decoded = m_prefetcher->image(page->path()))
-        page->displayImage(decoded->image, decoded->fullSize, decoded->isValid() ? QString() : ImageScrollView::kUnreadableNotice);
+        page->displayImage(decoded->image, decoded->fullSize,
+                           decoded->isValid() ? QString() : ImageScrollView::kUnreadableNotice);
     else
         page->clear();
 }
@@ -312,17 +317,22 @@ void ImageViewController::showDecoded(const imaging::DecodedImage& decoded) {
                                decoded.isValid() ? QString() : ImageScrollView::kUnreadableNotice);
 }
 
-void ImageViewController::finishDecoding() { m_prefetcher->waitForPending(); }
+void ImageViewController::finishDecoding() {
+    m_prefetcher->waitForPending();
+}
 
 // --- Scrolling ----------------------------------------------------------------------------
 
-void ImageViewController::scrollViewDidScroll() { tilePages(); }
+void ImageViewController::scrollViewDidScroll() {
+    tilePages();
+}
 
 void ImageViewController::scrollViewDidEndDecelerating() {
     const int count = int(arrImgCount.size());
     // The page that fills the pager once it has settled.
     if (pagingScrollView && pagingScrollView->width() > 0 && count > 0) {
-        const int settled = qBound(0, pagingScrollView->contentOffset().x() / pagingScrollView->width(), count - 1);
+        const int settled =
+            qBound(0, pagingScrollView->contentOffset().x() / pagingScrollView->width(), count - 1);
         if (visiblePageForIndex(settled))
             imgTag = settled;
     }
@@ -348,8 +358,9 @@ void ImageViewController::updateTitle() {
     // The bar sizes its title view from the text.
     m_barItem.setTitle(lblTitle->text());
     if (lblCounter)
-        lblCounter->setText(arrImgCount.isEmpty() ? QString()
-                                                  : QStringLiteral("%1 of %2").arg(imgTag + 1).arg(arrImgCount.size()));
+        lblCounter->setText(arrImgCount.isEmpty()
+                                ? QString()
+                                : QStringLiteral("%1 of %2").arg(imgTag + 1).arg(arrImgCount.size()));
 }
 
 // --- Previous, next, back -----------------------------------------------------------------
@@ -370,8 +381,9 @@ void ImageViewController::loadPreviousImage() {
     btnNextImage->setEnabled(true);
     btnBack->setEnabled(imgTag != 0);
     updateTitle();
-    addTransition({QString::fromLatin1(ui::LayerTransition::kPush), QString::fromLatin1(ui::LayerTransition::kFromLeft),
-                   0.7, QString::fromLatin1(ui::LayerTransition::kEaseOut), QStringLiteral("animation")},
+    addTransition({QString::fromLatin1(ui::LayerTransition::kPush),
+                   QString::fromLatin1(ui::LayerTransition::kFromLeft), 0.7,
+                   QString::fromLatin1(ui::LayerTransition::kEaseOut), QStringLiteral("animation")},
                   before);
 }
 
@@ -386,8 +398,9 @@ void ImageViewController::loadNextImage() {
     btnBack->setEnabled(true);
     btnNextImage->setEnabled(imgTag + 1 != count);
     updateTitle();
-    addTransition({QString::fromLatin1(ui::LayerTransition::kPush), QString::fromLatin1(ui::LayerTransition::kFromRight),
-                   0.5, QString::fromLatin1(ui::LayerTransition::kEaseOut), QStringLiteral("animation")},
+    addTransition({QString::fromLatin1(ui::LayerTransition::kPush),
+                   QString::fromLatin1(ui::LayerTransition::kFromRight), 0.5,
+                   QString::fromLatin1(ui::LayerTransition::kEaseOut), QStringLiteral("animation")},
                   before);
 }
 
@@ -442,7 +455,9 @@ void ImageViewController::handleTap() {
 
 // --- Rotation -----------------------------------------------------------------------------
 
-bool ImageViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) { return true; }
+bool ImageViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
+    return true;
+}
 
 void ImageViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation, double) {
     if (!pagingScrollView)
@@ -461,7 +476,8 @@ void ImageViewController::willRotateToInterfaceOrientationDuration(fnd::Orientat
     }
     m_rotationStates.clear();
     for (ImageScrollView* page : visiblePages)
-        m_rotationStates.insert(int(page->index()), {page->pointToCenterAfterRotation(), page->scaleToRestoreAfterRotation()});
+        m_rotationStates.insert(int(page->index()),
+                                {page->pointToCenterAfterRotation(), page->scaleToRestoreAfterRotation()});
     m_rotating = true;
 }
 
@@ -471,8 +487,8 @@ void ImageViewController::willAnimateRotationToInterfaceOrientationDuration(fnd:
     setFrame();
     pagingScrollView->setContentSize(contentSizeForPagingScrollView());
     for (ImageScrollView* page : visiblePages) {
-        const PageState saved = m_rotationStates.value(int(page->index()),
-                                                       {page->pointToCenterAfterRotation(), page->scaleToRestoreAfterRotation()});
+        const PageState saved = m_rotationStates.value(
+            int(page->index()), {page->pointToCenterAfterRotation(), page->scaleToRestoreAfterRotation()});
         page->setGeometry(frameForPageAtIndex(int(page->index())));
         page->setMaxMinZoomScalesForCurrentBounds();
         page->restoreCenterPoint(saved.centre, saved.scale);
@@ -480,7 +496,9 @@ void ImageViewController::willAnimateRotationToInterfaceOrientationDuration(fnd:
     const double width = pagingScrollView->bounds().width();
     if (m_rotating && width > 0)
         pagingScrollView->setContentOffset(
-            QPoint(int(std::lround(width * percentScrolledIntoFirstVisiblePage + width * firstVisiblePageIndexBeforeRotation)), 0));
+            QPoint(int(std::lround(width * percentScrolledIntoFirstVisiblePage +
+                                   width * firstVisiblePageIndexBeforeRotation)),
+                   0));
     m_rotating = false;
     m_rotationStates.clear();
 }

@@ -13,25 +13,10 @@
 #include "shell/MTAppDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
-#include "ui/Pasteboard.h"
 #include "ui/PagingScrollView.h"
+#include "ui/Pasteboard.h"
 
 #include <QFile>
-
-namespace {
-
-// The file's bytes; only a regular file is read (a FIFO never blocks the screen).
-QByteArray readRegularFile(const QString& path) {
-    QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-} // namespace
 
 void ImageViewController::importBtnClicked(ui::BarButtonItem* sender) {
     auto* sheet = new ui::ActionSheet(QStringLiteral("Actions"), this, QStringLiteral("Cancel"), QString(),
@@ -47,7 +32,8 @@ void ImageViewController::importBtnClicked(ui::BarButtonItem* sender) {
 void ImageViewController::deleteImageClicked(ui::BarButtonItem* sender) {
     if (arrImgCount.isEmpty())
         return;
-    auto* sheet = new ui::ActionSheet(QString(), this, QStringLiteral("Cancel"), QStringLiteral("Delete Photo"), {});
+    auto* sheet =
+        new ui::ActionSheet(QString(), this, QStringLiteral("Cancel"), QStringLiteral("Delete Photo"), {});
     actionImgDelete = sheet;
     if (fnd::Device::isPad() && sender)
         sheet->showFromBarButtonItem(sender, true);
@@ -93,9 +79,10 @@ void ImageViewController::deleteCurrentImage() {
     // Only the file shown goes; a failure keeps it in the list and says why.
     if (!file.remove()) {
         fnd::Log::error(QStringLiteral("error%1").arg(file.errorString()));
-        auto* alert = new ui::AlertView(QStringLiteral("Error."),
-                                        QStringLiteral("The photo could not be deleted: %1").arg(file.errorString()),
-                                        nullptr, QStringLiteral("OK"), {});
+        auto* alert =
+            new ui::AlertView(QStringLiteral("Error."),
+                              QStringLiteral("The photo could not be deleted: %1").arg(file.errorString()),
+                              nullptr, QStringLiteral("OK"), {});
         alert->show();
         return;
     }
@@ -131,9 +118,10 @@ void ImageViewController::emailPhoto() {
     const QString path = currentImagePath();
     mail::MailMessage message;
     message.subject = QStringLiteral("Photo From Strongbin");
-    message.attachments << mail::MailAttachment{readRegularFile(path),
-                                                QStringLiteral("application/%1").arg(fnd::FileOps::pathExtension(path)),
-                                                fnd::FileOps::lastPathComponent(path)};
+    message.attachments << mail::MailAttachment{
+        imaging::ImageDecoder::readBytes(path),
+        QStringLiteral("application/%1").arg(fnd::FileOps::pathExtension(path)),
+        fnd::FileOps::lastPathComponent(path)};
     composer.compose(message, [](mail::MailComposeResult result, const QString& error) {
         if (result == mail::MailComposeResult::Failed)
             fnd::Log::error(QStringLiteral("mail: %1").arg(error));
@@ -142,8 +130,8 @@ void ImageViewController::emailPhoto() {
 
 void ImageViewController::saveToClipboard() {
     // Labelled as JPEG whatever the format, as the pasteboard type has always been.
-    ui::Pasteboard::generalPasteboard().setDataForPasteboardType(readRegularFile(currentImagePath()),
-                                                                 QStringLiteral("public.jpeg"));
+    ui::Pasteboard::generalPasteboard().setDataForPasteboardType(
+        imaging::ImageDecoder::readBytes(currentImagePath()), QStringLiteral("public.jpeg"));
 }
 
 void ImageViewController::saveToPhotoAlbum() {
@@ -155,7 +143,8 @@ void ImageViewController::saveToPhotoAlbum() {
     fnd::RunLoop::after(this, 0, [this, path, app] {
         const imaging::DecodedImage decoded = imaging::ImageDecoder::decode(path, 0);
         QString error;
-        if (!photos::PhotoAlbum::saveImage(decoded.image, fnd::FileOps::lastPathComponent(path), nullptr, &error))
+        if (!photos::PhotoAlbum::saveImage(decoded.image, fnd::FileOps::lastPathComponent(path), nullptr,
+                                           &error))
             fnd::Log::error(QStringLiteral("photo album: %1").arg(decoded.isValid() ? error : decoded.error));
         if (app)
             app->hideActivityIndicator();
@@ -170,8 +159,8 @@ void ImageViewController::printPhoto() {
         if (completed || error.isEmpty())
             return;
         auto* alert = new ui::AlertView(QStringLiteral("Error."),
-                                        QStringLiteral("An error occured while printing: %1").arg(error), nullptr,
-                                        QStringLiteral("OK"), {});
+                                        QStringLiteral("An error occured while printing: %1").arg(error),
+                                        nullptr, QStringLiteral("OK"), {});
         alert->show();
     };
     if (fnd::Device::isPad())

@@ -18,17 +18,19 @@ void ImageViewController::SlideShow() {
     isSingleTap = true;
     // One chain of slides at a time: a second start replaces the pending one.
     fnd::RunLoop::cancel(this, kSlideShowTag);
-    fnd::RunLoop::after(this, std::floor(animationDuration), [this] { slideShowStart(); }, kSlideShowTag);
+    fnd::RunLoop::after(
+        this, std::floor(animationDuration), [this] { slideShowStart(); }, kSlideShowTag);
     if (!isNav)
         handleTap();
 }
 
 void ImageViewController::slideShowStart() {
     const fnd::SettingsStore& settings = fnd::SettingsStore::standard();
-    const SlideShowSettings::Random draw = random ? random : [] { return QRandomGenerator::global()->generate(); };
-    const std::optional<int> next =
-        SlideShowSettings::nextIndex(imgTag, int(arrImgCount.size()), settings.boolForKey(SlideShowSettings::kShuffle),
-                                     settings.boolForKey(SlideShowSettings::kRepeat), draw);
+    const SlideShowSettings::Random draw =
+        random ? random : [] { return QRandomGenerator::global()->generate(); };
+    const std::optional<int> next = SlideShowSettings::nextIndex(
+        imgTag, int(arrImgCount.size()), settings.boolForKey(SlideShowSettings::kShuffle),
+        settings.boolForKey(SlideShowSettings::kRepeat), draw);
     if (!next) {
         slideShowStop();
         return;
@@ -38,12 +40,14 @@ void ImageViewController::slideShowStart() {
     pagingScrollView->setContentOffset(QPoint(imgTag * view()->width(), 0));
     btnPlay->setTitle(QStringLiteral("Stop"));
     tilePages();
-    const QString type = SlideShowSettings::transitionType(settings.stringForKey(SlideShowSettings::kTransition), draw);
+    const QString type =
+        SlideShowSettings::transitionType(settings.stringForKey(SlideShowSettings::kTransition), draw);
     addTransition({type, QString::fromLatin1(ui::LayerTransition::kFromBottom), 1.5,
                    QString::fromLatin1(ui::LayerTransition::kLinear), QStringLiteral("kCATransitionReveal")},
                   before);
     const double interval = SlideShowSettings::interval(settings.stringForKey(SlideShowSettings::kTime));
-    fnd::RunLoop::after(this, interval, [this] { slideShowStart(); }, kSlideShowTag);
+    fnd::RunLoop::after(
+        this, interval, [this] { slideShowStart(); }, kSlideShowTag);
 }
 
 void ImageViewController::slideShowStop() {
@@ -60,6 +64,7 @@ void ImageViewController::slideShowStop() {
 }
 
 void ImageViewController::presentSlideSettingViewControoler() {
-    auto nav = std::make_unique<ThemedNavigationController>(std::make_unique<SlideShowSettingViewcontroller>());
+    auto nav =
+        std::make_unique<ThemedNavigationController>(std::make_unique<SlideShowSettingViewcontroller>());
     presentViewController(std::move(nav), true);
 }

@@ -1,18 +1,19 @@
 #include "viewers/SlideShowSettingViewcontroller.h"
 
 #include "foundation/SettingsStore.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Switch.h"
 #include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 #include "viewers/AdjustSlideSHowValueController.h"
 #include "viewers/SlideShowSettings.h"
 
 #include <QVBoxLayout>
 
-SlideShowSettingViewcontroller::SlideShowSettingViewcontroller(QObject* parent) : ui::ViewController(parent) {}
+SlideShowSettingViewcontroller::SlideShowSettingViewcontroller(QObject* parent)
+    : ui::ViewController(parent) {}
 
 void SlideShowSettingViewcontroller::loadView() {
     auto* view = new QWidget;
@@ -32,22 +33,26 @@ void SlideShowSettingViewcontroller::viewDidLoad() {
     navigationItem().setRightBarButtonItem(done);
 }
 
-void SlideShowSettingViewcontroller::viewWillAppear(bool) { tableViewSetting->reloadData(); }
+void SlideShowSettingViewcontroller::viewWillAppear(bool) {
+    tableViewSetting->reloadData();
+}
 
-ui::TableViewCell* SlideShowSettingViewcontroller::tableViewCellForRowAtIndexPath(ui::TableView*,
-                                                                                  const ui::IndexPath& indexPath) {
+ui::TableViewCell*
+SlideShowSettingViewcontroller::tableViewCellForRowAtIndexPath(ui::TableView*,
+                                                               const ui::IndexPath& indexPath) {
     const fnd::SettingsStore& settings = fnd::SettingsStore::standard();
-    auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, QStringLiteral("cell"));
+    // The value sits at the right of its row, the switch as the row's accessory.
+    auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Value1, QStringLiteral("cell"));
     const auto valueLabel = [cell](const QString& text) {
-        auto* label = new ui::Label(text, cell->contentView());
-        Utility::formatTheFileNameLabel(label);
-        label->setGeometry(200, 7, 70, 30);
+        cell->textLabel()->setAdjustsFontSizeToFitWidth(true, 12);
+        cell->detailTextLabel()->setText(text);
     };
-    const auto valueSwitch = [cell, this](bool on, void (SlideShowSettingViewcontroller::*changed)(ui::Switch*)) {
-        auto* toggle = new ui::Switch(cell->contentView());
+    const auto valueSwitch = [cell, this](bool on,
+                                          void (SlideShowSettingViewcontroller::*changed)(ui::Switch*)) {
+        auto* toggle = new ui::Switch;
         toggle->setOn(on);
-        toggle->setGeometry(225, 10, toggle->sizeHint().width(), toggle->sizeHint().height());
         toggle->onValueChanged = [this, changed](ui::Switch* s) { (this->*changed)(s); };
+        cell->setAccessoryView(toggle);
     };
     switch (indexPath.row) {
     case 0:
@@ -58,15 +63,18 @@ ui::TableViewCell* SlideShowSettingViewcontroller::tableViewCellForRowAtIndexPat
     case 1:
         cell->textLabel()->setText(QStringLiteral("Transition"));
         cell->setAccessoryType(ui::TableViewCell::Accessory::DisclosureIndicator);
-        valueLabel(SlideShowSettings::transitionSettingsText(settings.stringForKey(SlideShowSettings::kTransition)));
+        valueLabel(
+            SlideShowSettings::transitionSettingsText(settings.stringForKey(SlideShowSettings::kTransition)));
         break;
     case 2:
         cell->textLabel()->setText(QStringLiteral("Repeat"));
-        valueSwitch(settings.boolForKey(SlideShowSettings::kRepeat), &SlideShowSettingViewcontroller::AdjustSlideShowrepeat);
+        valueSwitch(settings.boolForKey(SlideShowSettings::kRepeat),
+                    &SlideShowSettingViewcontroller::AdjustSlideShowrepeat);
         break;
     default:
         cell->textLabel()->setText(QStringLiteral("Shuffle"));
-        valueSwitch(settings.boolForKey(SlideShowSettings::kShuffle), &SlideShowSettingViewcontroller::AdjustSlideShowshuffle);
+        valueSwitch(settings.boolForKey(SlideShowSettings::kShuffle),
+                    &SlideShowSettingViewcontroller::AdjustSlideShowshuffle);
         break;
     }
     return cell;
@@ -95,7 +103,9 @@ void SlideShowSettingViewcontroller::AdjustSlideShowshuffle(ui::Switch* sender) 
     settings.synchronize();
 }
 
-void SlideShowSettingViewcontroller::dimissSlideSettingViewControoler() { dismissViewControllerAnimated(true); }
+void SlideShowSettingViewcontroller::dimissSlideSettingViewControoler() {
+    dismissViewControllerAnimated(true);
+}
 
 bool SlideShowSettingViewcontroller::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
     return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));

@@ -26,8 +26,11 @@ class SlideShowSettingViewcontroller : public ui::ViewController,
     void dimissSlideSettingViewControoler();
 
     int tableViewNumberOfRowsInSection(ui::TableView*, int) override { return 4; }
-    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
-    QString tableViewTitleForHeaderInSection(ui::TableView*, int) override { return QStringLiteral("Slideshow"); }
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                      const ui::IndexPath& indexPath) override;
+    QString tableViewTitleForHeaderInSection(ui::TableView*, int) override {
+        return QStringLiteral("Slideshow");
+    }
     void tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
 

@@ -1,8 +1,8 @@
 #include "viewers/SlideShowSettings.h"
 
 QStringList SlideShowSettings::timeValues() {
-    return {QStringLiteral("2 Seconds"),   QStringLiteral("3 Seconds"),  QStringLiteral("5 Seconds"),
-            QStringLiteral("10 Seconds"),  QStringLiteral("15 Seconds"), QStringLiteral("20 Seconds "),
+    return {QStringLiteral("2 Seconds"),  QStringLiteral("3 Seconds"),  QStringLiteral("5 Seconds"),
+            QStringLiteral("10 Seconds"), QStringLiteral("15 Seconds"), QStringLiteral("20 Seconds "),
             QStringLiteral("25 Seconds")};
 }
 
@@ -19,18 +19,18 @@ QStringList SlideShowSettings::transitionChoiceTexts() {
 }
 
 QString SlideShowSettings::transitionSettingsText(const QString& stored) {
-    static const QStringList texts = {QStringLiteral("Cube"), QStringLiteral("Ripple"),
-                                      QStringLiteral("CameraIris"), QStringLiteral("Flip"),
+    static const QStringList texts = {QStringLiteral("Cube"),        QStringLiteral("Ripple"),
+                                      QStringLiteral("CameraIris"),  QStringLiteral("Flip"),
                                       QStringLiteral("AlignedFlip"), QStringLiteral("Rotate")};
     const qsizetype row = transitionValues().indexOf(stored);
     return row >= 0 && row < texts.size() ? texts[row] : stored;
 }
 
 QString SlideShowSettings::transitionType(const QString& stored, const Random& random) {
-    static const QStringList types = {QStringLiteral("cube"),     QStringLiteral("rippleEffect"),
-                                      QStringLiteral("cameraIris"), QStringLiteral("flip"),
+    static const QStringList types = {QStringLiteral("cube"),        QStringLiteral("rippleEffect"),
+                                      QStringLiteral("cameraIris"),  QStringLiteral("flip"),
                                       QStringLiteral("alignedFlip"), QStringLiteral("rotate"),
-                                      QStringLiteral("pageCurl"), QStringLiteral("pageUnCurl")};
+                                      QStringLiteral("pageCurl"),    QStringLiteral("pageUnCurl")};
     if (stored == QLatin1String("Random"))
         return types[random ? random() % types.size() : 0];
     if (stored == QLatin1String("Curl Up"))

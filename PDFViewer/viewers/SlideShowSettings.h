@@ -27,5 +27,6 @@ class SlideShowSettings {
     static double interval(const QString& stored);
     // The index after `current` of `count` images, or none when the show ends there.
     // Shuffle never repeats the current image, except with a single image, which stays.
-    static std::optional<int> nextIndex(int current, int count, bool shuffle, bool repeat, const Random& random);
+    static std::optional<int> nextIndex(int current, int count, bool shuffle, bool repeat,
+                                        const Random& random);
 };

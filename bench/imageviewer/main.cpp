@@ -108,18 +108,21 @@ int main(int argc, char** argv) {
     ImageViewController* viewer = screen.get();
     stack->pushViewController(std::move(screen), false);
     viewer->finishDecoding();
+    const auto waitForShownPicture = [viewer] {
+        for (;;) {
+            ImageScrollView* page = viewer->visiblePageForIndex(viewer->imgTag);
+            if (page && page->hasImage())
+                return;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    };
     double waited = 0;
     double worst = 0;
     for (int i = 1; i < kPhotos; ++i) {
         pause(kPauseMs);
         timer.restart();
         viewer->loadNextImage();
-        for (;;) {
-            ImageScrollView* page = viewer->visiblePageForIndex(viewer->imgTag);
-            if (page && page->hasImage())
-                break;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        waitForShownPicture();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         waited += ms;
         worst = qMax(worst, ms);
@@ -131,18 +134,14 @@ int main(int argc, char** argv) {
     for (int i = kPhotos - 2; i >= 0; --i) {
         timer.restart();
         viewer->loadPreviousImage();
-        for (;;) {
-            ImageScrollView* page = viewer->visiblePageForIndex(viewer->imgTag);
-            if (page && page->hasImage())
-                break;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        waitForShownPicture();
         rapid += double(timer.nsecsElapsed()) / 1e6;
     }
     const double rapidPerTurn = rapid / (kPhotos - 1);
     const double peak = peakMegabytes();
 
-    std::printf("photos: %d of 4000x3000, screen box %d, pause %d ms between turns\n", kPhotos, box, kPauseMs);
+    std::printf("photos: %d of 4000x3000, screen box %d, pause %d ms between turns\n", kPhotos, box,
+                kPauseMs);
     std::printf("anchor: %.2f ms per decode at screen size\n", anchorPerTurn);
     std::printf("viewer: %.2f ms mean wait per page turn, %.2f ms worst\n", oursPerTurn, worst);
     std::printf("viewer, turning without a pause: %.2f ms mean wait per page turn\n", rapidPerTurn);

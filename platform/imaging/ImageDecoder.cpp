@@ -80,4 +80,12 @@ QSize ImageDecoder::fullSize(const QString& path) {
     return size.isValid() ? shownSize(reader, size) : QSize();
 }
 
+QByteArray ImageDecoder::readBytes(const QString& path) {
+    QFile file;
+    QString error;
+    if (!openRegular(path, file, &error))
+        return {};
+    return file.readAll();
+}
+
 } // namespace imaging

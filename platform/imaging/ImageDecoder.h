@@ -24,6 +24,8 @@ class ImageDecoder {
     static DecodedImage decode(const QString& path, int box);
     // The full size as shown, read from the header only; invalid when unreadable.
     static QSize fullSize(const QString& path);
+    // The file's bytes, read only from a regular file; empty otherwise.
+    static QByteArray readBytes(const QString& path);
 };
 
 } // namespace imaging

@@ -14,7 +14,6 @@ ImagePrefetcher::~ImagePrefetcher() {
     // Results of running decodes are posted to this object; they die with it.
     m_pool.clear();
     m_pool.waitForDone();
-
 }
 
 void ImagePrefetcher::setBox(int box) {

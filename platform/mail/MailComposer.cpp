@@ -22,7 +22,9 @@ MailComposer& MailComposer::shared() {
     return override() ? *override() : desktop;
 }
 
-void MailComposer::setShared(MailComposer* composer) { override() = composer; }
+void MailComposer::setShared(MailComposer* composer) {
+    override() = composer;
+}
 
 bool DesktopMailComposer::canSendMail() const {
     return !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();

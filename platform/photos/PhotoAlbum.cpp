@@ -23,7 +23,9 @@ QString PhotoAlbum::folder() {
     return pictures.isEmpty() ? QDir::homePath() + QStringLiteral("/Pictures") : pictures;
 }
 
-void PhotoAlbum::setFolder(const QString& folder) { folderOverride() = folder; }
+void PhotoAlbum::setFolder(const QString& folder) {
+    folderOverride() = folder;
+}
 
 bool PhotoAlbum::saveImage(const QImage& image, const QString& name, QString* savedPath, QString* error) {
     const auto fail = [error](const QString& why) {
@@ -46,7 +48,8 @@ bool PhotoAlbum::saveImage(const QImage& image, const QString& name, QString* sa
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, jpeg ? "JPEG" : "PNG", jpeg ? 95 : -1))
         return fail(QStringLiteral("The picture cannot be encoded."));
-    const QString fileName = fnd::FileOps::firstFreeName(album, base + (jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png")));
+    const QString fileName =
+        fnd::FileOps::firstFreeName(album, base + (jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png")));
     const auto path = fnd::FileOps::childPath(album, fileName);
     if (!path)
         return fail(QStringLiteral("The picture has no usable name."));

@@ -22,7 +22,9 @@ PrintController& PrintController::sharedPrintController() {
     return controller;
 }
 
-void PrintController::setBackend(Backend backend) { backendSlot() = std::move(backend); }
+void PrintController::setBackend(Backend backend) {
+    backendSlot() = std::move(backend);
+}
 
 void PrintController::presentAnimated(bool, Completion completion) {
     if (backendSlot())

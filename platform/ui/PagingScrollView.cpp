@@ -63,7 +63,9 @@ void PagingScrollView::endDragging() {
         onEndDecelerating(this);
 }
 
-void PagingScrollView::resizeEvent(QResizeEvent*) { placeContent(); }
+void PagingScrollView::resizeEvent(QResizeEvent*) {
+    placeContent();
+}
 
 void PagingScrollView::mousePressEvent(QMouseEvent* event) {
     m_pressX = m_lastX = int(event->position().x());
@@ -78,7 +80,9 @@ void PagingScrollView::mouseMoveEvent(QMouseEvent* event) {
     m_lastX = x;
 }
 
-void PagingScrollView::mouseReleaseEvent(QMouseEvent*) { endDragging(); }
+void PagingScrollView::mouseReleaseEvent(QMouseEvent*) {
+    endDragging();
+}
 
 void PagingScrollView::wheelEvent(QWheelEvent* event) {
     const int dx = event->angleDelta().x();

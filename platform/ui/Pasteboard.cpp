@@ -21,7 +21,9 @@ void Pasteboard::setDataForPasteboardType(const QByteArray& data, const QString&
     }
 }
 
-void Pasteboard::clear() { m_items.clear(); }
+void Pasteboard::clear() {
+    m_items.clear();
+}
 
 QString Pasteboard::mimeTypeForPasteboardType(const QString& type) {
     static const QHash<QString, QString> known = {

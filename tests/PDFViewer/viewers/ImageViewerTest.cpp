@@ -76,7 +76,9 @@ class ImageViewerTest : public AppTest {
         raw->finishDecoding();
         return *raw;
     }
-    ImageViewController* viewerOnTop() const { return qobject_cast<ImageViewController*>(nav().topViewController()); }
+    ImageViewController* viewerOnTop() const {
+        return qobject_cast<ImageViewController*>(nav().topViewController());
+    }
     static ImageScrollView* shownPage(ImageViewController& v) { return v.visiblePageForIndex(v.imgTag); }
     static void tap(ImageViewController& v) {
         v.tapRecognizer()->tap(QPoint(100, 100));
@@ -194,7 +196,8 @@ TEST_F(ImageViewerTest, ADragSettlesOnTheNextPageAndOneImageKeepsTheQuirk) {
 
 TEST_F(ImageViewerTest, ZoomLimitsFitThePageAndDoubleTapZooms) {
     // Small: enlarged to fit but never past 3x. Large: fitted below 1, up to 3.
-    ImageViewController& v = open({makeImage("small.png", {100, 50}), makeImage("large.png", {3000, 2000})}, 0);
+    ImageViewController& v =
+        open({makeImage("small.png", {100, 50}), makeImage("large.png", {3000, 2000})}, 0);
     ImageScrollView* page = shownPage(v);
     ASSERT_TRUE(page->hasImage());
     EXPECT_DOUBLE_EQ(page->minimumZoomScale(), 3.0);
@@ -333,7 +336,8 @@ TEST_F(ImageViewerTest, DeleteAsksFirstAndRemovesOnlyTheFileShown) {
     EXPECT_EQ(v.arrImgCount, QStringList({paths[0], paths[2], paths[3]}));
     EXPECT_EQ(v.imgTag, 1);
     EXPECT_EQ(v.lblTitle->text(), "img2.png");
-    EXPECT_EQ(v.animation, (ui::LayerTransition{"rippleEffect", "fromBottom", 1.5, "linear", "kCATransitionReveal"}));
+    EXPECT_EQ(v.animation,
+              (ui::LayerTransition{"rippleEffect", "fromBottom", 1.5, "linear", "kCATransitionReveal"}));
     EXPECT_EQ(v.pagingScrollView->contentSize().width(), 3 * v.view()->width());
 
     // The last: the new last shows.
@@ -413,11 +417,12 @@ TEST_F(ImageViewerTest, ActionsMailCopySaveAndPrintTheShownFile) {
 
     QString job;
     QSize printed;
-    print::PrintController::setBackend([&](const print::PrintController& c, print::PrintController::Completion done) {
-        job = c.printInfo.jobName;
-        printed = c.printingItem.size();
-        done(false, "Printer on fire");
-    });
+    print::PrintController::setBackend(
+        [&](const print::PrintController& c, print::PrintController::Completion done) {
+            job = c.printInfo.jobName;
+            printed = c.printingItem.size();
+            done(false, "Printer on fire");
+        });
     v.importBtnClicked(v.btnAction);
     UiDriver::tapSheetButton("Print");
     EXPECT_EQ(job, "New Ticket");
@@ -428,9 +433,8 @@ TEST_F(ImageViewerTest, ActionsMailCopySaveAndPrintTheShownFile) {
     EXPECT_EQ(UiDriver::alert()->buttonTitles(), QStringList({"OK"}));
     UiDriver::tapAlert(0);
     // A cancelled print says nothing.
-    print::PrintController::setBackend([](const print::PrintController&, print::PrintController::Completion done) {
-        done(false, {});
-    });
+    print::PrintController::setBackend(
+        [](const print::PrintController&, print::PrintController::Completion done) { done(false, {}); });
     v.importBtnClicked(v.btnAction);
     UiDriver::tapSheetButton("Print");
     EXPECT_EQ(UiDriver::alert(), nullptr);
@@ -457,14 +461,17 @@ TEST_F(ImageViewerTest, Screenshots) {
             delegate->window->rotateTo(o);
             v.finishDecoding();
             const QString suffix = o == fnd::Orientation::Portrait ? "portrait" : "landscape";
-            EXPECT_TRUE(UiDriver::screenshot(*delegate->window, QStringLiteral("%1/imageviewer-%2-%3.png").arg(dir, name, suffix)));
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window, QStringLiteral("%1/imageviewer-%2-%3.png").arg(dir, name, suffix)));
         }
         tap(v);
-        EXPECT_TRUE(UiDriver::screenshot(*delegate->window, QStringLiteral("%1/imageviewer-%2-fullscreen.png").arg(dir, name)));
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                         QStringLiteral("%1/imageviewer-%2-fullscreen.png").arg(dir, name)));
         tap(v);
         delegate->window->rotateTo(fnd::Orientation::Portrait);
         v.presentSlideSettingViewControoler();
         TestClock::advance(1);
-        EXPECT_TRUE(UiDriver::screenshot(*delegate->window, QStringLiteral("%1/slideshow-settings-%2.png").arg(dir, name)));
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                         QStringLiteral("%1/slideshow-settings-%2.png").arg(dir, name)));
     }
 }

@@ -31,10 +31,10 @@ TEST(SlideShowRules, NextIndexDecisions) {
         bool shuffle, repeat;
         std::optional<int> next;
     };
-    for (const Case& c : {Case{0, 3, false, false, 1}, Case{2, 3, false, false, std::nullopt},
-                          Case{2, 3, false, true, 0}, Case{0, 1, false, false, std::nullopt},
-                          Case{0, 1, true, false, 0}, Case{0, 1, true, true, 0}, Case{0, 0, false, true, std::nullopt},
-                          Case{7, 3, false, false, std::nullopt}}) {
+    for (const Case& c :
+         {Case{0, 3, false, false, 1}, Case{2, 3, false, false, std::nullopt}, Case{2, 3, false, true, 0},
+          Case{0, 1, false, false, std::nullopt}, Case{0, 1, true, false, 0}, Case{0, 1, true, true, 0},
+          Case{0, 0, false, true, std::nullopt}, Case{7, 3, false, false, std::nullopt}}) {
         SCOPED_TRACE(testing::Message() << c.t << "/" << c.n << " " << c.shuffle << c.repeat);
         EXPECT_EQ(SlideShowSettings::nextIndex(c.t, c.n, c.shuffle, c.repeat, seeded(1)), c.next);
     }
@@ -53,11 +53,13 @@ TEST(SlideShowRules, NextIndexDecisions) {
 TEST(SlideShowRules, IntervalsAndTransitions) {
     for (const auto& [stored, seconds] :
          {std::pair{"2 Seconds", 2.0}, std::pair{"20 Seconds ", 20.0}, std::pair{"", 2.0},
-          std::pair{"soon", 2.0}, std::pair{"0 Seconds", 2.0}, std::pair{"-5 Seconds", 2.0}, std::pair{"7", 7.0}})
+          std::pair{"soon", 2.0}, std::pair{"0 Seconds", 2.0}, std::pair{"-5 Seconds", 2.0},
+          std::pair{"7", 7.0}})
         EXPECT_EQ(SlideShowSettings::interval(stored), seconds) << stored;
 
     const QStringList stored = SlideShowSettings::transitionValues();
-    const QStringList types = {"cube", "rippleEffect", "cameraIris", "flip", "alignedFlip", "rotate", "pageCurl", "pageUnCurl"};
+    const QStringList types = {"cube",        "rippleEffect", "cameraIris", "flip",
+                               "alignedFlip", "rotate",       "pageCurl",   "pageUnCurl"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(SlideShowSettings::transitionType(stored[i], {}), types[i]);
     EXPECT_EQ(SlideShowSettings::transitionType("", {}), "cube");
@@ -97,7 +99,9 @@ class SlideShowTest : public AppTest {
         raw->finishDecoding();
         return *raw;
     }
-    static void set(const QString& key, const QVariant& value) { SettingsStore::standard().setValue(key, value); }
+    static void set(const QString& key, const QVariant& value) {
+        SettingsStore::standard().setValue(key, value);
+    }
 
     QStringList paths;
 };
@@ -230,18 +234,16 @@ TEST_F(SlideShowTest, SettingsScreensStoreTheChoices) {
     EXPECT_EQ(settings->title(), "Settings");
     ui::TableView& table = *settings->tableViewSetting;
     EXPECT_EQ(table.dataSource()->tableViewTitleForHeaderInSection(&table, 0), "Slideshow");
-    EXPECT_EQ(UiDriver::rows(table), QStringList({"Play Each Side For | 20 Seconds  >", "Transition | AlignedFlip >", "Repeat", "Shuffle"}));
+    EXPECT_EQ(UiDriver::rows(table), QStringList({"Play Each Side For | 20 Seconds  >",
+                                                  "Transition | AlignedFlip >", "Repeat", "Shuffle"}));
     const auto valueOf = [&table](int row) {
-        for (auto* label : table.cellForRowAtIndexPath({0, row})->contentView()->findChildren<ui::Label*>())
-            if (label->geometry() == QRect(200, 7, 70, 30))
-                return label->text();
-        return QString("?");
+        return table.cellForRowAtIndexPath({0, row})->detailTextLabel()->text();
     };
     EXPECT_EQ(valueOf(0), "20 Seconds ");
     EXPECT_EQ(valueOf(1), "AlignedFlip");
 
     // Switches store and write the file.
-    auto* repeat = table.cellForRowAtIndexPath({0, 2})->contentView()->findChild<ui::Switch*>();
+    auto* repeat = qobject_cast<ui::Switch*>(table.cellForRowAtIndexPath({0, 2})->accessoryView());
     ASSERT_NE(repeat, nullptr);
     EXPECT_FALSE(repeat->isOn());
     repeat->tap();
@@ -254,7 +256,8 @@ TEST_F(SlideShowTest, SettingsScreensStoreTheChoices) {
     ASSERT_NE(choices, nullptr);
     EXPECT_EQ(choices->title(), "Transition");
     EXPECT_EQ(UiDriver::rows(*choices->tblView),
-              QStringList({"Cube", "Ripple", "CameraIris", "Flip", "Aligned Flip ✓", "Rotate", "Curl Up", "Curl Down", "Random"}));
+              QStringList({"Cube", "Ripple", "CameraIris", "Flip", "Aligned Flip ✓", "Rotate", "Curl Up",
+                           "Curl Down", "Random"}));
     UiDriver::tapRow(*choices->tblView, {0, 6});
     EXPECT_EQ(SettingsStore::standard().stringForKey("Transition"), "Curl Up");
     EXPECT_EQ(driver().topScreen(), settings);

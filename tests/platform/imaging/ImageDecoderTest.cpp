@@ -36,7 +36,10 @@ QString writeRotatedJpeg(const QString& path) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 95);
     // APP1 "Exif" with a little-endian TIFF header and one entry: Orientation (0x0112) = 6.
-    const QByteArray tiff = QByteArray::fromHex("49492a0008000000" "0100" "120103000100000006000000" "00000000");
+    const QByteArray tiff = QByteArray::fromHex("49492a0008000000"
+                                                "0100"
+                                                "120103000100000006000000"
+                                                "00000000");
     QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
     const int length = int(app1.size()) + 2;
     QByteArray segment = QByteArray::fromHex("ffe1");
@@ -68,9 +71,10 @@ TEST_F(ImageDecoderTest, DecodesEachFormatFittedIntoTheBox) {
         EXPECT_GT(qRed(small.image.pixel(5, 25)), 200);
     }
     // GIF (Qt reads it but does not write it): a one-pixel red picture, its first frame.
-    const QString gif = makeFile(home() + "/dot.gif",
-                                 QByteArray::fromHex("474946383961010001008000" "00ff0000000000" "21f90400000000002c"
-                                                     "00000000010001000002024401003b"));
+    const QString gif = makeFile(home() + "/dot.gif", QByteArray::fromHex("474946383961010001008000"
+                                                                          "00ff0000000000"
+                                                                          "21f90400000000002c"
+                                                                          "00000000010001000002024401003b"));
     const DecodedImage dot = ImageDecoder::decode(gif, 100);
     ASSERT_TRUE(dot.isValid()) << dot.error.toStdString();
     EXPECT_EQ(dot.image.size(), QSize(1, 1));
