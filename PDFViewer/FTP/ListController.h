@@ -1,10 +1,146 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "ftp/FtpEntry.h"
+#include "ftp/FtpListingReader.h"
+#include "library/AddnewFolderDelegate.h"
+#include "ui/AlertView.h"
+#include "ui/PullToRefreshHeader.h"
+#include "ui/TableView.h"
+#include "ui/ViewController.h"
 
-// The FTP browser, opened on the server address the options screen stored.
-class ListController : public PendingScreen {
+#include <QPointer>
+#include <QUrl>
+
+class MTAppDelegate;
+namespace ui {
+class BarButtonItem;
+class Toolbar;
+} // namespace ui
+
+// The FTP browser: one folder of the configured server per screen, in two sections
+// (folders, then files) in the server's order. Lists its folder 0.5 s after it loads and
+// on a pull; a folder tap opens the folder on a new screen, a file tap asks whether to
+// download it; Edit and Select All pick entries for the toolbar's transfers.
+class ListController : public ui::ViewController,
+                       public ui::TableViewDataSource,
+                       public ui::TableViewDelegate,
+                       public ui::PullToRefreshHeaderDelegate,
+                       public ui::AlertViewDelegate,
+                       public AddnewFolderDelegate {
     Q_OBJECT
   public:
-    explicit ListController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("FTP"), parent) {}
+    // What the open stream is for (`networkOperation`).
+    enum NetworkOperation { Listing = 0, Download = 1, DeleteScan = 4, FolderDownloadScan = 5 };
+    static constexpr double kListingDelay = 0.5;
+    static constexpr double kRefreshFoldDelay = 0.75;
+
+    explicit ListController(QObject* parent = nullptr);
+    ~ListController() override;
+
+    // The folder shown, as address text without a scheme: the stored host text at the
+    // top, "%@/%@/" of the parent's text and the folder's name below it.
     QString strUrl;
+    void setStrUrl(const QString& url) { strUrl = url; }
+    // The folder's address: set for sub-folders from the listed entry's own name bytes,
+    // otherwise formed from strUrl.
+    QUrl folderAddress() const;
+    void setFolderAddress(const QUrl& address) { m_address = address; }
+
+    // --- Listing ---
+    void startReceive();
+    void showLoading();
+    void showIndicator(const QString& title);
+    void hideIndicator();
+    bool isReceiving() const { return m_reader.isReceiving(); }
+    const QString& status() const { return m_reader.status(); }
+    // The reader's hooks: batches in listing order, then the outcome (empty on success).
+    void addListEntries(const QList<ftp::FtpEntry>& entries);
+    void receiveDidStopWithStatus(const QString& status);
+    // The reader itself (tests feed it bytes).
+    ftp::FtpListingReader& reader() { return m_reader; }
+
+    QString host;
+    QList<ftp::FtpEntry> arrDictFolder;
+    QList<ftp::FtpEntry> arrDictFiles;
+    QList<ftp::FtpEntry> arrTemp;
+    int networkOperation = Listing;
+    bool isDownloadingFile = false;
+    bool isDataReceived = false;
+
+    // --- Edit mode and selection ---
+    void Editing();
+    void btnSelectAllClicked();
+    void setTransferButtonsEnabled(bool enabled);
+
+    // --- Transfers (downloads, removal, new folder): the toolbar's and the questions' actions ---
+    void btnDownloadClicked();
+    void btnDeleteClicked();
+    void btnAddNewFolderClicked();
+    void creteFtpDirectory(const QString& name) override;
+    // "alert_btnYes" on the download question of the file row `tag`.
+    void downloadTappedFile(int row);
+    void alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) override;
+    QPointer<ui::AlertView> alertDownload;
+    int tag = -1;
+
+    // --- Size texts ---
+    static QString stringForFileSize(quint64 size);
+    static QString stringForNumberAsUnits(double number, const QString& units);
+
+    // --- Table ---
+    int numberOfSectionsInTableView(ui::TableView*) override { return 2; }
+    int tableViewNumberOfRowsInSection(ui::TableView* table, int section) override;
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                      const ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override;
+    double tableViewHeightForHeaderInSection(ui::TableView* table, int section) override;
+    QWidget* tableViewViewForHeaderInSection(ui::TableView* table, int section) override;
+    bool tableViewSupportsSwipeToDelete(ui::TableView*) override { return true; }
+    void tableViewCommitEditingStyleForRowAtIndexPath(ui::TableView* table, ui::EditingStyle style,
+                                                      const ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    void tableViewDidDeselectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    void scrollViewDidScroll(ui::TableView* table) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool decelerate) override;
+    // The entry of a row, or null.
+    const ftp::FtpEntry* entryAt(const ui::IndexPath& indexPath) const;
+
+    // --- Pull to refresh ---
+    void pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) override;
+    bool pullToRefreshHeaderDataSourceIsLoading(ui::PullToRefreshHeader*) override { return _reloading; }
+    QDateTime pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) override;
+    void doneLoadingTableViewData();
+
+    // --- Rotation ---
+    bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
+    void willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) override;
+
+    QPointer<ui::TableView> tableView;
+    QPointer<ui::Toolbar> toolbar;
+    QPointer<ui::BarButtonItem> btnSelectAll;
+    QPointer<ui::BarButtonItem> btnDownload;
+    QPointer<ui::BarButtonItem> btnRemove;
+    QPointer<ui::BarButtonItem> btnAddFolder;
+    QPointer<ui::BarButtonItem> btnEdit;
+    QPointer<ui::PullToRefreshHeader> _refreshHeaderView;
+    bool _reloading = false;
+    MTAppDelegate* appDelegate = nullptr;
+
+  protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+  private:
+    void layout();
+    void scheduleListing(double delay);
+    void showEntries(const QList<ftp::FtpEntry>& entries);
+    void openFolder(const ftp::FtpEntry& entry);
+    void askDownload(int row);
+    void enterEditMode();
+    void leaveEditMode();
+    void notAvailableYet();
+
+    ftp::FtpListingReader m_reader;
+    QUrl m_address;
 };

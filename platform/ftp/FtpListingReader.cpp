@@ -28,6 +28,7 @@ void FtpListingReader::startReceive(const QUrl& folderUrl, const FtpCredentials&
     ++m_generation;
     m_listData.clear();
     m_dataReceived = false;
+    m_entryCount = 0;
     if (folderUrl.isEmpty() || !folderUrl.isValid()) {
         stopReceiveWithStatus(InvalidURL);
         return;
@@ -148,6 +149,7 @@ bool FtpListingReader::parse(bool atEnd) {
     // The hook may stop this listing or start another one.
     const quint64 generation = m_generation;
     const QPointer<FtpListingReader> alive(this);
+    m_entryCount += batch.size();
     if (!batch.isEmpty() && addListEntries)
         addListEntries(batch);
     if (!alive || generation != m_generation)

@@ -52,6 +52,10 @@ class FtpListingReader : public QObject, public FtpStreamDelegate {
     const QString& status() const { return m_status; }
     // Whether the running (or last) listing delivered any byte.
     bool isDataReceived() const { return m_dataReceived; }
+    // Entries the running (or last) listing has handed to addListEntries, the batch
+    // being handed included: a listing that ends with none is an empty folder, whatever
+    // bytes ("total 0") it brought.
+    qsizetype entryCount() const { return m_entryCount; }
 
     void streamHandleEvent(FtpStream& stream, StreamEvent event) override;
     // What one read delivered: kept after the unparsed rest and parsed.
@@ -74,6 +78,7 @@ class FtpListingReader : public QObject, public FtpStreamDelegate {
     QByteArray m_listData;
     QString m_status;
     bool m_dataReceived = false;
+    qsizetype m_entryCount = 0;
     quint64 m_generation = 0; // counts listings started and stopped
     std::function<QDateTime()> m_now;
 };

@@ -1,11 +1,13 @@
 #include "ui/TableView.h"
 
 #include "foundation/Device.h"
+#include "foundation/Localized.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -316,6 +318,7 @@ TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& ident
 }
 
 void TableView::reloadData() {
+    hideDeleteConfirmation();
     for (const auto& [ip, cell] : m_visible)
         enqueue(cell);
     m_visible.clear();
@@ -435,6 +438,7 @@ QList<IndexPath> TableView::indexPathsForSelectedRows() const {
 void TableView::setEditing(bool editing, bool) {
     if (m_editing == editing)
         return;
+    hideDeleteConfirmation();
     m_editing = editing;
     for (const IndexPath& ip : m_selected)
         if (TableViewCell* cell = cellForRowAtIndexPath(ip))
@@ -543,6 +547,10 @@ void TableView::setContentSubviewRect(QWidget* view, const QRect& rect) {
 void TableView::tapRowAtIndexPath(const IndexPath& ip) {
     if (!isValid(ip))
         return;
+    if (m_deleteRow) {
+        hideDeleteConfirmation();
+        return;
+    }
     if (m_editing ? !(m_allowsSelectionDuringEditing || m_allowsMultipleSelectionDuringEditing)
                   : !m_allowsSelection)
         return;
@@ -577,9 +585,54 @@ void TableView::tapAccessoryAtIndexPath(const IndexPath& ip) {
         m_delegate->tableViewAccessoryButtonTappedForRowWithIndexPath(this, ip);
 }
 
+bool TableView::swipeRowAtIndexPath(const IndexPath& ip) {
+    hideDeleteConfirmation();
+    if (m_editing || !isValid(ip) || !m_dataSource || !m_dataSource->tableViewSupportsSwipeToDelete(this) ||
+        !m_dataSource->tableViewCanEditRowAtIndexPath(this, ip))
+        return false;
+    const EditingStyle style =
+        m_delegate ? m_delegate->tableViewEditingStyleForRowAtIndexPath(this, ip) : EditingStyle::Delete;
+    if (style != EditingStyle::Delete)
+        return false;
+    auto* button = new QPushButton(fnd::Localized::string(QStringLiteral("Delete")), viewport());
+    button->setObjectName(QStringLiteral("deleteConfirmation"));
+    button->setStyleSheet(
+        QStringLiteral("#deleteConfirmation { background: #d9322b; color: white; border: none; "
+                       "border-radius: 5px; font-weight: bold; padding: 0 12px; }"));
+    const QRect row = rectForRowAtIndexPath(ip).translated(0, -m_offset);
+    const int height = qMin(32, row.height() - 8);
+    const int width = qMax(72, button->sizeHint().width());
+    button->setGeometry(row.right() - width - 8, row.top() + (row.height() - height) / 2, width, height);
+    connect(button, &QPushButton::clicked, this, [this] { tapDeleteConfirmation(); });
+    button->show();
+    button->raise();
+    m_deleteButton = button;
+    m_deleteRow = ip;
+    return true;
+}
+
+void TableView::tapDeleteConfirmation() {
+    if (!m_deleteRow)
+        return;
+    const IndexPath ip = *m_deleteRow;
+    hideDeleteConfirmation();
+    if (m_dataSource && isValid(ip))
+        m_dataSource->tableViewCommitEditingStyleForRowAtIndexPath(this, EditingStyle::Delete, ip);
+}
+
+void TableView::hideDeleteConfirmation() {
+    m_deleteRow.reset();
+    if (m_deleteButton) {
+        m_deleteButton->hide();
+        m_deleteButton->deleteLater();
+    }
+    m_deleteButton = nullptr;
+}
+
 void TableView::beginDragging() {
     if (m_dragging)
         return;
+    hideDeleteConfirmation();
     m_dragging = true;
     if (m_delegate)
         m_delegate->scrollViewWillBeginDragging(this);
@@ -656,6 +709,7 @@ bool TableView::viewportEvent(QEvent* event) {
         if (me->button() != Qt::LeftButton)
             break;
         m_pressed = true;
+        m_swiping = false;
         m_pressPos = me->position().toPoint();
         m_pressOffset = m_offset;
         return true;
@@ -664,8 +718,12 @@ bool TableView::viewportEvent(QEvent* event) {
         if (!m_pressed)
             break;
         const QPoint d = static_cast<QMouseEvent*>(event)->position().toPoint() - m_pressPos;
-        if (!m_dragging && m_scrollEnabled && qAbs(d.y()) > kTapSlop && qAbs(d.y()) > qAbs(d.x()))
+        if (!m_dragging && !m_swiping && m_scrollEnabled && qAbs(d.y()) > kTapSlop &&
+            qAbs(d.y()) > qAbs(d.x()))
             beginDragging();
+        if (!m_dragging && !m_swiping && qAbs(d.x()) > kTapSlop && qAbs(d.x()) > qAbs(d.y()) &&
+            m_dataSource && m_dataSource->tableViewSupportsSwipeToDelete(this))
+            m_swiping = true;
         if (m_dragging) {
             int target = m_pressOffset - d.y();
             // Past the ends the content follows at half speed.
@@ -684,6 +742,18 @@ bool TableView::viewportEvent(QEvent* event) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
         if (m_dragging) {
             endDragging();
+            return true;
+        }
+        if (m_swiping) {
+            m_swiping = false;
+            if (pos.x() < m_pressPos.x())
+                if (const auto ip = indexPathForRowAtPoint(m_pressPos + QPoint(0, m_offset)))
+                    swipeRowAtIndexPath(*ip);
+            return true;
+        }
+        // A touch beside a Delete button only takes the button away.
+        if (m_deleteRow) {
+            hideDeleteConfirmation();
             return true;
         }
         if ((pos - m_pressPos).manhattanLength() <= kTapSlop && !isOnHeaderView(pos))

@@ -98,6 +98,15 @@ class TableView : public QAbstractScrollArea {
     // Moves a view added that way (adds it when it is not there yet).
     void setContentSubviewRect(QWidget* view, const QRect& rect);
 
+    // Swipe-to-delete (sources that support it): what a left swipe on a row does; false
+    // when the row offers none. The Delete button stays until it is tapped, the table is
+    // touched elsewhere, dragged, reloaded or put into edit mode.
+    bool swipeRowAtIndexPath(const IndexPath& indexPath);
+    std::optional<IndexPath> deleteConfirmationRow() const { return m_deleteRow; }
+    QWidget* deleteConfirmationButton() const { return m_deleteButton; }
+    void tapDeleteConfirmation();
+    void hideDeleteConfirmation();
+
     // What a finger does.
     void tapRowAtIndexPath(const IndexPath& indexPath);
     void tapAccessoryAtIndexPath(const IndexPath& indexPath);
@@ -168,7 +177,10 @@ class TableView : public QAbstractScrollArea {
     bool m_editing = false;
     bool m_scrollEnabled = true;
     bool m_dragging = false;
+    bool m_swiping = false;
     bool m_pressed = false;
+    std::optional<IndexPath> m_deleteRow;
+    QPointer<QWidget> m_deleteButton;
     bool m_inLayout = false;
     bool m_syncing = false;
     QPoint m_pressPos;

@@ -9,7 +9,6 @@
 namespace ui {
 
 namespace {
-constexpr int kEditGutter = 40;
 constexpr int kAccessoryWidth = 32;
 } // namespace
 

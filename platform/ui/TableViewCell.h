@@ -18,6 +18,8 @@ class TableViewCell : public QWidget {
     enum class Accessory { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
     enum class SelectionStyle { None, Blue, Gray };
     enum GroupEdge { Middle = 0, First = 1, Last = 2 };
+    // How far edit mode's selection circle pushes the content to the right.
+    static constexpr int kEditGutter = 40;
 
     TableViewCell(Style style, const QString& reuseIdentifier, QWidget* parent = nullptr);
 

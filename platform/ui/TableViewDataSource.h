@@ -19,6 +19,9 @@ class TableViewDataSource {
     virtual QString tableViewTitleForFooterInSection(TableView*, int) { return {}; }
     virtual bool tableViewCanEditRowAtIndexPath(TableView*, const IndexPath&) { return true; }
     virtual void tableViewCommitEditingStyleForRowAtIndexPath(TableView*, EditingStyle, const IndexPath&) {}
+    // True: outside edit mode, a left swipe on an editable row with the Delete style shows a
+    // Delete button, and its tap commits the Delete style for that row.
+    virtual bool tableViewSupportsSwipeToDelete(TableView*) { return false; }
 };
 
 } // namespace ui

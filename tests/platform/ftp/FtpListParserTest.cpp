@@ -164,3 +164,24 @@ TEST_F(FtpListingReaderParse, AnUnparsableLineEndsWithParseFailureAfterTheGoodOn
         reader.appendListData(QByteArray(4096, 'x'));
     EXPECT_EQ(outcomes, QStringList{"Listing parse failed"});
 }
+
+TEST_F(FtpListingReaderParse, EntryCountTellsAnEmptyListingFromOneWithEntries) {
+    const auto listing = [&](const QList<QByteArray>& chunks) {
+        reader.startReceive(QUrl(), {}); // ends at once ("Invalid URL") and starts the count afresh
+        for (const QByteArray& chunk : chunks)
+            reader.appendListData(chunk);
+        return reader.entryCount();
+    };
+    EXPECT_EQ(listing({"total 0\r\n"}), 0) << "bytes, but no entry";
+    EXPECT_TRUE(reader.isDataReceived());
+    EXPECT_EQ(listing({}), 0);
+    EXPECT_FALSE(reader.isDataReceived());
+    // Inside the hook the count already holds the batch being handed over.
+    QList<qsizetype> seen;
+    reader.addListEntries = [&](const QList<FtpEntry>&) { seen << reader.entryCount(); };
+    EXPECT_EQ(
+        listing({"total 2\r\n-rw-r--r-- 1 u g 1 Mar 14 09:00 a\r\n-rw-r--r-- 1 u g 1 Mar 14 09:00 b\r\n",
+                 "drwxr-xr-x 2 u g 4096 Mar 14 09:00 c\r\n"}),
+        3);
+    EXPECT_EQ(seen, (QList<qsizetype>{2, 3}));
+}

@@ -3,6 +3,7 @@
 #include "ui/PullToRefreshHeader.h"
 #include "ui/TableView.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 
@@ -58,6 +59,12 @@ struct Listing : ui::TableViewDataSource, ui::TableViewDelegate {
     }
     void tableViewDidDeselectRowAtIndexPath(TableView*, const IndexPath& ip) override {
         events.append(QStringLiteral("deselect %1.%2").arg(ip.section).arg(ip.row));
+    }
+    bool swipeToDelete = false;
+    bool tableViewSupportsSwipeToDelete(TableView*) override { return swipeToDelete; }
+    void tableViewCommitEditingStyleForRowAtIndexPath(TableView*, ui::EditingStyle style,
+                                                      const IndexPath& ip) override {
+        events.append(QStringLiteral("commit %1 %2.%3").arg(int(style)).arg(ip.section).arg(ip.row));
     }
     void scrollViewWillBeginDragging(TableView*) override { events.append(QStringLiteral("drag begin")); }
     void scrollViewDidEndDraggingWillDecelerate(TableView*, bool) override {
@@ -262,3 +269,50 @@ TEST_F(Tables, PullPastTheThresholdRefreshesOnceUntilLoadingFinishes) {
 }
 
 } // namespace
+
+TEST_F(Tables, ALeftSwipeOffersDeleteOnlyWhereTheSourceSupportsIt) {
+    make(3);
+    listing.folders = {"locked", "open"};
+    listing.lockedFolders = {0};
+    table.show();
+    table.reloadData();
+    const auto swipe = [&](const IndexPath& ip, int dx) {
+        const QPoint start =
+            table.rectForRowAtIndexPath(ip).center() - QPoint(dx < 0 ? 0 : 60, table.contentOffset().y());
+        QTest::mousePress(table.viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(table.viewport(), start + QPoint(dx / 2, 0));
+        QTest::mouseMove(table.viewport(), start + QPoint(dx, 2));
+        QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, start + QPoint(dx, 2));
+    };
+    swipe({1, 1}, -80);
+    EXPECT_FALSE(table.deleteConfirmationRow()) << "not without the source's support";
+
+    listing.swipeToDelete = true;
+    swipe({0, 0}, -80);
+    EXPECT_FALSE(table.deleteConfirmationRow()) << "not on a row that cannot be edited";
+    swipe({1, 1}, 80);
+    EXPECT_FALSE(table.deleteConfirmationRow()) << "not to the right";
+    swipe({1, 1}, -80);
+    ASSERT_EQ(table.deleteConfirmationRow(), (IndexPath{1, 1}));
+    EXPECT_TRUE(listing.events.filter("select").isEmpty()) << "a swipe is no tap";
+    // A tap beside the button only takes it away.
+    UiDriver::tapRow(table, {1, 0});
+    EXPECT_FALSE(table.deleteConfirmationRow());
+    EXPECT_TRUE(listing.events.filter("select").isEmpty());
+
+    swipe({1, 2}, -80);
+    ASSERT_NE(table.deleteConfirmationButton(), nullptr);
+    QTest::mouseClick(static_cast<QAbstractButton*>(table.deleteConfirmationButton()), Qt::LeftButton);
+    EXPECT_EQ(listing.events.filter("commit"), QStringList({"commit 1 1.2"}));
+    EXPECT_FALSE(table.deleteConfirmationRow());
+
+    // Edit mode and reloads take the button away; edit mode offers none.
+    ASSERT_TRUE(table.swipeRowAtIndexPath({1, 0}));
+    table.setEditing(true);
+    EXPECT_FALSE(table.deleteConfirmationRow());
+    EXPECT_FALSE(table.swipeRowAtIndexPath({1, 0}));
+    table.setEditing(false);
+    ASSERT_TRUE(table.swipeRowAtIndexPath({1, 0}));
+    table.reloadData();
+    EXPECT_FALSE(table.deleteConfirmationRow());
+}
