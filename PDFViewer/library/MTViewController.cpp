@@ -19,6 +19,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
+#include "ui/Font.h"
 #include "ui/ResizingView.h"
 #include "ui/NavigationController.h"
 #include "ui/SegmentedControl.h"
@@ -59,16 +60,20 @@ void MTViewController::loadView() {
     tableViewFilesndFolder->setDelegate(this);
 
     toolbar = new ui::Toolbar(view);
-    const auto item = [this](const char* image, int tag) {
+    const auto item = [this](const char* image, int tag, const char* action) {
         auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)), ui::BarButtonItem::Style::Plain, this);
         b->setTag(tag);
+        b->setToolTip(QLatin1String(action));
         b->onTap = [this](ui::BarButtonItem* sender) { ToolbarButton(sender->tag()); };
         return b;
     };
     const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
-    toolbar->setItems({item("toolbar-download.png", Downloads), flex(), item("toolbar-newfolder.png", NewFolder), flex(),
-                       item("toolbar-pdf.png", PdfFromPhotos), flex(), item("toolbar-notes.png", TextNotes), flex(),
-                       item("toolbar-recorder.png", Recorder), flex(), item("toolbar-sort.png", Sort)});
+    toolbar->setItems({item("toolbar-download.png", Downloads, "Transfer"), flex(),
+                       item("toolbar-newfolder.png", NewFolder, "New Folder"), flex(),
+                       item("toolbar-pdf.png", PdfFromPhotos, "PDF from Photos"), flex(),
+                       item("toolbar-notes.png", TextNotes, "Text Notes"), flex(),
+                       item("toolbar-recorder.png", Recorder, "Recorder"), flex(),
+                       item("toolbar-sort.png", Sort, "Sort")});
 
     // The edit bar takes the toolbar's place in edit mode; its actions come with the
     // selection operations.
@@ -113,6 +118,12 @@ QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int
         b->setTitle(title);
         b->setTitleColor(Utility::getColor(QStringLiteral("3c619c")));
         b->setMinimumSize(sort ? QSize(128, 38) : QSize(84, 60));
+        if (!sort && !fnd::Device::isPad()) {
+            // A phone's panel stacks each picture over its title to fit the narrow screen.
+            b->setImageAboveTitle(true);
+            b->setFont(ui::Font::boldSystem(13));
+            b->setMinimumSize(96, 58);
+        }
         if (sort)
             b->onTap = [this](ui::Button* sender) { SortTheFilesAndFolder(sender->tag()); };
         else
@@ -140,14 +151,29 @@ void MTViewController::layoutPanels() {
     fileOperationView->setGeometry(0, h - barHeight, w, barHeight);
     const bool landscape = !isPortrait;
     const int downloadX = fnd::Device::isPad() ? (landscape ? 90 : 55) : 6;
+    arrangePanel(downloadView, 3);
+    if (downloadView->sizeHint().width() > w - 2 * downloadX)
+        arrangePanel(downloadView, 2);
     downloadView->adjustSize();
-    downloadView->move(downloadX, h - barHeight - downloadView->height() - 4);
+    // The panel always fits the screen, whatever the device and orientation.
+    const int fittedX = std::max(0, std::min(downloadX, w - downloadView->width() - 6));
+    downloadView->move(fittedX, h - barHeight - downloadView->height() - 4);
     sortContanierView->adjustSize();
     sortContanierView->move(w - sortContanierView->width() - (fnd::Device::isPad() ? 62 : 6),
                             h - barHeight - sortContanierView->height() - 4);
     downloadView->raise();
     sortContanierView->raise();
     fileOperationView->raise();
+}
+
+void MTViewController::arrangePanel(QWidget* panel, int columns) {
+    auto* grid = static_cast<QGridLayout*>(panel->layout());
+    const QList<ui::Button*> buttons = panel->findChildren<ui::Button*>(Qt::FindDirectChildrenOnly);
+    for (ui::Button* b : buttons)
+        grid->removeWidget(b);
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons[i], int(i / columns), int(i % columns));
+    grid->activate();
 }
 
 void MTViewController::hidePanels() {
@@ -186,6 +212,7 @@ void MTViewController::viewDidLoad() {
 
     segementbar = new ui::SegmentedControl({QString(), key("navigation_btnEdit")});
     segementbar->setImageForSegmentAtIndex(ui::Image::named(QStringLiteral("searchbutton.png")), 0);
+    segementbar->setToolTip(QStringLiteral("Search / Edit"));
     segementbar->setFixedSize(100, 34);
     segementbar->setMomentary(true);
     segementbar->setTintColor(Utility::getColor(kTint));
@@ -213,12 +240,14 @@ void MTViewController::viewWillAppear(bool) {
         if (!btnSetting) {
             btnSetting = new ui::BarButtonItem(ui::Image::named(QStringLiteral("btnsettings-ipad.png")),
                                                ui::BarButtonItem::Style::Plain, this);
+            btnSetting->setToolTip(QStringLiteral("Settings"));
             btnSetting->onTap = [this](ui::BarButtonItem*) { btnSettingClicked(); };
         }
         navigationItem().setLeftBarButtonItem(btnSetting);
     } else if (isPrivateFolder()) {
         setTitle(FileOps::lastPathComponent(currentPath).mid(1));
         auto* home = new ui::BarButtonItem(key("mtview_title"), ui::BarButtonItem::Style::Bordered, this);
+        home->setBackShape(true); // it leads back up, like every other back button
         home->onTap = [this](ui::BarButtonItem*) { backToRootVC(); };
         navigationItem().setLeftBarButtonItem(home);
     } else {

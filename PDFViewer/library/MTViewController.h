@@ -264,6 +264,8 @@ protected:
 private:
     QWidget* makePanel(QWidget* parent, const QList<std::tuple<int, QString, QString>>& buttons, int columns);
     void layoutPanels();
+    // Lays the panel's buttons out in rows of `columns`, in their order.
+    static void arrangePanel(QWidget* panel, int columns);
     void hidePanels();
     void buildFolderRow(ui::TableViewCell* cell, const FileEntry& entry, int width);
     void buildFileRow(ui::TableViewCell* cell, const FileEntry& entry, int width);

@@ -76,21 +76,22 @@ void Toolbar::layoutItems() {
         else if (item->systemItem() == BarButtonItem::SystemItem::FixedSpace)
             w = item->width();
         else if (QWidget* widget = m_widgets[i])
-            w = widget->sizeHint().isValid() && !widget->sizeHint().isEmpty() ? widget->sizeHint().width()
-                                                                              : widget->width();
+            w = BarItemHost::preferredSize(widget).width();
         widths.append(w);
         fixed += w + margin;
     }
+    // Flexible spaces share what is left, so the last item ends one margin from the right edge.
     const int spare = qMax(0, width() - fixed);
     int x = margin;
+    int spaceIndex = 0;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i]->systemItem() == BarButtonItem::SystemItem::FlexibleSpace) {
-            x += spare / qMax(1, flexible);
+            x += spare * (spaceIndex + 1) / flexible - spare * spaceIndex / flexible + margin;
+            ++spaceIndex;
             continue;
         }
         if (QWidget* widget = m_widgets[i]) {
-            const int h = qMin(kHeight - 8, widget->sizeHint().height() > 0 ? widget->sizeHint().height()
-                                                                            : widget->height());
+            const int h = qMin(kHeight - 8, BarItemHost::preferredSize(widget).height());
             widget->setGeometry(x, (kHeight - h) / 2, widths[i], h);
         }
         x += widths[i] + margin;
