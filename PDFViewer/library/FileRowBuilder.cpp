@@ -40,7 +40,8 @@ int detailColumn(int width) {
 // control narrow, so a long name ends in an ellipsis instead of running under them.
 class NameFitter : public QObject {
   public:
-    NameFitter(ui::Label* name, QWidget* content, int widest) : QObject(name), m_name(name), m_widest(widest) {
+    NameFitter(ui::Label* name, QWidget* content, int widest)
+        : QObject(name), m_name(name), m_widest(widest) {
         content->installEventFilter(this);
         fit(content->width());
     }
@@ -132,7 +133,8 @@ void FileRowBuilder::buildFolderRow(ui::TableViewCell* cell, const FileEntry& en
     const bool isPrivate = Paths::isSame(path, Paths::privateFolder());
     const bool isRecents = Paths::isSame(path, Paths::recents());
 
-    nameLabel(isPrivate ? entry.filename.mid(1) : entry.filename, content, QRect(60, 9, width - 70, picker ? 30 : 25));
+    nameLabel(isPrivate ? entry.filename.mid(1) : entry.filename, content,
+              QRect(60, 9, width - 70, picker ? 30 : 25));
     auto* date = new ui::Label(m_app ? m_app->getTheFormatDate(entry.moddate) : QString(), content);
     date->setGeometry(60, textTop, 200, 30);
     auto* count = new ui::Label(QString(), content);

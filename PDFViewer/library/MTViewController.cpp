@@ -20,8 +20,8 @@
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
-#include "ui/ResizingView.h"
 #include "ui/NavigationController.h"
+#include "ui/ResizingView.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Toolbar.h"
 #include "viewers/AudioRecordViewController.h"
@@ -39,15 +39,21 @@ using fnd::Paths;
 namespace {
 const QString kTint = QStringLiteral("5193ce");
 
-QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
 } // namespace
 
 MTViewController::MTViewController(QObject* parent) : ui::ViewController(parent) {}
 
 MTViewController::~MTViewController() = default;
 
-bool MTViewController::isRoot() const { return Paths::isDocumentsRoot(currentPath); }
-bool MTViewController::isPrivateFolder() const { return Paths::isSame(currentPath, Paths::privateFolder()); }
+bool MTViewController::isRoot() const {
+    return Paths::isDocumentsRoot(currentPath);
+}
+bool MTViewController::isPrivateFolder() const {
+    return Paths::isSame(currentPath, Paths::privateFolder());
+}
 
 void MTViewController::loadView() {
     auto* view = new ui::ResizingView;
@@ -61,13 +67,16 @@ void MTViewController::loadView() {
 
     toolbar = new ui::Toolbar(view);
     const auto item = [this](const char* image, int tag, const char* action) {
-        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)), ui::BarButtonItem::Style::Plain, this);
+        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)),
+                                        ui::BarButtonItem::Style::Plain, this);
         b->setTag(tag);
         b->setToolTip(QLatin1String(action));
         b->onTap = [this](ui::BarButtonItem* sender) { ToolbarButton(sender->tag()); };
         return b;
     };
-    const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
+    const auto flex = [this] {
+        return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
+    };
     toolbar->setItems({item("toolbar-download.png", Downloads, "Transfer"), flex(),
                        item("toolbar-newfolder.png", NewFolder, "New Folder"), flex(),
                        item("toolbar-pdf.png", PdfFromPhotos, "PDF from Photos"), flex(),
@@ -79,14 +88,16 @@ void MTViewController::loadView() {
     // selection operations.
     fileOperationView = new ui::Toolbar(view);
 
-    downloadView = makePanel(view, {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
+    downloadView = makePanel(view,
+                             {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
                               {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
                               {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
                               {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
                               {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
                               {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
                              3);
-    sortContanierView = makePanel(view, {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
+    sortContanierView = makePanel(view,
+                                  {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
                                    {2, QStringLiteral("sort-date.png"), QStringLiteral("Date")},
                                    {3, QStringLiteral("sort-size.png"), QStringLiteral("Size")},
                                    {4, QStringLiteral("sort-type.png"), QStringLiteral("Type")}},
@@ -100,7 +111,8 @@ QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
+    panel->setStyleSheet(
+        QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setSpacing(4);
@@ -192,14 +204,15 @@ void MTViewController::viewDidLoad() {
     arrTemp.clear();
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    m_observers.push_back(center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("ADDFOLDER"), [this](const fnd::Notification& n) { addFolderPosted(n); }));
-    m_observers.push_back(center.addObserver(QStringLiteral("ADDZIPFILE"), [this](const fnd::Notification& n) {
-        addZipFile(n.object.toString());
-    }));
+        center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
+    m_observers.push_back(center.addObserver(QStringLiteral("ADDFOLDER"),
+                                             [this](const fnd::Notification& n) { addFolderPosted(n); }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("PASTEDATA"), [this](const fnd::Notification& n) { pasteDataPosted(n); }));
+        center.addObserver(QStringLiteral("ADDZIPFILE"),
+                           [this](const fnd::Notification& n) { addZipFile(n.object.toString()); }));
+    m_observers.push_back(center.addObserver(QStringLiteral("PASTEDATA"),
+                                             [this](const fnd::Notification& n) { pasteDataPosted(n); }));
 
     fileOperationView->hide();
     appDelegate = MTAppDelegate::shared();
@@ -216,7 +229,9 @@ void MTViewController::viewDidLoad() {
     segementbar->setFixedSize(100, 34);
     segementbar->setMomentary(true);
     segementbar->setTintColor(Utility::getColor(kTint));
-    segementbar->onValueChanged = [this](ui::SegmentedControl* s) { segmentAction(s->selectedSegmentIndex()); };
+    segementbar->onValueChanged = [this](ui::SegmentedControl* s) {
+        segmentAction(s->selectedSegmentIndex());
+    };
     navigationItem().setRightBarButtonItem(new ui::BarButtonItem(segementbar.data(), this));
     tableViewFilesndFolder->setAllowsMultipleSelectionDuringEditing(true);
     setUpEditBarAndSwipePanel();
@@ -400,13 +415,15 @@ bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation o
     return true;
 }
 
-void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) {
+void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation,
+                                                                double duration) {
     if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
         return;
     isPortrait = !fnd::Device::isLandscape(orientation);
     if (isViewLoaded())
         layoutPanels();
-    fnd::RunLoop::after(this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
+    fnd::RunLoop::after(
+        this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
 }
 
 void MTViewController::refreshTableview() {
@@ -418,7 +435,8 @@ void MTViewController::selectRowforLandscape() {
     const auto reselect = [this](const QList<FileEntry>& rows, int section) {
         for (int r = 0; r < rows.size(); ++r)
             if (arrTemp.contains(rows[r].filename))
-                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true, ui::TableView::ScrollPosition::None);
+                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true,
+                                                             ui::TableView::ScrollPosition::None);
     };
     reselect(arrDictFolder, 0);
     reselect(arrDictFiles, 1);
@@ -427,7 +445,8 @@ void MTViewController::selectRowforLandscape() {
 void MTViewController::pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) {
     _reloading = true;
     getAlltheFilesAndFolderFromDirectory();
-    fnd::RunLoop::after(this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
+    fnd::RunLoop::after(
+        this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
 }
 
 QDateTime MTViewController::pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) {
@@ -451,7 +470,9 @@ void MTViewController::scrollViewDidScroll(ui::TableView* table) {
     hidePanels();
 }
 
-void MTViewController::scrollViewWillBeginDragging(ui::TableView*) { hideSwipeViewAtOnce(); }
+void MTViewController::scrollViewWillBeginDragging(ui::TableView*) {
+    hideSwipeViewAtOnce();
+}
 
 void MTViewController::scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool) {
     if (_refreshHeaderView)

@@ -59,7 +59,8 @@ void MTViewController::setUpEditBarAndSwipePanel() {
     btnZip = item("editbar-zip.png", "Zip", [this] { zipSelection(); });
     btnRename = item("editbar-rename.png", "Rename", [this] { RenameTheDocuMentType(); });
     btnOpenDoc = item("editbar-openin.png", "Open In", [this] { openInOf(*this, btnOpenDoc.data()); });
-    btnUploadFileDB = item("editbar-upload.png", "Upload", [this] { uploadFileToClound(btnUploadFileDB->widget()); });
+    btnUploadFileDB =
+        item("editbar-upload.png", "Upload", [this] { uploadFileToClound(btnUploadFileDB->widget()); });
     // Nine buttons fill a phone's width only when packed tight.
     const bool phone = !fnd::Device::isPad();
     QList<ui::BarButtonItem*> items{btnSelectAllItem.data()};

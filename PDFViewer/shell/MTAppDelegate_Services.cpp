@@ -2,8 +2,8 @@
 
 #include "foundation/Clock.h"
 #include "foundation/FileOps.h"
-#include "foundation/LocaleDate.h"
 #include "foundation/Keychain.h"
+#include "foundation/LocaleDate.h"
 #include "foundation/Log.h"
 #include "foundation/NetworkStatusMonitor.h"
 #include "foundation/Paths.h"
@@ -118,7 +118,9 @@ ui::Image MTAppDelegate::getTheImage(const QString& ext) const {
     return ui::Image::named(name);
 }
 
-void MTAppDelegate::formatTheFileNameLabel(QLabel* label) const { Utility::formatTheFileNameLabel(label); }
+void MTAppDelegate::formatTheFileNameLabel(QLabel* label) const {
+    Utility::formatTheFileNameLabel(label);
+}
 
 void MTAppDelegate::formatDetailFileName(QLabel* label) const {
     if (!label)
@@ -163,7 +165,9 @@ void MTAppDelegate::removeThePlistFile(const QString& documentPath) const {
     QFile::remove(Paths::applicationSupport() + QLatin1Char('/') + name + QStringLiteral(".plist"));
 }
 
-qint64 MTAppDelegate::getMilliseconds() { return fnd::Clock::msecsSinceEpoch(); }
+qint64 MTAppDelegate::getMilliseconds() {
+    return fnd::Clock::msecsSinceEpoch();
+}
 
 bool MTAppDelegate::connectedToNetwork() const {
     const auto& monitor = fnd::NetworkStatusMonitor::shared();

@@ -20,10 +20,12 @@ UDateFormat* formatterFor(const QString& localeName) {
     static DateFormat cached;
     if (cached && cachedName == localeName)
         return cached.get();
-    const QByteArray icuName =
-        localeName.isEmpty() || localeName == QLatin1String("C") ? QByteArray("en_US_POSIX") : localeName.toLatin1();
+    const QByteArray icuName = localeName.isEmpty() || localeName == QLatin1String("C")
+                                   ? QByteArray("en_US_POSIX")
+                                   : localeName.toLatin1();
     UErrorCode status = U_ZERO_ERROR;
-    DateFormat format(udat_open(UDAT_NONE, UDAT_MEDIUM, icuName.constData(), u"UTC", -1, nullptr, 0, &status));
+    DateFormat format(
+        udat_open(UDAT_NONE, UDAT_MEDIUM, icuName.constData(), u"UTC", -1, nullptr, 0, &status));
     if (U_FAILURE(status))
         return nullptr;
     cached = std::move(format);
