@@ -92,6 +92,7 @@ void MTViewController::loadView() {
                              {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
                               {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
                               {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
+                              {7, QStringLiteral("panel-box.png"), QStringLiteral("Box")},
                               {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
                               {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
                               {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
@@ -163,9 +164,12 @@ void MTViewController::layoutPanels() {
     fileOperationView->setGeometry(0, h - barHeight, w, barHeight);
     const bool landscape = !isPortrait;
     const int downloadX = fnd::Device::isPad() ? (landscape ? 90 : 55) : 6;
-    arrangePanel(downloadView, 3);
-    if (downloadView->sizeHint().width() > w - 2 * downloadX)
-        arrangePanel(downloadView, 2);
+    // As many columns as fit: four on an iPad and a landscape phone, two on a portrait phone.
+    for (int columns = 4; columns >= 2; --columns) {
+        arrangePanel(downloadView, columns);
+        if (downloadView->sizeHint().width() <= w - 2 * downloadX)
+            break;
+    }
     downloadView->adjustSize();
     // The panel always fits the screen, whatever the device and orientation.
     const int fittedX = std::max(0, std::min(downloadX, w - downloadView->width() - 6));

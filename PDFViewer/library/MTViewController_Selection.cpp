@@ -61,17 +61,15 @@ void MTViewController::setUpEditBarAndSwipePanel() {
     btnOpenDoc = item("editbar-openin.png", "Open In", [this] { openInOf(*this, btnOpenDoc.data()); });
     btnUploadFileDB =
         item("editbar-upload.png", "Upload", [this] { uploadFileToClound(btnUploadFileDB->widget()); });
-    // Nine buttons fill a phone's width only when packed tight.
+    // Nine buttons fit a portrait phone only when narrow; wider bars spread them out.
     const bool phone = !fnd::Device::isPad();
     QList<ui::BarButtonItem*> items{btnSelectAllItem.data()};
-    for (ui::BarButtonItem* b : editBarButtons()) {
-        if (!phone)
-            items << flex();
-        items << b;
-    }
+    for (ui::BarButtonItem* b : editBarButtons())
+        items << flex() << b;
     if (phone)
         for (ui::BarButtonItem* b : items)
-            b->setWidth(26);
+            if (!b->isSpace())
+                b->setWidth(26);
     bar->setItems(items);
     bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     buildSideSwipeView();

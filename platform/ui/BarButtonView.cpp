@@ -116,8 +116,8 @@ void BarButtonView::paintEvent(QPaintEvent*) {
         const QSize img = m_item->image().size().scaled(QSize(24, 22), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - img.width()) / 2, (height() - img.height()) / 2), img);
         if (disabledIcon) {
-            painter.setOpacity(0.55);
-            painter.drawImage(target, silhouette(m_item->image().image(), tint.darker(190)));
+            painter.setOpacity(0.75);
+            painter.drawImage(target, silhouette(m_item->image().image(), tint.darker(210)));
         } else {
             painter.drawImage(target, m_item->image().image());
         }

@@ -71,9 +71,13 @@ void Toolbar::layoutItems() {
     for (qsizetype i = 0; i < list.size(); ++i) {
         BarButtonItem* item = list[i];
         int w = 0;
-        if (item->systemItem() == BarButtonItem::SystemItem::FlexibleSpace)
+        if (item->systemItem() == BarButtonItem::SystemItem::FlexibleSpace) {
+            // A flexible space takes only its share of what is left, no margin of its own.
             ++flexible;
-        else if (item->systemItem() == BarButtonItem::SystemItem::FixedSpace)
+            widths.append(0);
+            continue;
+        }
+        if (item->systemItem() == BarButtonItem::SystemItem::FixedSpace)
             w = item->width();
         else if (QWidget* widget = m_widgets[i])
             w = BarItemHost::preferredSize(widget).width();
@@ -86,7 +90,7 @@ void Toolbar::layoutItems() {
     int spaceIndex = 0;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i]->systemItem() == BarButtonItem::SystemItem::FlexibleSpace) {
-            x += spare * (spaceIndex + 1) / flexible - spare * spaceIndex / flexible + margin;
+            x += spare * (spaceIndex + 1) / flexible - spare * spaceIndex / flexible;
             ++spaceIndex;
             continue;
         }

@@ -5,6 +5,7 @@
 #include "pdf/PdfViewerWidget.h"
 #include "support/AppHarness.h"
 #include "support/PdfFixtures.h"
+#include "ui/Button.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Toolbar.h"
 
@@ -73,7 +74,13 @@ TEST_F(LayoutTourTest, MainScreensOnEveryDevice) {
             shot("list");
             list().ToolbarButton(MTViewController::Downloads);
             shot("transfer");
-            list().ToolbarButton(MTViewController::Downloads);
+            for (ui::Button* b : list().downloadView->findChildren<ui::Button*>())
+                if (b->tag() == 3)
+                    b->tap();
+            shot("cloud-menu");
+            ASSERT_NE(UiDriver::actionSheet(), nullptr);
+            UiDriver::tapSheet(UiDriver::actionSheet()->numberOfButtons() - 1);
+            list().downloadView->hide();
 
             list().swipeRecognizers().last()->swipe(
                 table().rectForRowAtIndexPath(rowOf("Budget 2026.xlsx")).center() - table().contentOffset(),
