@@ -18,6 +18,7 @@ namespace {
 const QSize kCell(150, 196);
 // A column may give up a little of the cell's margin before the grid drops a column.
 constexpr int kNarrowestColumn = 140;
+constexpr int kInset = 12;
 
 // A page picture with a hairline frame and its number below; the current page is outlined.
 class ThumbnailDelegate : public QStyledItemDelegate {
@@ -114,13 +115,16 @@ bool PdfThumbnailsPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PdfThumbnailsPanel::fitGrid() {
-    const int room = m_view->viewport()->width();
+    // The view keeps a small inset on each side of its rows.
+    const int room = m_view->viewport()->width() - 2 * kInset;
     if (room <= 0)
         return;
     const int columns = std::max(1, room / kNarrowestColumn);
     const QSize grid(room / columns, kCell.height());
-    if (m_view->gridSize() != grid)
-        m_view->setGridSize(grid);
+    if (m_view->gridSize() == grid)
+        return;
+    m_view->setGridSize(grid);
+    m_view->doItemsLayout(); // now, not on a later turn of the loop, so no frame shows the old grid
 }
 
 void PdfThumbnailsPanel::followPage(int page) {

@@ -1,15 +1,23 @@
 #include "foundation/Paths.h"
 #include "library/AddNewFolderViewController.h"
 #include "library/MTViewController.h"
+#include "pdf/PdfViewDocument.h"
+#include "pdf/PdfViewScreen.h"
+#include "pdf/PdfViewerWidget.h"
 #include "support/AppHarness.h"
+#include "support/PdfFixtures.h"
+#include "ui/ActionSheet.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/GestureRecognizer.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TableViewCell.h"
 #include "ui/Toolbar.h"
+
+#include <QDir>
 
 using fnd::Paths;
 
@@ -46,6 +54,22 @@ class PhoneLayoutTest : public AppTest {
                 return table().cellForRowAtIndexPath({1, r});
         return nullptr;
     }
+    void fillLibrary() {
+        const QString docs = Paths::documents();
+        makeFolder(docs + "/Empty folder");
+        makeFile(docs + "/Invoices/2025-01.pdf", 120000);
+        makeFile(docs + "/A very long file name that never ends in sight of the edge.pdf", 56000);
+        makeFile(docs + "/README", 900);
+        makeFile(docs + "/Budget 2026.xlsx", 23000);
+        makeFile(docs + "/Meeting notes.txt", 2100);
+        PdfFixtures::writeNumberedPdf(docs + "/The Shooting Star and other stories.pdf", 9);
+        relist();
+    }
+    ui::IndexPath rowOf(const QString& name) const { return AppTest::rowOf(list(), name); }
+    void shot(const QString& prefix, const QString& name) {
+        const QString dir = QDir::currentPath() + "/screenshots";
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/tour-" + prefix + "-" + name + ".png"));
+    }
     template <class T> T* find(QWidget* in, const QString& text) {
         for (T* w : in->findChildren<T*>())
             if (w->text() == text)
@@ -63,8 +87,9 @@ TEST_F(PhoneLayoutTest, TheTransferPanelFitsEveryScreen) {
             QWidget* panel = list().downloadView;
             ASSERT_TRUE(panel->isVisible());
             const QRect screen = list().view()->rect();
-            EXPECT_TRUE(screen.contains(panel->geometry())) << "panel at " << panel->x() << "," << panel->y()
-                                                            << " " << panel->width() << "x" << panel->height();
+            EXPECT_TRUE(screen.contains(panel->geometry()))
+                << "panel at " << panel->x() << "," << panel->y() << " " << panel->width() << "x"
+                << panel->height();
             const auto buttons = panel->findChildren<ui::Button*>();
             EXPECT_EQ(buttons.size(), 7);
             for (ui::Button* b : buttons) {
@@ -91,8 +116,9 @@ TEST_F(PhoneLayoutTest, LongNamesEndBeforeTheDisclosureMarkWithTheirExtension) {
             auto* name = find<ui::Label>(cell->contentView(), longName);
             ASSERT_NE(name, nullptr);
             EXPECT_LE(name->geometry().right(), cell->contentView()->width());
-            const QString shown = QFontMetrics(name->fittedFont())
-                                      .elidedText(name->text(), name->lineBreakMode(), name->contentsRect().width());
+            const QString shown =
+                QFontMetrics(name->fittedFont())
+                    .elidedText(name->text(), name->lineBreakMode(), name->contentsRect().width());
             if (device.family == fnd::DeviceFamily::iPhone) {
                 EXPECT_NE(shown, longName) << "too long for a phone";
             }
@@ -130,9 +156,8 @@ TEST_F(PhoneLayoutTest, SectionHeadersSpanTheRowInEveryOrientation) {
             EXPECT_EQ(art->geometry(), QRect(0, 0, width, MTViewController::kHeaderHeight));
             EXPECT_EQ(art->contentMode(), ui::ImageView::ContentMode::ScaleToFill);
             const QString expected = QStringLiteral("seprator2%1-%2.png")
-                                         .arg(landscape ? "landscape" : "", device.family == fnd::DeviceFamily::iPad
-                                                                                ? "ipad"
-                                                                                : "iphone");
+                                         .arg(landscape ? "landscape" : "",
+                                              device.family == fnd::DeviceFamily::iPad ? "ipad" : "iphone");
             EXPECT_EQ(art->image().image(), ui::Image::named(expected).image()) << expected.toStdString();
             auto* count = header->findChild<ui::Label*>();
             ASSERT_NE(count, nullptr);
@@ -191,6 +216,63 @@ TEST_F(PhoneLayoutTest, IconButtonsNameTheirActions) {
     EXPECT_EQ(list().btnSetting->toolTip(), "Settings");
     for (ui::Button* b : list().sideSwipeView->findChildren<ui::Button*>())
         EXPECT_FALSE(b->toolTip().isEmpty());
+}
+
+// Walks the main screens on every device and orientation and saves what each shows
+// (build/tests/screenshots/tour-*) for a look by eye.
+TEST_F(PhoneLayoutTest, ScreenshotsOfTheMainScreensOnEveryDevice) {
+    for (const DeviceCase& device : kDevices)
+        for (const bool landscape : {false, true}) {
+            start(device, landscape);
+            fillLibrary();
+            const QString prefix =
+                QString::fromLatin1(device.name) + (landscape ? "-landscape" : "-portrait");
+            shot(prefix, "list");
+            list().ToolbarButton(MTViewController::Downloads);
+            shot(prefix, "transfer");
+            for (ui::Button* b : list().downloadView->findChildren<ui::Button*>())
+                if (b->tag() == 3)
+                    b->tap();
+            shot(prefix, "cloud-menu");
+            ASSERT_NE(UiDriver::actionSheet(), nullptr);
+            UiDriver::tapSheet(UiDriver::actionSheet()->numberOfButtons() - 1);
+            list().downloadView->hide();
+
+            const QRect swiped = table().rectForRowAtIndexPath(rowOf("Budget 2026.xlsx"));
+            table().setContentOffset(QPoint(0, std::max(0, swiped.y() - 90)));
+            list().swipeRecognizers().last()->swipe(swiped.center() - table().contentOffset(),
+                                                    ui::SwipeGestureRecognizer::Left);
+            shot(prefix, "swipe");
+            list().hideSwipeViewAtOnce();
+            table().setContentOffset(QPoint(0, 0));
+
+            list().Editing();
+            UiDriver::tapRow(table(), rowOf("Meeting notes.txt"));
+            shot(prefix, "edit");
+            list().Editing();
+
+            table().beginDragging();
+            table().dragTo(-150);
+            shot(prefix, "pull");
+            table().endDragging();
+            TestClock::advance(1);
+
+            auto privateList = std::make_unique<MTViewController>();
+            privateList->setCurrentPath(Paths::privateFolder());
+            nav().pushViewController(std::move(privateList), false);
+            shot(prefix, "private");
+            nav().popViewControllerAnimated(false);
+            UiDriver::flushDeletes();
+
+            UiDriver::tapRow(table(), rowOf("The Shooting Star and other stories.pdf"));
+            TestClock::advance(1);
+            auto* viewer = qobject_cast<pdf::PdfViewScreen*>(driver().topScreen());
+            ASSERT_NE(viewer, nullptr) << prefix.toStdString();
+            shot(prefix, "pdf");
+            viewer->viewer()->showPanel(pdf::PdfViewerWidget::Panel::Thumbnails);
+            TestClock::advance(1);
+            shot(prefix, "thumbnails");
+        }
 }
 
 } // namespace

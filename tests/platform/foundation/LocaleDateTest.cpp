@@ -9,11 +9,8 @@ TEST(LocaleDateTest, MediumStyleFollowsTheLocale) {
         const char* locale;
         const char* expected;
     } cases[] = {
-        {"C", "Dec 14, 2026"},
-        {"en_US", "Dec 14, 2026"},
-        {"de_DE", "14.12.2026"},
-        {"en_GB", "14 Dec 2026"},
-        {"ja_JP", "2026/12/14"},
+        {"C", "Dec 14, 2026"},    {"en_US", "Dec 14, 2026"}, {"de_DE", "14.12.2026"},
+        {"en_GB", "14 Dec 2026"}, {"ja_JP", "2026/12/14"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(fnd::LocaleDate::medium(date, QString::fromLatin1(c.locale)), QString::fromUtf8(c.expected))

@@ -421,11 +421,16 @@ TEST_F(PdfViewerWidgetTest, BarsAndPageGridFitEveryWidth) {
             EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
         }
 
+        // Pages side by side as far as they fit, the row filled across.
         QListView* grid = v.thumbnailsPanel()->view();
         const int room = grid->viewport()->width();
-        const int columns = room / grid->gridSize().width();
-        EXPECT_GE(columns, 1);
-        EXPECT_GT(grid->gridSize().width() * columns, room - columns) << "the columns fill the row";
+        const int columns = std::max(1, (room - 24) / 140);
+        for (int page = 1; page < columns; ++page) {
+            const QRect r = grid->visualRect(grid->model()->index(page, 0));
+            EXPECT_EQ(r.y(), grid->visualRect(grid->model()->index(0, 0)).y()) << "page " << page + 1;
+        }
+        const QRect lastInRow = grid->visualRect(grid->model()->index(columns - 1, 0));
+        EXPECT_GT(lastInRow.x() + grid->gridSize().width(), room - 40) << "the columns fill the row";
     }
 }
 

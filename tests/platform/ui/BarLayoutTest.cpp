@@ -29,8 +29,8 @@ TEST_F(BarLayout, ToolbarItemsSpreadFromEdgeToEdge) {
         for (int i = 0; i < 6; ++i) {
             if (i > 0)
                 items << new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, &owner);
-            items << new ui::BarButtonItem(ui::Image::named("toolbar-sort.png"), ui::BarButtonItem::Style::Plain,
-                                           &owner);
+            items << new ui::BarButtonItem(ui::Image::named("toolbar-sort.png"),
+                                           ui::BarButtonItem::Style::Plain, &owner);
         }
         bar.setItems(items);
         bar.resize(width, ui::Toolbar::kHeight);
@@ -72,7 +72,8 @@ TEST_F(BarLayout, AFixedSizeCustomViewSitsAtTheRightMargin) {
 // Icon buttons name their action on hover; a disabled one still stands out from the bar.
 TEST_F(BarLayout, IconButtonsHaveTooltipsAndReadableDisabledState) {
     QObject owner;
-    auto* item = new ui::BarButtonItem(ui::Image::named("editbar-delete.png"), ui::BarButtonItem::Style::Plain, &owner);
+    auto* item = new ui::BarButtonItem(ui::Image::named("editbar-delete.png"),
+                                       ui::BarButtonItem::Style::Plain, &owner);
     item->setToolTip("Delete");
     ui::Toolbar bar;
     bar.setItems({item});
@@ -83,7 +84,8 @@ TEST_F(BarLayout, IconButtonsHaveTooltipsAndReadableDisabledState) {
     const auto contrast = [&] {
         const QImage shot = bar.grab().toImage();
         const QRect r = viewOf(item)->geometry();
-        const int background = qGray(shot.pixel(r.left() - 3 < 0 ? r.right() + 3 : r.left() - 3, r.center().y()));
+        const int background =
+            qGray(shot.pixel(r.left() - 3 < 0 ? r.right() + 3 : r.left() - 3, r.center().y()));
         int most = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
