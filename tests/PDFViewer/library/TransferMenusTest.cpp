@@ -202,6 +202,8 @@ TEST_F(TransferMenusTest, UploadMenuByIndexUsesTheSelectionInOrder) {
         EXPECT_EQ(sheet->title(), key("mtview_uploadAction_title"));
         EXPECT_EQ(sheet->buttonTitles(),
                   QStringList({key("DropBox"), key("Box.Net"), "SugarSync", "FTP", key("alert_btnCancel")}));
+        EXPECT_EQ(sheet->destructiveButtonIndex(), 4);
+        EXPECT_EQ(sheet->actionSheetStyle(), ui::ActionSheet::Style::BlackTranslucent);
         // The handler itself must ignore indices outside the menu.
         if (c.index == 5) {
             list().actionSheetClickedButtonAtIndex(sheet, c.index);
