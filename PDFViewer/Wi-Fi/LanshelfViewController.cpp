@@ -4,20 +4,20 @@
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
-#include "ui/ResizingView.h"
+#include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/ResizingView.h"
 
 namespace {
 
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
-
 
 const QStringList kEmpty;
 
@@ -115,17 +115,43 @@ void LanshelfViewController::viewDidLoad() {
     close->onTap = [this](ui::BarButtonItem*) { closeButtonTapped(); };
     navigationItem().setLeftBarButtonItem(close);
     lblText->setText(key("wifi_urlText"));
+    // Nothing is served while the application is in the background.
+    if (auto* app = ui::Application::shared()) {
+        connect(app, &ui::Application::didEnterBackground, this, [this] {
+            if (appearance() == Appearance::Appeared)
+                stopServing();
+        });
+        connect(app, &ui::Application::didBecomeActive, this, [this] {
+            if (appearance() == Appearance::Appeared)
+                startServing();
+        });
+    }
     layout();
 }
 
 void LanshelfViewController::viewWillAppear(bool) {
-    m_service->start(); // a failure is logged; the screen carries on
-    lblWiFi->setText(key("wifi_subtitle"));
-    urlLabel->setText(m_service->addressLine());
-    layout();
+    startServing();
 }
 
 void LanshelfViewController::viewDidDisappear(bool) {
+    stopServing();
+}
+
+void LanshelfViewController::startServing() {
+    lblWiFi->setText(key("wifi_subtitle"));
+    // A failure is logged and its reason shown instead of an address where nothing listens.
+    if (m_service->start()) {
+        urlLabel->setText(m_service->addressLine());
+        lblText->setText(key("wifi_urlText"));
+    } else {
+        urlLabel->setText(key("wifi_not_serving"));
+        lblText->setText(
+            key("wifi_not_serving_reason").replace(QLatin1String("%@"), m_service->startError()));
+    }
+    layout();
+}
+
+void LanshelfViewController::stopServing() {
     m_service->stop();
     urlLabel->setText(QString());
 }

@@ -103,16 +103,48 @@ TEST_F(LanshelfScreenTest, EachOpeningIsAFreshScreenWithAFreshList) {
     EXPECT_TRUE(second.fileList().contains("later.txt"));
 }
 
-TEST_F(LanshelfScreenTest, ATakenPortIsLoggedAndTheScreenStaysWithItsAddressLine) {
+TEST_F(LanshelfScreenTest, ATakenPortShowsTheReasonAndNoAddress) {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
-    qputenv("PAGEWICK_WIFI_PORT", QByteArray::number(holder.serverPort()));
+    const QString port = QString::number(holder.serverPort());
+    qputenv("PAGEWICK_WIFI_PORT", port.toLatin1());
     LanshelfViewController& screen = open();
     EXPECT_FALSE(screen.service()->isRunning());
     EXPECT_EQ(log.filter("Error starting HTTP Server: ").size(), 1) << log.join('\n').toStdString();
-    EXPECT_EQ(screen.urlLabel->text(), expectedAddress(holder.serverPort()));
+    EXPECT_EQ(screen.urlLabel->text(), fnd::Localized::string("wifi_not_serving"));
+    EXPECT_FALSE(screen.urlLabel->text().contains(port)) << "never an address where nothing listens";
+    EXPECT_TRUE(screen.lblText->text().contains("Port " + port + " is in use by another program."))
+        << screen.lblText->text().toStdString();
     EXPECT_EQ(UiDriver::alert(), nullptr) << "no alert for a start failure";
     EXPECT_EQ(nav().topViewController(), &screen);
+
+    // Once the port is free, showing the screen again serves and shows the address.
+    holder.close();
+    rootList().getTheDownloadList();
+    driver().topScreen()->dismissViewControllerAnimated(false);
+    ASSERT_TRUE(screen.service()->isRunning());
+    EXPECT_EQ(screen.urlLabel->text(), expectedAddress(port.toUShort()));
+    EXPECT_EQ(screen.lblText->text(), fnd::Localized::string("wifi_urlText"));
+}
+
+TEST_F(LanshelfScreenTest, StopsServingInTheBackgroundAndServesAgainWhenActive) {
+    LanshelfViewController& screen = open();
+    ASSERT_TRUE(screen.service()->isRunning());
+    app->enterBackground();
+    EXPECT_FALSE(screen.service()->isRunning());
+    EXPECT_TRUE(screen.urlLabel->text().isEmpty());
+    EXPECT_EQ(HttpTestClient(screen.service()->server().listeningPort()).get("/files").status, 0);
+    app->enterForeground();
+    ASSERT_TRUE(screen.service()->isRunning());
+    const quint16 port = screen.service()->server().listeningPort();
+    EXPECT_EQ(screen.urlLabel->text(), expectedAddress(port));
+    EXPECT_EQ(HttpTestClient(port).get("/files").status, 200);
+
+    // Covered by another screen, it stays stopped when the application comes back.
+    rootList().getTheDownloadList();
+    app->enterBackground();
+    app->enterForeground();
+    EXPECT_FALSE(screen.service()->isRunning());
 }
 
 TEST_F(LanshelfScreenTest, TurnsWithTheDeviceUnlessOrientationIsLocked) {

@@ -227,6 +227,29 @@ TEST_F(FtpStreamTest, MakesFoldersAndRemovesFilesAndEmptyFoldersWithOutcomes) {
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub/anon"));
 }
 
+TEST_F(FtpStreamTest, CommandsOnAReusedConnectionNameTheRightItem) {
+    // A decoy where a command sent from inside pub/ with the login-relative path would land.
+    makeFile(server.root() + "/pub/pub/a.pdf", QByteArray("decoy"));
+    Listing listing;
+    list(listing, "pub/", user());
+    ASSERT_EQ(*listing.outcome, QString());
+
+    const auto run = [&](std::unique_ptr<FtpCommand> command) {
+        std::optional<bool> ok;
+        command->onFinished = [&](bool result) { ok = result; };
+        EXPECT_TRUE(command->start());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, kWaitMs));
+        return ok.value_or(false);
+    };
+    EXPECT_TRUE(run(FtpCommand::removeItem(address("pub/a.pdf"), user())));
+    EXPECT_TRUE(run(FtpCommand::makeFolder(address("pub/new/"), user())));
+    EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub/a.pdf"));
+    EXPECT_EQ(readFile(server.root() + "/pub/pub/a.pdf"), "decoy");
+    EXPECT_TRUE(QFileInfo(server.root() + "/pub/new").isDir());
+    EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub/pub/new"));
+    EXPECT_EQ(server.commands().count("USER reader"), 1) << "all of it ran on the listing's connection";
+}
+
 TEST_F(FtpStreamTest, FailedListingsEndWithTheirOutcomeTexts) {
     const struct {
         const char* what;
