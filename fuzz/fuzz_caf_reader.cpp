@@ -1,22 +1,13 @@
 // A CAF recording: opened, then decoded to the end (bounded) and sought in.
+#include "FuzzInput.h"
 #include "media/CafReader.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <cstddef>
-#include <cstdint>
-#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const QString path = QDir::tempPath() + QStringLiteral("/pagewick-fuzz-%1.caf").arg(getpid());
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    static const QString path = fuzzPath(QStringLiteral("in.caf"));
+    if (!writeFuzzInput(path, data, size))
+        return 0;
     media::CafReader reader;
     if (!reader.open(path))
         return 0;

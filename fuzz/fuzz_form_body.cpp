@@ -1,16 +1,11 @@
 // A whole form body: the first line is the Content-Type, the rest the body. File parts
 // are written to a folder of this process and removed with the body.
+#include "FuzzInput.h"
 #include "net/FormBody.h"
-
-#include <QDir>
-
-#include <cstddef>
-#include <cstdint>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QString folder = [] {
-        const QString path = QDir::tempPath() + QStringLiteral("/pagewick-fuzz-form-%1").arg(getpid());
+        const QString path = fuzzPath(QStringLiteral("form"));
         QDir().mkpath(path);
         return path;
     }();

@@ -8,6 +8,7 @@
 #include "support/HttpTestClient.h"
 #include "ui/Label.h"
 
+#include <QDir>
 #include <QTcpServer>
 
 namespace {
@@ -173,6 +174,39 @@ TEST_F(LanshelfScreenTest, LooksRightOnIPadAndIPhone) {
         EXPECT_GT(text.height(), 0) << name;
         if (!shots.isEmpty()) {
             EXPECT_TRUE(UiDriver::screenshot(window, shots + "/wifi-" + name + ".png"));
+        }
+    }
+}
+
+// Saves the screen serving and not serving, on each family and both ways up
+// (build/tests/screenshots), for a look by eye.
+TEST_F(LanshelfScreenTest, ScreenshotsServingAndNotServing) {
+    const QString dir = QDir::currentPath() + "/screenshots";
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
+                                               std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
+                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
+        for (const bool serving : {true, false}) {
+            qputenv("PAGEWICK_WIFI_PORT", serving ? "0" : QByteArray::number(holder.serverPort()));
+            quit();
+            useDevice(family, height);
+            launch();
+            LanshelfViewController& screen = open();
+            for (const auto orientation : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
+                delegate->window->rotateTo(orientation);
+                TestClock::advance(1);
+                const QString shot =
+                    QStringLiteral("%1/wifi-%2-%3-%4.png")
+                        .arg(dir, name, orientation == fnd::Orientation::Portrait ? "portrait" : "landscape",
+                             serving ? "serving" : "not-serving");
+                EXPECT_TRUE(UiDriver::screenshot(*delegate->window, shot));
+                // Every text lies inside the screen.
+                EXPECT_LE(screen.lblText->geometry().bottom(), screen.view()->height()) << shot.toStdString();
+                EXPECT_LE(screen.urlLabel->fontMetrics().horizontalAdvance(screen.urlLabel->text()),
+                          screen.urlLabel->width() + 1)
+                    << shot.toStdString();
+            }
         }
     }
 }

@@ -81,6 +81,14 @@ class FtpStreamTest : public PagewickTest {
         return NetworkManager::sharedInstance().smartURLForString(server.hostText(path));
     }
     static FtpCredentials user() { return {PyFtpServer::userName, PyFtpServer::password}; }
+    // Runs a command to its end: true when it succeeded.
+    static bool run(std::unique_ptr<FtpCommand> command) {
+        std::optional<bool> ok;
+        command->onFinished = [&](bool result) { ok = result; };
+        EXPECT_TRUE(command->start());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, kWaitMs));
+        return ok.value_or(false);
+    }
 
     void list(Listing& listing, const QString& path, const FtpCredentials& credentials) {
         listing.reader.startReceive(server.hostText(path), credentials);
@@ -191,13 +199,6 @@ TEST_F(FtpStreamTest, MakesFoldersAndRemovesFilesAndEmptyFoldersWithOutcomes) {
     EXPECT_EQ(created.events.last(), StreamEvent::EndEncountered);
     EXPECT_TRUE(QFileInfo(server.root() + "/pub/new folder").isDir());
 
-    const auto run = [&](std::unique_ptr<FtpCommand> command) {
-        std::optional<bool> ok;
-        command->onFinished = [&](bool result) { ok = result; };
-        EXPECT_TRUE(command->start());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, kWaitMs));
-        return ok.value_or(false);
-    };
     const struct {
         const char* what;
         std::function<std::unique_ptr<FtpCommand>()> command;
@@ -234,13 +235,6 @@ TEST_F(FtpStreamTest, CommandsOnAReusedConnectionNameTheRightItem) {
     list(listing, "pub/", user());
     ASSERT_EQ(*listing.outcome, QString());
 
-    const auto run = [&](std::unique_ptr<FtpCommand> command) {
-        std::optional<bool> ok;
-        command->onFinished = [&](bool result) { ok = result; };
-        EXPECT_TRUE(command->start());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, kWaitMs));
-        return ok.value_or(false);
-    };
     EXPECT_TRUE(run(FtpCommand::removeItem(address("pub/a.pdf"), user())));
     EXPECT_TRUE(run(FtpCommand::makeFolder(address("pub/new/"), user())));
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub/a.pdf"));
