@@ -125,7 +125,7 @@ QString EmbeddedWebServer::hostName() {
 
 void EmbeddedWebServer::libraryMessage(const QString& text) {
     m_lastLibraryMessage = text;
-    fnd::Log::write(QStringLiteral("web server: %1").arg(text));
+    fnd::Log::write(QStringLiteral("web server: %1").arg(fnd::Log::escaped(text)));
 }
 
 bool EmbeddedWebServer::start(QString* error) {
@@ -338,10 +338,11 @@ bool EmbeddedWebServer::beginRequest(WebConnection& request) {
         const qint64 length = request.header("Content-Length").toLongLong(&known);
         if (known && length > m_maxUploadBytes)
             return respondText(request, 413, "Payload Too Large");
-        if (known && !hasRoomFor(length))
-            return respondText(request, 507, "Insufficient Storage");
         auto body =
             std::make_unique<FormBody>(request.header("Content-Type"), m_temporaryFolder, m_maxUploadBytes);
+        // Only an upload goes to disk: a small form (a delete) is taken even on a full disk.
+        if (known && body->writesFiles() && !hasRoomFor(length))
+            return respondText(request, 507, "Insufficient Storage");
         body->setRoomCheck([this](qint64 more) { return hasRoomFor(more); });
         request.setBody(std::move(body));
         return true; // the answer comes when the body is complete

@@ -31,6 +31,8 @@ class FormBody : private MultipartListener {
     bool feed(const char* data, qsizetype size);
     Outcome finish();
 
+    // Whether file parts may be written to disk (a multipart body).
+    bool writesFiles() const { return m_kind == Kind::Multipart; }
     const QHash<QString, QString>& parameters() const { return m_parameters; }
     QString temporaryFile() const { return m_tempPath; }
     qint64 received() const { return m_received; }

@@ -237,6 +237,8 @@ TEST_F(FtpStreamTest, CommandsOnAReusedConnectionNameTheRightItem) {
 
     EXPECT_TRUE(run(FtpCommand::removeItem(address("pub/a.pdf"), user())));
     EXPECT_TRUE(run(FtpCommand::makeFolder(address("pub/new/"), user())));
+    EXPECT_TRUE(run(FtpCommand::makeFolder(address("top/"), user())));
+    EXPECT_TRUE(QFileInfo(server.root() + "/top").isDir()) << "a top-level item is made in the login folder";
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub/a.pdf"));
     EXPECT_EQ(readFile(server.root() + "/pub/pub/a.pdf"), "decoy");
     EXPECT_TRUE(QFileInfo(server.root() + "/pub/new").isDir());

@@ -355,6 +355,12 @@ TEST_F(EmbeddedWebServerTest, UploadsThatWouldFillTheDiskAre507AndLeaveNothing) 
                   .status,
               507);
     EXPECT_EQ(uploadsLeft(), 0);
+    EXPECT_EQ(
+        HttpTestClient(port).post("/api/x", "application/x-www-form-urlencoded", "_method=delete").status,
+        200)
+        << "a form that stores nothing (a delete) is taken on a full disk";
+
+    handler.lastParameters.clear();
 
     // The disk filling while the body streams stops the upload and removes what was written.
     free = qint64(1) << 40;
