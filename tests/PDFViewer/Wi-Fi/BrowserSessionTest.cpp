@@ -41,11 +41,26 @@ TEST_F(BrowserSessionTest, PageListsUploadsDownloadsAndDeletes) {
 
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
-    browser.start(python, {script, "--url",
+    browser.start(python, {script,
+                           "--url",
                            QStringLiteral("http://127.0.0.1:%1/").arg(service.server().listeningPort()),
-                           "--expect", "report.pdf", "--expect", "Notes", "--expect", hostile,
-                           "--expect-folder", "Empty folder", "--upload", toUpload, "--download",
-                           "report.pdf", "--download-dir", downloads, "--delete", "old notes.txt", "--kept",
+                           "--expect",
+                           "report.pdf",
+                           "--expect",
+                           "Notes",
+                           "--expect",
+                           hostile,
+                           "--expect-folder",
+                           "Empty folder",
+                           "--upload",
+                           toUpload,
+                           "--download",
+                           "report.pdf",
+                           "--download-dir",
+                           downloads,
+                           "--delete",
+                           "old notes.txt",
+                           "--kept",
                            "Backup"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 180000));
     const QString output = QString::fromUtf8(browser.readAll());
