@@ -132,6 +132,22 @@ TEST_F(FtpBrowserTest, ListsFoldersThenFilesAndOpensFolders) {
     EXPECT_EQ(again->title(), server.hostText());
 }
 
+TEST_F(FtpBrowserTest, AFolderNameWithAddressCharactersOpensThatFolder) {
+    // "#", "%" and a space would cut or change an address written as plain text.
+    const QString name = "a#b c%20";
+    QDir(server.root()).mkpath(name);
+    makeFile(server.root() + "/" + name + "/x.txt", QByteArray("x"));
+    ListController* top = open();
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(names(top->arrDictFolder).value(0), name);
+    UiDriver::tapRow(*top->tableView, {0, 0});
+    ListController* sub = shown();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->title(), name);
+    EXPECT_EQ(sub->status(), "List succeeded");
+    EXPECT_EQ(names(sub->arrDictFiles), QStringList({"x.txt"}));
+}
+
 TEST_F(FtpBrowserTest, AListingInSeveralReadsShowsEveryEntry) {
     // About 90 KiB of listing: several reads of at most 32 KiB.
     const QString root = server.root() + "/many";
