@@ -60,16 +60,12 @@ void FtpRowBuilder::buildRow(ui::TableViewCell* cell, const ftp::FtpEntry& entry
         new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
     separator->setGeometry(0, 60, width, 2);
 
-    auto* name = new ui::Label(entry.kCFFTPResourceName, content);
-    name->setGeometry(60, 9, width - 70, 30);
-    new ui::RightMarginKeeper(name, 6, width - 70);
+    FileRowBuilder::nameLabel(entry.kCFFTPResourceName, content, QRect(60, 9, width - 70, 30));
     auto* date =
         new ui::Label(m_app ? m_app->getTheFormatDate(entry.kCFFTPResourceModDate) : QString(), content);
     date->setGeometry(60, 32, 200, 30);
-    if (m_app) {
-        m_app->formatTheFileNameLabel(name);
+    if (m_app)
         m_app->formatDetailFileName(date);
-    }
     if (file) {
         auto* size = new ui::Label(QStringLiteral("Size:%1").arg(sizeText(entry)), content);
         if (m_app)

@@ -9,10 +9,9 @@
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/RightMarginKeeper.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
-
-#include <QEvent>
 
 #include <algorithm>
 
@@ -36,41 +35,6 @@ int detailColumn(int width) {
     return isLandscapePhoneWidth(width) ? 300 : std::min(230, width - 118);
 }
 
-// Keeps a row's name inside the cell's content, which the disclosure mark and the edit
-// control narrow, so a long name ends in an ellipsis instead of running under them.
-class NameFitter : public QObject {
-  public:
-    NameFitter(ui::Label* name, QWidget* content, int widest)
-        : QObject(name), m_name(name), m_widest(widest) {
-        content->installEventFilter(this);
-        fit(content->width());
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            fit(static_cast<QWidget*>(watched)->width());
-        return false;
-    }
-
-  private:
-    void fit(int contentWidth) {
-        const int room = contentWidth > 0 ? contentWidth - m_name->x() - 6 : m_widest;
-        m_name->resize(std::max(0, std::min(m_widest, room)), m_name->height());
-    }
-    ui::Label* m_name;
-    int m_widest;
-};
-
-// The name label of a row: one line, elided in the middle so the extension stays in view.
-ui::Label* nameLabel(const QString& text, QWidget* content, const QRect& frame) {
-    auto* name = new ui::Label(text, content);
-    name->setGeometry(frame);
-    Utility::formatTheFileNameLabel(name);
-    name->setLineBreakMode(Qt::ElideMiddle);
-    new NameFitter(name, content, frame.width());
-    return name;
-}
 } // namespace
 
 FileRowBuilder::FileRowBuilder(Look look, const QString& folder, MTAppDelegate* app, bool portrait)
@@ -87,6 +51,17 @@ QString FileRowBuilder::headerImageName(int section, int width) {
     const QString kind = section == 0 ? QStringLiteral("seprator1") : QStringLiteral("seprator2");
     const QString landscape = isLandscapeWidth(width) ? QStringLiteral("landscape") : QString();
     return kind + landscape + QLatin1Char('-') + family() + QStringLiteral(".png");
+}
+
+ui::Label* FileRowBuilder::nameLabel(const QString& text, QWidget* content, const QRect& frame) {
+    auto* name = new ui::Label(text, content);
+    name->setGeometry(frame);
+    Utility::formatTheFileNameLabel(name);
+    name->setLineBreakMode(Qt::ElideMiddle);
+    // Inside the content, which the disclosure mark and the edit control narrow, so a long
+    // name ends in an ellipsis instead of running under them.
+    new ui::RightMarginKeeper(name, 6, frame.width());
+    return name;
 }
 
 QWidget* FileRowBuilder::headerView(int section, int rows, int width) const {

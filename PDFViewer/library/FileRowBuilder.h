@@ -5,8 +5,10 @@
 #include <functional>
 
 class MTAppDelegate;
+class QRect;
 class QWidget;
 namespace ui {
+class Label;
 class TableView;
 class TableViewCell;
 } // namespace ui
@@ -33,6 +35,9 @@ class FileRowBuilder {
     // separator image (and, in the main list, the row count).
     QWidget* headerView(int section, int rows, int width) const;
     static QString headerImageName(int section, int width);
+    // The name label of a row: one line, elided in the middle so the extension stays in
+    // view, kept inside the row's content as it narrows.
+    static ui::Label* nameLabel(const QString& text, QWidget* content, const QRect& frame);
 
     // The main list's lock button on the private folder's row; the picker's badge has no action.
     std::function<void()> onPrivateLockTapped;

@@ -25,7 +25,8 @@ class RightMarginKeeper : public QObject {
 
   private:
     void fit(int parentWidth) {
-        const int room = parentWidth - m_view->x() - m_margin;
+        // A parent not laid out yet leaves the view at its widest.
+        const int room = parentWidth > 0 ? parentWidth - m_view->x() - m_margin : m_widest;
         m_view->resize(std::max(m_narrowest, std::min(m_widest, room)), m_view->height());
     }
 
