@@ -7,6 +7,7 @@
 #include "foundation/NetworkStatusMonitor.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
+#include "settings/StoredSecret.h"
 #include "shell/Utility.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
@@ -14,6 +15,7 @@
 #include "pdf/PdfViewDocument.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 
 using fnd::FileOps;
@@ -45,6 +47,9 @@ void MTAppDelegate::createPrivateFolder() {
         upgradeThePrivareFolder();
     else
         QDir().mkpath(Paths::privateFolder());
+    // Other users of the machine do not look inside.
+    QFile::setPermissions(Paths::privateFolder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void MTAppDelegate::upgradeThePrivareFolder() {
@@ -77,7 +82,8 @@ QStringList MTAppDelegate::gethelistOfFileFromTheDirectory(const QString& folder
 }
 
 bool MTAppDelegate::checkHasPassword() const {
-    return !fnd::Keychain::stringForKey(QStringLiteral("privateAccessPassword")).isEmpty();
+    // The marker, not the store: a store that cannot be read keeps the folder closed.
+    return StoredSecret::isSet(StoredSecret::privatePassword);
 }
 
 ui::Image MTAppDelegate::setTheFolderImageAnd(const QString& parentPath, const QString& name) const {
@@ -117,7 +123,9 @@ ui::Image MTAppDelegate::getTheImage(const QString& ext) const {
     return ui::Image::named(name);
 }
 
-void MTAppDelegate::formatTheFileNameLabel(QLabel* label) const { Utility::formatTheFileNameLabel(label); }
+void MTAppDelegate::formatTheFileNameLabel(QLabel* label) const {
+    Utility::formatTheFileNameLabel(label);
+}
 
 void MTAppDelegate::formatDetailFileName(QLabel* label) const {
     if (!label)
@@ -143,7 +151,8 @@ QImage MTAppDelegate::captureView(QWidget* view) const {
 
 QString MTAppDelegate::getTheFormatDate(const QDateTime& date) const {
     // The medium style: abbreviated month, day and year, no time.
-    return QStringLiteral("Modified:%1").arg(QLocale().toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy")));
+    return QStringLiteral("Modified:%1")
+        .arg(QLocale().toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy")));
 }
 
 double MTAppDelegate::getFileSize(const QString& path) {
@@ -163,7 +172,9 @@ void MTAppDelegate::removeThePlistFile(const QString& documentPath) const {
     QFile::remove(Paths::applicationSupport() + QLatin1Char('/') + name + QStringLiteral(".plist"));
 }
 
-qint64 MTAppDelegate::getMilliseconds() { return fnd::Clock::msecsSinceEpoch(); }
+qint64 MTAppDelegate::getMilliseconds() {
+    return fnd::Clock::msecsSinceEpoch();
+}
 
 bool MTAppDelegate::connectedToNetwork() const {
     const auto& monitor = fnd::NetworkStatusMonitor::shared();

@@ -9,14 +9,23 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "settings/StoredSecret.h"
+#include "shell/RecoveryCode.h"
 #include "widgets/ToastCenter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-void TestClock::advance(double seconds) { fnd::Clock::advance(seconds); }
-QDateTime TestClock::start() { return QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0)); }
+void TestClock::advance(double seconds) {
+    fnd::Clock::advance(seconds);
+}
+QDateTime TestClock::start() {
+    return QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0));
+}
 
 void PagewickTest::SetUp() {
     ASSERT_TRUE(m_home.isValid());
@@ -26,6 +35,7 @@ void PagewickTest::SetUp() {
     fnd::NotificationCenter::resetDefault();
     fnd::SettingsStore::resetStandard();
     fnd::Keychain::setBackend(nullptr);
+    RecoveryCode::overrideKey(std::nullopt);
     fnd::NetworkStatusMonitor::shared().setOverride(fnd::NetworkStatusMonitor::ReachableViaWiFi);
     fnd::FileOps::setForceCrossDevice(false);
     fnd::Paths::setICloudContainer({});
@@ -34,14 +44,36 @@ void PagewickTest::SetUp() {
 }
 
 void PagewickTest::TearDown() {
+    // Answers still on their way would land in the next test's home.
+    if (fnd::Keychain::usesSecretService())
+        waitForCredentials(5000);
     fnd::RunLoop::reset();
     fnd::NotificationCenter::resetDefault();
     fnd::SettingsStore::resetStandard();
 }
 
-void PagewickTest::useDevice(fnd::DeviceFamily family, int screenHeight) { fnd::Device::configure(family, screenHeight); }
+bool PagewickTest::waitForCredentials(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (fnd::Keychain::pendingCount() > 0 && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return fnd::Keychain::pendingCount() == 0;
+}
 
-QString PagewickTest::documents() const { return fnd::Paths::documents(); }
+void PagewickTest::storeSecret(const QString& key, const QString& value) {
+    QString failure;
+    StoredSecret::store(key, value, nullptr, [&failure](const QString& error) { failure = error; });
+    ASSERT_TRUE(waitForCredentials());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+}
+
+void PagewickTest::useDevice(fnd::DeviceFamily family, int screenHeight) {
+    fnd::Device::configure(family, screenHeight);
+}
+
+QString PagewickTest::documents() const {
+    return fnd::Paths::documents();
+}
 
 QString PagewickTest::makeFile(const QString& path, qint64 size, const QDateTime& modified) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -75,7 +107,8 @@ QByteArray PagewickTest::readFile(const QString& path) {
 QStringList PagewickTest::tree(const QString& root) {
     QStringList out;
     fnd::FileOps::walk(root, [&](const QFileInfo& info) {
-        out << QDir(root).relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString());
+        out << QDir(root).relativeFilePath(info.filePath()) +
+                   (info.isDir() ? QStringLiteral("/") : QString());
         return true;
     });
     out.sort();

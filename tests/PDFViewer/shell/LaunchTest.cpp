@@ -8,6 +8,7 @@
 #include "rating/RatingPrompt.h"
 #include "settings/MoreAppsViewControlller.h"
 #include "settings/PrivateEnterPassWordViewController.h"
+#include "shell/RecoveryCode.h"
 #include "support/AppHarness.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
@@ -20,14 +21,16 @@ using fnd::Paths;
 using fnd::SettingsStore;
 
 class LaunchTest : public AppTest {
-protected:
+  protected:
     SettingsStore& settings() const { return SettingsStore::standard(); }
 };
 
 TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
+    RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
     QStringList log;
     fnd::Log::setCapture(&log);
     launch();
+    ASSERT_TRUE(waitForCredentials());
     fnd::Log::setCapture(nullptr);
 
     const QString docs = Paths::documents();
@@ -60,6 +63,7 @@ TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
 
     // A second launch keeps the recovery pair and sends no rating notice.
     relaunch();
+    ASSERT_TRUE(waitForCredentials());
     EXPECT_EQ(settings().stringForKey("TimeStamp"), stamp);
     EXPECT_EQ(fnd::Keychain::stringForKey("forgetPassword"), code);
     EXPECT_EQ(RatingPrompt::launchCount(), 1);
@@ -115,8 +119,9 @@ TEST_F(LaunchTest, ICloudCheckTable) {
         bool keySet;
     };
     const Row rows[] = {
-        {false, true, false, false, false}, {false, false, false, false, false}, {true, true, false, false, true},
-        {true, false, false, true, false},  {true, true, true, false, true},
+        {false, true, false, false, false}, {false, false, false, false, false},
+        {true, true, false, false, true},   {true, false, false, true, false},
+        {true, true, true, false, true},
     };
     QTemporaryDir container;
     for (const Row& r : rows) {
@@ -125,8 +130,9 @@ TEST_F(LaunchTest, ICloudCheckTable) {
         if (r.launchedOnce)
             settings().setBool("HasLaunchedOnce", true);
         fnd::Paths::setICloudContainer(r.available ? container.path() : QString());
-        fnd::NetworkStatusMonitor::shared().setOverride(r.reachable ? fnd::NetworkStatusMonitor::ReachableViaWiFi
-                                                                    : fnd::NetworkStatusMonitor::NotReachable);
+        fnd::NetworkStatusMonitor::shared().setOverride(r.reachable
+                                                            ? fnd::NetworkStatusMonitor::ReachableViaWiFi
+                                                            : fnd::NetworkStatusMonitor::NotReachable);
         launch();
         const auto* alert = UiDriver::alert();
         EXPECT_EQ(alert != nullptr, r.alert);
@@ -166,12 +172,13 @@ TEST_F(LaunchTest, BackgroundPushesAFreshLibraryListOnlyWhenAListWasShowing) {
 }
 
 TEST_F(LaunchTest, PasscodeLocksAtLaunchAndOnReturnEvenOverAModalScreenAndNeverTwice) {
-    ASSERT_TRUE(fnd::Keychain::set("MainPasscode", "2468"));
+    storeSecret("MainPasscode", "2468");
     launch();
     auto lockScreen = [&]() -> PrivateEnterPassWordViewController* {
         return qobject_cast<PrivateEnterPassWordViewController*>(driver().topScreen());
     };
     ASSERT_NE(lockScreen(), nullptr);
+    ASSERT_TRUE(waitForCredentials());
     EXPECT_EQ(lockScreen()->PrivatePasswordType, 2);
     lockScreen()->txtPrivateAccessPassword->insertText("246");
     EXPECT_NE(lockScreen(), nullptr);
@@ -185,6 +192,7 @@ TEST_F(LaunchTest, PasscodeLocksAtLaunchAndOnReturnEvenOverAModalScreenAndNeverT
     app->enterBackground();
     app->enterForeground();
     ASSERT_NE(lockScreen(), nullptr);
+    ASSERT_TRUE(waitForCredentials());
     const int modals = int(driver().modalStack().size());
     app->enterBackground();
     app->enterForeground();
@@ -231,7 +239,8 @@ TEST_F(LaunchTest, DropboxConfigurationCheckFirstProblemWins) {
         {"abc", "secret", "dropbox", {"db-abc"}, ""},
     };
     for (const Row& r : rows) {
-        const QString problem = MTAppDelegate::dropboxConfigurationProblem(r.key, r.secret, r.root, r.schemes);
+        const QString problem =
+            MTAppDelegate::dropboxConfigurationProblem(r.key, r.secret, r.root, r.schemes);
         if (r.expectContains.isEmpty()) {
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         } else {
