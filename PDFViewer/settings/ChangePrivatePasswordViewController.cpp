@@ -18,9 +18,6 @@ namespace {
 QString key(const char* k) {
     return Localized::string(QLatin1String(k));
 }
-void alert(const QString& title, const QString& message, const QString& button) {
-    (new ui::AlertView(title, message, nullptr, button, {}))->show();
-}
 } // namespace
 
 ChangePrivatePasswordViewController::ChangePrivatePasswordViewController(QObject* parent)
@@ -93,18 +90,21 @@ void ChangePrivatePasswordViewController::reloadSecret() {
 
 bool ChangePrivatePasswordViewController::checkOldPasswordEnterCorrection() {
     if (WrongEntryDelay::secondsToWait() > 0) {
-        alert(key("change_fail_alert_title"), WrongEntryDelay::waitMessage(), QStringLiteral("Ok"));
+        PasswordForm::alert(key("change_fail_alert_title"), WrongEntryDelay::waitMessage(),
+                            QStringLiteral("Ok"));
         return false;
     }
     // Only the stored secret itself: the recovery code does not change a password.
     if (SecretCheck::match(*m_loaded, txtOldPassWord->text(), false) != SecretCheck::Match::Secret) {
         WrongEntryDelay::recordWrongEntry();
-        alert(key("change_fail_alert_title"), key("change_fail_alert_message"), QStringLiteral("Ok"));
+        PasswordForm::alert(key("change_fail_alert_title"), key("change_fail_alert_message"),
+                            QStringLiteral("Ok"));
         return false;
     }
     WrongEntryDelay::recordRightEntry();
     if (txtNewPassword->text() != txtRePassword->text()) {
-        alert(key("private_fail_alert_title"), key("private_fail_alert_message"), QStringLiteral("Ok"));
+        PasswordForm::alert(key("private_fail_alert_title"), key("private_fail_alert_message"),
+                            QStringLiteral("Ok"));
         return false;
     }
     return true;
@@ -136,5 +136,5 @@ void ChangePrivatePasswordViewController::stored(const QString& error, bool turn
             fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASSCODECHANGE"));
         dismissViewControllerAnimated(true);
     }
-    alert(key("change_alert_title"), key("change_alert_message"), QStringLiteral("ok"));
+    PasswordForm::alert(key("change_alert_title"), key("change_alert_message"), QStringLiteral("ok"));
 }

@@ -1,6 +1,7 @@
 #include "settings/PasswordForm.h"
 
 #include "shell/Utility.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -78,6 +79,10 @@ void PasswordForm::showStatus(const QString& text) {
     m_status->setText(text);
     m_status->setVisible(!text.isEmpty());
     relayout();
+}
+
+void PasswordForm::alert(const QString& title, const QString& message, const QString& button) {
+    (new ui::AlertView(title, message, nullptr, button, {}))->show();
 }
 
 void PasswordForm::relayout() {

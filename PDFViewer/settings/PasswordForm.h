@@ -22,6 +22,8 @@ class PasswordForm : public QWidget {
     ui::Button* retryButton() const { return m_retry; }
     ui::TextField* addField(const QString& placeholder);
     void showProblem(const QString& text, bool offerRetry);
+    // A one-button alert, the way the password screens refuse or confirm.
+    static void alert(const QString& title, const QString& message, const QString& button);
     // Shows or hides the explanation line.
     void showStatus(const QString& text);
 

@@ -16,9 +16,6 @@ namespace {
 QString key(const char* k) {
     return Localized::string(QLatin1String(k));
 }
-void alert(const QString& title, const QString& message, const QString& button) {
-    (new ui::AlertView(title, message, nullptr, button, {}))->show();
-}
 } // namespace
 
 PrivateAccessViewController::PrivateAccessViewController(QObject* parent) : ui::ViewController(parent) {}
@@ -66,12 +63,13 @@ void PrivateAccessViewController::Done() {
     if (m_busy)
         return;
     if (txtPassword->text().isEmpty()) {
-        alert(QStringLiteral("Attention!"), QStringLiteral("You can't leave fields blank."),
-              QStringLiteral("Ok"));
+        PasswordForm::alert(QStringLiteral("Attention!"), QStringLiteral("You can't leave fields blank."),
+                            QStringLiteral("Ok"));
         return;
     }
     if (!checkPasswordEnterCorrection()) {
-        alert(key("private_fail_alert_title"), key("private_fail_alert_message"), QStringLiteral("Ok"));
+        PasswordForm::alert(key("private_fail_alert_title"), key("private_fail_alert_message"),
+                            QStringLiteral("Ok"));
         return;
     }
     m_busy = true;
@@ -98,5 +96,6 @@ void PrivateAccessViewController::stored(const QString& error) {
     }
     if (auto* nav = navigationController())
         nav->popToRootViewControllerAnimated(true);
-    alert(key("private_success_alert_title"), key("private_success_alert_message"), QStringLiteral("Ok"));
+    PasswordForm::alert(key("private_success_alert_title"), key("private_success_alert_message"),
+                        QStringLiteral("Ok"));
 }

@@ -115,9 +115,8 @@ void PrivateEnterPassWordViewController::CheckPassWord() {
 }
 
 void PrivateEnterPassWordViewController::showWrongEntry(const QString& message) {
-    (new ui::AlertView(Localized::string(QStringLiteral("enter_wrong_alert_title")), message, nullptr,
-                       QStringLiteral("ok"), {}))
-        ->show();
+    PasswordForm::alert(Localized::string(QStringLiteral("enter_wrong_alert_title")), message,
+                        QStringLiteral("ok"));
 }
 
 void PrivateEnterPassWordViewController::accepted(const QString& entry, bool byRecoveryCode) {
@@ -146,10 +145,9 @@ void PrivateEnterPassWordViewController::accepted(const QString& entry, bool byR
         if (byRecoveryCode)
             StoredSecret::store(StoredSecret::privatePassword, entry, nav, [](const QString& error) {
                 if (!error.isEmpty())
-                    (new ui::AlertView(QStringLiteral("Attention!"),
-                                       QStringLiteral("The new password was not saved. ") + error, nullptr,
-                                       QStringLiteral("Ok"), {}))
-                        ->show();
+                    PasswordForm::alert(QStringLiteral("Attention!"),
+                                        QStringLiteral("The new password was not saved. ") + error,
+                                        QStringLiteral("Ok"));
             });
         auto list = std::make_unique<MTViewController>();
         list->setCurrentPath(fnd::Paths::privateFolder());

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <deque>
 
 namespace fnd {
 namespace {
@@ -164,6 +165,45 @@ bool& customBackend() {
     return custom;
 }
 
+// Asynchronous calls run one at a time, in the order they were made, so a read made
+// after a write sees it.
+struct CallQueue {
+    std::deque<std::function<void()>> waiting;
+    bool running = false;
+    quint64 generation = 0; // a new backend starts a new queue
+};
+
+CallQueue& callQueue() {
+    static CallQueue q;
+    return q;
+}
+
+void runNextCall() {
+    auto& q = callQueue();
+    if (q.waiting.empty()) {
+        q.running = false;
+        return;
+    }
+    q.running = true;
+    auto call = std::move(q.waiting.front());
+    q.waiting.pop_front();
+    call();
+}
+
+// `start` gets the call that ends its turn.
+void inTurn(std::function<void(const std::function<void()>&)> start) {
+    auto& q = callQueue();
+    const quint64 generation = q.generation;
+    q.waiting.push_back([start = std::move(start), generation] {
+        start([generation] {
+            if (callQueue().generation == generation)
+                runNextCall();
+        });
+    });
+    if (!q.running)
+        runNextCall();
+}
+
 // The answer of a read, with the plain value an earlier installation left. `migrate`
 // moves that value into the store when the store answered "no item".
 Keychain::Result resolveRead(const QString& key, std::optional<QString> value, const QString& error,
@@ -219,6 +259,10 @@ std::shared_ptr<CredentialBackend> Keychain::secretServiceBackend() {
 void Keychain::setBackend(std::shared_ptr<CredentialBackend> b) {
     // Calls held by the old backend are forgotten.
     pending() = 0;
+    auto& q = callQueue();
+    q.waiting.clear();
+    q.running = false;
+    ++q.generation;
     customBackend() = b != nullptr;
     backendSlot() = std::move(b);
 }
@@ -233,30 +277,38 @@ int Keychain::pendingCount() {
 
 void Keychain::get(const QString& key, QObject* owner, GetDone done) {
     ++pending();
-    backend()->readAsync(
-        key, guarded(owner, [key, done = std::move(done)](std::optional<QString> value, QString error) {
-            if (!error.isEmpty())
-                Log::error(QStringLiteral("credential store: read failed"));
-            const Result r = resolveRead(key, std::move(value), error, [key](const QString& legacy) {
-                Keychain::set(key, legacy, nullptr, {});
-            });
-            done(r);
-        }));
+    auto answer = guarded(owner, [key, done = std::move(done)](std::optional<QString> value, QString error) {
+        if (!error.isEmpty())
+            Log::error(QStringLiteral("credential store: read failed"));
+        const Result r = resolveRead(key, std::move(value), error, [key](const QString& legacy) {
+            Keychain::set(key, legacy, nullptr, {});
+        });
+        done(r);
+    });
+    inTurn([key, answer = std::move(answer)](const std::function<void()>& finished) {
+        backend()->readAsync(key, [answer, finished](std::optional<QString> value, QString error) {
+            answer(std::move(value), std::move(error));
+            finished();
+        });
+    });
 }
 
 void Keychain::set(const QString& key, const QString& value, QObject* owner, Done done) {
     ++pending();
-    // The plain copy goes as soon as the store holds the value, whoever asked.
     auto answer = guarded(owner, [done = std::move(done)](const QString& error) {
         if (done)
             done(error);
     });
-    backend()->writeAsync(key, value, [key, answer = std::move(answer)](QString error) mutable {
-        if (error.isEmpty())
-            SettingsStore::standard().remove(key);
-        else
-            Log::error(QStringLiteral("credential store: write failed"));
-        answer(error);
+    inTurn([key, value, answer = std::move(answer)](const std::function<void()>& finished) {
+        backend()->writeAsync(key, value, [key, answer, finished](QString error) {
+            // The plain copy goes as soon as the store holds the value, whoever asked.
+            if (error.isEmpty())
+                SettingsStore::standard().remove(key);
+            else
+                Log::error(QStringLiteral("credential store: write failed"));
+            answer(error);
+            finished();
+        });
     });
 }
 
@@ -266,12 +318,15 @@ void Keychain::remove(const QString& key, QObject* owner, Done done) {
         if (done)
             done(error);
     });
-    backend()->eraseAsync(key, [key, answer = std::move(answer)](QString error) mutable {
-        if (error.isEmpty())
-            SettingsStore::standard().remove(key);
-        else
-            Log::error(QStringLiteral("credential store: remove failed"));
-        answer(error);
+    inTurn([key, answer = std::move(answer)](const std::function<void()>& finished) {
+        backend()->eraseAsync(key, [key, answer, finished](QString error) {
+            if (error.isEmpty())
+                SettingsStore::standard().remove(key);
+            else
+                Log::error(QStringLiteral("credential store: remove failed"));
+            answer(error);
+            finished();
+        });
     });
 }
 
