@@ -10,6 +10,12 @@
 
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kCardWidth = 300;
+constexpr int kMargin = 20;
+constexpr int kInnerWidth = kCardWidth - 2 * kMargin;
+} // namespace
+
 PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setColoredBackground(true);
@@ -17,9 +23,9 @@ PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent) {
     auto* card = new QWidget(this);
     card->setObjectName(QStringLiteral("passwordCard"));
     card->setStyleSheet(QStringLiteral("#passwordCard { background: white; border-radius: 14px; }"));
-    card->setFixedWidth(300);
+    card->setFixedWidth(kCardWidth);
     m_cardLayout = new QVBoxLayout(card);
-    m_cardLayout->setContentsMargins(20, 18, 20, 20);
+    m_cardLayout->setContentsMargins(kMargin, 18, kMargin, 20);
     m_cardLayout->setSpacing(10);
 
     m_heading = new ui::Label(QString(), card);
@@ -28,11 +34,16 @@ PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent) {
     m_heading->setTextAlignment(Qt::AlignHCenter);
     m_status = new ui::Label(QString(), card);
     m_status->setNumberOfLines(0);
+    m_status->setTextFont(ui::Font::system(14));
+    // A set width, so wrapped lines are measured at the width they are drawn at.
+    m_status->setFixedWidth(kInnerWidth);
     m_status->setTextColor(ui::Color::secondaryText());
     m_status->setTextAlignment(Qt::AlignHCenter);
     m_status->hide();
     m_problem = new ui::Label(QString(), card);
     m_problem->setNumberOfLines(0);
+    m_problem->setTextFont(ui::Font::system(14));
+    m_problem->setFixedWidth(kInnerWidth);
     m_problem->setTextColor(ui::Color::destructive());
     m_problem->setTextAlignment(Qt::AlignHCenter);
     m_problem->hide();
@@ -86,6 +97,9 @@ void PasswordForm::alert(const QString& title, const QString& message, const QSt
 }
 
 void PasswordForm::relayout() {
+    // Wrapped lines take the height their text needs at the card's width.
+    for (ui::Label* label : {m_status.data(), m_problem.data()})
+        label->setFixedHeight(qMax(0, label->heightForWidth(kInnerWidth)));
     m_cardLayout->activate();
     layout()->activate();
 }

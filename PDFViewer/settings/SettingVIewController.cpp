@@ -150,7 +150,8 @@ QString SettingVIewController::tableViewTitleForFooterInSection(ui::TableView*, 
 
 QString SettingVIewController::footerText() {
     return QStringLiteral("%1 v%2\n")
-               .arg(QCoreApplication::applicationName(), QString::fromLatin1(fnd::BuildSettings::version)) +
+               .arg(QString::fromLatin1(fnd::BuildSettings::displayName),
+                    QString::fromLatin1(fnd::BuildSettings::version)) +
            QString::fromLatin1(fnd::BuildSettings::webUrl);
 }
 

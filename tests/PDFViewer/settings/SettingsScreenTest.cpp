@@ -73,8 +73,8 @@ TEST_F(SettingsScreenTest, SectionsRowsAndFooter) {
     EXPECT_EQ(screen->tableViewTitleForHeaderInSection(&table, 4),
               Localized::string("tablesectionlabel_User Manuel"));
     const QString footer = screen->tableViewTitleForFooterInSection(&table, 7);
-    EXPECT_TRUE(footer.startsWith(QCoreApplication::applicationName() + " v")) << footer.toStdString();
-    EXPECT_TRUE(footer.contains("\n"));
+    EXPECT_EQ(footer,
+              QString("Pagewick v%1\n%2").arg(fnd::BuildSettings::version, fnd::BuildSettings::webUrl));
 
     // The rows that open other screens.
     tap(2, 0);

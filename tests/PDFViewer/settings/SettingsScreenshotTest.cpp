@@ -12,7 +12,13 @@
 
 // Saves the settings, Security and password screens on each family and orientation
 // (build/tests/screenshots) for a look by eye.
-class SettingsScreenshotTest : public AppTest {};
+class SettingsScreenshotTest : public AppTest {
+  protected:
+    static void type(PrivateEnterPassWordViewController* lock, const QString& text) {
+        lock->txtPrivateAccessPassword->insertText(text);
+        UiDriver::flushDeletes();
+    }
+};
 
 TEST_F(SettingsScreenshotTest, SettingsSecurityAndPasswordScreens) {
     const QString dir = QDir::currentPath() + "/screenshots";
@@ -39,7 +45,8 @@ TEST_F(SettingsScreenshotTest, SettingsSecurityAndPasswordScreens) {
             rootList().btnSettingClicked();
             shoot("settings");
             auto* settings = qobject_cast<SettingVIewController*>(nav().topViewController());
-            settings->tblView->scrollToRowAtIndexPath({5, 5}, ui::TableView::ScrollPosition::Bottom, false);
+            settings->tblView->setContentOffset(
+                {0, settings->tblView->contentHeight() - settings->tblView->viewport()->height()});
             shoot("settings-bottom");
             UiDriver::tapRow(*settings->tblView, {0, 0});
             shoot("security");
@@ -60,6 +67,18 @@ TEST_F(SettingsScreenshotTest, SettingsSecurityAndPasswordScreens) {
             lock->reloadSecret();
             shoot("lock-store-down");
             store->unavailable = false;
+            lock->reloadSecret();
+            type(lock, "2468");
+
+            // The change screen, and the private folder's own gate.
+            UiDriver::tapRow(*security->tblView, {1, 0});
+            shoot("passcode-change");
+            driver().tapBarButton("Cancel");
+            UiDriver::flushDeletes();
+            storeSecret("privateAccessPassword", "open sesame");
+            nav().popToRootViewControllerAnimated(false);
+            UiDriver::tapRow(*rootList().tableViewFilesndFolder, {0, 0});
+            shoot("private-gate");
         }
     }
 }
