@@ -365,12 +365,24 @@ void SettingVIewController::shareRowTapped(int row) {
                 ->show();
             break;
         }
-        emailSubjectAndWithT0AndWithBody(
-            QStringLiteral("Private Folder Password Recovery"), support,
-            QStringLiteral(
-                "Send the below mentioned code to us. We will send you the new password within 24 hrs. "
-                "\n Code - %1")
-                .arg(SettingsStore::standard().stringForKey(QStringLiteral("TimeStamp"))));
+        // The pair is made on first need; the mail carries its time stamp.
+        StoredSecret::ensureRecoveryPair(this, [this, support](bool ready) {
+            if (!ready) {
+                (new ui::AlertView(
+                     key("alert_Attention"),
+                     QStringLiteral("The recovery code could not be prepared: the credential store is "
+                                    "not available."),
+                     nullptr, QStringLiteral("Ok"), {}))
+                    ->show();
+                return;
+            }
+            emailSubjectAndWithT0AndWithBody(
+                QStringLiteral("Private Folder Password Recovery"), support,
+                QStringLiteral(
+                    "Send the below mentioned code to us. We will send you the new password within 24 "
+                    "hrs. \n Code - %1")
+                    .arg(SettingsStore::standard().stringForKey(QStringLiteral("TimeStamp"))));
+        });
         break;
     default:
         break;

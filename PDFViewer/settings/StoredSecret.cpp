@@ -1,5 +1,6 @@
 #include "settings/StoredSecret.h"
 
+#include "foundation/Clock.h"
 #include "foundation/Keychain.h"
 #include "foundation/SettingsStore.h"
 #include "shell/RecoveryCode.h"
@@ -12,6 +13,12 @@ using fnd::SettingsStore;
 const QString StoredSecret::mainPasscode = QStringLiteral("MainPasscode");
 const QString StoredSecret::privatePassword = QStringLiteral("privateAccessPassword");
 const QString StoredSecret::recoveryCode = QStringLiteral("forgetPassword");
+
+namespace {
+const QString kTimeStamp = QStringLiteral("TimeStamp");
+// Set once the pair of this version exists.
+const QString kPairMade = QStringLiteral("GettingStarted_ver3.9");
+} // namespace
 
 QString StoredSecret::markerKey(const QString& key) {
     return key + QStringLiteral("IsSet");
@@ -71,12 +78,35 @@ void StoredSecret::load(const QString& key, QObject* owner, std::function<void(c
     });
 }
 
+void StoredSecret::ensureRecoveryPair(QObject* owner, std::function<void(bool ready)> done) {
+    const auto& settings = SettingsStore::standard();
+    if (!RecoveryCode::isAvailable() || (settings.boolForKey(kPairMade) && settings.contains(kTimeStamp))) {
+        if (done)
+            done(RecoveryCode::isAvailable());
+        return;
+    }
+    const QString stamp = RecoveryCode::timeStampFor(fnd::Clock::now(), fnd::Clock::msecsSinceEpoch());
+    Keychain::set(recoveryCode, RecoveryCode::codeFor(stamp), owner, [stamp, done](const QString& error) {
+        if (error.isEmpty()) {
+            auto& s = SettingsStore::standard();
+            s.setString(kTimeStamp, stamp);
+            s.setBool(kPairMade, true);
+            s.synchronize();
+        }
+        if (done)
+            done(error.isEmpty());
+    });
+}
+
 void StoredSecret::store(const QString& key, const QString& value, QObject* owner,
                          std::function<void(const QString& error)> done) {
     auto finish = [key, set = !value.isEmpty(), done = std::move(done)](const QString& error) {
         // The marker follows the store: it is never cleared while the secret may still be there.
         if (error.isEmpty())
             setMarker(key, set);
+        // The first secret brings the recovery pair with it.
+        if (error.isEmpty() && set)
+            ensureRecoveryPair(nullptr);
         if (done)
             done(error);
     };

@@ -32,6 +32,11 @@ class StoredSecret {
     // For a secret without a marker: asks the store, and marks it when the store holds one.
     static void refreshMarker(const QString& key, QObject* owner, std::function<void(bool isSet)> done);
 
+    // Makes the password-recovery pair (time stamp in the settings, code in the credential
+    // store) once, where the build has a recovery key. Made only when needed, so a user
+    // who guards nothing is never asked for a keyring. `done` tells whether a pair exists.
+    static void ensureRecoveryPair(QObject* owner, std::function<void(bool ready)> done = {});
+
     // What the user is told when the store cannot be used.
     static QString unavailableMessage(const QString& key, const QString& reason);
 

@@ -160,7 +160,9 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     // this point talks to the credential store, and nothing here waits on it.
     arrCopyPathWithName.clear();
     arrDownloadLink.clear();
-    makeRecoveryPair();
+    // The recovery pair, where something is guarded (an earlier version set a secret).
+    if (StoredSecret::isSet(StoredSecret::mainPasscode) || StoredSecret::isSet(StoredSecret::privatePassword))
+        StoredSecret::ensureRecoveryPair(this);
     checkPasscodeLock();
     // A passcode kept from before the markers locks as soon as the store tells of it.
     if (!StoredSecret::isSet(StoredSecret::mainPasscode))
@@ -326,22 +328,6 @@ void MTAppDelegate::checkPasscodeLock() {
     // The marker alone decides, so the lock covers the library before the store answers.
     if (StoredSecret::isSet(StoredSecret::mainPasscode))
         openPassCodeWindow();
-}
-
-void MTAppDelegate::makeRecoveryPair() {
-    auto& settings = SettingsStore::standard();
-    if (!RecoveryCode::isAvailable() || settings.boolForKey(QStringLiteral("GettingStarted_ver3.9")))
-        return;
-    const QString stamp = RecoveryCode::timeStampFor(fnd::Clock::now(), getMilliseconds());
-    fnd::Keychain::set(StoredSecret::recoveryCode, RecoveryCode::codeFor(stamp), this,
-                       [stamp](const QString& error) {
-                           if (!error.isEmpty())
-                               return; // tried again at the next launch
-                           auto& s = SettingsStore::standard();
-                           s.setString(QStringLiteral("TimeStamp"), stamp);
-                           s.setBool(QStringLiteral("GettingStarted_ver3.9"), true);
-                           s.synchronize();
-                       });
 }
 
 void MTAppDelegate::openPassCodeWindow() {

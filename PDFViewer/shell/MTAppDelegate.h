@@ -76,8 +76,6 @@ class MTAppDelegate : public QObject,
     bool checkHasPassword() const;
     void checkPasscodeLock();
     void openPassCodeWindow();
-    // The password-recovery time stamp and code, made once where the build has a recovery key.
-    void makeRecoveryPair();
 
     // --- Files ---
     // True when the PDF opens without a password; a locked or unreadable file answers false.

@@ -171,6 +171,7 @@ TEST_F(SettingsScreenTest, SecurityRowFollowsThePasscodeMarker) {
 TEST_F(SettingsScreenTest, MailsCarryTheirSubjectsRecipientsAndBodies) {
     RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
     settings().setString("TimeStamp", "0605091773511509123");
+    settings().setBool("GettingStarted_ver3.9", true); // the pair of this version exists
     for (int row = 1; row <= 5; ++row)
         tap(5, row);
     ASSERT_EQ(composer->messages.size(), 5);
@@ -194,6 +195,25 @@ TEST_F(SettingsScreenTest, MailsCarryTheirSubjectsRecipientsAndBodies) {
     composer->available = false;
     tap(5, 2);
     EXPECT_EQ(composer->messages.size(), 6);
+}
+
+TEST_F(SettingsScreenTest, RecoveryMailMakesThePairOnFirstNeed) {
+    RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
+    EXPECT_FALSE(settings().contains("TimeStamp"));
+    tap(5, SettingVIewController::RecoveryRow);
+    ASSERT_EQ(composer->messages.size(), 1);
+    const QString stamp = settings().stringForKey("TimeStamp");
+    ASSERT_FALSE(stamp.isEmpty());
+    EXPECT_TRUE(composer->messages.first().body.endsWith("Code - " + stamp));
+    EXPECT_EQ(store->items.value("forgetPassword"), RecoveryCode::codeFor(stamp, "test-recovery-key"));
+
+    // A store that cannot take the code: no mail with a stamp nobody can answer.
+    settings().remove("GettingStarted_ver3.9");
+    store->unavailable = true;
+    tap(5, SettingVIewController::RecoveryRow);
+    EXPECT_EQ(composer->messages.size(), 1);
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_TRUE(UiDriver::alert()->message().contains("could not be prepared"));
 }
 
 TEST_F(SettingsScreenTest, RecoveryMailWithoutARecoveryKeySaysItIsNotAvailable) {

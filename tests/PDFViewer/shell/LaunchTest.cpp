@@ -37,7 +37,7 @@ TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
     EXPECT_TRUE(QFileInfo(docs + "/Getting Started.pdf").size() > 1000);
     EXPECT_TRUE(QFileInfo(docs + "/Recents").isDir());
     EXPECT_TRUE(QFileInfo(docs + "/.Private").isDir());
-    for (const char* key : {"GettingStarted", "AUDIO", "GettingStarted_ver3.9", "NewUpadate3.2"})
+    for (const char* key : {"GettingStarted", "AUDIO", "NewUpadate3.2"})
         EXPECT_TRUE(settings().boolForKey(key)) << key;
     EXPECT_FALSE(settings().boolForKey("appSuccess"));
     EXPECT_TRUE(settings().contains("appSuccess"));
@@ -45,12 +45,22 @@ TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
     EXPECT_EQ(settings().stringForKey("slideshowTime"), "3 Seconds");
     EXPECT_EQ(RatingPrompt::launchCount(), 1);
 
+    // Nothing is guarded yet, so the keyring is not asked for a recovery pair.
+    EXPECT_FALSE(settings().contains("TimeStamp"));
+    EXPECT_FALSE(fnd::Keychain::get("forgetPassword").value.has_value());
+    // The first secret brings the pair: a time stamp here, the code in the credential store.
+    fnd::Log::setCapture(&log);
+    storeSecret("privateAccessPassword", "folder secret");
+    fnd::Log::setCapture(nullptr);
+    EXPECT_TRUE(settings().boolForKey("GettingStarted_ver3.9"));
     const QString stamp = settings().stringForKey("TimeStamp");
     EXPECT_TRUE(QRegularExpression("^[0-9]{19}$").match(stamp).hasMatch()) << stamp.toStdString();
     const QString code = fnd::Keychain::stringForKey("forgetPassword");
     EXPECT_TRUE(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
+    EXPECT_EQ(code, RecoveryCode::codeFor(stamp, "test-recovery-key"));
     EXPECT_FALSE(settings().contains("forgetPassword")) << "the code is kept in the credential store";
     EXPECT_FALSE(log.join('\n').contains(stamp));
+    EXPECT_FALSE(log.join('\n').contains("folder secret"));
 
     // The root list shows the library with its special folders, status bar hidden by default.
     EXPECT_TRUE(delegate->window->isStatusBarHidden());
