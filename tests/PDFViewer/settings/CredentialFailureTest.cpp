@@ -3,6 +3,7 @@
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
+#include "settings/ChangePrivatePasswordViewController.h"
 #include "settings/PasswordForm.h"
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "settings/StoredSecret.h"
@@ -276,4 +277,27 @@ TEST_F(CredentialFailureTest, SilentSecretServiceStillShowsTheWindow) {
     silent.waitForFinished();
     bus.kill();
     bus.waitForFinished();
+}
+
+TEST_F(CredentialFailureTest, ChangingAPasswordWhileTheStoreIsDownChangesNothingUntilRetry) {
+    storeSecret("privateAccessPassword", "open sesame");
+    store->unavailable = true;
+    launch();
+    rootList().privatePasswordEditing();
+    auto* change = qobject_cast<ChangePrivatePasswordViewController*>(driver().topScreen());
+    ASSERT_NE(change, nullptr);
+    EXPECT_FALSE(change->isReady());
+    EXPECT_TRUE(change->form->problem()->text().contains("cannot be checked"));
+    change->txtOldPassWord->insertText("open sesame");
+    change->ChangePassword();
+    EXPECT_EQ(UiDriver::alert(), nullptr);
+    EXPECT_EQ(driver().topScreen(), change) << "nothing was checked, nothing changed";
+
+    store->unavailable = false;
+    change->form->retryButton()->tap();
+    ASSERT_TRUE(change->isReady());
+    change->txtNewPassword->insertText("fresh");
+    change->txtRePassword->insertText("fresh");
+    change->ChangePassword();
+    EXPECT_EQ(store->items.value("privateAccessPassword"), "fresh");
 }
