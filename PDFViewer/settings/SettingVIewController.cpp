@@ -397,9 +397,9 @@ void SettingVIewController::emailSubjectAndWithT0AndWithBody(const QString& subj
     mail::MailMessage message;
     message.subject = subject;
     if (!recipient.isEmpty())
-        message.recipients << recipient;
+        message.toRecipients << recipient;
     message.body = body;
-    message.isHtml = true;
+    message.isHTML = true;
     composer.compose(message, {});
 }
 

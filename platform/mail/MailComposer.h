@@ -1,37 +1,49 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 namespace mail {
 
-// One message as a screen composes it.
+struct MailAttachment {
+    QByteArray data;
+    QString mimeType;
+    QString fileName;
+};
+
 struct MailMessage {
     QString subject;
-    QStringList recipients; // empty: the user fills them in
+    QStringList toRecipients;
     QString body;
-    bool isHtml = false;
-    QStringList attachments; // local paths
+    bool isHTML = false;
+    QList<MailAttachment> attachments;
 };
 
 enum class MailComposeResult { Cancelled, Saved, Sent, Failed };
 
-// The mail composer: whether mail can be sent here, and composing one message. The
-// desktop form hands the message to the user's mail program; tests put a recording one
-// in its place.
+// Where a screen hands a message to be written and sent. The shared composer hands it to
+// the desktop mail client; tests install a recording one.
 class MailComposer {
   public:
-    using Finished = std::function<void(MailComposeResult)>;
-    virtual ~MailComposer() = default;
+    using Finished = std::function<void(MailComposeResult, const QString& error)>;
 
+    virtual ~MailComposer() = default;
     virtual bool canSendMail() const = 0;
-    // `finished` runs once, on the GUI thread.
     virtual void compose(const MailMessage& message, Finished finished) = 0;
 
     static MailComposer& shared();
-    // Replaces the shared composer (tests); nullptr restores the desktop one.
-    static void setShared(std::shared_ptr<MailComposer> composer);
+    // Not owned; nullptr restores the desktop composer.
+    static void setShared(MailComposer* composer);
+};
+
+// Opens the desktop mail client (xdg-email) with the message; attachments are written to
+// the application's temporary folder first.
+class DesktopMailComposer : public MailComposer {
+  public:
+    bool canSendMail() const override;
+    void compose(const MailMessage& message, Finished finished) override;
 };
 
 } // namespace mail

@@ -14,6 +14,6 @@ class RecordingMailComposer : public mail::MailComposer {
     void compose(const mail::MailMessage& message, Finished finished) override {
         messages << message;
         if (finished)
-            finished(result);
+            finished(result, {});
     }
 };

@@ -31,7 +31,7 @@ class SettingsScreenTest : public AppTest {
     void SetUp() override {
         AppTest::SetUp();
         fnd::Keychain::setBackend(store);
-        mail::MailComposer::setShared(composer);
+        mail::MailComposer::setShared(composer.get());
         RatingPrompt::openUrl = [this](const QUrl& url) { opened << url; };
         launch();
         openSettings();
@@ -176,11 +176,11 @@ TEST_F(SettingsScreenTest, MailsCarryTheirSubjectsRecipientsAndBodies) {
         tap(5, row);
     ASSERT_EQ(composer->messages.size(), 5);
     const auto& m = composer->messages;
-    EXPECT_TRUE(m[0].recipients.isEmpty()) << "tell a friend: the user picks";
+    EXPECT_TRUE(m[0].toRecipients.isEmpty()) << "tell a friend: the user picks";
     EXPECT_TRUE(m[0].body.contains("<a href=")) << m[0].body.toStdString();
     for (int i = 1; i < 5; ++i) {
-        EXPECT_EQ(m[i].recipients, QStringList{QString::fromLatin1(fnd::BuildSettings::supportEmail)}) << i;
-        EXPECT_TRUE(m[i].isHtml);
+        EXPECT_EQ(m[i].toRecipients, QStringList{QString::fromLatin1(fnd::BuildSettings::supportEmail)}) << i;
+        EXPECT_TRUE(m[i].isHTML);
     }
     EXPECT_EQ(m[1].subject, "Business Inquiry with Marlowfield Pvt. Ltd.");
     EXPECT_EQ(m[2].subject, "Issue from File");
@@ -189,7 +189,7 @@ TEST_F(SettingsScreenTest, MailsCarryTheirSubjectsRecipientsAndBodies) {
 
     // An empty recipient gives no recipients at all.
     screen->emailSubjectAndWithT0AndWithBody("s", "", "b");
-    EXPECT_TRUE(composer->messages.last().recipients.isEmpty());
+    EXPECT_TRUE(composer->messages.last().toRecipients.isEmpty());
 
     // A device without mail: nothing is composed.
     composer->available = false;
