@@ -161,8 +161,8 @@ ui::TableViewCell* SettingVIewController::tableViewCellForRowAtIndexPath(ui::Tab
     if (!cell)
         cell = new ui::TableViewCell(ui::TableViewCell::Style::Value1, QStringLiteral("SettingCell"));
     cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::Blue);
-    // Long row names shrink on a narrow phone rather than lose their ends.
-    cell->textLabel()->setAdjustsFontSizeToFitWidth(true, 13);
+    // Long share names shrink on a narrow phone rather than lose their ends.
+    cell->textLabel()->setAdjustsFontSizeToFitWidth(ip.section == Share, 13);
     const auto addSwitch = [cell](bool on, std::function<void(ui::Switch*)> action) {
         auto* sw = new ui::Switch;
         sw->setOn(on);
