@@ -309,3 +309,23 @@ TEST_F(PasteViewTest, Screenshots) {
     TestClock::advance(1);
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/picker-iphone-private.png"));
 }
+
+TEST_F(PasteViewTest, PrivateFolderStaysClosedWhenItsPasswordCannotBeRead) {
+    storeSecret("privateAccessPassword", "s3cret");
+    credentials->unavailable = true;
+    present();
+    tapFolder("Private");
+    UiDriver::typeInAlert("s3cret");
+    UiDriver::tapAlert(1);
+    EXPECT_EQ(top(), picker.get()) << "nothing is listed";
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_TRUE(UiDriver::alert()->message().contains("cannot be checked"))
+        << UiDriver::alert()->message().toStdString();
+    UiDriver::tapAlert(0);
+
+    credentials->unavailable = false;
+    tapFolder("Private");
+    UiDriver::typeInAlert("s3cret");
+    UiDriver::tapAlert(1);
+    EXPECT_EQ(top()->title(), "Private");
+}
