@@ -3,8 +3,6 @@
 #include "foundation/Keychain.h"
 #include "foundation/SettingsStore.h"
 
-#include <QPointer>
-
 using fnd::SettingsStore;
 
 namespace {
@@ -39,11 +37,9 @@ bool FtpServerSettings::isTested() {
 
 void FtpServerSettings::loadPassword(
     QObject* owner, std::function<void(const QString& password, const QString& error)> done) {
-    const QPointer<QObject> alive(owner);
-    const fnd::Keychain::Result result = fnd::Keychain::get(kPassword);
-    if (owner && !alive)
-        return;
-    done(result.value.value_or(QString()), result.error);
+    fnd::Keychain::get(kPassword, owner, [done = std::move(done)](const fnd::Keychain::Result& result) {
+        done(result.value.value_or(QString()), result.error);
+    });
 }
 
 void FtpServerSettings::loadCredentials(
@@ -66,16 +62,11 @@ void FtpServerSettings::save(const QString& title, const QString& host, const QS
         settings.setBool(kSuccess, false);
     settings.synchronize();
 
-    const QPointer<QObject> alive(owner);
-    QString error;
+    // Never an empty secret: no password is no item.
     if (password.isEmpty())
-        fnd::Keychain::remove(kPassword, &error);
+        fnd::Keychain::remove(kPassword, owner, std::move(done));
     else
-        fnd::Keychain::set(kPassword, password, &error);
-    if (owner && !alive)
-        return;
-    if (done)
-        done(error);
+        fnd::Keychain::set(kPassword, password, owner, std::move(done));
 }
 
 void FtpServerSettings::setTested(bool tested) {

@@ -140,6 +140,7 @@ void ListController::viewWillAppear(bool) {
 void ListController::viewWillDisappear(bool) {
     // Nothing goes on while the screen is away: no listing, no pending start, no open pull.
     fnd::RunLoop::cancel(this, kListingTag);
+    ++m_listingRequest;
     if (m_reader.isReceiving())
         m_reader.stopReceiveWithStatus(QStringLiteral("Stopped"));
     if (_reloading) {
@@ -185,15 +186,19 @@ void ListController::startReceive() {
     if (isDownloadingFile)
         return;
     isDataReceived = false;
-    FtpServerSettings::loadCredentials(this,
-                                       [this](const ftp::FtpCredentials& credentials, const QString& error) {
-                                           if (!error.isEmpty()) {
-                                               hideIndicator();
-                                               showPlainAlert(error);
-                                               return;
-                                           }
-                                           m_reader.startReceive(folderAddress(), credentials);
-                                       });
+    const quint64 request = ++m_listingRequest;
+    FtpServerSettings::loadCredentials(
+        this, [this, request](const ftp::FtpCredentials& credentials, const QString& error) {
+            // A later start, or the screen going away, replaced this one meanwhile.
+            if (request != m_listingRequest)
+                return;
+            if (!error.isEmpty()) {
+                hideIndicator();
+                showPlainAlert(error);
+                return;
+            }
+            m_reader.startReceive(folderAddress(), credentials);
+        });
 }
 
 void ListController::addListEntries(const QList<ftp::FtpEntry>& entries) {

@@ -143,4 +143,6 @@ class ListController : public ui::ViewController,
 
     ftp::FtpListingReader m_reader;
     QUrl m_address;
+    // Counts listing starts: one that waits for the credential store can be overtaken.
+    quint64 m_listingRequest = 0;
 };

@@ -65,7 +65,9 @@ class FtpBrowserTest : public AppTest {
         return screen;
     }
     static void waitForListing(ListController* screen) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isReceiving(); }, kWaitMs));
+        // The credential store answers first, then the listing runs to its end.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return fnd::Keychain::pendingCount() == 0 && !screen->isReceiving(); }, kWaitMs));
     }
     static QStringList names(const QList<ftp::FtpEntry>& entries) {
         QStringList result;
@@ -327,11 +329,23 @@ TEST_F(FtpBrowserTest, LeavingStopsTheListing) {
     EXPECT_TRUE(top.isNull());
     EXPECT_FALSE(DisplayProbe::busyPanelShowing());
 
+    // Gone while the credential store is asked: nothing is listed either.
+    rootList().btnFtpClicked();
+    top = qobject_cast<ListController*>(nav().topViewController());
+    TestClock::advance(ListController::kListingDelay);
+    ASSERT_GT(fnd::Keychain::pendingCount(), 0);
+    nav().popViewControllerAnimated(false);
+    ASSERT_TRUE(waitForCredentials());
+    EXPECT_FALSE(top->isReceiving());
+    UiDriver::flushDeletes();
+    EXPECT_TRUE(top.isNull());
+    EXPECT_EQ(listCommands(), lists);
+
     // Gone while listing: the stream ends as "Stopped".
     rootList().btnFtpClicked();
     top = qobject_cast<ListController*>(nav().topViewController());
     TestClock::advance(ListController::kListingDelay);
-    ASSERT_TRUE(top->isReceiving());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top->isReceiving(); }, kWaitMs));
     nav().popViewControllerAnimated(false);
     EXPECT_EQ(top->status(), "Stopped");
     EXPECT_FALSE(top->isReceiving());

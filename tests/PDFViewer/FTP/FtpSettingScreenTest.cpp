@@ -41,6 +41,8 @@ class FtpSettingScreenTest : public AppTest {
         nav().pushViewController(std::make_unique<FTPSettingViewController>(), false);
         auto* form = qobject_cast<FTPSettingViewController*>(nav().topViewController());
         EXPECT_NE(form, nullptr);
+        // The stored password arrives from the credential store.
+        EXPECT_TRUE(waitForCredentials());
         return form;
     }
     static void type(FTPSettingViewController* form, int tag, const QString& text) {
