@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 using fnd::SettingsStore;
@@ -372,6 +373,8 @@ TEST_F(FtpBrowserTest, Screenshots) {
     makeFile(server.root() + "/Quarterly report with a rather long name.pdf", QByteArray(1536, 'q'));
     makeFile(server.root() + "/notes.txt", QByteArray(5000000, 'n'));
     QDir(server.root()).mkpath("Photos");
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     const QString dir = QDir::currentPath() + "/screenshots";
     for (const auto& [family, height, device] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
                                                  std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
@@ -399,6 +402,7 @@ TEST_F(FtpBrowserTest, Screenshots) {
             nav().popViewControllerAnimated(false);
 
             nav().pushViewController(std::make_unique<FTPSettingViewController>(), false);
+            ASSERT_TRUE(waitForCredentials());
             EXPECT_TRUE(UiDriver::screenshot(
                 *delegate->window, QStringLiteral("%1/ftp-settings-%2-%3.png").arg(dir, device, suffix)));
             auto* form = qobject_cast<FTPSettingViewController*>(nav().topViewController());
@@ -409,8 +413,18 @@ TEST_F(FtpBrowserTest, Screenshots) {
                 *delegate->window,
                 QStringLiteral("%1/ftp-settings-%2-%3-nohost.png").arg(dir, device, suffix)));
             ui::AlertView::dismissAll();
+            // A test against a server that never answers, left before it ends.
+            form->textFieldWithTag(2)->insertText(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+            form->checkFTPSetting();
+            TestClock::runPending();
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window,
+                QStringLiteral("%1/ftp-settings-%2-%3-testing.png").arg(dir, device, suffix)));
             nav().popViewControllerAnimated(false);
             UiDriver::flushDeletes();
+            ASSERT_TRUE(waitForCredentials());
+            SettingsStore::standard().setString("ftpHost", server.hostText());
+            SettingsStore::standard().setBool("ftpSuccess", true);
         }
     }
 }
