@@ -8,6 +8,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
 #include "library/AddNewFolderViewController.h"
+#include "library/FileImport.h"
 #include "library/PasteViewController.h"
 #include "library/SeachDocumentDirectoryViewController.h"
 #include "settings/ChangePrivatePasswordViewController.h"
@@ -19,10 +20,11 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
-#include "ui/ResizingView.h"
 #include "ui/NavigationController.h"
+#include "ui/ResizingView.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Toolbar.h"
+#include "ui/Window.h"
 #include "viewers/AudioRecordViewController.h"
 #include "viewers/CreatePdfViewController.h"
 #include "viewers/TextFileListViewController.h"
@@ -38,15 +40,30 @@ using fnd::Paths;
 namespace {
 const QString kTint = QStringLiteral("5193ce");
 
-QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
 } // namespace
 
 MTViewController::MTViewController(QObject* parent) : ui::ViewController(parent) {}
 
-MTViewController::~MTViewController() = default;
+MTViewController::~MTViewController() {
+    // Alerts outlive their screen by a moment; they must not answer to a list that is gone.
+    for (ui::AlertView* alert :
+         {zipAlert.data(), alertRarFile.data(), alertRemove.data(), alrtimaportImages.data()}) {
+        if (!alert)
+            continue;
+        alert->setDelegate(nullptr);
+        alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+    }
+}
 
-bool MTViewController::isRoot() const { return Paths::isDocumentsRoot(currentPath); }
-bool MTViewController::isPrivateFolder() const { return Paths::isSame(currentPath, Paths::privateFolder()); }
+bool MTViewController::isRoot() const {
+    return Paths::isDocumentsRoot(currentPath);
+}
+bool MTViewController::isPrivateFolder() const {
+    return Paths::isSame(currentPath, Paths::privateFolder());
+}
 
 void MTViewController::loadView() {
     auto* view = new ui::ResizingView;
@@ -60,28 +77,34 @@ void MTViewController::loadView() {
 
     toolbar = new ui::Toolbar(view);
     const auto item = [this](const char* image, int tag) {
-        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)), ui::BarButtonItem::Style::Plain, this);
+        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)),
+                                        ui::BarButtonItem::Style::Plain, this);
         b->setTag(tag);
         b->onTap = [this](ui::BarButtonItem* sender) { ToolbarButton(sender->tag()); };
         return b;
     };
-    const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
-    toolbar->setItems({item("toolbar-download.png", Downloads), flex(), item("toolbar-newfolder.png", NewFolder), flex(),
-                       item("toolbar-pdf.png", PdfFromPhotos), flex(), item("toolbar-notes.png", TextNotes), flex(),
-                       item("toolbar-recorder.png", Recorder), flex(), item("toolbar-sort.png", Sort)});
+    const auto flex = [this] {
+        return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
+    };
+    toolbar->setItems(
+        {item("toolbar-download.png", Downloads), flex(), item("toolbar-newfolder.png", NewFolder), flex(),
+         item("toolbar-pdf.png", PdfFromPhotos), flex(), item("toolbar-notes.png", TextNotes), flex(),
+         item("toolbar-recorder.png", Recorder), flex(), item("toolbar-sort.png", Sort)});
 
     // The edit bar takes the toolbar's place in edit mode; its actions come with the
     // selection operations.
     fileOperationView = new ui::Toolbar(view);
 
-    downloadView = makePanel(view, {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
+    downloadView = makePanel(view,
+                             {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
                               {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
                               {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
                               {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
                               {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
                               {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
                              3);
-    sortContanierView = makePanel(view, {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
+    sortContanierView = makePanel(view,
+                                  {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
                                    {2, QStringLiteral("sort-date.png"), QStringLiteral("Date")},
                                    {3, QStringLiteral("sort-size.png"), QStringLiteral("Size")},
                                    {4, QStringLiteral("sort-type.png"), QStringLiteral("Type")}},
@@ -95,7 +118,8 @@ QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
+    panel->setStyleSheet(
+        QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setSpacing(4);
@@ -166,14 +190,15 @@ void MTViewController::viewDidLoad() {
     arrTemp.clear();
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    m_observers.push_back(center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("ADDFOLDER"), [this](const fnd::Notification& n) { addFolderPosted(n); }));
-    m_observers.push_back(center.addObserver(QStringLiteral("ADDZIPFILE"), [this](const fnd::Notification& n) {
-        addZipFile(n.object.toString());
-    }));
+        center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
+    m_observers.push_back(center.addObserver(QStringLiteral("ADDFOLDER"),
+                                             [this](const fnd::Notification& n) { addFolderPosted(n); }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("PASTEDATA"), [this](const fnd::Notification& n) { pasteDataPosted(n); }));
+        center.addObserver(QStringLiteral("ADDZIPFILE"),
+                           [this](const fnd::Notification& n) { addZipFile(n.object.toString()); }));
+    m_observers.push_back(center.addObserver(QStringLiteral("PASTEDATA"),
+                                             [this](const fnd::Notification& n) { pasteDataPosted(n); }));
 
     fileOperationView->hide();
     appDelegate = MTAppDelegate::shared();
@@ -189,7 +214,9 @@ void MTViewController::viewDidLoad() {
     segementbar->setFixedSize(100, 34);
     segementbar->setMomentary(true);
     segementbar->setTintColor(Utility::getColor(kTint));
-    segementbar->onValueChanged = [this](ui::SegmentedControl* s) { segmentAction(s->selectedSegmentIndex()); };
+    segementbar->onValueChanged = [this](ui::SegmentedControl* s) {
+        segmentAction(s->selectedSegmentIndex());
+    };
     navigationItem().setRightBarButtonItem(new ui::BarButtonItem(segementbar.data(), this));
     tableViewFilesndFolder->setAllowsMultipleSelectionDuringEditing(true);
     setUpEditBarAndSwipePanel();
@@ -348,19 +375,33 @@ void MTViewController::startQuery() {
     // The iCloud restore runs with the backup-folder feature.
 }
 
-void MTViewController::openOtherAppFile(const QUrl& url) {
-    // The handed-over file is copied in; nothing outside the library is ever removed.
+bool MTViewController::openOtherAppFile(const QUrl& url) {
+    // The handed-over file is copied in; nothing outside the library is ever removed. The user
+    // hears of it once the copy is complete, or why it failed.
     const QString source = url.toLocalFile();
-    const QFileInfo info(source);
-    if (!info.isFile())
-        return;
-    const QString folder = Paths::importedDocs();
-    QDir().mkpath(folder);
-    const QString name = FileOps::firstFreeName(folder, info.fileName());
-    if (auto target = FileOps::childPath(folder, name))
-        QFile::copy(source, *target);
-    if (isViewLoaded() && isOnScreen())
-        getAlltheFilesAndFolderFromDirectory();
+    const QPointer<MTViewController> self(this);
+    const auto done = [self](const FileImport::Result& result) {
+        if (!self)
+            return;
+        if (self->appDelegate)
+            self->appDelegate->hideActivityIndicator();
+        if (self->isViewLoaded() && self->isOnScreen())
+            self->getAlltheFilesAndFolderFromDirectory();
+        const QString title = key(result.ok ? "file_import_alert_title" : "file_import_failed_title");
+        const QString message = result.ok
+                                    ? key("file_import_alert_message")
+                                    : key("file_import_failed_message") + QStringLiteral("\n") + result.error;
+        (new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {}))->show();
+    };
+    if (const QString problem = FileImport::problemWith(source); !problem.isEmpty()) {
+        done({false, {}, problem});
+        return false;
+    }
+    // A large copy runs off the GUI thread; the busy panel stands over the window meanwhile.
+    if (QFileInfo(source).size() >= FileImport::kLargeFile && appDelegate)
+        appDelegate->showActivityIndicatorAndWithName(appDelegate->window.get(), QStringLiteral("Importing"));
+    FileImport::start(source, Paths::importedDocs(), this, done);
+    return true;
 }
 
 bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {
@@ -371,13 +412,15 @@ bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation o
     return true;
 }
 
-void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) {
+void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation,
+                                                                double duration) {
     if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
         return;
     isPortrait = !fnd::Device::isLandscape(orientation);
     if (isViewLoaded())
         layoutPanels();
-    fnd::RunLoop::after(this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
+    fnd::RunLoop::after(
+        this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
 }
 
 void MTViewController::refreshTableview() {
@@ -389,7 +432,8 @@ void MTViewController::selectRowforLandscape() {
     const auto reselect = [this](const QList<FileEntry>& rows, int section) {
         for (int r = 0; r < rows.size(); ++r)
             if (arrTemp.contains(rows[r].filename))
-                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true, ui::TableView::ScrollPosition::None);
+                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true,
+                                                             ui::TableView::ScrollPosition::None);
     };
     reselect(arrDictFolder, 0);
     reselect(arrDictFiles, 1);
@@ -398,7 +442,8 @@ void MTViewController::selectRowforLandscape() {
 void MTViewController::pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) {
     _reloading = true;
     getAlltheFilesAndFolderFromDirectory();
-    fnd::RunLoop::after(this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
+    fnd::RunLoop::after(
+        this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
 }
 
 QDateTime MTViewController::pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) {
@@ -422,7 +467,9 @@ void MTViewController::scrollViewDidScroll(ui::TableView* table) {
     hidePanels();
 }
 
-void MTViewController::scrollViewWillBeginDragging(ui::TableView*) { hideSwipeViewAtOnce(); }
+void MTViewController::scrollViewWillBeginDragging(ui::TableView*) {
+    hideSwipeViewAtOnce();
+}
 
 void MTViewController::scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool) {
     if (_refreshHeaderView)

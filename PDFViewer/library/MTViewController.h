@@ -48,8 +48,15 @@ class MTViewController : public ui::ViewController,
                          public ui::AlertViewDelegate,
                          public AddnewFolderDelegate {
     Q_OBJECT
-public:
-    enum ToolbarButtonTag { Downloads = 101, NewFolder = 102, PdfFromPhotos = 103, TextNotes = 104, Recorder = 105, Sort = 106 };
+  public:
+    enum ToolbarButtonTag {
+        Downloads = 101,
+        NewFolder = 102,
+        PdfFromPhotos = 103,
+        TextNotes = 104,
+        Recorder = 105,
+        Sort = 106
+    };
     static constexpr int kRowHeight = 62;
     static constexpr int kHeaderHeight = 23;
 
@@ -103,14 +110,16 @@ public:
     void startQuery();
 
     // --- Requests from other screens ---
-    void openOtherAppFile(const QUrl& url);
+    // Copies a file from another application into "Imported Docs" and tells how it went;
+    // false when the file cannot be taken at all.
+    bool openOtherAppFile(const QUrl& url);
     void changeView();
     void addNewFolderToDocumentDirectory(const QString& name);
     void addZipFile(const QString& name);
     void pasteDocpath(const QString& destination);
 
     // --- Alerts: one dispatcher tells the list's alerts apart by identity ---
-    void alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) override;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) override;
     QPointer<ui::AlertView> zipAlert;
     QPointer<ui::AlertView> alertRarFile;
     // The tapped path (both fields hold it).
@@ -216,8 +225,11 @@ public:
     // --- Table ---
     int numberOfSectionsInTableView(ui::TableView*) override { return 2; }
     int tableViewNumberOfRowsInSection(ui::TableView* table, int section) override;
-    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
-    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override { return kRowHeight; }
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                      const ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override {
+        return kRowHeight;
+    }
     double tableViewHeightForHeaderInSection(ui::TableView* table, int section) override;
     QWidget* tableViewViewForHeaderInSection(ui::TableView* table, int section) override;
     bool tableViewCanEditRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
@@ -255,13 +267,13 @@ public:
     bool isRoot() const;
     bool isPrivateFolder() const;
 
-protected:
+  protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-private:
+  private:
     QWidget* makePanel(QWidget* parent, const QList<std::tuple<int, QString, QString>>& buttons, int columns);
     void layoutPanels();
     void hidePanels();

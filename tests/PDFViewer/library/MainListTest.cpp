@@ -1,6 +1,5 @@
 #include "foundation/Keychain.h"
 #include "foundation/Localized.h"
-#include "ui/TextField.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "library/AddNewFolderViewController.h"
@@ -10,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/SegmentedControl.h"
+#include "ui/TextField.h"
 #include "ui/Toolbar.h"
 #include "viewers/AudioRecordViewController.h"
 
@@ -18,7 +18,7 @@
 using fnd::Paths;
 
 class MainListTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         launch();
@@ -89,7 +89,19 @@ TEST_F(MainListTest, SortPanelOrdersBothSectionsAndRemembersTheOrder) {
     tapSort(2);
     EXPECT_EQ(names(1), QStringList({"b.pdf", "C.txt", "a.zip"}));
     tapSort(3);
-    EXPECT_EQ(names(1), QStringList({"a.zip", "C.txt", "b.pdf"})) << "size texts compare as text";
+    EXPECT_EQ(names(1), QStringList({"C.txt", "b.pdf", "a.zip"})) << "sizes compare in bytes";
+    EXPECT_EQ(fnd::SettingsStore::standard().integerForKey("Sorting"), 3);
+    // Sizes whose texts would sort the other way round.
+    makeFile(docs + "/d14k.txt", 14 * 1024, day(4));
+    makeFile(docs + "/e139k.txt", 139 * 1024, day(4));
+    makeFile(docs + "/f1.7m.txt", qint64(1.7 * 1048576), day(4));
+    makeFile(docs + "/g11k.txt", 11 * 1024, day(4));
+    relist();
+    EXPECT_EQ(names(1),
+              QStringList({"C.txt", "b.pdf", "g11k.txt", "d14k.txt", "e139k.txt", "f1.7m.txt", "a.zip"}));
+    for (const char* name : {"d14k.txt", "e139k.txt", "f1.7m.txt", "g11k.txt"})
+        QFile::remove(docs + "/" + name);
+    relist();
     tapSort(1);
     EXPECT_EQ(names(1), QStringList({"C.txt", "a.zip", "b.pdf"}));
     EXPECT_EQ(names(0).mid(2), QStringList({"Gamma", "zeta"}));
@@ -152,7 +164,8 @@ TEST_F(MainListTest, PrivateFolderAsksForItsPasswordOnlyWhenOneIsSet) {
     ASSERT_NE(topList(), nullptr);
     EXPECT_TRUE(topList()->isPrivateFolder());
     EXPECT_EQ(topList()->title(), "Private");
-    EXPECT_EQ(topList()->navigationItem().leftBarButtonItem()->title(), fnd::Localized::string("mtview_title"));
+    EXPECT_EQ(topList()->navigationItem().leftBarButtonItem()->title(),
+              fnd::Localized::string("mtview_title"));
     topList()->backToRootVC();
 
     ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "open sesame"));
@@ -179,7 +192,8 @@ TEST_F(MainListTest, ToolbarButtonsOpenTheirScreens) {
     EXPECT_EQ(delegate->strFullPath, Paths::documents());
     nav().popViewControllerAnimated(false);
     list().ToolbarButton(MTViewController::NewFolder);
-    EXPECT_NE(qobject_cast<AddNewFolderViewController*>(nav().topViewController()), nullptr) << "the kept prompt again";
+    EXPECT_NE(qobject_cast<AddNewFolderViewController*>(nav().topViewController()), nullptr)
+        << "the kept prompt again";
     nav().popViewControllerAnimated(false);
 
     list().ToolbarButton(MTViewController::Recorder);
@@ -239,8 +253,9 @@ TEST_F(MainListTest, ScreenshotsOfTheRootList) {
     makeFile(docs + "/Comics.cbr", 14000000, day(12));
     makeFile(docs + "/Unknown.bin", 900, day(13));
     const QString dir = QDir::currentPath() + "/screenshots";
-    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "mainlist-ipad.png"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "mainlist-iphone.png"}}) {
+    for (const auto& [family, height, name] :
+         {std::tuple{fnd::DeviceFamily::iPad, 1024, "mainlist-ipad.png"},
+          std::tuple{fnd::DeviceFamily::iPhone, 568, "mainlist-iphone.png"}}) {
         quit();
         useDevice(family, height);
         launch();
