@@ -90,7 +90,6 @@ void sortBy(QList<FileEntry>& list, int order) {
             return a.moddate > b.moddate;
         case FolderListing::BySize:
             return a.bytes < b.bytes; // smallest first; folders keep their order
-
         default:
             return compareText(a.extension, b.extension) < 0;
         }

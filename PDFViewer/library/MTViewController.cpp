@@ -40,9 +40,7 @@ using fnd::Paths;
 namespace {
 const QString kTint = QStringLiteral("5193ce");
 
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
+QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
 } // namespace
 
 MTViewController::MTViewController(QObject* parent) : ui::ViewController(parent) {}
@@ -58,12 +56,8 @@ MTViewController::~MTViewController() {
     }
 }
 
-bool MTViewController::isRoot() const {
-    return Paths::isDocumentsRoot(currentPath);
-}
-bool MTViewController::isPrivateFolder() const {
-    return Paths::isSame(currentPath, Paths::privateFolder());
-}
+bool MTViewController::isRoot() const { return Paths::isDocumentsRoot(currentPath); }
+bool MTViewController::isPrivateFolder() const { return Paths::isSame(currentPath, Paths::privateFolder()); }
 
 void MTViewController::loadView() {
     auto* view = new ui::ResizingView;
@@ -77,34 +71,28 @@ void MTViewController::loadView() {
 
     toolbar = new ui::Toolbar(view);
     const auto item = [this](const char* image, int tag) {
-        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)),
-                                        ui::BarButtonItem::Style::Plain, this);
+        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)), ui::BarButtonItem::Style::Plain, this);
         b->setTag(tag);
         b->onTap = [this](ui::BarButtonItem* sender) { ToolbarButton(sender->tag()); };
         return b;
     };
-    const auto flex = [this] {
-        return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
-    };
-    toolbar->setItems(
-        {item("toolbar-download.png", Downloads), flex(), item("toolbar-newfolder.png", NewFolder), flex(),
-         item("toolbar-pdf.png", PdfFromPhotos), flex(), item("toolbar-notes.png", TextNotes), flex(),
-         item("toolbar-recorder.png", Recorder), flex(), item("toolbar-sort.png", Sort)});
+    const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
+    toolbar->setItems({item("toolbar-download.png", Downloads), flex(), item("toolbar-newfolder.png", NewFolder), flex(),
+                       item("toolbar-pdf.png", PdfFromPhotos), flex(), item("toolbar-notes.png", TextNotes), flex(),
+                       item("toolbar-recorder.png", Recorder), flex(), item("toolbar-sort.png", Sort)});
 
     // The edit bar takes the toolbar's place in edit mode; its actions come with the
     // selection operations.
     fileOperationView = new ui::Toolbar(view);
 
-    downloadView = makePanel(view,
-                             {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
+    downloadView = makePanel(view, {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
                               {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
                               {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
                               {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
                               {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
                               {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
                              3);
-    sortContanierView = makePanel(view,
-                                  {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
+    sortContanierView = makePanel(view, {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
                                    {2, QStringLiteral("sort-date.png"), QStringLiteral("Date")},
                                    {3, QStringLiteral("sort-size.png"), QStringLiteral("Size")},
                                    {4, QStringLiteral("sort-type.png"), QStringLiteral("Type")}},
@@ -118,8 +106,7 @@ QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(
-        QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
+    panel->setStyleSheet(QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setSpacing(4);
@@ -190,15 +177,14 @@ void MTViewController::viewDidLoad() {
     arrTemp.clear();
 
     auto& center = fnd::NotificationCenter::defaultCenter();
+    m_observers.push_back(center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
-    m_observers.push_back(center.addObserver(QStringLiteral("ADDFOLDER"),
-                                             [this](const fnd::Notification& n) { addFolderPosted(n); }));
+        center.addObserver(QStringLiteral("ADDFOLDER"), [this](const fnd::Notification& n) { addFolderPosted(n); }));
+    m_observers.push_back(center.addObserver(QStringLiteral("ADDZIPFILE"), [this](const fnd::Notification& n) {
+        addZipFile(n.object.toString());
+    }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("ADDZIPFILE"),
-                           [this](const fnd::Notification& n) { addZipFile(n.object.toString()); }));
-    m_observers.push_back(center.addObserver(QStringLiteral("PASTEDATA"),
-                                             [this](const fnd::Notification& n) { pasteDataPosted(n); }));
+        center.addObserver(QStringLiteral("PASTEDATA"), [this](const fnd::Notification& n) { pasteDataPosted(n); }));
 
     fileOperationView->hide();
     appDelegate = MTAppDelegate::shared();
@@ -214,9 +200,7 @@ void MTViewController::viewDidLoad() {
     segementbar->setFixedSize(100, 34);
     segementbar->setMomentary(true);
     segementbar->setTintColor(Utility::getColor(kTint));
-    segementbar->onValueChanged = [this](ui::SegmentedControl* s) {
-        segmentAction(s->selectedSegmentIndex());
-    };
+    segementbar->onValueChanged = [this](ui::SegmentedControl* s) { segmentAction(s->selectedSegmentIndex()); };
     navigationItem().setRightBarButtonItem(new ui::BarButtonItem(segementbar.data(), this));
     tableViewFilesndFolder->setAllowsMultipleSelectionDuringEditing(true);
     setUpEditBarAndSwipePanel();
@@ -412,15 +396,13 @@ bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation o
     return true;
 }
 
-void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation,
-                                                                double duration) {
+void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) {
     if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
         return;
     isPortrait = !fnd::Device::isLandscape(orientation);
     if (isViewLoaded())
         layoutPanels();
-    fnd::RunLoop::after(
-        this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
+    fnd::RunLoop::after(this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
 }
 
 void MTViewController::refreshTableview() {
@@ -432,8 +414,7 @@ void MTViewController::selectRowforLandscape() {
     const auto reselect = [this](const QList<FileEntry>& rows, int section) {
         for (int r = 0; r < rows.size(); ++r)
             if (arrTemp.contains(rows[r].filename))
-                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true,
-                                                             ui::TableView::ScrollPosition::None);
+                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true, ui::TableView::ScrollPosition::None);
     };
     reselect(arrDictFolder, 0);
     reselect(arrDictFiles, 1);
@@ -442,8 +423,7 @@ void MTViewController::selectRowforLandscape() {
 void MTViewController::pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) {
     _reloading = true;
     getAlltheFilesAndFolderFromDirectory();
-    fnd::RunLoop::after(
-        this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
+    fnd::RunLoop::after(this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
 }
 
 QDateTime MTViewController::pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) {
@@ -467,9 +447,7 @@ void MTViewController::scrollViewDidScroll(ui::TableView* table) {
     hidePanels();
 }
 
-void MTViewController::scrollViewWillBeginDragging(ui::TableView*) {
-    hideSwipeViewAtOnce();
-}
+void MTViewController::scrollViewWillBeginDragging(ui::TableView*) { hideSwipeViewAtOnce(); }
 
 void MTViewController::scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool) {
     if (_refreshHeaderView)

@@ -70,17 +70,14 @@ MTAppDelegate::~MTAppDelegate() {
         g_shared = nullptr;
 }
 
-MTAppDelegate* MTAppDelegate::shared() {
-    return g_shared;
-}
+MTAppDelegate* MTAppDelegate::shared() { return g_shared; }
 
 bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const QVariantMap&) {
     auto& settings = SettingsStore::standard();
     // 1-5: recent list, SugarSync client, device flags, recording type.
     arrRecentFile = settings.stringListForKey(QStringLiteral("RecentArray"));
     sugarSyncClient = std::make_unique<SugarSyncConnector>(
-        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId),
-        QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId), QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
         QString::fromUtf8(fnd::BuildSettings::sugarSyncPrivateKey), kSugarSyncUserAgent);
     idleTimerDisabled = true;
     receivesRemoteControlEvents = true;
@@ -127,8 +124,7 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
 
     // 14: first launch, or a later one.
     if (!settings.boolForKey(QStringLiteral("GettingStarted"))) {
-        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"),
-                    Paths::documents() + QStringLiteral("/Getting Started.pdf"));
+        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"), Paths::documents() + QStringLiteral("/Getting Started.pdf"));
         QFile(Paths::documents() + QStringLiteral("/Getting Started.pdf"))
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                             QFileDevice::ReadOther);
@@ -178,12 +174,10 @@ void MTAppDelegate::applyTheme() {
         window->setBackgroundImage(ui::Image::named(QStringLiteral("grid-ipad.png")));
         navController->navigationBar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     } else {
-        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480
-                                                        ? QStringLiteral("grid-iphone.png")
-                                                        : QStringLiteral("grid-iphone-568h")));
+        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480 ? QStringLiteral("grid-iphone.png")
+                                                                                       : QStringLiteral("grid-iphone-568h")));
     }
-    navController->navigationBar()->setBackgroundImage(
-        ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
+    navController->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
 }
 
 void MTAppDelegate::installRotationRule() {
@@ -193,12 +187,8 @@ void MTAppDelegate::installRotationRule() {
                 return true;
         return false;
     };
-    const auto isMoreApps = [](ui::ViewController* s) {
-        return qobject_cast<MoreAppsViewControlller*>(s) != nullptr;
-    };
-    const auto isRecorder = [](ui::ViewController* s) {
-        return qobject_cast<AudioRecordViewController*>(s) != nullptr;
-    };
+    const auto isMoreApps = [](ui::ViewController* s) { return qobject_cast<MoreAppsViewControlller*>(s) != nullptr; };
+    const auto isRecorder = [](ui::ViewController* s) { return qobject_cast<AudioRecordViewController*>(s) != nullptr; };
     ui::NavigationController::shouldAutorotateRule() = [=](const ui::NavigationController& nav) {
         if (SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
             return false;
@@ -234,8 +224,8 @@ void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
     checkPasscodeLock();
 }
 
-bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url,
-                                                                  const QString&, const QVariant&) {
+bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url, const QString&,
+                                                                  const QVariant&) {
     // The root list copies the file in and tells the user once it knows how that went.
     if (url.isLocalFile())
         return viewController && viewController->openOtherAppFile(url);
@@ -243,8 +233,8 @@ bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
     return session && session->handleOpenURL(url);
 }
 
-QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret,
-                                                   const QString& root, const QStringList& schemes) {
+QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret, const QString& root,
+                                                  const QStringList& schemes) {
     if (!onlyLettersAndDigits(key))
         return QStringLiteral("Make sure you set the app key correctly in the build settings.");
     if (!onlyLettersAndDigits(secret))
@@ -269,16 +259,13 @@ void MTAppDelegate::intialSetUpForDropBox() {
     DropboxSession::setNetworkRequestDelegate(this);
     // Without keys the service is switched off: there is nothing to warn about.
     if (!message.isEmpty() && !key.isEmpty())
-        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr,
-                           QStringLiteral("OK"), {}))
-            ->show();
+        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr, QStringLiteral("OK"), {}))->show();
 }
 
 void MTAppDelegate::sessionDidReceiveAuthorizationFailure(DropboxSession*, const QString& userId) {
     relinkUserId = userId;
-    m_relinkAlert =
-        new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
-                          this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
+    m_relinkAlert = new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
+                                      this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
     m_relinkAlert->show();
 }
 
@@ -360,6 +347,5 @@ void MTAppDelegate::updateProgressBar(double percent, double totalBytes) {
     if (progressBarDownloadPDF)
         progressBarDownloadPDF->setProgress(percent / 100.0);
     if (lbProgress)
-        lbProgress->setText(
-            QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
+        lbProgress->setText(QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
 }

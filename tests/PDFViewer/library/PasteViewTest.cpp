@@ -49,6 +49,14 @@ class PasteViewTest : public AppTest {
         UiDriver::tapRow(*top()->tblFilesAndFolder, {0, row});
     }
     bool isPresented() const { return !driver().modalStack().isEmpty(); }
+    // The picker shown in Documents/A, with its new-folder prompt on top.
+    AddNewFolderViewController* promptInA() {
+        makeFolder(docs + "/A");
+        present();
+        tapFolder("A");
+        top()->btnAddNewFolderClicked();
+        return qobject_cast<AddNewFolderViewController*>(driver().topScreen());
+    }
 
     std::shared_ptr<MemoryCredentialBackend> credentials = std::make_shared<MemoryCredentialBackend>();
     RecordingPasteDelegate cloud;
@@ -284,15 +292,10 @@ TEST_F(PasteViewTest, NewFolderIsMadeOnlyByThePickerWhosePromptAskedForIt) {
 }
 
 TEST_F(PasteViewTest, APromptCoveredByTheLockStillMakesThePickersFolder) {
-    makeFolder(docs + "/A");
     NotificationRecorder lists({"ADDFOLDER", "ADDPASTEFOLDER"});
     // The main list's last new folder left its folder behind in the state object.
     delegate->strFullPath = docs;
-    present();
-    tapFolder("A");
-    PasteViewController* inner = top();
-    inner->btnAddNewFolderClicked();
-    auto* prompt = qobject_cast<AddNewFolderViewController*>(driver().topScreen());
+    AddNewFolderViewController* prompt = promptInA();
     ASSERT_NE(prompt, nullptr);
 
     // The lock comes over the prompt and goes again.
@@ -312,12 +315,7 @@ TEST_F(PasteViewTest, APromptCoveredByTheLockStillMakesThePickersFolder) {
 }
 
 TEST_F(PasteViewTest, APickersFolderThatCannotBeMadeIsReportedWithTheReason) {
-    makeFolder(docs + "/A");
-    present();
-    tapFolder("A");
-    PasteViewController* inner = top();
-    inner->btnAddNewFolderClicked();
-    auto* prompt = qobject_cast<AddNewFolderViewController*>(driver().topScreen());
+    AddNewFolderViewController* prompt = promptInA();
     ASSERT_NE(prompt, nullptr);
     // Taken after the prompt checked the name: a file now stands where the folder should go.
     prompt->txtFolderName->setText("Late");
