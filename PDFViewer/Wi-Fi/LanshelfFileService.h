@@ -51,7 +51,7 @@ class LanshelfFileService : public QObject, public WebFileResourceDelegate, publ
     QString fileNameAtIndex(int index) override;
     QString filePathForFileName(const QString& name) override;
     bool respondsToNewFileDidUploadInTempPath() const override { return true; }
-    void newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) override;
+    WebUploadOutcome newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) override;
     bool respondsToFileShouldDelete() const override { return true; }
     void fileShouldDelete(const QString& name) override;
 
