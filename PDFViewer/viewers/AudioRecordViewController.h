@@ -3,6 +3,7 @@
 
 class AudioRecordViewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit AudioRecordViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Recorder"), parent) {}
+  public:
+    explicit AudioRecordViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("Recorder"), parent) {}
 };

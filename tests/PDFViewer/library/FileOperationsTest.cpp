@@ -157,6 +157,10 @@ TEST_F(FileOperationsTest, FailuresMidWayKeepTheOldItemAndAreNamedInOneAlert) {
         EXPECT_TRUE(alertText().contains("File too large")) << "the reason, with the name";
         EXPECT_TRUE(alertText().contains("vanished.txt: It no longer exists."));
         EXPECT_FALSE(alertText().contains("last.txt"));
+        if (move) {
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window, QDir::currentPath() + "/screenshots/fileops-not-done-reasons.png"));
+        }
         UiDriver::tapAlert(0);
         EXPECT_EQ(readFile(dst + "/big.bin"), "old") << "a failed replacement keeps the old item";
         EXPECT_TRUE(QFileInfo::exists(src + "/big.bin")) << "a failed move keeps its source";

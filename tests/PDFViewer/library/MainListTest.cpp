@@ -4,16 +4,22 @@
 #include "foundation/SettingsStore.h"
 #include "library/AddNewFolderViewController.h"
 #include "library/MTViewController.h"
+#include "library/PasteViewController.h"
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "support/AppHarness.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TextField.h"
 #include "ui/Toolbar.h"
+#include "ui/Window.h"
 #include "viewers/AudioRecordViewController.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
+#include <functional>
 
 using fnd::Paths;
 
@@ -198,6 +204,85 @@ TEST_F(MainListTest, ToolbarButtonsOpenTheirScreens) {
 
     list().ToolbarButton(MTViewController::Recorder);
     EXPECT_NE(qobject_cast<AudioRecordViewController*>(driver().topScreen()), nullptr);
+    EXPECT_EQ(driver().modalStack().size(), 1);
+}
+
+TEST_F(MainListTest, EveryModalScreenCanBeClosedByItsButtonAndByEscape) {
+    makeFile(Paths::documents() + "/note.txt", 1);
+    relist();
+    struct Opener {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<Opener> openers = {
+        {"recorder", [&] { list().ToolbarButton(MTViewController::Recorder); }},
+        {"paste picker",
+         [&] {
+             list().arrTemp = {"note.txt"};
+             list().copyThePath();
+         }},
+        {"download queue", [&] { list().getTheDownloadList(); }},
+        {"SugarSync sign-in", [&] { list().sugarSyncFiles(); }},
+        {"Box sign-in", [&] { list().BoxnetFiles(); }},
+    };
+    const auto closingItem = [&]() -> ui::BarButtonItem* {
+        ui::ViewController* screen = driver().topScreen();
+        const ui::NavigationItem& item = screen->navigationItem();
+        for (ui::BarButtonItem* b : item.leftBarButtonItems() + item.rightBarButtonItems())
+            if (b && b->closesScreen())
+                return b;
+        return nullptr;
+    };
+    const auto settle = [] {
+        TestClock::advance(1);
+        UiDriver::flushDeletes();
+    };
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.name);
+        // By the button the screen shows.
+        o.open();
+        ASSERT_EQ(driver().modalStack().size(), 1);
+        ui::BarButtonItem* close = closingItem();
+        ASSERT_NE(close, nullptr) << "a way back on the screen";
+        close->tap();
+        settle();
+        EXPECT_TRUE(driver().modalStack().isEmpty());
+        // By Escape, as the keyboard sends it to whatever has the focus.
+        o.open();
+        ASSERT_EQ(driver().modalStack().size(), 1);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : delegate->window.get();
+        QTest::keyClick(target, Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(driver().modalStack().isEmpty());
+        EXPECT_EQ(topList(), &rootList());
+    }
+
+    // Deeper in a modal stack Escape goes back one level first.
+    makeFolder(Paths::documents() + "/Deep");
+    list().arrTemp = {"note.txt"};
+    list().copyThePath();
+    auto* picker = qobject_cast<PasteViewController*>(driver().topScreen());
+    ASSERT_NE(picker, nullptr);
+    picker->btnAddNewFolderClicked();
+    ASSERT_NE(qobject_cast<AddNewFolderViewController*>(driver().topScreen()), nullptr);
+    EXPECT_TRUE(delegate->window->escape());
+    settle();
+    EXPECT_EQ(driver().topScreen(), picker);
+    EXPECT_FALSE(delegate->isPasteFolder) << "left without confirming";
+    EXPECT_TRUE(delegate->window->escape());
+    settle();
+    EXPECT_TRUE(driver().modalStack().isEmpty());
+
+    list().ToolbarButton(MTViewController::Recorder);
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                     QDir::currentPath() + "/screenshots/modal-placeholder-done.png"));
+    delegate->window->escape();
+    settle();
+
+    // The passcode lock has no way out: Escape leaves it up.
+    delegate->openPassCodeWindow();
+    ASSERT_EQ(driver().modalStack().size(), 1);
+    EXPECT_FALSE(delegate->window->escape());
     EXPECT_EQ(driver().modalStack().size(), 1);
 }
 

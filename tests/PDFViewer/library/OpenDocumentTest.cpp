@@ -423,6 +423,25 @@ TEST_F(OpenDocumentTest, Screenshots) {
     MTViewController& phoneList = openFolder("Shots");
     tapFile(phoneList, "Salaries.pdf");
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-iphone.png"));
+    ASSERT_TRUE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
+    TestClock::advance(1);
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-iphone-landscape.png"));
+
+    quit();
+    useDevice(fnd::DeviceFamily::iPhone, 480);
+    launch();
+    MTViewController& smallList = openFolder("Shots");
+    tapFile(smallList, "Salaries.pdf");
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-iphone-480.png"));
+
+    quit();
+    useDevice(fnd::DeviceFamily::iPad, 1024);
+    launch();
+    MTViewController& padList = openFolder("Shots");
+    ASSERT_TRUE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
+    TestClock::advance(1);
+    tapFile(padList, "Salaries.pdf");
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-landscape.png"));
 }
 
 } // namespace
