@@ -4,20 +4,19 @@
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
-#include "ui/ResizingView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/ResizingView.h"
 
 namespace {
 
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
-
 
 const QStringList kEmpty;
 

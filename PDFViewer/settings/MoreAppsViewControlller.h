@@ -3,6 +3,7 @@
 
 class MoreAppsViewControlller : public PendingScreen {
     Q_OBJECT
-public:
-    explicit MoreAppsViewControlller(QObject* parent = nullptr) : PendingScreen(QStringLiteral("More Apps"), parent) {}
+  public:
+    explicit MoreAppsViewControlller(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("More Apps"), parent) {}
 };

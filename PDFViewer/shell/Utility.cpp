@@ -5,7 +5,9 @@
 #include "ui/Font.h"
 #include "ui/Label.h"
 
-QColor Utility::getColor(const QString& hex) { return ui::Color::fromHex(hex); }
+QColor Utility::getColor(const QString& hex) {
+    return ui::Color::fromHex(hex);
+}
 
 void Utility::formatTheFileNameLabel(QLabel* label) {
     if (!label)

@@ -175,15 +175,16 @@ function confirmDelete(path, isFolder) {
   dialog.onclose = async () => {
     if (dialog.returnValue !== 'delete') return;
     try {
-      const response = await fetch(fileUrl(path), {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-        body: '_method=delete',
-      });
-      if (!response.ok) throw new Error();
+        const response = await fetch(fileUrl(path), {
+            method : 'POST',
+            headers : {'Content-Type' : 'application/x-www-form-urlencoded'},
+            body : '_method=delete',
+        });
+        if (!response.ok)
+            throw new Error();
     } catch (err) {
-      showMessage('“' + name + '” could not be deleted.');
-      return;
+        showMessage('“' + name + '” could not be deleted.');
+        return;
     }
     const entries = await loadList();
     if (entries && entries.some((e) => e.name === path))

@@ -6,6 +6,7 @@
 #include "library/MTViewController.h"
 #include "library/PasteViewController.h"
 #include "settings/PrivateEnterPassWordViewController.h"
+#include "shell/PendingScreen.h"
 #include "support/AppHarness.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -273,11 +274,15 @@ TEST_F(MainListTest, EveryModalScreenCanBeClosedByItsButtonAndByEscape) {
     settle();
     EXPECT_TRUE(driver().modalStack().isEmpty());
 
-    list().ToolbarButton(MTViewController::Recorder);
+    // A screen not built yet, shown modally, still offers Done.
+    list().presentViewController(
+        std::make_unique<ui::NavigationController>(std::make_unique<PendingScreen>("Coming Later")), false);
+    ASSERT_NE(closingItem(), nullptr);
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
                                      QDir::currentPath() + "/screenshots/modal-placeholder-done.png"));
-    delegate->window->escape();
+    EXPECT_TRUE(delegate->window->escape());
     settle();
+    EXPECT_TRUE(driver().modalStack().isEmpty());
 
     // The passcode lock has no way out: Escape leaves it up.
     delegate->openPassCodeWindow();

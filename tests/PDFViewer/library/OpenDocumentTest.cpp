@@ -417,31 +417,30 @@ TEST_F(OpenDocumentTest, Screenshots) {
     typePassword(list, "abc");
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box.png"));
 
-    quit();
-    useDevice(fnd::DeviceFamily::iPhone, 568);
-    launch();
-    MTViewController& phoneList = openFolder("Shots");
-    tapFile(phoneList, "Salaries.pdf");
-    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-iphone.png"));
-    ASSERT_TRUE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
-    TestClock::advance(1);
-    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-iphone-landscape.png"));
-
-    quit();
-    useDevice(fnd::DeviceFamily::iPhone, 480);
-    launch();
-    MTViewController& smallList = openFolder("Shots");
-    tapFile(smallList, "Salaries.pdf");
-    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-iphone-480.png"));
-
-    quit();
-    useDevice(fnd::DeviceFamily::iPad, 1024);
-    launch();
-    MTViewController& padList = openFolder("Shots");
-    ASSERT_TRUE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
-    TestClock::advance(1);
-    tapFile(padList, "Salaries.pdf");
-    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-landscape.png"));
+    // The box on the other devices and orientations.
+    const struct {
+        fnd::DeviceFamily family;
+        int height;
+        bool landscape;
+        const char* shot;
+    } devices[] = {
+        {fnd::DeviceFamily::iPhone, 568, false, "open-password-box-iphone.png"},
+        {fnd::DeviceFamily::iPhone, 568, true, "open-password-box-iphone-landscape.png"},
+        {fnd::DeviceFamily::iPhone, 480, false, "open-password-box-iphone-480.png"},
+        {fnd::DeviceFamily::iPad, 1024, true, "open-password-box-landscape.png"},
+    };
+    for (const auto& d : devices) {
+        quit();
+        useDevice(d.family, d.height);
+        launch();
+        MTViewController& shown = openFolder("Shots");
+        if (d.landscape) {
+            ASSERT_TRUE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
+            TestClock::advance(1);
+        }
+        tapFile(shown, "Salaries.pdf");
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/" + d.shot));
+    }
 }
 
 } // namespace
