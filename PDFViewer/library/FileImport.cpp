@@ -22,16 +22,10 @@ QString FileImport::problemWith(const QString& source) {
     return {};
 }
 
-FileImport::Result FileImport::copyInto(const QString& source, const QString& folder) {
-    Result result;
-    result.error = problemWith(source);
-    if (!result.error.isEmpty())
-        return result;
-    if (!QDir().mkpath(folder)) {
-        result.error =
-            QStringLiteral("The folder \"%1\" could not be made.").arg(FileOps::lastPathComponent(folder));
-        return result;
-    }
+namespace {
+// The copy under a hidden name in `folder`; the only part that may run on a worker thread.
+FileImport::Result stage(const QString& source, const QString& folder) {
+    FileImport::Result result;
     // The link a file may have been handed over as is followed once, here.
     const QString real = QFileInfo(source).canonicalFilePath();
     const QString staged = FileOps::appendingPathComponent(
@@ -40,37 +34,59 @@ FileImport::Result FileImport::copyInto(const QString& source, const QString& fo
         FileOps::removeRecursively(staged);
         return result;
     }
-    const auto target =
-        FileOps::childPath(folder, FileOps::firstFreeName(folder, QFileInfo(source).fileName()));
-    if (!target) {
-        FileOps::removeRecursively(staged);
-        result.error = QStringLiteral("The name \"%1\" cannot be used.").arg(QFileInfo(source).fileName());
-        return result;
-    }
-    if (!FileOps::moveWithoutReplacing(staged, *target, &result.error)) {
-        FileOps::removeRecursively(staged);
-        return result;
-    }
     result.ok = true;
-    result.storedAs = *target;
-    result.error.clear();
+    result.storedAs = staged;
     return result;
+}
+
+// Gives the complete copy the first free form of the source's name (GUI thread).
+FileImport::Result place(const FileImport::Result& staged, const QString& source, const QString& folder) {
+    if (!staged.ok)
+        return staged;
+    FileImport::Result result;
+    const QString name = QFileInfo(source).fileName();
+    const auto target = FileOps::childPath(folder, FileOps::firstFreeName(folder, name));
+    if (!target)
+        result.error = QStringLiteral("The name \"%1\" cannot be used.").arg(name);
+    else if (FileOps::moveWithoutReplacing(staged.storedAs, *target, &result.error))
+        result = {true, *target, {}};
+    if (!result.ok)
+        FileOps::removeRecursively(staged.storedAs);
+    return result;
+}
+
+// Checks the source and makes the folder; an empty answer means the copy may start.
+QString prepare(const QString& source, const QString& folder) {
+    if (const QString problem = FileImport::problemWith(source); !problem.isEmpty())
+        return problem;
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("The folder \"%1\" could not be made.").arg(FileOps::lastPathComponent(folder));
+    return {};
+}
+} // namespace
+
+FileImport::Result FileImport::copyInto(const QString& source, const QString& folder) {
+    if (const QString problem = prepare(source, folder); !problem.isEmpty())
+        return {false, {}, problem};
+    return place(stage(source, folder), source, folder);
 }
 
 bool FileImport::start(const QString& source, const QString& folder, QObject* receiver,
                        std::function<void(const Result&)> done) {
-    const QFileInfo info(source);
-    if (!problemWith(source).isEmpty() || info.size() < kLargeFile) {
-        done(copyInto(source, folder));
+    const QString problem = prepare(source, folder);
+    if (!problem.isEmpty() || QFileInfo(source).size() < kLargeFile) {
+        done(problem.isEmpty() ? copyInto(source, folder) : Result{false, {}, problem});
         return false;
     }
     QPointer<QObject> guard(receiver);
     QThread* worker = QThread::create([source, folder, guard, done = std::move(done)] {
-        const Result result = copyInto(source, folder);
-        // Back on the GUI thread, where the receiver is known to be alive or gone.
+        const Result staged = stage(source, folder);
+        // Back on the GUI thread, where the name is chosen and the receiver is known to be
+        // alive or gone.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, done, result] {
+            [source, folder, guard, done, staged] {
+                const Result result = place(staged, source, folder);
                 if (guard)
                     done(result);
             },
