@@ -23,6 +23,15 @@ function parseList(text) {
 }
 
 const $ = (id) => document.getElementById(id);
+
+// Sent with every request that changes the library; the server refuses such requests without it.
+const requestHeader = ['X-Requested-With', 'XMLHttpRequest'];
+
+// The library's own folders at the top level are never deleted (the server refuses too).
+const protectedNames = new Set(['Recents', 'Backup', 'Imported Docs']);
+function isProtected(path) {
+  return protectedNames.has(path) || ['.private', 'private'].includes(path.split('/')[0].toLowerCase());
+}
 const expanded = new Set();
 let rootNames = new Set();
 
@@ -120,14 +129,16 @@ function renderNode(node) {
     link.title = 'Download ' + node.name;
     row.appendChild(link);
   }
-  const remove = document.createElement('button');
-  remove.type = 'button';
-  remove.className = 'remove';
-  remove.title = 'Delete ' + node.name;
-  remove.setAttribute('aria-label', 'Delete ' + node.name);
-  remove.appendChild(svg(icons.trash));
-  remove.addEventListener('click', () => confirmDelete(node.path, isFolder));
-  row.appendChild(remove);
+  if (!isProtected(node.path)) {
+    const remove = document.createElement('button');
+    remove.type = 'button';
+    remove.className = 'remove';
+    remove.title = 'Delete ' + node.name;
+    remove.setAttribute('aria-label', 'Delete ' + node.name);
+    remove.appendChild(svg(icons.trash));
+    remove.addEventListener('click', () => confirmDelete(node.path, isFolder));
+    row.appendChild(remove);
+  }
   li.appendChild(row);
   if (sub) {
     for (const child of sortedChildren(node)) sub.appendChild(renderNode(child));
@@ -175,16 +186,16 @@ function confirmDelete(path, isFolder) {
   dialog.onclose = async () => {
     if (dialog.returnValue !== 'delete') return;
     try {
-        const response = await fetch(fileUrl(path), {
-            method : 'POST',
-            headers : {'Content-Type' : 'application/x-www-form-urlencoded'},
-            body : '_method=delete',
-        });
-        if (!response.ok)
-            throw new Error();
+      const response = await fetch(fileUrl(path), {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded', [requestHeader[0]]: requestHeader[1] },
+        body: '_method=delete',
+      });
+      if (response.status === 403) throw new Error('“' + name + '” is kept by the library and cannot be deleted.');
+      if (!response.ok) throw new Error();
     } catch (err) {
-        showMessage('“' + name + '” could not be deleted.');
-        return;
+      showMessage(err.message || '“' + name + '” could not be deleted.');
+      return;
     }
     const entries = await loadList();
     if (entries && entries.some((e) => e.name === path))
@@ -237,14 +248,13 @@ function finish(item, ok, text) {
 
 // The outcome the server sent as JSON, or null for any other answer.
 function uploadAnswer(xhr) {
-    if (!(xhr.getResponseHeader('Content-Type') || '').startsWith('application/json'))
-        return null;
-    try {
-        const answer = JSON.parse(xhr.responseText);
-        return answer && typeof answer === 'object' ? answer : null;
-    } catch (err) {
-        return null;
-    }
+  if (!(xhr.getResponseHeader('Content-Type') || '').startsWith('application/json')) return null;
+  try {
+    const answer = JSON.parse(xhr.responseText);
+    return answer && typeof answer === 'object' ? answer : null;
+  } catch (err) {
+    return null;
+  }
 }
 
 function sendOne(item) {
@@ -258,6 +268,7 @@ function sendOne(item) {
     form.append('newfile', item.file, item.file.name);
     const xhr = new XMLHttpRequest();
     xhr.open('POST', '/files');
+    xhr.setRequestHeader(requestHeader[0], requestHeader[1]);
     xhr.setRequestHeader('Accept', 'application/json');
     xhr.upload.onprogress = (e) => {
       if (!e.lengthComputable) return;
@@ -266,17 +277,17 @@ function sendOne(item) {
     };
     // The server answers each upload with what became of it; the page shows exactly that.
     xhr.onload = async () => {
-        const answer = uploadAnswer(xhr);
-        await loadList();
-        if (xhr.status >= 200 && xhr.status < 300 && answer && typeof answer.stored === 'string') {
-            finish(item, true,
-                   answer.stored === item.file.name ? 'Uploaded' : 'Uploaded as “' + answer.stored + '”');
-        } else if (answer && typeof answer.refused === 'string') {
-            finish(item, false, 'Not stored — ' + answer.refused);
-        } else {
-            finish(item, false, xhr.status === 413 ? 'Too large' : 'Failed (' + xhr.status + ')');
-        }
-        resolve();
+      const answer = uploadAnswer(xhr);
+      await loadList();
+      if (xhr.status >= 200 && xhr.status < 300 && answer && typeof answer.stored === 'string') {
+        finish(item, true, answer.stored === item.file.name ? 'Uploaded' : 'Uploaded as “' + answer.stored + '”');
+      } else if (answer && typeof answer.refused === 'string') {
+        finish(item, false, 'Not stored — ' + answer.refused);
+      } else {
+        const reasons = { 413: 'Too large', 507: 'Not enough free space on the device' };
+        finish(item, false, reasons[xhr.status] || 'Failed (' + xhr.status + ')');
+      }
+      resolve();
     };
     xhr.onerror = () => { finish(item, false, 'Connection lost'); resolve(); };
     item.state.textContent = 'Starting…';
