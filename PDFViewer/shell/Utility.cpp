@@ -16,7 +16,7 @@ void Utility::formatTheFileNameLabel(QLabel* label) {
     const QFont font = ui::Font::named(QStringLiteral("Helvetica-Bold"), 18);
     if (auto* l = qobject_cast<ui::Label*>(label)) {
         l->setNumberOfLines(1);
-        l->setAdjustsFontSizeToFitWidth(true);
+        l->setAdjustsFontSizeToFitWidth(true, 14);
         l->setTextColor(getColor(QStringLiteral("3f444b")));
         l->setTextFont(font);
         return;
