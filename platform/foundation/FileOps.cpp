@@ -324,11 +324,19 @@ bool FileOps::moveWithoutReplacing(const QString& from, const QString& to, QStri
 
 bool FileOps::writeAtomically(const QString& path, const QByteArray& data, QString* error) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered flush that writes only part (a full disk) can still commit.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(error, f.errorString());
         return false;
     }
-    if (f.write(data) != data.size() || !f.commit()) {
+    errno = 0;
+    if (f.write(data) != data.size()) {
+        const int err = errno;
+        f.cancelWriting();
+        setError(error, err ? sysError(err) : f.errorString());
+        return false;
+    }
+    if (!f.commit()) {
         setError(error, f.errorString());
         return false;
     }

@@ -7,6 +7,7 @@
 #include "library/MTViewController.h"
 #include "library/PasteViewController.h"
 #include "support/AppHarness.h"
+#include "support/FileSizeLimit.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/NavigationController.h"
 
@@ -17,28 +18,6 @@
 
 using fnd::FileOps;
 using fnd::Paths;
-
-namespace {
-// Makes every write beyond `bytes` fail (EFBIG), as a full disk would, for the whole process.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-  private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-} // namespace
 
 class FileOperationsTest : public AppTest {
   protected:

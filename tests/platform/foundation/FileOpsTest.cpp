@@ -1,5 +1,6 @@
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
+#include "support/FileSizeLimit.h"
 #include "support/PagewickTest.h"
 
 #include <QDir>
@@ -177,6 +178,16 @@ TEST_F(FileOpsTest, AtomicWriteReplacesWholeOrNothing) {
     QString error;
     EXPECT_FALSE(FileOps::writeAtomically(documents() + "/missing/dir/x.txt", "x", &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // A disk that fills up halfway: the write fails and the old content stays.
+    error.clear();
+    {
+        const FileSizeLimit limit(100);
+        EXPECT_FALSE(FileOps::writeAtomically(path, QByteArray(200, 'x'), &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(path), "second");
+    EXPECT_EQ(QDir(documents()).entryList(QDir::Files | QDir::Hidden), QStringList({"note.txt"}));
 }
 
 TEST_F(FileOpsTest, CopyKeepsContentAndTimesAndRefusesPipes) {
