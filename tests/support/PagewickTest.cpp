@@ -9,14 +9,22 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "mail/MailComposer.h"
+#include "photos/PhotoAlbum.h"
+#include "print/PrintController.h"
+#include "ui/Pasteboard.h"
 #include "widgets/ToastCenter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-void TestClock::advance(double seconds) { fnd::Clock::advance(seconds); }
-QDateTime TestClock::start() { return QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0)); }
+void TestClock::advance(double seconds) {
+    fnd::Clock::advance(seconds);
+}
+QDateTime TestClock::start() {
+    return QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0));
+}
 
 void PagewickTest::SetUp() {
     ASSERT_TRUE(m_home.isValid());
@@ -31,6 +39,15 @@ void PagewickTest::SetUp() {
     fnd::Paths::setICloudContainer({});
     fnd::Localized::load();
     widgets::ToastCenter::shared().reset();
+    // Outside services never reach the user's own folders or programs from a test.
+    photos::PhotoAlbum::setFolder(m_home.path() + QStringLiteral("/Pictures"));
+    mail::MailComposer::setShared(nullptr);
+    print::PrintController::setBackend(
+        [](const print::PrintController&, print::PrintController::Completion done) {
+            if (done)
+                done(false, {});
+        });
+    ui::Pasteboard::generalPasteboard().clear();
 }
 
 void PagewickTest::TearDown() {
@@ -39,9 +56,13 @@ void PagewickTest::TearDown() {
     fnd::SettingsStore::resetStandard();
 }
 
-void PagewickTest::useDevice(fnd::DeviceFamily family, int screenHeight) { fnd::Device::configure(family, screenHeight); }
+void PagewickTest::useDevice(fnd::DeviceFamily family, int screenHeight) {
+    fnd::Device::configure(family, screenHeight);
+}
 
-QString PagewickTest::documents() const { return fnd::Paths::documents(); }
+QString PagewickTest::documents() const {
+    return fnd::Paths::documents();
+}
 
 QString PagewickTest::makeFile(const QString& path, qint64 size, const QDateTime& modified) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -75,7 +96,8 @@ QByteArray PagewickTest::readFile(const QString& path) {
 QStringList PagewickTest::tree(const QString& root) {
     QStringList out;
     fnd::FileOps::walk(root, [&](const QFileInfo& info) {
-        out << QDir(root).relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString());
+        out << QDir(root).relativeFilePath(info.filePath()) +
+                   (info.isDir() ? QStringLiteral("/") : QString());
         return true;
     });
     out.sort();
