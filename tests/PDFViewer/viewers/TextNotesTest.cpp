@@ -15,10 +15,12 @@
 #include "ui/TextView.h"
 #include "viewers/TextFileListViewController.h"
 #include "viewers/TextFileViewController.h"
+#include "viewers/TextNoteFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 
 using fnd::Localized;
@@ -428,4 +430,37 @@ TEST_F(TextNotesTest, Screenshots) {
     ASSERT_TRUE(tapNote("Old notes.txt"));
     TestClock::advance(1);
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/notes-encoding-iphone-568h-landscape.png"));
+}
+
+TEST(TextNoteFileTest, ReadsUtf8AndNamesEverythingElse) {
+    QTemporaryDir dir;
+    using Status = TextNoteFile::ReadResult::Status;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Status status;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"plain.txt", QByteArray("Grüße\n"), Status::Ok, QStringLiteral("Grüße\n")},
+        {"bom.txt", QByteArray("\xef\xbb\xbfnote"), Status::Ok, QStringLiteral("note")},
+        {"empty.txt", QByteArray(), Status::Ok, QString()},
+        {"latin1.txt", QByteArray("na\xefve"), Status::NotUtf8, QStringLiteral("naïve")},
+        {"cut.txt", QByteArray("caf\xc3"), Status::NotUtf8, QStringLiteral("caf\u00c3")},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.path() + "/" + c.name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        const TextNoteFile::ReadResult r = TextNoteFile::read(path);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.text, c.text) << c.name;
+    }
+    EXPECT_EQ(TextNoteFile::read(dir.path() + "/gone.txt").status, Status::Missing);
+    QDir(dir.path()).mkdir("folder.txt");
+    const TextNoteFile::ReadResult folder = TextNoteFile::read(dir.path() + "/folder.txt");
+    EXPECT_EQ(folder.status, Status::Unreadable);
+    EXPECT_FALSE(folder.error.isEmpty());
 }
