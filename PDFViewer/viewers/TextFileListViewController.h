@@ -15,8 +15,9 @@ class TextField;
 } // namespace ui
 
 // Every ".txt" note anywhere under Documents, in the order the walk finds them, each opening
-// the editor; notes in the private folder ask for its password first while one is set. The
-// compose button starts a new note in the folder the list was opened from.
+// the editor. Notes in the private folder are listed by name like the others (by design) but
+// ask for its password before they open while one is set. The compose button starts a new
+// note in the folder the list was opened from.
 class TextFileListViewController : public ui::ViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate {
