@@ -130,7 +130,10 @@ int TextFileListViewController::tableViewNumberOfRowsInSection(ui::TableView*, i
 
 ui::TableViewCell* TextFileListViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                               const ui::IndexPath& ip) {
-    auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, QStringLiteral("Cell"));
+    // A cell comes back emptied, so each row is built from nothing.
+    ui::TableViewCell* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("Cell"));
+    if (!cell)
+        cell = new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, QStringLiteral("Cell"));
     cell->setAccessoryType(ui::TableViewCell::Accessory::DisclosureIndicator);
     if (ip.row < 0 || ip.row >= arrTextFileList.size())
         return cell;

@@ -115,6 +115,23 @@ TEST_F(TextNotesTest, ListsEveryLowerCaseTxtFileUnderDocumentsWithItsPathSizeAnd
     EXPECT_EQ(rows().size(), 5);
 }
 
+TEST_F(TextNotesTest, ALongListScrollsWithItsRowsIntact) {
+    for (int i = 0; i < 60; ++i)
+        makeFile(docs + QStringLiteral("/n%1.txt").arg(i, 2, 10, QLatin1Char('0')), 10);
+    TextFileListViewController& notes = openList();
+    ui::TableView& table = *notes.tableFileList;
+    table.setContentOffset({0, 30 * TextFileListViewController::kRowHeight});
+    table.setContentOffset({0, 0});
+    for (ui::TableViewCell* cell : table.visibleCells()) {
+        const auto ip = table.indexPathForCell(cell);
+        ASSERT_TRUE(ip.has_value());
+        const QString name =
+            TextFileListViewController::displayName(notes.arrTextFileList.at(ip->row).FileName);
+        EXPECT_TRUE(cell->displayText().startsWith(name + " | ")) << cell->displayText().toStdString();
+        EXPECT_EQ(cell->displayText().count(" | "), 2) << "a reused cell is built once";
+    }
+}
+
 TEST_F(TextNotesTest, PrivateNotesAskForThePasswordWhileOneIsSet) {
     makeFile(docs + "/.Private/diary.txt", QByteArray("dear diary"));
     makeFile(docs + "/Private/old.txt", QByteArray("old"));
