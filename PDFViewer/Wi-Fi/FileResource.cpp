@@ -116,8 +116,13 @@ void FileResource::actionDelete(const QByteArray& rawName) {
         connection.respond(503, "Service Unavailable", textHeaders());
         return;
     }
+    const QString name = decodedName(rawName);
+    if (delegate->isProtectedName(name)) {
+        connection.respond(403, "Forbidden", textHeaders());
+        return;
+    }
     if (delegate->respondsToFileShouldDelete())
-        delegate->fileShouldDelete(decodedName(rawName));
+        delegate->fileShouldDelete(name);
     redirectHome();
 }
 

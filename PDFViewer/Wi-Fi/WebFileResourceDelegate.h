@@ -17,4 +17,6 @@ class WebFileResourceDelegate {
     virtual void newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) {}
     virtual bool respondsToFileShouldDelete() const { return false; }
     virtual void fileShouldDelete(const QString& name) {}
+    // A name that is never deleted (the library's own folders); the delete is refused.
+    virtual bool isProtectedName(const QString& name) { return false; }
 };

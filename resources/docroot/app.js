@@ -23,6 +23,15 @@ function parseList(text) {
 }
 
 const $ = (id) => document.getElementById(id);
+
+// Sent with every request that changes the library; the server refuses such requests without it.
+const requestHeader = ['X-Requested-With', 'XMLHttpRequest'];
+
+// The library's own folders at the top level are never deleted (the server refuses too).
+const protectedNames = new Set(['Recents', 'Backup', 'Imported Docs']);
+function isProtected(path) {
+  return protectedNames.has(path) || ['.private', 'private'].includes(path.split('/')[0].toLowerCase());
+}
 const expanded = new Set();
 let rootNames = new Set();
 
@@ -120,14 +129,16 @@ function renderNode(node) {
     link.title = 'Download ' + node.name;
     row.appendChild(link);
   }
-  const remove = document.createElement('button');
-  remove.type = 'button';
-  remove.className = 'remove';
-  remove.title = 'Delete ' + node.name;
-  remove.setAttribute('aria-label', 'Delete ' + node.name);
-  remove.appendChild(svg(icons.trash));
-  remove.addEventListener('click', () => confirmDelete(node.path, isFolder));
-  row.appendChild(remove);
+  if (!isProtected(node.path)) {
+    const remove = document.createElement('button');
+    remove.type = 'button';
+    remove.className = 'remove';
+    remove.title = 'Delete ' + node.name;
+    remove.setAttribute('aria-label', 'Delete ' + node.name);
+    remove.appendChild(svg(icons.trash));
+    remove.addEventListener('click', () => confirmDelete(node.path, isFolder));
+    row.appendChild(remove);
+  }
   li.appendChild(row);
   if (sub) {
     for (const child of sortedChildren(node)) sub.appendChild(renderNode(child));
@@ -177,12 +188,13 @@ function confirmDelete(path, isFolder) {
     try {
       const response = await fetch(fileUrl(path), {
         method: 'POST',
-        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded', [requestHeader[0]]: requestHeader[1] },
         body: '_method=delete',
       });
+      if (response.status === 403) throw new Error('“' + name + '” is kept by the library and cannot be deleted.');
       if (!response.ok) throw new Error();
     } catch (err) {
-      showMessage('“' + name + '” could not be deleted.');
+      showMessage(err.message || '“' + name + '” could not be deleted.');
       return;
     }
     const entries = await loadList();
@@ -245,6 +257,7 @@ function sendOne(item) {
     form.append('newfile', item.file, item.file.name);
     const xhr = new XMLHttpRequest();
     xhr.open('POST', '/files');
+    xhr.setRequestHeader(requestHeader[0], requestHeader[1]);
     xhr.upload.onprogress = (e) => {
       if (!e.lengthComputable) return;
       item.bar.value = Math.round((e.loaded / e.total) * 100);
@@ -256,7 +269,8 @@ function sendOne(item) {
         const there = entries && entries.some((e) => e.name === item.file.name);
         finish(item, !!there, there ? 'Uploaded' : 'Not stored');
       } else {
-        finish(item, false, xhr.status === 413 ? 'Too large' : 'Failed (' + xhr.status + ')');
+        const reasons = { 413: 'Too large', 507: 'Not enough free space on the device' };
+        finish(item, false, reasons[xhr.status] || 'Failed (' + xhr.status + ')');
       }
       resolve();
     };

@@ -67,6 +67,7 @@ def main():
     ap.add_argument("--download")
     ap.add_argument("--download-dir")
     ap.add_argument("--delete")
+    ap.add_argument("--kept", action="append", default=[], help="an entry that must offer no delete button")
     ap.add_argument("--expand", action="append", default=[])
     ap.add_argument("--screenshot")
     ap.add_argument("--confirm-screenshot")
@@ -83,6 +84,13 @@ def main():
             driver.get(args.url)
             for name in args.expect:
                 wait(driver, "entry " + name, lambda d, n=name: n in labels(d))
+
+            for name in args.kept:
+                row = row_for(driver, name)
+                if row is None:
+                    sys.exit("no entry " + name)
+                if row.find_elements(By.CSS_SELECTOR, "button.remove"):
+                    sys.exit(name + " offers a delete button")
 
             if args.upload:
                 picker = driver.find_element(By.ID, "picker")
