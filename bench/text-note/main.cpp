@@ -1,6 +1,7 @@
 // Opens a 10 MB note in the editor (read, check the encoding, choose the wrapping, lay out and
 // paint the first screen, then jump to the middle and paint again) next to a bare plain-text
 // widget given the same file (the floor).
+#include "BenchTiming.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "ui/Animation.h"
@@ -38,18 +39,6 @@ void paintAndScroll(QPlainTextEdit& edit) {
     edit.grab();
     edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
     edit.grab();
-}
-
-template <typename F> double medianSeconds(int runs, F&& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(t.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace
