@@ -6,6 +6,8 @@
 #include "foundation/SettingsStore.h"
 #include "library/PdfPasswordBox.h"
 #include "settings/SecretCheck.h"
+#include "settings/StoredSecret.h"
+#include "settings/WrongEntryDelay.h"
 #include "shell/MTAppDelegate.h"
 #include "shell/Utility.h"
 #include "ui/AlertView.h"
@@ -212,17 +214,39 @@ void TextFileListViewController::showAlertPassoword() {
 void TextFileListViewController::checkPassoword() {
     if (!encryptView || !passwordTxtField)
         return;
-    // The recovery code opens the password screens, not the notes.
-    if (!SecretCheck::accepts(QStringLiteral("privateAccessPassword"), passwordTxtField->text(), false)) {
-        (new ui::AlertView(Localized::string(QStringLiteral("enter_wrong_alert_title")),
-                           Localized::string(QStringLiteral("enter_wrong_alert_message")), nullptr,
+    const auto refuse = [](const QString& message) {
+        (new ui::AlertView(Localized::string(QStringLiteral("enter_wrong_alert_title")), message, nullptr,
                            QStringLiteral("ok"), {}))
             ->show();
+    };
+    if (WrongEntryDelay::secondsToWait() > 0) {
+        refuse(WrongEntryDelay::waitMessage());
         return;
     }
-    // The typed password does not wait in the field under the editor.
-    passwordTxtField->clear();
-    openNote(filePath);
+    const QString entry = passwordTxtField->text();
+    StoredSecret::load(StoredSecret::privatePassword, this,
+                       [this, entry, refuse](const StoredSecret::Loaded& stored) {
+                           if (!encryptView)
+                               return; // the box went away while the store answered
+                           if (!stored.ok()) {
+                               // The note stays closed; OK tries again.
+                               (new ui::AlertView(QStringLiteral("Attention!"), stored.error, nullptr,
+                                                  QStringLiteral("Ok"), {}))
+                                   ->show();
+                               return;
+                           }
+                           // The recovery code opens the password screens, not the notes.
+                           if (!SecretCheck::accepts(stored, entry, false)) {
+                               WrongEntryDelay::recordWrongEntry();
+                               refuse(Localized::string(QStringLiteral("enter_wrong_alert_message")));
+                               return;
+                           }
+                           WrongEntryDelay::recordRightEntry();
+                           // The typed password does not wait in the field under the editor.
+                           if (passwordTxtField)
+                               passwordTxtField->clear();
+                           openNote(filePath);
+                       });
 }
 
 void TextFileListViewController::popView() {

@@ -5,9 +5,11 @@
 #include "library/AddNewFolderViewController.h"
 #include "library/MTViewController.h"
 #include "library/PdfPasswordBox.h"
+#include "shell/RecoveryCode.h"
 #include "support/AppHarness.h"
 #include "support/DisplayProbe.h"
 #include "support/FileSizeLimit.h"
+#include "support/MemoryCredentialBackend.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
@@ -31,6 +33,7 @@ class TextNotesTest : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
+        fnd::Keychain::setBackend(credentials);
         QLocale::setDefault(QLocale::c());
         docs = Paths::documents();
         launch();
@@ -79,6 +82,7 @@ class TextNotesTest : public AppTest {
     }
 
     QString docs;
+    std::shared_ptr<MemoryCredentialBackend> credentials = std::make_shared<MemoryCredentialBackend>();
 };
 
 TEST_F(TextNotesTest, ListsEveryLowerCaseTxtFileUnderDocumentsWithItsPathSizeAndDate) {
@@ -145,7 +149,8 @@ TEST_F(TextNotesTest, PrivateNotesAskForThePasswordWhileOneIsSet) {
     ASSERT_TRUE(driver().tapBack());
 
     // Set while the list is shown: the tap asks the credential store, not a stale copy.
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "open sesame"));
+    RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
+    storeSecret("privateAccessPassword", "open sesame");
     ASSERT_TRUE(fnd::Keychain::set("forgetPassword", "4321"));
     ASSERT_TRUE(tapNote(".PrivateX/open.txt"));
     EXPECT_NE(editor(), nullptr) << "only the private folder itself is guarded";
@@ -166,6 +171,7 @@ TEST_F(TextNotesTest, PrivateNotesAskForThePasswordWhileOneIsSet) {
              {Try{"", false}, Try{"open", false}, Try{"4321", false}, Try{"open sesame", true}}) {
             list()->passwordTxtField->setText(t.typed);
             list()->passwordTxtField->pressReturn();
+            ASSERT_TRUE(waitForCredentials());
             if (!t.opens) {
                 EXPECT_EQ(alertTitle(), Localized::string("enter_wrong_alert_title"))
                     << t.typed.toStdString();
@@ -180,6 +186,22 @@ TEST_F(TextNotesTest, PrivateNotesAskForThePasswordWhileOneIsSet) {
         ASSERT_TRUE(driver().tapBack());
         EXPECT_EQ(list()->encryptView, nullptr) << "the box goes when the list comes back";
     }
+
+    // A store that cannot be read keeps the note closed, with the reason, and OK tries again.
+    credentials->unavailable = true;
+    ASSERT_TRUE(tapNote("Private/diary.txt"));
+    ASSERT_NE(list()->encryptView, nullptr) << "the marker says a password is set";
+    list()->passwordTxtField->setText("open sesame");
+    list()->encryptView->okButton()->tap();
+    ASSERT_TRUE(waitForCredentials());
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(top(), list());
+    UiDriver::tapAlert(0);
+    credentials->unavailable = false;
+    list()->encryptView->okButton()->tap();
+    ASSERT_TRUE(waitForCredentials());
+    EXPECT_NE(editor(), nullptr);
+    ASSERT_TRUE(driver().tapBack());
 
     // Cancel takes the box away.
     ASSERT_TRUE(tapNote("Private/diary.txt"));
@@ -420,7 +442,7 @@ TEST_F(TextNotesTest, Screenshots) {
             makeFile(docs + "/Backup/Shopping list.txt", QByteArray(2100, 'x'));
             makeFile(docs + "/.Private/Diary.txt", QByteArray(1600000, 'y'));
             makeFile(docs + "/Work/Projects/Ideas for the quarterly offsite.txt", QByteArray(52000, 'z'));
-            fnd::Keychain::remove("privateAccessPassword");
+            storeSecret("privateAccessPassword", "");
             if (landscape)
                 delegate->window->rotateTo(fnd::Orientation::LandscapeLeft);
             const QString suffix = QString::fromLatin1(d.name) + (landscape ? "-landscape" : "-portrait");
@@ -433,7 +455,7 @@ TEST_F(TextNotesTest, Screenshots) {
             EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/notes-editor-" + suffix + ".png"));
             ASSERT_TRUE(driver().tapBack());
 
-            ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "s3cret"));
+            storeSecret("privateAccessPassword", "s3cret");
             ASSERT_TRUE(tapNote("Private/Diary.txt"));
             list()->passwordTxtField->setText("s3c");
             TestClock::advance(1);
