@@ -2,8 +2,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-// Lowers the process's file-size limit for a scope, so a write past it fails as on a full
-// disk (tests run as root, so permissions would not stop a write).
+// Makes every write beyond `bytes` fail (EFBIG), as a full disk would, for the whole process.
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(rlim_t bytes) {
