@@ -396,21 +396,6 @@ void MTViewController::startQuery() {
     // The iCloud restore runs with the backup-folder feature.
 }
 
-void MTViewController::openOtherAppFile(const QUrl& url) {
-    // The handed-over file is copied in; nothing outside the library is ever removed.
-    const QString source = url.toLocalFile();
-    const QFileInfo info(source);
-    if (!info.isFile())
-        return;
-    const QString folder = Paths::importedDocs();
-    QDir().mkpath(folder);
-    const QString name = FileOps::firstFreeName(folder, info.fileName());
-    if (auto target = FileOps::childPath(folder, name))
-        QFile::copy(source, *target);
-    if (isViewLoaded() && isOnScreen())
-        getAlltheFilesAndFolderFromDirectory();
-}
-
 bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {
     if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
         return false;

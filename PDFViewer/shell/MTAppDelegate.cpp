@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -70,14 +71,17 @@ MTAppDelegate::~MTAppDelegate() {
         g_shared = nullptr;
 }
 
-MTAppDelegate* MTAppDelegate::shared() { return g_shared; }
+MTAppDelegate* MTAppDelegate::shared() {
+    return g_shared;
+}
 
 bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const QVariantMap&) {
     auto& settings = SettingsStore::standard();
     // 1-5: recent list, SugarSync client, device flags, recording type.
     arrRecentFile = settings.stringListForKey(QStringLiteral("RecentArray"));
     sugarSyncClient = std::make_unique<SugarSyncConnector>(
-        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId), QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId),
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
         QString::fromUtf8(fnd::BuildSettings::sugarSyncPrivateKey), kSugarSyncUserAgent);
     idleTimerDisabled = true;
     receivesRemoteControlEvents = true;
@@ -124,7 +128,8 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
 
     // 14: first launch, or a later one.
     if (!settings.boolForKey(QStringLiteral("GettingStarted"))) {
-        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"), Paths::documents() + QStringLiteral("/Getting Started.pdf"));
+        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"),
+                    Paths::documents() + QStringLiteral("/Getting Started.pdf"));
         QFile(Paths::documents() + QStringLiteral("/Getting Started.pdf"))
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                             QFileDevice::ReadOther);
@@ -174,10 +179,12 @@ void MTAppDelegate::applyTheme() {
         window->setBackgroundImage(ui::Image::named(QStringLiteral("grid-ipad.png")));
         navController->navigationBar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     } else {
-        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480 ? QStringLiteral("grid-iphone.png")
-                                                                                       : QStringLiteral("grid-iphone-568h")));
+        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480
+                                                        ? QStringLiteral("grid-iphone.png")
+                                                        : QStringLiteral("grid-iphone-568h")));
     }
-    navController->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
+    navController->navigationBar()->setBackgroundImage(
+        ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
 }
 
 void MTAppDelegate::installRotationRule() {
@@ -187,8 +194,12 @@ void MTAppDelegate::installRotationRule() {
                 return true;
         return false;
     };
-    const auto isMoreApps = [](ui::ViewController* s) { return qobject_cast<MoreAppsViewControlller*>(s) != nullptr; };
-    const auto isRecorder = [](ui::ViewController* s) { return qobject_cast<AudioRecordViewController*>(s) != nullptr; };
+    const auto isMoreApps = [](ui::ViewController* s) {
+        return qobject_cast<MoreAppsViewControlller*>(s) != nullptr;
+    };
+    const auto isRecorder = [](ui::ViewController* s) {
+        return qobject_cast<AudioRecordViewController*>(s) != nullptr;
+    };
     ui::NavigationController::shouldAutorotateRule() = [=](const ui::NavigationController& nav) {
         if (SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
             return false;
@@ -224,23 +235,38 @@ void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
     checkPasscodeLock();
 }
 
-bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url, const QString&,
-                                                                  const QVariant&) {
+// A handed-over file is copied into the inbox first, so that what the list removes afterwards
+// is always its own copy and never the file or folder it came from.
+QUrl MTAppDelegate::receiveIntoInbox(const QUrl& url) {
+    const QString source = url.toLocalFile();
+    using fnd::FileOps;
+    if (!QFileInfo(source).isFile() || FileOps::isStrictlyInside(Paths::inbox(), source))
+        return url;
+    QDir().mkpath(Paths::inbox());
+    const auto copy = FileOps::childPath(
+        Paths::inbox(), FileOps::firstFreeName(Paths::inbox(), FileOps::lastPathComponent(source)));
+    if (!copy || !QFile::copy(source, *copy))
+        return url;
+    return QUrl::fromLocalFile(*copy);
+}
+
+bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url,
+                                                                  const QString&, const QVariant&) {
     if (url.isLocalFile()) {
         (new ui::AlertView(fnd::Localized::string(QStringLiteral("file_import_alert_title")),
                            fnd::Localized::string(QStringLiteral("file_import_alert_message")), this,
                            QStringLiteral("Ok"), {}))
             ->show();
         if (viewController)
-            viewController->openOtherAppFile(url);
+            viewController->openOtherAppFile(receiveIntoInbox(url));
         return true;
     }
     auto* session = DropboxSession::sharedSession();
     return session && session->handleOpenURL(url);
 }
 
-QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret, const QString& root,
-                                                  const QStringList& schemes) {
+QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret,
+                                                   const QString& root, const QStringList& schemes) {
     if (!onlyLettersAndDigits(key))
         return QStringLiteral("Make sure you set the app key correctly in the build settings.");
     if (!onlyLettersAndDigits(secret))
@@ -265,13 +291,16 @@ void MTAppDelegate::intialSetUpForDropBox() {
     DropboxSession::setNetworkRequestDelegate(this);
     // Without keys the service is switched off: there is nothing to warn about.
     if (!message.isEmpty() && !key.isEmpty())
-        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr, QStringLiteral("OK"), {}))->show();
+        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr,
+                           QStringLiteral("OK"), {}))
+            ->show();
 }
 
 void MTAppDelegate::sessionDidReceiveAuthorizationFailure(DropboxSession*, const QString& userId) {
     relinkUserId = userId;
-    m_relinkAlert = new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
-                                      this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
+    m_relinkAlert =
+        new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
+                          this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
     m_relinkAlert->show();
 }
 
@@ -353,5 +382,6 @@ void MTAppDelegate::updateProgressBar(double percent, double totalBytes) {
     if (progressBarDownloadPDF)
         progressBarDownloadPDF->setProgress(percent / 100.0);
     if (lbProgress)
-        lbProgress->setText(QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
+        lbProgress->setText(
+            QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
 }
