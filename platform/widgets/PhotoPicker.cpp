@@ -91,6 +91,10 @@ void PhotoPicker::loadView() {
     m_grid->setGridSize({kThumbnailSize + 12, kThumbnailSize + 12});
     m_grid->setSelectionMode(QAbstractItemView::MultiSelection);
     m_grid->setSpacing(4);
+    // A picked item is framed in the bar colour.
+    m_grid->setStyleSheet(
+        QStringLiteral("QListWidget::item { border: 3px solid transparent; border-radius: 4px; }"
+                       "QListWidget::item:selected { border-color: #5193ce; background: #d6e6f5; }"));
     layout->addWidget(m_grid);
     setView(view);
 
