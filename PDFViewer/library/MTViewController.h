@@ -117,14 +117,16 @@ class MTViewController : public ui::ViewController,
     void startQuery();
 
     // --- Requests from other screens ---
-    void openOtherAppFile(const QUrl& url);
+    // Copies a file from another application into "Imported Docs" and tells how it went;
+    // false when the file cannot be taken at all.
+    bool openOtherAppFile(const QUrl& url);
     void changeView();
     void addNewFolderToDocumentDirectory(const QString& name);
     void addZipFile(const QString& name);
     void pasteDocpath(const QString& destination);
 
     // --- Alerts: one dispatcher tells the list's alerts apart by identity ---
-    void alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) override;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) override;
     QPointer<ui::AlertView> zipAlert;
     QPointer<ui::AlertView> alertRarFile;
     // The tapped path (both fields hold it).
@@ -167,6 +169,9 @@ class MTViewController : public ui::ViewController,
     // The one selected file, through a menu anchored at `anchor` (the list's view without one).
     void openDocinOtherApp(ui::BarButtonItem* anchor = nullptr);
     QPointer<ui::ActionSheet> openInMenu;
+    // Opens the copy of a received file: a PDF in the viewer (its password first when locked),
+    // anything else in the previewer; the hand-over copy in the inbox goes.
+    void openReceivedFile(const QString& received, const QString& copy);
 
     // --- Photos and videos from the photo library, into this folder ---
     void btnImportImagesClicked();

@@ -133,26 +133,10 @@ void MTViewController::openDocinOtherApp(ui::BarButtonItem* anchor) {
 
 // --- Files handed over by other applications ---
 
-void MTViewController::openOtherAppFile(const QUrl& url) {
-    const QString received = url.toLocalFile();
-    const QFileInfo info(received);
-    if (!info.isFile())
-        return;
-    const QString folder = Paths::importedDocs();
-    QDir().mkpath(folder);
-    // A name already taken keeps its file; the received one gets a free name.
-    const auto target = FileOps::childPath(folder, FileOps::firstFreeName(folder, info.fileName()));
-    if (!target || !QFile::copy(received, *target)) {
-        fnd::Log::error(QStringLiteral("error"));
-        return;
-    }
+void MTViewController::openReceivedFile(const QString& received, const QString& copy) {
     // Only the hand-over copy inside the inbox is ever removed.
-    if (FileOps::isStrictlyInside(Paths::inbox(), FileOps::canonical(received)))
+    if (FileOps::isStrictlyInside(Paths::inbox(), received))
         QFile::remove(received);
-
-    const QString copy = *target;
-    if (isViewLoaded() && isOnScreen())
-        getAlltheFilesAndFolderFromDirectory();
     fileName = strUnZip = copy;
     if (FileOps::pathExtension(copy) == QLatin1String("pdf")) {
         QPointer<MTViewController> self(this);
