@@ -66,6 +66,33 @@ preview::QLPreviewController* DocumentOpener::readOtherFile(int index) {
     auto previewer = std::make_unique<preview::QLPreviewController>();
     previewer->setDataSource(this);
     previewer->setCurrentPreviewItemIndex(index);
+    return present(std::move(previewer));
+}
+
+namespace {
+// The items of a previewer showing one file.
+class SingleFileSource : public QObject, public preview::QLPreviewControllerDataSource {
+  public:
+    SingleFileSource(const QString& path, QObject* parent) : QObject(parent), m_path(path) {}
+    int numberOfPreviewItemsInPreviewController(preview::QLPreviewController*) override { return 1; }
+    QUrl previewControllerPreviewItemAtIndex(preview::QLPreviewController*, int index) override {
+        return index == 0 ? QUrl::fromLocalFile(m_path) : QUrl();
+    }
+
+  private:
+    QString m_path;
+};
+} // namespace
+
+preview::QLPreviewController* DocumentOpener::previewFile(const QString& path) {
+    auto previewer = std::make_unique<preview::QLPreviewController>();
+    previewer->setDataSource(new SingleFileSource(path, previewer.get()));
+    previewer->setCurrentPreviewItemIndex(0);
+    return present(std::move(previewer));
+}
+
+preview::QLPreviewController*
+DocumentOpener::present(std::unique_ptr<preview::QLPreviewController> previewer) {
     preview::QLPreviewController* shown = previewer.get();
     auto* nav = m_host.navigationController();
     if (!nav) {

@@ -412,13 +412,15 @@ bool MTViewController::openOtherAppFile(const QUrl& url) {
     // hears of it once the copy is complete, or why it failed.
     const QString source = url.toLocalFile();
     const QPointer<MTViewController> self(this);
-    const auto done = [self](const FileImport::Result& result) {
+    const auto done = [self, source](const FileImport::Result& result) {
         if (!self)
             return;
         if (self->appDelegate)
             self->appDelegate->hideActivityIndicator();
         if (self->isViewLoaded() && self->isOnScreen())
             self->getAlltheFilesAndFolderFromDirectory();
+        if (result.ok)
+            self->openReceivedFile(source, result.storedAs);
         const QString title = key(result.ok ? "file_import_alert_title" : "file_import_failed_title");
         const QString message = result.ok
                                     ? key("file_import_alert_message")

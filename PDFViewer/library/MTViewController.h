@@ -25,6 +25,13 @@ class PdfViewDocument;
 namespace preview {
 class QLPreviewController;
 }
+namespace mail {
+enum class MailComposeResult;
+}
+namespace widgets {
+class PhotoPicker;
+struct PickedMedia;
+} // namespace widgets
 class LanshelfViewController;
 namespace ui {
 class ActionSheet;
@@ -153,6 +160,26 @@ class MTViewController : public ui::ViewController,
     QString TempZipPath;
     virtual void mailTempZipFile(const QString& archivePath);
     void deleteTempfile();
+
+    // --- Sharing: mail the selection, open it in another application ---
+    // Files of the selection go as attachments, a mailed folder as its archive; 25 MB at most.
+    void EmalBtnClicked();
+    QStringList mailAttachmentPaths() const;
+    void mailComposeControllerDidFinishWithResult(mail::MailComposeResult result, const QString& error);
+    // The one selected file, through a menu anchored at `anchor` (the list's view without one).
+    void openDocinOtherApp(ui::BarButtonItem* anchor = nullptr);
+    QPointer<ui::ActionSheet> openInMenu;
+    // Opens the copy of a received file: a PDF in the viewer (its password first when locked),
+    // anything else in the previewer; the hand-over copy in the inbox goes.
+    void openReceivedFile(const QString& received, const QString& copy);
+
+    // --- Photos and videos from the photo library, into this folder ---
+    void btnImportImagesClicked();
+    void importPickedMedia(const QList<widgets::PickedMedia>& picked);
+    void btnCaptureClicked();
+    bool startCameraControllerFromViewController();
+    QPointer<widgets::PhotoPicker> photoPicker;
+    bool isCapture = false;
 
     // --- File operations: copy, move, paste, rename, delete, new folder ---
     void renameTheFileWithPath(const QString& newName) override;

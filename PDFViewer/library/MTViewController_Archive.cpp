@@ -160,13 +160,6 @@ void MTViewController::addZipFile(const QString& name) {
     finish(*this, result);
 }
 
-// Hands the finished archive to the mail composer. Without one to take it, the mail is given
-// up the way it is when the device cannot send mail: the archive goes and the flag is cleared.
-void MTViewController::mailTempZipFile(const QString&) {
-    deleteTempfile();
-    TempZipFile = false;
-}
-
 void MTViewController::deleteTempfile() {
     if (TempZipPath.isEmpty())
         return;

@@ -16,25 +16,13 @@ namespace {
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
-
-// Operations of the sharing code; each button acts once that code offers its operation.
-template <class List> void mailOf(List& list) {
-    if constexpr (requires { list.EmalBtnClicked(); })
-        list.EmalBtnClicked();
-}
-template <class List, class Anchor> void openInOf(List& list, Anchor* anchor) {
-    if constexpr (requires { list.openDocinOtherApp(anchor); })
-        list.openDocinOtherApp(anchor);
-    else if constexpr (requires { list.openDocinOtherApp(); })
-        list.openDocinOtherApp();
-}
 } // namespace
 
 void MTViewController::zipSelection() {
     ZipbtnClicked();
 }
 void MTViewController::mailSelection() {
-    mailOf(*this);
+    EmalBtnClicked();
 }
 
 // --- Edit bar ---
@@ -58,7 +46,7 @@ void MTViewController::setUpEditBarAndSwipePanel() {
     btnEmail = item("editbar-mail.png", "E-mail", [this] { mailSelection(); });
     btnZip = item("editbar-zip.png", "Zip", [this] { zipSelection(); });
     btnRename = item("editbar-rename.png", "Rename", [this] { RenameTheDocuMentType(); });
-    btnOpenDoc = item("editbar-openin.png", "Open In", [this] { openInOf(*this, btnOpenDoc.data()); });
+    btnOpenDoc = item("editbar-openin.png", "Open In", [this] { openDocinOtherApp(btnOpenDoc.data()); });
     btnUploadFileDB =
         item("editbar-upload.png", "Upload", [this] { uploadFileToClound(btnUploadFileDB->widget()); });
     // Nine buttons fit a portrait phone only when narrow; wider bars spread them out.

@@ -8,7 +8,6 @@
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/PendingScreen.h"
 #include "shell/ThemedNavigationController.h"
 #include "shell/TransferScreens.h"
 #include "ui/ActionSheet.h"
@@ -109,10 +108,12 @@ void MTViewController::downloadPanelButton(int tag) {
         btnBoxNetClicked();
         return;
     case 5:
+        btnImportImagesClicked();
+        return;
     case 6:
-        if (auto* nav = navigationController())
-            nav->pushViewController(
-                std::make_unique<PendingScreen>(QLatin1String(tag == 5 ? "Photos" : "Camera")), true);
+        if (downloadView)
+            downloadView->hide();
+        btnCaptureClicked();
         return;
     default:
         return;

@@ -32,6 +32,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -248,11 +249,26 @@ void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
     checkPasscodeLock();
 }
 
+// A handed-over file is copied into the inbox first, so that what the list removes afterwards
+// is always its own copy and never the file or folder it came from.
+QUrl MTAppDelegate::receiveIntoInbox(const QUrl& url) {
+    const QString source = url.toLocalFile();
+    using fnd::FileOps;
+    if (!QFileInfo(source).isFile() || FileOps::isStrictlyInside(Paths::inbox(), source))
+        return url;
+    QDir().mkpath(Paths::inbox());
+    const auto copy = FileOps::childPath(
+        Paths::inbox(), FileOps::firstFreeName(Paths::inbox(), FileOps::lastPathComponent(source)));
+    if (!copy || !QFile::copy(source, *copy))
+        return url;
+    return QUrl::fromLocalFile(*copy);
+}
+
 bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url,
                                                                   const QString&, const QVariant&) {
     // The root list copies the file in and tells the user once it knows how that went.
     if (url.isLocalFile())
-        return viewController && viewController->openOtherAppFile(url);
+        return viewController && viewController->openOtherAppFile(receiveIntoInbox(url));
     auto* session = DropboxSession::sharedSession();
     return session && session->handleOpenURL(url);
 }
