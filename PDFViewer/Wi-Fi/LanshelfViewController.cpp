@@ -1,23 +1,24 @@
 #include "Wi-Fi/LanshelfViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 
 #include "Wi-Fi/LanshelfFileService.h"
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
-#include "ui/ResizingView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/ResizingView.h"
 
 namespace {
 
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
-
 
 const QStringList kEmpty;
 
@@ -64,8 +65,7 @@ void LanshelfViewController::loadView() {
     m_card = new QWidget(view);
     m_card->setObjectName(QStringLiteral("addressCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(QStringLiteral(
-        "#addressCard { background: white; border: 1px solid #d5dde6; border-radius: 12px; }"));
+    m_card->setStyleSheet(ThemePalette::cardStyleSheet(QStringLiteral("addressCard"), 12));
     urlLabel = new ui::Label(QString(), m_card);
     urlLabel->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 18));
     urlLabel->setAdjustsFontSizeToFitWidth(true, 10);
@@ -146,5 +146,5 @@ void LanshelfViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert,
 }
 
 bool LanshelfViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }

@@ -1,18 +1,18 @@
 #include "library/DocumentOpener.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 
+#include "common/Utility.h"
 #include "library/PdfPasswordBox.h"
 #include "library/PushTransition.h"
 #include "pdf/PdfViewDocument.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
 #include "widgets/ToastCenter.h"
 
-namespace {
-const QString kBarTint = QStringLiteral("5193ce");
-}
+namespace {}
 
 DocumentOpener::DocumentOpener(ui::ViewController& host) : QObject(&host), m_host(host) {}
 
@@ -56,8 +56,8 @@ preview::QLPreviewController* DocumentOpener::readOtherFile(int index) {
         return shown;
     }
     nav->setToolbarHidden(false);
-    nav->navigationBar()->setTintColor(Utility::getColor(kBarTint));
-    nav->toolbar()->setTintColor(Utility::getColor(kBarTint));
+    nav->navigationBar()->setTintColor(ThemePalette::tint());
+    nav->toolbar()->setTintColor(ThemePalette::tint());
     nav->pushViewController(std::move(previewer), true);
     return shown;
 }
@@ -86,7 +86,7 @@ PdfPasswordBox* DocumentOpener::showPasswordBox(const QString& path) {
     m_box = box;
     // A change of the library (a paste, a move) takes the box away.
     m_changeViewObserver = fnd::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { closePasswordBox(); });
+        Notice::CHANGEVIEW, [this](const fnd::Notification&) { closePasswordBox(); });
     return box;
 }
 

@@ -1,4 +1,5 @@
 #include "library/LibraryEditor.h"
+#include "common/SpecialFolders.h"
 
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
@@ -50,11 +51,6 @@ QStringList pdfsIn(const QString& path) {
 LibraryEditor::LibraryEditor(QStringList& recent, std::function<void(const QString&)> removeState)
     : m_recent(recent), m_removeState(std::move(removeState)) {}
 
-bool LibraryEditor::isSpecialFolder(const QString& path) {
-    return Paths::isSame(path, Paths::privateFolder()) || Paths::isSame(path, Paths::backup()) ||
-           Paths::isSame(path, Paths::recents());
-}
-
 LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, const QString& destination,
                                                 bool move) {
     PasteResult result;
@@ -73,8 +69,8 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
             result.refusal = Refusal::SameFolder;
             return result;
         }
-        if (!target || !FileOps::isDirectory(folder) || !FileOps::exists(source) || isSpecialFolder(source) ||
-            isSpecialFolder(*target)) {
+        if (!target || !FileOps::isDirectory(folder) || !FileOps::exists(source) ||
+            SpecialFolders::isSpecialFolder(source) || SpecialFolders::isSpecialFolder(*target)) {
             result.notDone << name;
             continue;
         }
@@ -98,7 +94,7 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
 }
 
 bool LibraryEditor::rename(const QString& from, const QString& to, QString* error) {
-    if (isSpecialFolder(from) || isSpecialFolder(to)) {
+    if (SpecialFolders::isSpecialFolder(from) || SpecialFolders::isSpecialFolder(to)) {
         if (error)
             *error = QStringLiteral("This folder cannot be renamed.");
         return false;
@@ -111,7 +107,7 @@ bool LibraryEditor::rename(const QString& from, const QString& to, QString* erro
 }
 
 bool LibraryEditor::remove(const QString& path, QString* error) {
-    if (isSpecialFolder(path)) {
+    if (SpecialFolders::isSpecialFolder(path)) {
         if (error)
             *error = QStringLiteral("This folder cannot be removed.");
         return false;

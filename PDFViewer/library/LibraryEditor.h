@@ -29,9 +29,6 @@ class LibraryEditor {
     // Removes an item with everything in it.
     bool remove(const QString& path, QString* error = nullptr);
 
-    // Documents/.Private, Backup and Recents themselves (canonical comparison).
-    static bool isSpecialFolder(const QString& path);
-
   private:
     bool copyReplacing(const QString& source, const QString& target, QString* error);
     bool moveReplacing(const QString& source, const QString& target, QString* error);

@@ -1,5 +1,11 @@
 #include "library/MTViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "shell/NamePromptFlow.h"
+#include "shell/PasteFlow.h"
 
+#include "common/PendingScreen.h"
+#include "common/Utility.h"
 #include "foundation/Clock.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
@@ -14,13 +20,11 @@
 #include "settings/PrivateAccessViewController.h"
 #include "settings/SettingVIewController.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/PendingScreen.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
-#include "ui/ResizingView.h"
 #include "ui/NavigationController.h"
+#include "ui/ResizingView.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Toolbar.h"
 #include "viewers/AudioRecordViewController.h"
@@ -36,17 +40,21 @@ using fnd::FileOps;
 using fnd::Paths;
 
 namespace {
-const QString kTint = QStringLiteral("5193ce");
-
-QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
 } // namespace
 
 MTViewController::MTViewController(QObject* parent) : ui::ViewController(parent) {}
 
 MTViewController::~MTViewController() = default;
 
-bool MTViewController::isRoot() const { return Paths::isDocumentsRoot(currentPath); }
-bool MTViewController::isPrivateFolder() const { return Paths::isSame(currentPath, Paths::privateFolder()); }
+bool MTViewController::isRoot() const {
+    return Paths::isDocumentsRoot(currentPath);
+}
+bool MTViewController::isPrivateFolder() const {
+    return Paths::isSame(currentPath, Paths::privateFolder());
+}
 
 void MTViewController::loadView() {
     auto* view = new ui::ResizingView;
@@ -60,28 +68,34 @@ void MTViewController::loadView() {
 
     toolbar = new ui::Toolbar(view);
     const auto item = [this](const char* image, int tag) {
-        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)), ui::BarButtonItem::Style::Plain, this);
+        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)),
+                                        ui::BarButtonItem::Style::Plain, this);
         b->setTag(tag);
         b->onTap = [this](ui::BarButtonItem* sender) { ToolbarButton(sender->tag()); };
         return b;
     };
-    const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
-    toolbar->setItems({item("toolbar-download.png", Downloads), flex(), item("toolbar-newfolder.png", NewFolder), flex(),
-                       item("toolbar-pdf.png", PdfFromPhotos), flex(), item("toolbar-notes.png", TextNotes), flex(),
-                       item("toolbar-recorder.png", Recorder), flex(), item("toolbar-sort.png", Sort)});
+    const auto flex = [this] {
+        return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
+    };
+    toolbar->setItems(
+        {item("toolbar-download.png", Downloads), flex(), item("toolbar-newfolder.png", NewFolder), flex(),
+         item("toolbar-pdf.png", PdfFromPhotos), flex(), item("toolbar-notes.png", TextNotes), flex(),
+         item("toolbar-recorder.png", Recorder), flex(), item("toolbar-sort.png", Sort)});
 
     // The edit bar takes the toolbar's place in edit mode; its actions come with the
     // selection operations.
     fileOperationView = new ui::Toolbar(view);
 
-    downloadView = makePanel(view, {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
+    downloadView = makePanel(view,
+                             {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
                               {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
                               {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
                               {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
                               {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
                               {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
                              3);
-    sortContanierView = makePanel(view, {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
+    sortContanierView = makePanel(view,
+                                  {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
                                    {2, QStringLiteral("sort-date.png"), QStringLiteral("Date")},
                                    {3, QStringLiteral("sort-size.png"), QStringLiteral("Size")},
                                    {4, QStringLiteral("sort-type.png"), QStringLiteral("Type")}},
@@ -95,7 +109,7 @@ QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
+    panel->setStyleSheet(ThemePalette::cardStyleSheet(QStringLiteral("panel"), 10));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setSpacing(4);
@@ -111,7 +125,7 @@ QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int
                                  : ui::Image(art.image().scaled(points, points, Qt::KeepAspectRatio,
                                                                 Qt::SmoothTransformation)));
         b->setTitle(title);
-        b->setTitleColor(Utility::getColor(QStringLiteral("3c619c")));
+        b->setTitleColor(ThemePalette::sectionHeader());
         b->setMinimumSize(sort ? QSize(128, 38) : QSize(84, 60));
         if (sort)
             b->onTap = [this](ui::Button* sender) { SortTheFilesAndFolder(sender->tag()); };
@@ -166,20 +180,20 @@ void MTViewController::viewDidLoad() {
     arrTemp.clear();
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    m_observers.push_back(center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("ADDFOLDER"), [this](const fnd::Notification& n) { addFolderPosted(n); }));
-    m_observers.push_back(center.addObserver(QStringLiteral("ADDZIPFILE"), [this](const fnd::Notification& n) {
-        addZipFile(n.object.toString());
-    }));
+        center.addObserver(Notice::CHANGEVIEW, [this](const fnd::Notification&) { changeView(); }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("PASTEDATA"), [this](const fnd::Notification& n) { pasteDataPosted(n); }));
+        center.addObserver(Notice::ADDFOLDER, [this](const fnd::Notification& n) { addFolderPosted(n); }));
+    m_observers.push_back(center.addObserver(
+        Notice::ADDZIPFILE, [this](const fnd::Notification& n) { addZipFile(n.object.toString()); }));
+    m_observers.push_back(
+        center.addObserver(Notice::PASTEDATA, [this](const fnd::Notification& n) { pasteDataPosted(n); }));
 
     fileOperationView->hide();
     appDelegate = MTAppDelegate::shared();
     objpaste = std::make_unique<PasteViewController>();
     objAddNewFolder = std::make_unique<AddNewFolderViewController>();
-    toolbar->setTintColor(Utility::getColor(kTint));
+    toolbar->setTintColor(ThemePalette::tint());
     fileOperationView->raise();
     if (currentPath.isEmpty())
         currentPath = Paths::documents();
@@ -188,8 +202,10 @@ void MTViewController::viewDidLoad() {
     segementbar->setImageForSegmentAtIndex(ui::Image::named(QStringLiteral("searchbutton.png")), 0);
     segementbar->setFixedSize(100, 34);
     segementbar->setMomentary(true);
-    segementbar->setTintColor(Utility::getColor(kTint));
-    segementbar->onValueChanged = [this](ui::SegmentedControl* s) { segmentAction(s->selectedSegmentIndex()); };
+    segementbar->setTintColor(ThemePalette::tint());
+    segementbar->onValueChanged = [this](ui::SegmentedControl* s) {
+        segmentAction(s->selectedSegmentIndex());
+    };
     navigationItem().setRightBarButtonItem(new ui::BarButtonItem(segementbar.data(), this));
     tableViewFilesndFolder->setAllowsMultipleSelectionDuringEditing(true);
     setUpEditBarAndSwipePanel();
@@ -234,8 +250,7 @@ void MTViewController::viewWillAppear(bool) {
     tableViewFilesndFolder->setEditing(false, true);
     segementbar->setTitleForSegmentAtIndex(key("navigation_btnEdit"), 1);
     arrTemp.clear();
-    if (appDelegate)
-        appDelegate->arrCopyPathWithName.clear();
+    PasteFlow::clear();
 
     if (!_refreshHeaderView) {
         _refreshHeaderView = new ui::PullToRefreshHeader(tableViewFilesndFolder);
@@ -259,33 +274,23 @@ void MTViewController::ToolbarButton(int tag) {
         downloadView->raise();
         break;
     case NewFolder:
-        if (appDelegate) {
-            appDelegate->strFullPath = currentPath;
-            appDelegate->FolderType = 2;
-            appDelegate->isPasteFolder = false; // a folder asked for here is created here
-        }
-        objAddNewFolder->docPath = currentPath;
-        if (nav)
-            nav->pushViewController(objAddNewFolder.get(), true);
+        NamePromptFlow::startNewFolder(nav, *objAddNewFolder, currentPath);
         break;
     case PdfFromPhotos:
-        if (appDelegate)
-            appDelegate->strFullPath = currentPath;
+        NamePromptFlow::rememberSaveFolder(currentPath);
         if (!obj_CreatePdfController)
             obj_CreatePdfController = std::make_unique<CreatePdfViewController>();
         if (nav)
             nav->pushViewController(obj_CreatePdfController.get(), true);
         break;
     case TextNotes:
-        if (appDelegate)
-            appDelegate->strFullPath = currentPath;
+        NamePromptFlow::rememberSaveFolder(currentPath);
         if (nav)
             nav->pushViewController(std::make_unique<TextFileListViewController>(), true);
         break;
     case Recorder: {
         auto recorder = std::make_unique<AudioRecordViewController>();
-        if (appDelegate)
-            appDelegate->strFullPath = currentPath;
+        NamePromptFlow::rememberSaveFolder(currentPath);
         presentViewController(std::make_unique<ui::NavigationController>(std::move(recorder)), true);
         break;
     }
@@ -364,20 +369,22 @@ void MTViewController::openOtherAppFile(const QUrl& url) {
 }
 
 bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {
-    if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
+    if (fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION))
         return false;
     if (fnd::Device::isLandscape(orientation) && isViewLoaded())
         refreshTableview();
     return true;
 }
 
-void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) {
-    if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
+void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation,
+                                                                double duration) {
+    if (fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION))
         return;
     isPortrait = !fnd::Device::isLandscape(orientation);
     if (isViewLoaded())
         layoutPanels();
-    fnd::RunLoop::after(this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
+    fnd::RunLoop::after(
+        this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
 }
 
 void MTViewController::refreshTableview() {
@@ -389,7 +396,8 @@ void MTViewController::selectRowforLandscape() {
     const auto reselect = [this](const QList<FileEntry>& rows, int section) {
         for (int r = 0; r < rows.size(); ++r)
             if (arrTemp.contains(rows[r].filename))
-                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true, ui::TableView::ScrollPosition::None);
+                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true,
+                                                             ui::TableView::ScrollPosition::None);
     };
     reselect(arrDictFolder, 0);
     reselect(arrDictFiles, 1);
@@ -398,7 +406,8 @@ void MTViewController::selectRowforLandscape() {
 void MTViewController::pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) {
     _reloading = true;
     getAlltheFilesAndFolderFromDirectory();
-    fnd::RunLoop::after(this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
+    fnd::RunLoop::after(
+        this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
 }
 
 QDateTime MTViewController::pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) {
@@ -422,7 +431,9 @@ void MTViewController::scrollViewDidScroll(ui::TableView* table) {
     hidePanels();
 }
 
-void MTViewController::scrollViewWillBeginDragging(ui::TableView*) { hideSwipeViewAtOnce(); }
+void MTViewController::scrollViewWillBeginDragging(ui::TableView*) {
+    hideSwipeViewAtOnce();
+}
 
 void MTViewController::scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool) {
     if (_refreshHeaderView)

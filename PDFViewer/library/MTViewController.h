@@ -48,8 +48,15 @@ class MTViewController : public ui::ViewController,
                          public ui::AlertViewDelegate,
                          public AddnewFolderDelegate {
     Q_OBJECT
-public:
-    enum ToolbarButtonTag { Downloads = 101, NewFolder = 102, PdfFromPhotos = 103, TextNotes = 104, Recorder = 105, Sort = 106 };
+  public:
+    enum ToolbarButtonTag {
+        Downloads = 101,
+        NewFolder = 102,
+        PdfFromPhotos = 103,
+        TextNotes = 104,
+        Recorder = 105,
+        Sort = 106
+    };
     static constexpr int kRowHeight = 62;
     static constexpr int kHeaderHeight = 23;
 
@@ -62,6 +69,11 @@ public:
     // --- Listing ---
     void getAlltheFilesAndFolderFromDirectory();
     void SortTheFilesAndFolder(int tag);
+    // The sort step: both lists by one record key, the pinned folders kept on top.
+    void excludeSortingFolders(const QString& key, bool ascending);
+    // The pin step: takes "Backup", ".Private" and "Recents" out of `arrDictFolder` when
+    // this folder pins them, and returns them in pinned order.
+    QList<FileEntry> excludeiCloudAndPrivateFolderFromSorting();
     QList<FileEntry> arrDictFolder;
     QList<FileEntry> arrDictFiles;
     QStringList arrTemp;
@@ -216,8 +228,11 @@ public:
     // --- Table ---
     int numberOfSectionsInTableView(ui::TableView*) override { return 2; }
     int tableViewNumberOfRowsInSection(ui::TableView* table, int section) override;
-    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
-    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override { return kRowHeight; }
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                      const ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override {
+        return kRowHeight;
+    }
     double tableViewHeightForHeaderInSection(ui::TableView* table, int section) override;
     QWidget* tableViewViewForHeaderInSection(ui::TableView* table, int section) override;
     bool tableViewCanEditRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
@@ -255,13 +270,13 @@ public:
     bool isRoot() const;
     bool isPrivateFolder() const;
 
-protected:
+  protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-private:
+  private:
     QWidget* makePanel(QWidget* parent, const QList<std::tuple<int, QString, QString>>& buttons, int columns);
     void layoutPanels();
     void hidePanels();
@@ -270,6 +285,9 @@ private:
     QString headerImageName(int section, int width) const;
 
     std::vector<fnd::ObserverToken> m_observers;
+
+    // Copy or move (a `PasteKind`) of the selection through the destination picker.
+    void startPaste(int kind);
 
     // Selection, edit bar and side-swipe panel.
     void setUpEditBarAndSwipePanel();

@@ -1,4 +1,7 @@
+#include "common/Names.h"
 #include "library/MTViewController.h"
+#include "shell/NamePromptFlow.h"
+#include "shell/PasteFlow.h"
 
 #include "archive/EntryPath.h"
 #include "archive/RarReader.h"
@@ -65,26 +68,18 @@ void runBusy(MTViewController& list, const QString& title, std::function<void()>
         },
         kBusyTag);
 }
-
-// The prompt answers the zip name through its `delegate`.
-template <typename Prompt> void answerTo(Prompt& prompt, AddnewFolderDelegate* receiver) {
-    if constexpr (requires { prompt.delegate = receiver; })
-        prompt.delegate = receiver;
-}
 } // namespace
 
 void MTViewController::ZipbtnClicked() {
     if (arrTemp.isEmpty())
         return; // nothing selected: nothing to pack
-    if (appDelegate)
-        appDelegate->arrCopyPathWithName = arrTemp;
 
     if (TempZipFile) {
         // A folder being mailed is packed at once under its own name; only this list acts
         // on the post, and mail takes the archive once the panel is gone.
         const QString folder = ZipfileName;
         runBusy(*this, QStringLiteral("Creating Zip"), [this, folder] {
-            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("ADDZIPFILE"), folder);
+            fnd::NotificationCenter::defaultCenter().post(Notice::ADDZIPFILE, folder);
             hideBusy(*this);
             if (TempZipFile && !TempZipPath.isEmpty())
                 mailTempZipFile(TempZipPath);
@@ -93,18 +88,15 @@ void MTViewController::ZipbtnClicked() {
     }
 
     auto* nav = navigationController();
-    if (!appDelegate || !objAddNewFolder || !nav)
+    if (!objAddNewFolder || !nav)
         return;
-    appDelegate->FolderType = 6;
-    objAddNewFolder->docPath = currentPath;
-    answerTo(*objAddNewFolder, this);
-    nav->pushViewController(objAddNewFolder.get(), true);
+    NamePromptFlow::startZipName(nav, *objAddNewFolder, currentPath, arrTemp, this);
 }
 
 // The prompt has shown "Creating Zip" and let it appear; the archive is written during
 // this call.
 void MTViewController::makingZipfile(const QString& name) {
-    const QStringList names = appDelegate ? appDelegate->arrCopyPathWithName : QStringList();
+    const QStringList names = PasteFlow::pending();
     if (names.isEmpty()) {
         hideBusy(*this);
         return;

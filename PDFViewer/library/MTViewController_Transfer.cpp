@@ -1,15 +1,17 @@
+#include "common/Names.h"
 #include "library/MTViewController.h"
+#include "shell/CloudTransferFlow.h"
 
 #include "Wi-Fi/LanshelfViewController.h"
 #include "cloud/DropboxSession.h"
+#include "common/PendingScreen.h"
+#include "common/ThemedNavigationController.h"
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/PendingScreen.h"
-#include "shell/ThemedNavigationController.h"
 #include "shell/TransferScreens.h"
 #include "ui/ActionSheet.h"
 #include "ui/Button.h"
@@ -27,7 +29,6 @@ QString key(const char* k) {
 
 enum DownloadMenu { DownloadDropbox, DownloadBox, DownloadSugarSync, DownloadCancel };
 enum UploadMenu { UploadDropbox, UploadBox, UploadSugarSync, UploadFtp, UploadCancel };
-enum CloudMode { UploadSelection = 1, BrowseAndDownload = 3 };
 
 // The selected names of the list as full paths, in the order they were selected.
 QStringList selectedPaths(const MTViewController& list) {
@@ -124,7 +125,7 @@ void MTViewController::btnFtpClicked() {
         return;
     try {
         auto browser = TransferScreens::shared().makeFtpBrowser(
-            SettingsStore::standard().stringForKey(QStringLiteral("ftpHost")));
+            SettingsStore::standard().stringForKey(Setting::ftpHost));
         if (auto* nav = navigationController())
             nav->pushViewController(std::move(browser), true);
     } catch (const std::exception& e) {
@@ -153,8 +154,7 @@ void MTViewController::uploadFileToClound(QWidget* sender) {
 }
 
 void MTViewController::btnBoxNetClicked() {
-    if (appDelegate)
-        appDelegate->cloundFileType = BrowseAndDownload;
+    CloudTransferFlow::startBrowsing();
     BoxnetFiles();
 }
 
@@ -168,13 +168,11 @@ void MTViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, i
             sheet->dismissWithClickedButtonIndexAnimated(0, true);
             break;
         case DownloadBox:
-            if (appDelegate)
-                appDelegate->cloundFileType = BrowseAndDownload;
+            CloudTransferFlow::startBrowsing();
             BoxnetFiles();
             break;
         case DownloadSugarSync:
-            if (appDelegate)
-                appDelegate->cloundFileType = BrowseAndDownload;
+            CloudTransferFlow::startBrowsing();
             sugarSyncFiles();
             break;
         case DownloadCancel:
@@ -200,9 +198,8 @@ void MTViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, i
     case UploadFtp: {
         if (!checkFTPseting())
             break;
-        const QString host = SettingsStore::standard().stringForKey(QStringLiteral("ftpHost"));
-        if (appDelegate)
-            appDelegate->arrSelectedFiles = selectedPaths(*this);
+        const QString host = SettingsStore::standard().stringForKey(Setting::ftpHost);
+        CloudTransferFlow::startFtpUpload(selectedPaths(*this));
         presentThemed(*this, TransferScreens::shared().makeFtpUploadBrowser(host));
         break;
     }
@@ -212,7 +209,7 @@ void MTViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, i
 }
 
 bool MTViewController::checkFTPseting() {
-    if (SettingsStore::standard().boolForKey(QStringLiteral("ftpSuccess")))
+    if (SettingsStore::standard().boolForKey(Setting::ftpSuccess))
         return true;
     auto* alert = new ui::AlertView(key("alert_Attention"),
                                     QStringLiteral("Goto options screen and check FTP Server settings."),
@@ -222,18 +219,12 @@ bool MTViewController::checkFTPseting() {
 }
 
 void MTViewController::uploadFileToBoxnet() {
-    if (appDelegate) {
-        appDelegate->cloundFileType = UploadSelection;
-        appDelegate->arrSelectedFiles = selectedPaths(*this);
-    }
+    CloudTransferFlow::startUpload(selectedPaths(*this));
     BoxnetFiles();
 }
 
 void MTViewController::uploadFileToSugarSync() {
-    if (appDelegate) {
-        appDelegate->cloundFileType = UploadSelection;
-        appDelegate->arrSelectedFiles = selectedPaths(*this);
-    }
+    CloudTransferFlow::startUpload(selectedPaths(*this));
     sugarSyncFiles();
 }
 
@@ -265,7 +256,7 @@ void MTViewController::showBoxNetViewController() {
 
 void MTViewController::sugarSyncFiles() {
     TransferScreens& screens = TransferScreens::shared();
-    if (SettingsStore::standard().stringForKey(QStringLiteral("SugarSyncUserName")).isEmpty()) {
+    if (SettingsStore::standard().stringForKey(Setting::SugarSyncUserName).isEmpty()) {
         presentThemed(*this, screens.makeSugarSyncLogin());
         return;
     }

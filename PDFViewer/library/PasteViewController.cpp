@@ -1,5 +1,10 @@
 #include "library/PasteViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "shell/NamePromptFlow.h"
+#include "shell/PasteFlow.h"
 
+#include "common/Utility.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -11,7 +16,6 @@
 #include "library/NameConfirmation.h"
 #include "settings/SecretCheck.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
@@ -78,7 +82,7 @@ void PasteViewController::viewDidLoad() {
     objNewFolder = std::make_unique<AddNewFolderViewController>();
     appDelegate = MTAppDelegate::shared();
     m_folderObserver = fnd::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("ADDPASTEFOLDER"), [this](const fnd::Notification& n) { AddFolderToDocument(n); });
+        Notice::ADDPASTEFOLDER, [this](const fnd::Notification& n) { AddFolderToDocument(n); });
     arrDictFolder.clear();
     arrDictFiles.clear();
     if (pastePath.isEmpty())
@@ -93,7 +97,7 @@ void PasteViewController::viewWillAppear(bool) {
     m_closing = false;
     appDelegate = MTAppDelegate::shared();
     setBackgroundWhite(true);
-    toolBar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    toolBar->setTintColor(ThemePalette::tint());
     getAlltheFilesAndFolderFromDirectory();
     const QString last = FileOps::lastPathComponent(pastePath);
     if (last == QLatin1String("Documents"))
@@ -117,7 +121,7 @@ void PasteViewController::setBackgroundWhite(bool white) {
     v->setAutoFillBackground(white);
     if (white) {
         QPalette palette = v->palette();
-        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::Window, ThemePalette::background());
         v->setPalette(palette);
     }
 }
@@ -218,10 +222,7 @@ void PasteViewController::btnAddNewFolderClicked() {
     auto* nav = navigationController();
     if (!nav || !appDelegate)
         return;
-    appDelegate->isPasteFolder = true;
-    appDelegate->FolderType = NameConfirmation::NewFolder;
-    objNewFolder->docPath = pastePath;
-    nav->pushViewController(objNewFolder.get(), true);
+    NamePromptFlow::startPickerFolder(nav, *objNewFolder, pastePath);
 }
 
 void PasteViewController::AddFolderToDocument(const fnd::Notification& notification) {
@@ -233,7 +234,7 @@ void PasteViewController::AddFolderToDocument(const fnd::Notification& notificat
     if (name.isEmpty())
         return;
     // A failure is not reported: the listing simply shows no new folder.
-    if (const auto path = NameConfirmation::targetPath(pastePath, name, true))
+    if (const auto path = NameConfirmation::newFolderPath(pastePath, name))
         QDir().mkpath(*path);
     getAlltheFilesAndFolderFromDirectory();
 }
@@ -258,7 +259,7 @@ void PasteViewController::alertViewDidDismissWithButtonIndex(ui::AlertView* aler
         if (index != 1)
             return;
         // The picker only checks the entry; it never stores it as the new password.
-        if (SecretCheck::accepts(QStringLiteral("privateAccessPassword"), entry)) {
+        if (SecretCheck::accepts(Secret::privateAccessPassword, entry)) {
             enterFolder(m_privatePath);
             return;
         }
@@ -272,8 +273,9 @@ void PasteViewController::alertViewDidDismissWithButtonIndex(ui::AlertView* aler
 }
 
 void PasteViewController::pasteConfirmed() {
-    const int source = appDelegate ? appDelegate->PasteFile : -1;
-    switch (source) {
+    if (!appDelegate)
+        return;
+    switch (PasteFlow::source()) {
     case LocalPaste:
         SaveTheCurrenPath();
         return;
@@ -303,9 +305,7 @@ void PasteViewController::SaveTheCurrenPath() {
         this, 0,
         [this] {
             m_pasting = false;
-            appDelegate->isSuccuessFullyCopied = false;
-            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASTEDATA"), pastePath);
-            const bool pasted = appDelegate->isSuccuessFullyCopied;
+            const bool pasted = PasteFlow::post(pastePath);
             appDelegate->hideActivityIndicator();
             // A refused paste was explained by the main list; the picker stays for another choice.
             if (!pasted)
@@ -327,14 +327,14 @@ void PasteViewController::dismissViewController() {
         return;
     m_closing = true;
     fnd::RunLoop::cancel(this, kCloseTag);
-    fnd::NotificationCenter::defaultCenter().post(QStringLiteral("CHANGEVIEW"));
+    fnd::NotificationCenter::defaultCenter().post(Notice::CHANGEVIEW);
     dismissViewControllerAnimated(true);
 }
 
 // --- Rotation ---
 
 bool PasteViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }
 
 void PasteViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation, double) {

@@ -1,8 +1,9 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 class MoreAppsViewControlller : public PendingScreen {
     Q_OBJECT
-public:
-    explicit MoreAppsViewControlller(QObject* parent = nullptr) : PendingScreen(QStringLiteral("More Apps"), parent) {}
+  public:
+    explicit MoreAppsViewControlller(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("More Apps"), parent) {}
 };

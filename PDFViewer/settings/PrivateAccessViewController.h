@@ -1,8 +1,9 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 class PrivateAccessViewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit PrivateAccessViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Set Password"), parent) {}
+  public:
+    explicit PrivateAccessViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("Set Password"), parent) {}
 };

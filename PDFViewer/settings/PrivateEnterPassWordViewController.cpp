@@ -1,12 +1,14 @@
 #include "settings/PrivateEnterPassWordViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 
+#include "common/Utility.h"
 #include "foundation/Keychain.h"
 #include "foundation/Localized.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "library/MTViewController.h"
 #include "settings/SecretCheck.h"
-#include "shell/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
@@ -17,18 +19,19 @@
 
 #include <QVBoxLayout>
 
-PrivateEnterPassWordViewController::PrivateEnterPassWordViewController(QObject* parent) : ui::ViewController(parent) {}
+PrivateEnterPassWordViewController::PrivateEnterPassWordViewController(QObject* parent)
+    : ui::ViewController(parent) {}
 
 void PrivateEnterPassWordViewController::loadView() {
     auto* view = new QWidget;
     view->setAutoFillBackground(true);
     QPalette p = view->palette();
-    p.setColor(QPalette::Window, Utility::getColor(QStringLiteral("62ABE1")));
+    p.setColor(QPalette::Window, ThemePalette::passwordScreen());
     view->setPalette(p);
 
     auto* card = new QWidget(view);
     card->setObjectName(QStringLiteral("passwordCard"));
-    card->setStyleSheet(QStringLiteral("#passwordCard { background: white; border-radius: 14px; }"));
+    card->setStyleSheet(ThemePalette::cardStyleSheet(QStringLiteral("passwordCard"), 14, false));
     card->setFixedWidth(300);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(20, 18, 20, 20);
@@ -37,7 +40,7 @@ void PrivateEnterPassWordViewController::loadView() {
     auto* heading = new ui::Label(QString(), card);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setTextFont(ui::Font::boldSystem(18));
-    heading->setTextColor(Utility::getColor(QStringLiteral("3f444b")));
+    heading->setTextColor(ThemePalette::fileNameText());
     heading->setTextAlignment(Qt::AlignHCenter);
     lblStatus = new ui::Label(QString(), card);
     lblStatus->setNumberOfLines(0);
@@ -68,8 +71,9 @@ void PrivateEnterPassWordViewController::viewWillAppear(bool) {
     setTitle(passcode ? QStringLiteral("Passcode") : QStringLiteral("Private"));
     if (auto* heading = view()->findChild<ui::Label*>(QStringLiteral("heading")))
         heading->setText(passcode ? QStringLiteral("Enter Passcode") : QStringLiteral("Enter Password"));
-    lblStatus->setText(PrivatePasswordType == 0 ? QStringLiteral("The Private folder is protected by a password.")
-                                                : QString());
+    lblStatus->setText(PrivatePasswordType == 0
+                           ? QStringLiteral("The Private folder is protected by a password.")
+                           : QString());
     lblStatus->setVisible(PrivatePasswordType == 0);
     navigationItem().setHidesBackButton(PrivatePasswordType == 2);
     if (PrivatePasswordType == 1) {
@@ -81,8 +85,8 @@ void PrivateEnterPassWordViewController::viewWillAppear(bool) {
 }
 
 bool PrivateEnterPassWordViewController::checkPasswordCorrect() const {
-    const QString key = PrivatePasswordType == 1 || PrivatePasswordType == 2 ? QStringLiteral("MainPasscode")
-                                                                             : QStringLiteral("privateAccessPassword");
+    const QString key = PrivatePasswordType == 1 || PrivatePasswordType == 2 ? Secret::MainPasscode
+                                                                             : Secret::privateAccessPassword;
     return SecretCheck::accepts(key, txtPrivateAccessPassword ? txtPrivateAccessPassword->text() : QString());
 }
 
@@ -98,8 +102,8 @@ void PrivateEnterPassWordViewController::CheckPassWord() {
     txtPrivateAccessPassword->clear();
     switch (PrivatePasswordType) {
     case 1:
-        fnd::Keychain::remove(QStringLiteral("MainPasscode"));
-        fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASSCODECHANGE"));
+        fnd::Keychain::remove(Secret::MainPasscode);
+        fnd::NotificationCenter::defaultCenter().post(Notice::PASSCODECHANGE);
         dismissViewControllerAnimated(true);
         break;
     case 2:
@@ -108,7 +112,7 @@ void PrivateEnterPassWordViewController::CheckPassWord() {
     default: {
         auto list = std::make_unique<MTViewController>();
         list->setCurrentPath(fnd::Paths::privateFolder());
-        fnd::Keychain::set(QStringLiteral("privateAccessPassword"), entry);
+        fnd::Keychain::set(Secret::privateAccessPassword, entry);
         if (auto* nav = navigationController())
             nav->pushViewController(std::move(list), true);
         break;

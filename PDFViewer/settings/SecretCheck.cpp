@@ -1,4 +1,5 @@
 #include "settings/SecretCheck.h"
+#include "common/Names.h"
 
 #include "foundation/Keychain.h"
 
@@ -8,6 +9,6 @@ bool SecretCheck::accepts(const QString& secretKey, const QString& entry, bool a
         return true;
     if (!allowRecoveryCode)
         return false;
-    const auto code = fnd::Keychain::get(QStringLiteral("forgetPassword")).value;
+    const auto code = fnd::Keychain::get(Secret::forgetPassword).value;
     return code && !code->isEmpty() && entry == *code;
 }

@@ -1,8 +1,9 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 class SettingVIewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit SettingVIewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Settings"), parent) {}
+  public:
+    explicit SettingVIewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("Settings"), parent) {}
 };

@@ -1,6 +1,10 @@
 #include "shell/MTAppDelegate.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "common/ThemedNavigationController.h"
 
 #include "cloud/SugarSyncConnector.h"
+#include "common/Utility.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Clock.h"
 #include "foundation/Device.h"
@@ -16,7 +20,6 @@
 #include "settings/MoreAppsViewControlller.h"
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "shell/RecoveryCode.h"
-#include "shell/Utility.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
@@ -70,18 +73,21 @@ MTAppDelegate::~MTAppDelegate() {
         g_shared = nullptr;
 }
 
-MTAppDelegate* MTAppDelegate::shared() { return g_shared; }
+MTAppDelegate* MTAppDelegate::shared() {
+    return g_shared;
+}
 
 bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const QVariantMap&) {
     auto& settings = SettingsStore::standard();
     // 1-5: recent list, SugarSync client, device flags, recording type.
-    arrRecentFile = settings.stringListForKey(QStringLiteral("RecentArray"));
+    arrRecentFile = settings.stringListForKey(Setting::RecentArray);
     sugarSyncClient = std::make_unique<SugarSyncConnector>(
-        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId), QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId),
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
         QString::fromUtf8(fnd::BuildSettings::sugarSyncPrivateKey), kSugarSyncUserAgent);
     idleTimerDisabled = true;
     receivesRemoteControlEvents = true;
-    settings.setString(QStringLiteral("AudioFileType"), QStringLiteral("caf"));
+    settings.setString(Setting::AudioFileType, QStringLiteral("caf"));
 
     // 6-8: the hidden list for the iCloud check, the window, the private folder.
     iCloudCheckList = std::make_unique<MTViewController>();
@@ -92,9 +98,9 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     // 9: iCloud check.
     if (iCloudCheckList->isCloudAvailable()) {
         if (connectedToNetwork()) {
-            if (!settings.boolForKey(QStringLiteral("HasLaunchedOnce"))) {
+            if (!settings.boolForKey(Setting::HasLaunchedOnce)) {
                 iCloudCheckList->startQuery();
-                settings.setBool(QStringLiteral("HasLaunchedOnce"), true);
+                settings.setBool(Setting::HasLaunchedOnce, true);
                 settings.synchronize();
             }
         } else {
@@ -110,27 +116,28 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     arrSelectedFiles.clear();
     intIndexToDownload = 0;
     progressBarDownloadPDF = std::make_unique<widgets::ProgressBar>(0);
-    progressBarDownloadPDF->setBackgroundColor(Utility::getColor(QStringLiteral("5193ce")));
+    progressBarDownloadPDF->setBackgroundColor(ThemePalette::tint());
     progressBarDownloadPDF->setProgress(0.005);
     progressBarDownloadPDF->setClipsToBounds(true);
     progressBarDownloadPDF->setCornerRadius(10);
     lbProgress = progressBarDownloadPDF->label();
     lbProgress->setGeometry(10, 2, 240, 25);
-    lbProgress->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
+    lbProgress->setStyleSheet(ThemePalette::progressLabelStyleSheet());
     lbProgress->setFont(ui::Font::system(9));
     lbProgress->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     activityIndicator = std::make_unique<widgets::ActivityPanel>(QStringLiteral("Loading..."));
     arrPDFimage.clear();
 
     // 14: first launch, or a later one.
-    if (!settings.boolForKey(QStringLiteral("GettingStarted"))) {
-        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"), Paths::documents() + QStringLiteral("/Getting Started.pdf"));
+    if (!settings.boolForKey(Setting::GettingStarted)) {
+        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"),
+                    Paths::documents() + QStringLiteral("/Getting Started.pdf"));
         QFile(Paths::documents() + QStringLiteral("/Getting Started.pdf"))
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                             QFileDevice::ReadOther);
-        settings.setBool(QStringLiteral("GettingStarted"), true);
-        settings.setBool(QStringLiteral("appSuccess"), true);
-        settings.setBool(QStringLiteral("AUDIO"), true);
+        settings.setBool(Setting::GettingStarted, true);
+        settings.setBool(Setting::appSuccess, true);
+        settings.setBool(Setting::AUDIO, true);
         settings.synchronize();
     } else {
         const QString iCloud = Paths::documents() + QStringLiteral("/iCloud");
@@ -140,11 +147,11 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
 
     // 15-16: slide-show defaults, the recovery pair.
     Utility::setTheUpdatedUsersValue();
-    if (!settings.boolForKey(QStringLiteral("GettingStarted_ver3.9"))) {
+    if (!settings.boolForKey(Setting::GettingStarted_ver3_9)) {
         const QString stamp = RecoveryCode::timeStampFor(fnd::Clock::now(), getMilliseconds());
-        if (fnd::Keychain::set(QStringLiteral("forgetPassword"), RecoveryCode::codeFor(stamp))) {
-            settings.setString(QStringLiteral("TimeStamp"), stamp);
-            settings.setBool(QStringLiteral("GettingStarted_ver3.9"), true);
+        if (fnd::Keychain::set(Secret::forgetPassword, RecoveryCode::codeFor(stamp))) {
+            settings.setString(Setting::TimeStamp, stamp);
+            settings.setBool(Setting::GettingStarted_ver3_9, true);
             settings.synchronize();
         }
     }
@@ -153,7 +160,7 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     navController = std::make_unique<ui::NavigationController>(viewController.get());
     installRotationRule();
     window->setRootViewController(navController.get());
-    window->setStatusBarHidden(!settings.boolForKey(QStringLiteral("StatusBar")));
+    window->setStatusBarHidden(!settings.boolForKey(Setting::StatusBar));
     applyTheme();
     window->makeKeyAndVisible();
 
@@ -161,9 +168,9 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     arrCopyPathWithName.clear();
     arrDownloadLink.clear();
     checkPasscodeLock();
-    if (settings.boolForKey(QStringLiteral("appSuccess")))
+    if (settings.boolForKey(Setting::appSuccess))
         RatingPrompt::appLaunched();
-    settings.setBool(QStringLiteral("appSuccess"), false);
+    settings.setBool(Setting::appSuccess, false);
     settings.synchronize();
     intialSetUpForDropBox();
     return true;
@@ -172,12 +179,14 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
 void MTAppDelegate::applyTheme() {
     if (fnd::Device::isPad()) {
         window->setBackgroundImage(ui::Image::named(QStringLiteral("grid-ipad.png")));
-        navController->navigationBar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+        navController->navigationBar()->setTintColor(ThemePalette::tint());
     } else {
-        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480 ? QStringLiteral("grid-iphone.png")
-                                                                                       : QStringLiteral("grid-iphone-568h")));
+        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480
+                                                        ? QStringLiteral("grid-iphone.png")
+                                                        : QStringLiteral("grid-iphone-568h")));
     }
-    navController->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
+    navController->navigationBar()->setBackgroundImage(
+        ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
 }
 
 void MTAppDelegate::installRotationRule() {
@@ -187,10 +196,14 @@ void MTAppDelegate::installRotationRule() {
                 return true;
         return false;
     };
-    const auto isMoreApps = [](ui::ViewController* s) { return qobject_cast<MoreAppsViewControlller*>(s) != nullptr; };
-    const auto isRecorder = [](ui::ViewController* s) { return qobject_cast<AudioRecordViewController*>(s) != nullptr; };
+    const auto isMoreApps = [](ui::ViewController* s) {
+        return qobject_cast<MoreAppsViewControlller*>(s) != nullptr;
+    };
+    const auto isRecorder = [](ui::ViewController* s) {
+        return qobject_cast<AudioRecordViewController*>(s) != nullptr;
+    };
     ui::NavigationController::shouldAutorotateRule() = [=](const ui::NavigationController& nav) {
-        if (SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
+        if (SettingsStore::standard().boolForKey(Setting::ORIENTATION))
             return false;
         return !stackHolds(nav, isMoreApps);
     };
@@ -207,7 +220,7 @@ void MTAppDelegate::installRotationRule() {
 
 void MTAppDelegate::applicationDidEnterBackground(ui::Application&) {
     auto& settings = SettingsStore::standard();
-    settings.setBool(QStringLiteral("appSuccess"), true);
+    settings.setBool(Setting::appSuccess, true);
     settings.synchronize();
     if (isMTViewController) {
         normalMode = true;
@@ -219,13 +232,13 @@ void MTAppDelegate::applicationDidEnterBackground(ui::Application&) {
 
 void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
     auto& settings = SettingsStore::standard();
-    settings.setBool(QStringLiteral("appSuccess"), false);
+    settings.setBool(Setting::appSuccess, false);
     settings.synchronize();
     checkPasscodeLock();
 }
 
-bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url, const QString&,
-                                                                  const QVariant&) {
+bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url,
+                                                                  const QString&, const QVariant&) {
     if (url.isLocalFile()) {
         (new ui::AlertView(fnd::Localized::string(QStringLiteral("file_import_alert_title")),
                            fnd::Localized::string(QStringLiteral("file_import_alert_message")), this,
@@ -239,8 +252,12 @@ bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
     return session && session->handleOpenURL(url);
 }
 
-QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret, const QString& root,
-                                                  const QStringList& schemes) {
+QColor MTAppDelegate::getColor(const QString& hex) const {
+    return Utility::getColor(hex);
+}
+
+QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret,
+                                                   const QString& root, const QStringList& schemes) {
     if (!onlyLettersAndDigits(key))
         return QStringLiteral("Make sure you set the app key correctly in the build settings.");
     if (!onlyLettersAndDigits(secret))
@@ -265,13 +282,16 @@ void MTAppDelegate::intialSetUpForDropBox() {
     DropboxSession::setNetworkRequestDelegate(this);
     // Without keys the service is switched off: there is nothing to warn about.
     if (!message.isEmpty() && !key.isEmpty())
-        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr, QStringLiteral("OK"), {}))->show();
+        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr,
+                           QStringLiteral("OK"), {}))
+            ->show();
 }
 
 void MTAppDelegate::sessionDidReceiveAuthorizationFailure(DropboxSession*, const QString& userId) {
     relinkUserId = userId;
-    m_relinkAlert = new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
-                                      this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
+    m_relinkAlert =
+        new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
+                          this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
     m_relinkAlert->show();
 }
 
@@ -298,7 +318,7 @@ void MTAppDelegate::networkRequestStopped() {
 }
 
 void MTAppDelegate::checkPasscodeLock() {
-    if (!fnd::Keychain::stringForKey(QStringLiteral("MainPasscode")).isEmpty())
+    if (!fnd::Keychain::stringForKey(Secret::MainPasscode).isEmpty())
         openPassCodeWindow();
 }
 
@@ -307,12 +327,11 @@ void MTAppDelegate::openPassCodeWindow() {
         return;
     auto lock = std::make_unique<PrivateEnterPassWordViewController>();
     lock->setPrivatePasswordType(2);
-    auto nav = std::make_unique<ui::NavigationController>(std::move(lock));
+    auto nav = std::make_unique<ThemedNavigationController>(std::move(lock),
+                                                            ThemedNavigationController::Tint::Always);
     auto* bar = nav->navigationBar();
     bar->setTranslucent(navController->navigationBar()->isTranslucent());
     bar->setBarStyle(navController->navigationBar()->barStyle());
-    bar->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
-    bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     // Above whatever is shown (a viewer, a recorder, a picker), and never twice.
     nav->setPresentationKey(QStringLiteral("passcode-lock"));
     window->presentAboveAll(std::move(nav), true);
@@ -353,5 +372,6 @@ void MTAppDelegate::updateProgressBar(double percent, double totalBytes) {
     if (progressBarDownloadPDF)
         progressBarDownloadPDF->setProgress(percent / 100.0);
     if (lbProgress)
-        lbProgress->setText(QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
+        lbProgress->setText(
+            QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
 }

@@ -5,6 +5,7 @@
 #include "ui/Application.h"
 #include "ui/Image.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
@@ -40,7 +41,7 @@ class MTAppDelegate : public QObject,
                       public DropboxSessionDelegate,
                       public DropboxNetworkRequestDelegate {
     Q_OBJECT
-public:
+  public:
     MTAppDelegate();
     ~MTAppDelegate() override;
 
@@ -51,7 +52,8 @@ public:
     bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const QVariantMap& options) override;
     void applicationDidEnterBackground(ui::Application& app) override;
     void applicationWillEnterForeground(ui::Application& app) override;
-    bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const QUrl& url, const QString& source,
+    bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const QUrl& url,
+                                                       const QString& source,
                                                        const QVariant& annotation) override;
 
     // --- Dropbox session ---
@@ -99,6 +101,9 @@ public:
     void showProgressView();
     void initProgressBar(const QString& text);
     void updateProgressBar(double percent, double totalBytes);
+
+    // The same as `Utility::getColor`, for the state object's own use.
+    QColor getColor(const QString& hex) const;
 
     // --- Time and network ---
     static qint64 getMilliseconds();
@@ -148,7 +153,7 @@ public:
     // The URL types the Dropbox check reads (the application's declared schemes).
     QStringList urlSchemes;
 
-private:
+  private:
     void applyTheme();
     void installRotationRule();
     QPointer<ui::AlertView> m_relinkAlert;

@@ -1,13 +1,15 @@
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "shell/CheckConnection.h"
 #include "shell/MTAppDelegate.h"
 
+#include "common/Utility.h"
 #include "foundation/Clock.h"
 #include "foundation/FileOps.h"
 #include "foundation/Keychain.h"
 #include "foundation/Log.h"
-#include "foundation/NetworkStatusMonitor.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
-#include "shell/Utility.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 
@@ -21,7 +23,6 @@ using fnd::Paths;
 
 namespace {
 constexpr int kRecentLimit = 10;
-const QString kRecentArray = QStringLiteral("RecentArray");
 } // namespace
 
 void MTAppDelegate::addRecentFileinArray(const QString& path) {
@@ -34,7 +35,7 @@ void MTAppDelegate::addRecentFileinArray(const QString& path) {
 
 void MTAppDelegate::synchronizeArray() {
     auto& s = fnd::SettingsStore::standard();
-    s.setStringList(kRecentArray, arrRecentFile);
+    s.setStringList(Setting::RecentArray, arrRecentFile);
     s.synchronize();
 }
 
@@ -77,7 +78,7 @@ QStringList MTAppDelegate::gethelistOfFileFromTheDirectory(const QString& folder
 }
 
 bool MTAppDelegate::checkHasPassword() const {
-    return !fnd::Keychain::stringForKey(QStringLiteral("privateAccessPassword")).isEmpty();
+    return !fnd::Keychain::stringForKey(Secret::privateAccessPassword).isEmpty();
 }
 
 ui::Image MTAppDelegate::setTheFolderImageAnd(const QString& parentPath, const QString& name) const {
@@ -117,16 +118,18 @@ ui::Image MTAppDelegate::getTheImage(const QString& ext) const {
     return ui::Image::named(name);
 }
 
-void MTAppDelegate::formatTheFileNameLabel(QLabel* label) const { Utility::formatTheFileNameLabel(label); }
+void MTAppDelegate::formatTheFileNameLabel(QLabel* label) const {
+    Utility::formatTheFileNameLabel(label);
+}
 
 void MTAppDelegate::formatDetailFileName(QLabel* label) const {
     if (!label)
         return;
     label->setAutoFillBackground(false);
     if (auto* l = qobject_cast<ui::Label*>(label))
-        l->setTextFont(ui::Font::named(QStringLiteral("Helvetica Neue"), 12));
+        l->setTextFont(ThemePalette::detailFont());
     else
-        label->setFont(ui::Font::named(QStringLiteral("Helvetica Neue"), 12));
+        label->setFont(ThemePalette::detailFont());
 }
 
 bool MTAppDelegate::isPdfLocked(const QString& path) {
@@ -143,7 +146,8 @@ QImage MTAppDelegate::captureView(QWidget* view) const {
 
 QString MTAppDelegate::getTheFormatDate(const QDateTime& date) const {
     // The medium style: abbreviated month, day and year, no time.
-    return QStringLiteral("Modified:%1").arg(QLocale().toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy")));
+    return QStringLiteral("Modified:%1")
+        .arg(QLocale().toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy")));
 }
 
 double MTAppDelegate::getFileSize(const QString& path) {
@@ -163,12 +167,10 @@ void MTAppDelegate::removeThePlistFile(const QString& documentPath) const {
     QFile::remove(Paths::applicationSupport() + QLatin1Char('/') + name + QStringLiteral(".plist"));
 }
 
-qint64 MTAppDelegate::getMilliseconds() { return fnd::Clock::msecsSinceEpoch(); }
+qint64 MTAppDelegate::getMilliseconds() {
+    return fnd::Clock::msecsSinceEpoch();
+}
 
 bool MTAppDelegate::connectedToNetwork() const {
-    const auto& monitor = fnd::NetworkStatusMonitor::shared();
-    const auto status = monitor.currentStatus();
-    const bool reachable = status == fnd::NetworkStatusMonitor::ReachableViaWiFi ||
-                           status == fnd::NetworkStatusMonitor::ReachableViaWWAN;
-    return reachable && !monitor.connectionRequired();
+    return CheckConnection().checkIntenetRechable();
 }

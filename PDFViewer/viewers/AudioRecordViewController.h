@@ -1,8 +1,9 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 class AudioRecordViewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit AudioRecordViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Recorder"), parent) {}
+  public:
+    explicit AudioRecordViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("Recorder"), parent) {}
 };

@@ -1,4 +1,5 @@
 #include "viewers/ImageViewController.h"
+#include "common/ThemePalette.h"
 
 #include "foundation/FileOps.h"
 #include "ui/Image.h"
@@ -37,7 +38,7 @@ void ImageViewController::loadView() {
     auto* page = new ImagePage(*this);
     page->setAutoFillBackground(true);
     QPalette p = page->palette();
-    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::Window, ThemePalette::viewerBackground());
     page->setPalette(p);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);

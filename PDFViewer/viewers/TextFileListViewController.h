@@ -1,8 +1,9 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 class TextFileListViewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit TextFileListViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Text Notes"), parent) {}
+  public:
+    explicit TextFileListViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("Text Notes"), parent) {}
 };
