@@ -1,5 +1,6 @@
 #include "foundation/Device.h"
 #include "foundation/Paths.h"
+#include "media/MediaBackend.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/Application.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    media::MediaBackend::select(); // before anything touches Qt Multimedia
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pagewick"));
     QApplication::setOrganizationName(QStringLiteral("Pagewick"));
@@ -18,15 +20,17 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Pagewick — document reader and file manager"));
     parser.addHelpOption();
-    QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Application home folder."), QStringLiteral("DIR"));
+    QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Application home folder."),
+                                  QStringLiteral("DIR"));
     QCommandLineOption deviceOption(QStringLiteral("device"), QStringLiteral("ipad, iphone or iphone-568h."),
                                     QStringLiteral("FAMILY"), QStringLiteral("ipad"));
-    QCommandLineOption iCloudOption(QStringLiteral("icloud"), QStringLiteral("Folder that stands in for iCloud."),
-                                    QStringLiteral("DIR"));
+    QCommandLineOption iCloudOption(
+        QStringLiteral("icloud"), QStringLiteral("Folder that stands in for iCloud."), QStringLiteral("DIR"));
     parser.addOption(homeOption);
     parser.addOption(deviceOption);
     parser.addOption(iCloudOption);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Files to import."), QStringLiteral("[FILE...]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Files to import."),
+                                 QStringLiteral("[FILE...]"));
     parser.process(app);
 
     if (!fnd::Device::configure(parser.value(deviceOption))) {
@@ -48,7 +52,8 @@ int main(int argc, char* argv[]) {
     // One running instance per home: a second launch hands its files over and ends.
     const QString instanceName =
         QStringLiteral("pagewick-") +
-        QString::fromLatin1(QCryptographicHash::hash(fnd::Paths::home().toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+        QString::fromLatin1(
+            QCryptographicHash::hash(fnd::Paths::home().toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     if (ui::Application::sendToRunningInstance(instanceName, urls))
         return 0;
 

@@ -4,6 +4,10 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config ninja-build
   qt6-base-dev qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6-dev qt6-image-formats-plugins
+  # Qt Multimedia runs on its FFmpeg back end (chosen in main): its plugin ships in
+  # libqt6multimedia6 and decodes through the FFmpeg libraries that package depends on,
+  # so no GStreamer plugin package is needed.
+  libqt6multimedia6
   libgl-dev
   libminizip-dev zlib1g-dev libarchive-dev libicu-dev
   libcurl4-openssl-dev libmicrohttpd-dev libavahi-compat-libdnssd-dev

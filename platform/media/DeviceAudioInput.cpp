@@ -1,6 +1,7 @@
 #include "media/DeviceAudioInput.h"
 
 #include "foundation/Localized.h"
+#include "media/MediaBackend.h"
 
 #include <QMediaDevices>
 #include <cstring>
@@ -11,7 +12,7 @@ DeviceAudioInput::~DeviceAudioInput() { stop(); }
 
 bool DeviceAudioInput::start(const PcmFormat& format, QString& error) {
     stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    const QAudioDevice device = MediaBackend::isAvailable() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
     if (device.isNull()) {
         error = fnd::Localized::string(QStringLiteral("audio_error_no_input"));
         return false;

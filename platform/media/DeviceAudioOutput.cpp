@@ -1,6 +1,7 @@
 #include "media/DeviceAudioOutput.h"
 
 #include "foundation/Localized.h"
+#include "media/MediaBackend.h"
 
 #include <QMediaDevices>
 
@@ -10,7 +11,7 @@ DeviceAudioOutput::~DeviceAudioOutput() { stop(); }
 
 bool DeviceAudioOutput::start(const PcmFormat& format, QIODevice* source, QString& error) {
     stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    const QAudioDevice device = MediaBackend::isAvailable() ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
     if (device.isNull()) {
         error = fnd::Localized::string(QStringLiteral("audio_error_no_output"));
         return false;

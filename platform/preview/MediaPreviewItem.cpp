@@ -4,10 +4,13 @@
 
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
+#include "media/MediaBackend.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSlider>
 #include <QToolButton>
@@ -24,8 +27,7 @@ QString clock(qint64 ms) {
 } // namespace
 
 MediaPreviewItem::MediaPreviewItem(const QString& path, bool video, QWidget* parent)
-    : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)),
-      m_message(new QLabel(this)), m_play(new QToolButton(this)),
+    : QWidget(parent), m_message(new QLabel(this)), m_play(new QToolButton(this)),
       m_position(new QSlider(Qt::Horizontal, this)), m_time(new QLabel(this)) {
     setObjectName(QStringLiteral("mediaPreview"));
     setAttribute(Qt::WA_StyledBackground);
@@ -33,10 +35,12 @@ MediaPreviewItem::MediaPreviewItem(const QString& path, bool video, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (video) {
+    // Without a media back end nothing from Qt Multimedia is created: the page says the
+    // file cannot be played instead of taking the process down.
+    const bool playable = media::MediaBackend::isAvailable();
+    if (video && playable) {
         m_video = new QVideoWidget(this);
         layout->addWidget(m_video, 1);
-        m_player->setVideoOutput(m_video);
     } else {
         m_artwork = new QLabel(this);
         m_artwork->setAlignment(Qt::AlignCenter);
@@ -71,7 +75,13 @@ MediaPreviewItem::MediaPreviewItem(const QString& path, bool video, QWidget* par
     row->addWidget(m_time);
     layout->addWidget(controls);
 
-    m_player->setAudioOutput(m_audio);
+    if (!playable) {
+        showError(fnd::Localized::string(QStringLiteral("preview_cannotPlay")));
+        return;
+    }
+    m_player = new QMediaPlayer(this);
+    if (m_video)
+        m_player->setVideoOutput(m_video);
     connect(m_play, &QToolButton::clicked, this, &MediaPreviewItem::togglePlayback);
     connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
         m_position->setRange(0, int(ms));
@@ -95,7 +105,8 @@ MediaPreviewItem::MediaPreviewItem(const QString& path, bool video, QWidget* par
 }
 
 MediaPreviewItem::~MediaPreviewItem() {
-    m_player->stop();
+    if (m_player)
+        m_player->stop();
 }
 
 QString MediaPreviewItem::message() const {
@@ -103,12 +114,31 @@ QString MediaPreviewItem::message() const {
 }
 
 void MediaPreviewItem::togglePlayback() {
-    if (m_player->error() != QMediaPlayer::NoError)
+    if (!m_player || m_player->error() != QMediaPlayer::NoError)
         return;
-    if (m_player->playbackState() == QMediaPlayer::PlayingState)
+    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
         m_player->pause();
-    else
-        m_player->play();
+        return;
+    }
+    if (!attachSpeaker() && !m_video) {
+        showError(fnd::Localized::string(QStringLiteral("audio_error_no_output")));
+        return;
+    }
+    m_player->play();
+}
+
+// The speaker is looked for when playback starts, so one plugged in later is used. The
+// media back end must never be handed an output without a device: it would write its
+// sound to nothing and bring the process down. Video then plays without sound.
+bool MediaPreviewItem::attachSpeaker() {
+    if (m_audio)
+        return true;
+    const QAudioDevice speaker = QMediaDevices::defaultAudioOutput();
+    if (speaker.isNull())
+        return false;
+    m_audio = new QAudioOutput(speaker, this);
+    m_player->setAudioOutput(m_audio);
+    return true;
 }
 
 void MediaPreviewItem::updateTime() {

@@ -19,16 +19,17 @@ class MediaPreviewItem : public QWidget {
     MediaPreviewItem(const QString& path, bool video, QWidget* parent = nullptr);
     ~MediaPreviewItem() override;
 
-    QMediaPlayer* player() const { return m_player; }
+    QMediaPlayer* player() const { return m_player; } // may be null
     QString message() const;
     void togglePlayback();
 
   private:
+    bool attachSpeaker();
     void updateTime();
     void showError(const QString& text);
 
-    QMediaPlayer* m_player;
-    QAudioOutput* m_audio;
+    QMediaPlayer* m_player = nullptr; // none when no media back end is installed
+    QAudioOutput* m_audio = nullptr;
     QVideoWidget* m_video = nullptr;
     QLabel* m_artwork = nullptr;
     QLabel* m_message;

@@ -5,10 +5,12 @@
 #include "media/AudioSession.h"
 #include "media/CafReader.h"
 #include "media/CafWriter.h"
+#include "preview/MediaPreviewItem.h"
 
 #include "support/AudioTestTools.h"
 #include "support/PagewickTest.h"
 
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,10 +21,11 @@ using namespace media;
 
 namespace {
 
-// A private sound server with a silent speaker and a microphone that hears it, so the Qt Multimedia path runs for real on a machine without sound
-// hardware. The server address is set before this process first asks for devices.
+// A private sound server with a silent speaker and a microphone that hears it, so the Qt Multimedia path runs
+// for real on a machine without sound hardware. The server address is set before this process first asks for
+// devices.
 class RealDeviceAudioTest : public PagewickTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         s_dir = std::make_unique<QTemporaryDir>();
         const QString socket = s_dir->path() + "/native";
@@ -30,12 +33,15 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", s_dir->path());
         env.insert("XDG_RUNTIME_DIR", s_dir->path());
+        env.remove(
+            "DBUS_SESSION_BUS_ADDRESS"); // servers of tests running side by side must not claim one bus name
         s_server->setProcessEnvironment(env);
         s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s_server->start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                       "-F", "/dev/null", "--log-level=error", "--load=module-null-sink sink_name=speaker",
-                                       "--load=module-remap-source master=speaker.monitor source_name=mic",
-                                       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+        s_server->start("pulseaudio",
+                        {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-F",
+                         "/dev/null", "--log-level=error", "--load=module-null-sink sink_name=speaker",
+                         "--load=module-remap-source master=speaker.monitor source_name=mic",
+                         "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
         s_ready = s_server->waitForStarted(10000) &&
                   QTest::qWaitFor([&] { return QFileInfo(socket).exists(); }, 10000);
         qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
@@ -110,6 +116,35 @@ TEST_F(RealDeviceAudioTest, WhatThePlayerPlaysTheRecorderHears) {
     EXPECT_GT(reader.duration(), 1.0);
     const auto heard = audiotest::decodeWithReader(take);
     EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 8000);
+}
+
+// The previewer's media page, on the back end chosen at start-up, reaches the speaker.
+TEST_F(RealDeviceAudioTest, APreviewedRecordingIsHeardThroughTheSpeaker) {
+    ASSERT_TRUE(s_ready) << "the pulseaudio package is needed for this test";
+    const QString tone = home() + "/Meeting.caf";
+    CafWriter writer;
+    ASSERT_TRUE(writer.open(tone, 44100, 2));
+    ASSERT_TRUE(writer.write(audiotest::sine(2 * 44100, 440, 0.5)));
+    ASSERT_TRUE(writer.finish());
+
+    auto recorder = AudioRecorder::create(home() + "/heard.caf", RecordSettings{});
+    ASSERT_TRUE(recorder);
+    recorder->setMeteringEnabled(true);
+    ASSERT_TRUE(recorder->record()) << recorder->lastError().toStdString();
+
+    preview::MediaPreviewItem page(tone, false);
+    ASSERT_NE(page.player(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return page.player()->mediaStatus() == QMediaPlayer::LoadedMedia; }));
+    page.togglePlayback();
+    float loudest = -160;
+    ASSERT_TRUE(waitFor([&] {
+        recorder->updateMeters();
+        loudest = std::max(loudest, recorder->peakPowerForChannel(0));
+        return loudest > -12.0f || page.player()->mediaStatus() == QMediaPlayer::EndOfMedia;
+    }));
+    EXPECT_GT(loudest, -12.0f); // the tone peaks at -6 dB
+    EXPECT_TRUE(page.message().isEmpty()) << page.message().toStdString();
+    recorder->stop();
 }
 
 } // namespace
