@@ -5,12 +5,12 @@
 // title and a short notice, so every button leads somewhere honest.
 class PendingScreen : public ui::ViewController {
     Q_OBJECT
-public:
+  public:
     explicit PendingScreen(const QString& title, QObject* parent = nullptr);
 
-protected:
+  protected:
     void loadView() override;
 
-private:
+  private:
     QString m_title;
 };

@@ -6,7 +6,7 @@ class QLabel;
 
 // Class operations nearly every screen uses.
 class Utility {
-public:
+  public:
     // An opaque colour from six hexadecimal digits ("5193ce").
     static QColor getColor(const QString& hex);
     // File-name label style: clear background, one line shrinking to fit, "3f444b", Helvetica-Bold 18.

@@ -3,7 +3,7 @@
 
 // Who hears the name the prompt took; each opener implements the one it needs.
 class AddnewFolderDelegate {
-public:
+  public:
     virtual ~AddnewFolderDelegate() = default;
     virtual void renameTheFileWithPath(const QString&) {}
     virtual void creteFtpDirectory(const QString&) {}

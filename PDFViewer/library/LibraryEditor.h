@@ -32,9 +32,6 @@ class LibraryEditor {
   private:
     bool copyReplacing(const QString& source, const QString& target, QString* error);
     bool moveReplacing(const QString& source, const QString& target, QString* error);
-    // Puts `staged` at `target`; what was at `target` is removed only after the swap.
-    static bool placeReplacing(const QString& staged, const QString& target, QString* error);
-    static QString stagingPath(const QString& folder);
     // Drops the recent entries of `oldPath` and below it, and the states of the PDFs now at `nowAt`.
     void forgetMoved(const QString& oldPath, const QString& nowAt);
 

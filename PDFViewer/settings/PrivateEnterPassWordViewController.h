@@ -12,7 +12,7 @@ class TextField;
 // turned off (mode 1), or the passcode of the application lock (mode 2).
 class PrivateEnterPassWordViewController : public ui::ViewController {
     Q_OBJECT
-public:
+  public:
     explicit PrivateEnterPassWordViewController(QObject* parent = nullptr);
 
     int PrivatePasswordType = 0;
@@ -25,7 +25,7 @@ public:
     QPointer<ui::TextField> txtPrivateAccessPassword;
     QPointer<ui::Label> lblStatus;
 
-protected:
+  protected:
     void loadView() override;
     void viewWillAppear(bool animated) override;
 };

@@ -5,6 +5,6 @@
 // the stored secret exactly, or the password-recovery code. A missing secret or code
 // matches nothing, not even an empty entry.
 class SecretCheck {
-public:
+  public:
     static bool accepts(const QString& secretKey, const QString& entry, bool allowRecoveryCode = true);
 };

@@ -37,7 +37,7 @@ template <typename T> T le(const unsigned char* p) {
 
 // Deflate streams are inflated with the zlib state released on every path.
 class Inflater {
-public:
+  public:
     Inflater() { m_ok = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK; }
     ~Inflater() {
         if (m_ok)
@@ -48,7 +48,7 @@ public:
     bool ok() const { return m_ok; }
     z_stream& stream() { return m_stream; }
 
-private:
+  private:
     z_stream m_stream{};
     bool m_ok = false;
 };

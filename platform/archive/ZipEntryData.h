@@ -19,7 +19,7 @@ struct ZipEntryLocation {
 // Reads entry data straight from the archive file: stored or deflated, streamed in chunks,
 // checked against the recorded size and CRC-32.
 class ZipEntryData {
-public:
+  public:
     static std::optional<ZipEntryLocation> locate(int fd, quint64 centralRecordOffset);
 
     enum class Outcome { Ok, Damaged, UnknownMethod, Stopped };

@@ -29,10 +29,18 @@ DropboxSession::DropboxSession(const QString& appKey, const QString& appSecret, 
         m_userIds = stored.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-DropboxSession* DropboxSession::sharedSession() { return sharedSlot().get(); }
-void DropboxSession::setSharedSession(DropboxSession* session) { sharedSlot().reset(session); }
-void DropboxSession::setNetworkRequestDelegate(DropboxNetworkRequestDelegate* d) { g_networkDelegate = d; }
-DropboxNetworkRequestDelegate* DropboxSession::networkRequestDelegate() { return g_networkDelegate; }
+DropboxSession* DropboxSession::sharedSession() {
+    return sharedSlot().get();
+}
+void DropboxSession::setSharedSession(DropboxSession* session) {
+    sharedSlot().reset(session);
+}
+void DropboxSession::setNetworkRequestDelegate(DropboxNetworkRequestDelegate* d) {
+    g_networkDelegate = d;
+}
+DropboxNetworkRequestDelegate* DropboxSession::networkRequestDelegate() {
+    return g_networkDelegate;
+}
 
 void DropboxSession::unlinkAll() {
     for (const QString& uid : std::as_const(m_userIds))

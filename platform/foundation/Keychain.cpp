@@ -21,7 +21,14 @@ const SecretSchema* schema() {
                                        {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
                                    },
-                                   0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                   0,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
     return &s;
 }
 
@@ -33,12 +40,12 @@ QString takeError(GError* err) {
 }
 
 class SecretServiceBackend : public CredentialBackend {
-public:
+  public:
     std::optional<QString> read(const QString& key, QString& error) override {
         GError* err = nullptr;
         const QByteArray home = Paths::home().toUtf8(), k = key.toUtf8();
-        gchar* secret =
-            secret_password_lookup_sync(schema(), nullptr, &err, "home", home.constData(), "key", k.constData(), nullptr);
+        gchar* secret = secret_password_lookup_sync(schema(), nullptr, &err, "home", home.constData(), "key",
+                                                    k.constData(), nullptr);
         if (err) {
             error = takeError(err);
             return std::nullopt;
@@ -55,8 +62,8 @@ public:
         const QByteArray home = Paths::home().toUtf8(), k = key.toUtf8(), v = value.toUtf8();
         const QByteArray label = "Pagewick: " + k;
         const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                       v.constData(), nullptr, &err, "home", home.constData(), "key",
-                                                       k.constData(), nullptr);
+                                                       v.constData(), nullptr, &err, "home", home.constData(),
+                                                       "key", k.constData(), nullptr);
         if (err || !ok) {
             error = takeError(err);
             return false;
@@ -67,7 +74,8 @@ public:
     bool erase(const QString& key, QString& error) override {
         GError* err = nullptr;
         const QByteArray home = Paths::home().toUtf8(), k = key.toUtf8();
-        secret_password_clear_sync(schema(), nullptr, &err, "home", home.constData(), "key", k.constData(), nullptr);
+        secret_password_clear_sync(schema(), nullptr, &err, "home", home.constData(), "key", k.constData(),
+                                   nullptr);
         if (err) {
             error = takeError(err);
             return false;
@@ -90,9 +98,13 @@ CredentialBackend& backend() {
 
 } // namespace
 
-std::shared_ptr<CredentialBackend> Keychain::secretServiceBackend() { return std::make_shared<SecretServiceBackend>(); }
+std::shared_ptr<CredentialBackend> Keychain::secretServiceBackend() {
+    return std::make_shared<SecretServiceBackend>();
+}
 
-void Keychain::setBackend(std::shared_ptr<CredentialBackend> b) { backendSlot() = std::move(b); }
+void Keychain::setBackend(std::shared_ptr<CredentialBackend> b) {
+    backendSlot() = std::move(b);
+}
 
 Keychain::Result Keychain::get(const QString& key) {
     Result r;

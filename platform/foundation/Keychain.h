@@ -7,7 +7,7 @@ namespace fnd {
 
 // Where credentials are kept. The default backend is the desktop's Secret Service.
 class CredentialBackend {
-public:
+  public:
     virtual ~CredentialBackend() = default;
     // nullopt value with an empty error: no such item.
     virtual std::optional<QString> read(const QString& key, QString& error) = 0;
@@ -19,7 +19,7 @@ public:
 // no item falls back to a value an earlier installation left in the settings
 // store under the same key, moves it here and removes the plain copy.
 class Keychain {
-public:
+  public:
     struct Result {
         std::optional<QString> value;
         QString error; // non-empty when the store could not be reached

@@ -21,6 +21,8 @@ void Log::error(const QString& line) {
     qCWarning(pagewickLog).noquote() << line;
 }
 
-void Log::setCapture(QStringList* sink) { g_capture = sink; }
+void Log::setCapture(QStringList* sink) {
+    g_capture = sink;
+}
 
 } // namespace fnd

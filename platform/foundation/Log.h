@@ -5,7 +5,7 @@ namespace fnd {
 
 // Short lines to stderr. Never pass a password, passcode, token or recovery code.
 class Log {
-public:
+  public:
     static void write(const QString& line);
     static void error(const QString& line);
     // Tests capture what would be written.

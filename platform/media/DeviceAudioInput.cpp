@@ -8,11 +8,14 @@
 
 namespace media {
 
-DeviceAudioInput::~DeviceAudioInput() { stop(); }
+DeviceAudioInput::~DeviceAudioInput() {
+    stop();
+}
 
 bool DeviceAudioInput::start(const PcmFormat& format, QString& error) {
     stop();
-    const QAudioDevice device = MediaBackend::isAvailable() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
+    const QAudioDevice device =
+        MediaBackend::isAvailable() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
     if (device.isNull()) {
         error = fnd::Localized::string(QStringLiteral("audio_error_no_input"));
         return false;

@@ -7,11 +7,14 @@
 
 namespace media {
 
-DeviceAudioOutput::~DeviceAudioOutput() { stop(); }
+DeviceAudioOutput::~DeviceAudioOutput() {
+    stop();
+}
 
 bool DeviceAudioOutput::start(const PcmFormat& format, QIODevice* source, QString& error) {
     stop();
-    const QAudioDevice device = MediaBackend::isAvailable() ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
+    const QAudioDevice device =
+        MediaBackend::isAvailable() ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
     if (device.isNull()) {
         error = fnd::Localized::string(QStringLiteral("audio_error_no_output"));
         return false;

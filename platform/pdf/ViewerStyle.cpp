@@ -69,7 +69,8 @@ void ViewerStyle::styleEmptyNotice(QLabel* label, const QString& text) {
     label->setText(text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 24px;").arg(secondaryText().name()));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px; padding: 24px;").arg(secondaryText().name()));
 }
 
 } // namespace pdf

@@ -163,7 +163,8 @@ void AlertView::present() {
     panel->setFixedWidth(width);
     panel->adjustSize();
     overlay->onResize = [overlay, panel] {
-        panel->move((overlay->width() - panel->width()) / 2, qMax(10, (overlay->height() - panel->height()) / 2 - 40));
+        panel->move((overlay->width() - panel->width()) / 2,
+                    qMax(10, (overlay->height() - panel->height()) / 2 - 40));
     };
     overlay->onResize();
     panel->show();

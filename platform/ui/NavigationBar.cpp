@@ -120,7 +120,7 @@ void NavigationBar::rebuild() {
 void NavigationBar::layoutItems() {
     const int margin = 6;
     int left = margin;
-    auto place = [this](QWidget* w, int x) {
+    auto place = [](QWidget* w, int x) {
         const QSize size = w->sizeHint().isValid() && !w->sizeHint().isEmpty() ? w->sizeHint() : w->size();
         const int h = qMin(size.height(), kHeight - 8);
         w->setGeometry(x, (kHeight - h) / 2, size.width(), h);

@@ -31,8 +31,14 @@ void AppTest::quit() {
     fnd::SettingsStore::resetStandard();
 }
 
-ui::NavigationController& AppTest::nav() const { return *delegate->navController; }
+ui::NavigationController& AppTest::nav() const {
+    return *delegate->navController;
+}
 
-MTViewController& AppTest::rootList() const { return *delegate->viewController; }
+MTViewController& AppTest::rootList() const {
+    return *delegate->viewController;
+}
 
-MTViewController* AppTest::topList() const { return qobject_cast<MTViewController*>(nav().topViewController()); }
+MTViewController* AppTest::topList() const {
+    return qobject_cast<MTViewController*>(nav().topViewController());
+}

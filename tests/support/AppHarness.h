@@ -9,7 +9,7 @@
 
 // Runs the whole application in the test's home: launch, relaunch, background.
 class AppTest : public UiTest {
-protected:
+  protected:
     void TearDown() override;
 
     MTAppDelegate& launch(const QList<QUrl>& urls = {});

@@ -5,7 +5,7 @@
 
 // An in-memory credential store; `unavailable` makes every call fail as a missing service would.
 class MemoryCredentialBackend : public fnd::CredentialBackend {
-public:
+  public:
     QHash<QString, QString> items;
     bool unavailable = false;
 

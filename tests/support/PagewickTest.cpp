@@ -15,8 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-void TestClock::advance(double seconds) { fnd::Clock::advance(seconds); }
-QDateTime TestClock::start() { return QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0)); }
+void TestClock::advance(double seconds) {
+    fnd::Clock::advance(seconds);
+}
+QDateTime TestClock::start() {
+    return QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0));
+}
 
 void PagewickTest::SetUp() {
     ASSERT_TRUE(m_home.isValid());
@@ -39,9 +43,13 @@ void PagewickTest::TearDown() {
     fnd::SettingsStore::resetStandard();
 }
 
-void PagewickTest::useDevice(fnd::DeviceFamily family, int screenHeight) { fnd::Device::configure(family, screenHeight); }
+void PagewickTest::useDevice(fnd::DeviceFamily family, int screenHeight) {
+    fnd::Device::configure(family, screenHeight);
+}
 
-QString PagewickTest::documents() const { return fnd::Paths::documents(); }
+QString PagewickTest::documents() const {
+    return fnd::Paths::documents();
+}
 
 QString PagewickTest::makeFile(const QString& path, qint64 size, const QDateTime& modified) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -75,7 +83,8 @@ QByteArray PagewickTest::readFile(const QString& path) {
 QStringList PagewickTest::tree(const QString& root) {
     QStringList out;
     fnd::FileOps::walk(root, [&](const QFileInfo& info) {
-        out << QDir(root).relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString());
+        out << QDir(root).relativeFilePath(info.filePath()) +
+                   (info.isDir() ? QStringLiteral("/") : QString());
         return true;
     });
     out.sort();

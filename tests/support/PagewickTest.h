@@ -17,7 +17,7 @@ struct TestClock {
 // Every test gets a fresh home, the virtual clock, a device family and fresh
 // process-wide singletons.
 class PagewickTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -33,6 +33,6 @@ protected:
     // Sorted paths below root (hidden ones included), folders marked with a trailing "/".
     static QStringList tree(const QString& root);
 
-private:
+  private:
     QTemporaryDir m_home;
 };

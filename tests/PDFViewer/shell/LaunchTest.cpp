@@ -20,7 +20,7 @@ using fnd::Paths;
 using fnd::SettingsStore;
 
 class LaunchTest : public AppTest {
-protected:
+  protected:
     SettingsStore& settings() const { return SettingsStore::standard(); }
 };
 
@@ -115,8 +115,9 @@ TEST_F(LaunchTest, ICloudCheckTable) {
         bool keySet;
     };
     const Row rows[] = {
-        {false, true, false, false, false}, {false, false, false, false, false}, {true, true, false, false, true},
-        {true, false, false, true, false},  {true, true, true, false, true},
+        {false, true, false, false, false}, {false, false, false, false, false},
+        {true, true, false, false, true},   {true, false, false, true, false},
+        {true, true, true, false, true},
     };
     QTemporaryDir container;
     for (const Row& r : rows) {
@@ -125,8 +126,9 @@ TEST_F(LaunchTest, ICloudCheckTable) {
         if (r.launchedOnce)
             settings().setBool("HasLaunchedOnce", true);
         fnd::Paths::setICloudContainer(r.available ? container.path() : QString());
-        fnd::NetworkStatusMonitor::shared().setOverride(r.reachable ? fnd::NetworkStatusMonitor::ReachableViaWiFi
-                                                                    : fnd::NetworkStatusMonitor::NotReachable);
+        fnd::NetworkStatusMonitor::shared().setOverride(r.reachable
+                                                            ? fnd::NetworkStatusMonitor::ReachableViaWiFi
+                                                            : fnd::NetworkStatusMonitor::NotReachable);
         launch();
         const auto* alert = UiDriver::alert();
         EXPECT_EQ(alert != nullptr, r.alert);
@@ -231,7 +233,8 @@ TEST_F(LaunchTest, DropboxConfigurationCheckFirstProblemWins) {
         {"abc", "secret", "dropbox", {"db-abc"}, ""},
     };
     for (const Row& r : rows) {
-        const QString problem = MTAppDelegate::dropboxConfigurationProblem(r.key, r.secret, r.root, r.schemes);
+        const QString problem =
+            MTAppDelegate::dropboxConfigurationProblem(r.key, r.secret, r.root, r.schemes);
         if (r.expectContains.isEmpty()) {
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         } else {

@@ -17,7 +17,7 @@ using fnd::FileOps;
 
 namespace {
 class ZipToolTest : public PagewickTest {
-protected:
+  protected:
     QString path(const QString& name) const { return FileOps::appendingPathComponent(documents(), name); }
     QStringList entryNames(const QString& archive) const {
         ZipReader reader;

@@ -14,7 +14,8 @@ using fnd::Keychain;
 class KeychainTest : public PagewickTest {};
 
 TEST_F(KeychainTest, SetGetRemoveInTheSecretService) {
-    EXPECT_FALSE(Keychain::get("MainPasscode").value.has_value()) << Keychain::get("MainPasscode").error.toStdString();
+    EXPECT_FALSE(Keychain::get("MainPasscode").value.has_value())
+        << Keychain::get("MainPasscode").error.toStdString();
     ASSERT_TRUE(Keychain::set("MainPasscode", "1234"));
     ASSERT_TRUE(Keychain::set("ftpPassword", "pä ss\"word"));
     EXPECT_EQ(Keychain::get("MainPasscode").value.value_or(""), "1234");

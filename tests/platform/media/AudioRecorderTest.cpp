@@ -23,7 +23,7 @@ namespace {
 
 // Caps the size of files this process writes, as a full disk would.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &m_previous);
         m_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -36,13 +36,13 @@ public:
         std::signal(SIGXFSZ, m_handler);
     }
 
-private:
+  private:
     rlimit m_previous{};
     void (*m_handler)(int) = nullptr;
 };
 
 class AudioRecorderTest : public PagewickTest {
-protected:
+  protected:
     QString take() const { return home() + "/Library/Application Support/pagewickesounds.caf"; }
 
     std::unique_ptr<AudioRecorder> makeRecorder(const QString& path) {
@@ -90,7 +90,8 @@ TEST_F(AudioRecorderTest, CreateRefusesWhatItCannotRecord) {
     const Case cases[] = {
         {"linear PCM", with([](RecordSettings& s) { s.formatID = caf::fourCC("lpcm"); }), ok,
          "audio_error_format_unsupported"},
-        {"no sample rate", with([](RecordSettings& s) { s.sampleRate = 0; }), ok, "audio_error_format_unsupported"},
+        {"no sample rate", with([](RecordSettings& s) { s.sampleRate = 0; }), ok,
+         "audio_error_format_unsupported"},
         {"rate not a number", with([](RecordSettings& s) { s.sampleRate = std::nan(""); }), ok,
          "audio_error_format_unsupported"},
         {"no channels", with([](RecordSettings& s) { s.numberOfChannels = 0; }), ok,
@@ -253,8 +254,8 @@ TEST_F(AudioRecorderTest, FailuresWhileRecordingKeepTheSoundSoFar) {
     EXPECT_EQ(log.events, (QStringList{"encode error: device gone", "recorder finished unsuccessfully"}));
 
     // The disk fills up while recording, or is full from the start.
-    for (const auto& [name, path, started] :
-         {std::tuple{"fills up", home() + "/big.caf", true}, std::tuple{"full", QString("/dev/full"), false}}) {
+    for (const auto& [name, path, started] : {std::tuple{"fills up", home() + "/big.caf", true},
+                                              std::tuple{"full", QString("/dev/full"), false}}) {
         SCOPED_TRACE(name);
         log.events.clear();
         const FileSizeLimit limit(70 * 1024);

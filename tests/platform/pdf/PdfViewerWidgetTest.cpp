@@ -127,7 +127,8 @@ TEST_F(PdfViewerWidgetTest, ASecondTurnDuringTheSlideFinishesTheFirst) {
     PageTurnAnimator animator;
     int steps = 0;
     int finished = 0;
-    animator.start(10000, [&](double) { ++steps; }, [&] { ++finished; });
+    animator.start(
+        10000, [&](double) { ++steps; }, [&] { ++finished; });
     EXPECT_TRUE(animator.isRunning());
     animator.start(10000, {}, [&] { finished += 10; }); // the first one completes first
     EXPECT_EQ(finished, 1);
