@@ -10,6 +10,8 @@ constexpr QLatin1StringView kFieldBorder{"b8c4d4"};
 constexpr QLatin1StringView kFieldText{"1c1c1e"};
 constexpr QLatin1StringView kWhite{"ffffff"};
 constexpr QLatin1StringView kBlack{"000000"};
+constexpr QLatin1StringView kViewerToolbar{"0000000"};
+constexpr QLatin1StringView kRecorderBackground{"f7f9fc"};
 
 QString css(QLatin1StringView hex) {
     return QLatin1Char('#') + QString(hex);
@@ -36,6 +38,15 @@ QColor ThemePalette::viewerBackground() {
 }
 QColor ThemePalette::progressText() {
     return Utility::getColor(kBlack);
+}
+QColor ThemePalette::overlayText() {
+    return Utility::getColor(kWhite);
+}
+QColor ThemePalette::viewerToolbarTint() {
+    return Utility::getColor(kViewerToolbar);
+}
+QColor ThemePalette::recorderBackground() {
+    return Utility::getColor(kRecorderBackground);
 }
 
 QFont ThemePalette::fileNameFont() {
@@ -68,6 +79,10 @@ QString ThemePalette::passwordFieldStyleSheet() {
 
 QString ThemePalette::fileNameLabelStyleSheet() {
     return QStringLiteral("background: transparent; color: %1;").arg(css(kFileNameText));
+}
+
+QString ThemePalette::counterStyleSheet() {
+    return QStringLiteral("background: rgba(0, 0, 0, 140); border-radius: 10px;");
 }
 
 QString ThemePalette::progressLabelStyleSheet() {

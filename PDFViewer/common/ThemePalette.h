@@ -25,6 +25,12 @@ class ThemePalette {
     static QColor background();
     static QColor viewerBackground();
     static QColor progressText();
+    // Texts over the image viewer's pictures; its bottom toolbar's tint (the viewer's own
+    // seven-digit text "0000000").
+    static QColor overlayText();
+    static QColor viewerToolbarTint();
+    // The recorder's backdrop.
+    static QColor recorderBackground();
 
     // "Helvetica-Bold" 18 for file names and typed names, "Helvetica Neue" 12 for details,
     // "Helvetica-Bold" 15 for section counts.
@@ -41,4 +47,6 @@ class ThemePalette {
     // A label with no background in the file-name colour (labels that are not toolkit labels).
     static QString fileNameLabelStyleSheet();
     static QString progressLabelStyleSheet();
+    // The image viewer's counter: a translucent dark pill.
+    static QString counterStyleSheet();
 };

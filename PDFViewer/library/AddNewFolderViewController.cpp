@@ -242,8 +242,9 @@ void AddNewFolderViewController::handOver(const NameOutcome& outcome) {
         return;
     }
     case Mode::Recording:
-        if (auto* receiver = delegate.get())
-            receiver->saveFileToDoc(name);
+        // A take that could not be saved keeps the prompt open over its recorder.
+        if (auto* receiver = delegate.get(); receiver && !receiver->saveFileToDoc(name))
+            return;
         dismissViewControllerAnimated(true);
         return;
     case Mode::ZipName:

@@ -7,6 +7,7 @@ class AddnewFolderDelegate {
     virtual ~AddnewFolderDelegate() = default;
     virtual void renameTheFileWithPath(const QString&) {}
     virtual void creteFtpDirectory(const QString&) {}
-    virtual void saveFileToDoc(const QString&) {}
+    // A recording's name; false when the recording could not be saved under it.
+    virtual bool saveFileToDoc(const QString&) { return true; }
     virtual void makingZipfile(const QString&) {}
 };

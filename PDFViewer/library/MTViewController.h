@@ -151,6 +151,9 @@ class MTViewController : public ui::ViewController,
     // Packing the selection (edit bar and side-swipe zip) and the archive of a mailed
     // folder, which is built in a private folder and handed to mail when complete.
     void ZipbtnClicked();
+    // E-mail and open-in of the selection (the sender is ignored; the open-in button anchors its menu).
+    void EmalBtnClicked(QWidget* sender);
+    void openDocinOtherApp(QWidget* sender);
     QString ZipfileName;
     bool TempZipFile = false;
     QString TempZipPath;

@@ -17,7 +17,6 @@
 #include "ui/NavigationController.h"
 
 #include <QDir>
-#include <exception>
 #include <functional>
 
 using fnd::FileOps;
@@ -52,21 +51,13 @@ void finish(MTViewController& list, const arc::ArchiveResult& result) {
 }
 
 // Shows the busy panel, lets the run loop turn once so that it is drawn, then does the work
-// on the main thread. The panel is hidden on every outcome, an unexpected failure included.
+// on the main thread; the work ends with `finish`, which hides the panel.
 void runBusy(MTViewController& list, const QString& title, std::function<void()> work) {
     if (fnd::RunLoop::isPending(&list, kBusyTag))
         return; // one archive operation of a list at a time
     list.showIndicator(title);
     fnd::RunLoop::after(
-        &list, 0,
-        [&list, work = std::move(work)] {
-            try {
-                work();
-            } catch (const std::exception&) {
-                hideBusy(list);
-            }
-        },
-        kBusyTag);
+        &list, 0, [work = std::move(work)] { work(); }, kBusyTag);
 }
 } // namespace
 

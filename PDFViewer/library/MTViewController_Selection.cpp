@@ -18,26 +18,18 @@ namespace {
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
-
-// Operations of the sharing code; each button acts once that code offers its operation.
-template <class List> void mailOf(List& list) {
-    if constexpr (requires { list.EmalBtnClicked(); })
-        list.EmalBtnClicked();
-}
-template <class List, class Anchor> void openInOf(List& list, Anchor* anchor) {
-    if constexpr (requires { list.openDocinOtherApp(anchor); })
-        list.openDocinOtherApp(anchor);
-    else if constexpr (requires { list.openDocinOtherApp(); })
-        list.openDocinOtherApp();
-}
 } // namespace
 
 void MTViewController::zipSelection() {
     ZipbtnClicked();
 }
 void MTViewController::mailSelection() {
-    mailOf(*this);
+    EmalBtnClicked(nullptr);
 }
+
+// The mail composer and the open-in menu are not built yet: the buttons do nothing.
+void MTViewController::EmalBtnClicked(QWidget*) {}
+void MTViewController::openDocinOtherApp(QWidget*) {}
 
 // --- Edit bar ---
 
@@ -59,7 +51,7 @@ void MTViewController::setUpEditBarAndSwipePanel() {
     btnEmail = item("editbar-mail.png", [this] { mailSelection(); });
     btnZip = item("editbar-zip.png", [this] { zipSelection(); });
     btnRename = item("editbar-rename.png", [this] { RenameTheDocuMentType(); });
-    btnOpenDoc = item("editbar-openin.png", [this] { openInOf(*this, btnOpenDoc.data()); });
+    btnOpenDoc = item("editbar-openin.png", [this] { openDocinOtherApp(btnOpenDoc->widget()); });
     btnUploadFileDB = item("editbar-upload.png", [this] { uploadFileToClound(btnUploadFileDB->widget()); });
     // Nine buttons fill a phone's width only when packed tight.
     const bool phone = !fnd::Device::isPad();

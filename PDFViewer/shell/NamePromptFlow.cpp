@@ -67,6 +67,16 @@ void NamePromptFlow::start(ui::NavigationController* nav, AddNewFolderViewContro
     push(nav, prompt);
 }
 
+void NamePromptFlow::start(ui::NavigationController* nav, std::unique_ptr<AddNewFolderViewController> prompt,
+                           Mode mode, const QString& folder, AddnewFolderDelegate* receiver) {
+    if (MTAppDelegate* app = MTAppDelegate::shared())
+        app->FolderType = mode;
+    prompt->delegate = receiver;
+    prompt->docPath = folder;
+    if (nav)
+        nav->pushViewController(std::move(prompt), true);
+}
+
 void NamePromptFlow::rememberSaveFolder(const QString& folder) {
     if (MTAppDelegate* app = MTAppDelegate::shared())
         app->strFullPath = folder;

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class AddNewFolderViewController;
 class AddnewFolderDelegate;
@@ -39,6 +40,10 @@ class NamePromptFlow {
     static void rememberSaveFolder(const QString& folder);
     // The folder a main list's new folder goes into, read once: the request is used up.
     static QString takeFolder();
+
+    // The same with a prompt made for this visit, owned by the stack.
+    static void start(ui::NavigationController* nav, std::unique_ptr<AddNewFolderViewController> prompt,
+                      Mode mode, const QString& folder, AddnewFolderDelegate* receiver);
 
     // What the prompt on screen asks for.
     static Mode mode();

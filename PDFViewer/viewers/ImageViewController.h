@@ -1,30 +1,147 @@
 #pragma once
+#include "ui/ActionSheet.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/LayerTransition.h"
 #include "ui/ViewController.h"
+#include "viewers/SlideShowSettings.h"
 
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
+class ImageScrollView;
+class MTAppDelegate;
+namespace imaging {
+class ImagePrefetcher;
+struct DecodedImage;
+} // namespace imaging
 namespace ui {
-class ImageView;
-}
+class BarButtonItem;
+class Label;
+class NavigationBar;
+class PagingScrollView;
+class Toolbar;
+} // namespace ui
 
-// Shows one image of a folder: the folder's images in list order and the position of the
-// tapped one. The left and right arrow keys step through them.
-class ImageViewController : public ui::ViewController {
+// The images of one folder, one per page: paging, zoom, full screen on a tap, the actions
+// menu (mail, pasteboard, photo album, print), delete, and the slide show. Pictures are
+// decoded at screen size off the GUI thread; the shown page and its neighbours stay
+// decoded, nothing else.
+class ImageViewController : public ui::ViewController, public ui::ActionSheetDelegate {
     Q_OBJECT
   public:
-    explicit ImageViewController(QObject* parent = nullptr);
+    // A single tap waits this long for a second one (a double tap zooms instead).
+    static constexpr double kSingleTapDelay = 0.3;
+    static inline const QString kSlideShowTag = QStringLiteral("slideShowStart");
 
+    explicit ImageViewController(QObject* parent = nullptr);
+    ~ImageViewController() override;
+
+    // --- Model ---
     QStringList arrImgCount;
     int imgTag = 0;
+    QPointer<ui::PagingScrollView> pagingScrollView;
+    QList<ImageScrollView*> visiblePages;
+    QList<ImageScrollView*> recycledPages;
+    bool isNav = false;
+    bool isfirst = false;
+    bool isRefresh = false;
+    bool isSingleTap = false;
+    double animationDuration = 1.0;
+    ui::LayerTransition animation;
+    int firstVisiblePageIndexBeforeRotation = 0;
+    double percentScrolledIntoFirstVisiblePage = 0;
+    QPointer<ui::ActionSheet> actionImport;
+    QPointer<ui::ActionSheet> actionImgDelete;
+    QPointer<MTAppDelegate> appDelegate;
+    // The shuffle and "Random" draws; tests seed it.
+    SlideShowSettings::Random random;
+
+    // --- Layout ---
+    QPointer<ui::NavigationBar> navBar;
+    QPointer<ui::Label> lblTitle;
+    QPointer<QWidget> topView;
+    QPointer<ui::Label> lblCounter;
+    QPointer<ui::Toolbar> bottomView;
+    QPointer<ui::BarButtonItem> btnDone;
+    QPointer<ui::BarButtonItem> btnSettings;
+    QPointer<ui::BarButtonItem> btnBack;
+    QPointer<ui::BarButtonItem> btnNextImage;
+    QPointer<ui::BarButtonItem> btnPlay;
+    QPointer<ui::BarButtonItem> btnAction;
+    QPointer<ui::BarButtonItem> btnDelete;
 
     QString currentImagePath() const { return arrImgCount.value(imgTag); }
-    void showImageAtIndex(int index);
+
+    // --- Navigation ---
+    void BackClicked();
+    void loadPreviousImage();
+    void loadNextImage();
+    // --- Menus ---
+    void importBtnClicked(ui::BarButtonItem* sender);
+    void deleteImageClicked(ui::BarButtonItem* sender);
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int index) override;
+    // --- Paging and layout ---
+    void tilePages();
+    void handleTap();
+    void handleTapGest();
+    void setFrame();
+    QSize contentSizeForPagingScrollView() const;
+    QRect frameForPageAtIndex(int index) const;
+    void scrollViewDidScroll();
+    void scrollViewDidEndDecelerating();
+    void refreshImageAfterDelete();
+    // --- Slide show ---
+    void SlideShow();
+    void slideShowStart();
+    void slideShowStop();
+    void presentSlideSettingViewControoler();
+    // --- Rotation ---
+    bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
+    void willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) override;
+    void willAnimateRotationToInterfaceOrientationDuration(fnd::Orientation orientation, double duration);
+
+    // The page showing `index`, if it is in the pager.
+    ImageScrollView* visiblePageForIndex(int index) const;
+    ui::TapGestureRecognizer* tapRecognizer() const { return m_tap; }
+    imaging::ImagePrefetcher& prefetcher() const { return *m_prefetcher; }
+    // Blocks until the pictures being decoded have arrived on their pages.
+    void finishDecoding();
 
   protected:
     void loadView() override;
+    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
   private:
-    QPointer<ui::ImageView> m_imageView;
+    friend class ImageViewRoot;
+
+    void layoutForBounds();
+    void updateButtons();
+    void updateTitle();
+    void configurePage(ImageScrollView* page, int index);
+    ImageScrollView* dequeueRecycledPage();
+    void recycle(ImageScrollView* page);
+    void keepNeighboursDecoded();
+    void showDecoded(const imaging::DecodedImage& decoded);
+    void addTransition(const ui::LayerTransition& transition, const QPixmap& before);
+    void deleteCurrentImage();
+    // Actions menu.
+    void emailPhoto();
+    void saveToClipboard();
+    void saveToPhotoAlbum();
+    void printPhoto();
+
+    // What the screen's own bar shows (the stack's bar is hidden).
+    ui::NavigationItem m_barItem{this};
+    QPointer<ui::TapGestureRecognizer> m_tap;
+    imaging::ImagePrefetcher* m_prefetcher = nullptr;
+    bool m_rotating = false;
+    struct PageState {
+        QPointF centre;
+        double scale = 0;
+    };
+    QHash<int, PageState> m_rotationStates;
 };

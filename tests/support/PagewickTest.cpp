@@ -9,6 +9,10 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "mail/MailComposer.h"
+#include "photos/PhotoAlbum.h"
+#include "print/PrintController.h"
+#include "ui/Pasteboard.h"
 #include "widgets/ToastCenter.h"
 
 #include <QDir>
@@ -35,6 +39,15 @@ void PagewickTest::SetUp() {
     fnd::Paths::setICloudContainer({});
     fnd::Localized::load();
     widgets::ToastCenter::shared().reset();
+    // Outside services never reach the user's own folders or programs from a test.
+    photos::PhotoAlbum::setFolder(m_home.path() + QStringLiteral("/Pictures"));
+    mail::MailComposer::setShared(nullptr);
+    print::PrintController::setBackend(
+        [](const print::PrintController&, print::PrintController::Completion done) {
+            if (done)
+                done(false, {});
+        });
+    ui::Pasteboard::generalPasteboard().clear();
 }
 
 void PagewickTest::TearDown() {

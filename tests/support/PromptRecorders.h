@@ -14,7 +14,10 @@ class RecordingFolderDelegate : public QObject, public AddnewFolderDelegate {
     QStringList calls;
     void renameTheFileWithPath(const QString& name) override { calls << "rename:" + name; }
     void creteFtpDirectory(const QString& name) override { calls << "ftp:" + name; }
-    void saveFileToDoc(const QString& name) override { calls << "save:" + name; }
+    bool saveFileToDoc(const QString& name) override {
+        calls << "save:" + name;
+        return true;
+    }
     void makingZipfile(const QString& name) override { calls << "zip:" + name; }
 };
 

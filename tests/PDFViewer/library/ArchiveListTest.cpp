@@ -5,6 +5,7 @@
 #include "library/MTViewController.h"
 #include "support/AppHarness.h"
 #include "support/DisplayProbe.h"
+#include "support/LibraryListTest.h"
 #include "support/RarV4Writer.h"
 #include "ui/NavigationController.h"
 
@@ -62,21 +63,9 @@ class MailingList : public MTViewController {
     void mailTempZipFile(const QString& archivePath) override { handedOver << archivePath; }
 };
 
-class ArchiveListTest : public AppTest {
+class ArchiveListTest : public LibraryListTest {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        launch();
-        docs = Paths::documents();
-    }
-    MTViewController& list() const { return *topList(); }
     QString at(const QString& relative) const { return docs + QLatin1Char('/') + relative; }
-    QStringList rowNames(int section) const {
-        QStringList out;
-        for (const QString& r : UiDriver::rows(*list().tableViewFilesndFolder, section))
-            out << r.section(QStringLiteral(" | "), 0, 0).remove(QStringLiteral("* "));
-        return out;
-    }
     static QString mailRoot() { return Paths::tmp() + QStringLiteral("/Mail"); }
 
     // The work waits for one turn of the run loop under the busy panel, which then goes.
@@ -105,8 +94,6 @@ class ArchiveListTest : public AppTest {
         makeFolder(at("Photos/empty"));
         makeFile(at("Archivequillmoss/mine.txt"), QByteArray("user data"));
     }
-
-    QString docs;
 };
 } // namespace
 

@@ -7,6 +7,8 @@
 #include "library/MTViewController.h"
 #include "library/PasteViewController.h"
 #include "support/AppHarness.h"
+#include "support/FileSizeLimit.h"
+#include "support/LibraryListTest.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/NavigationController.h"
 
@@ -18,37 +20,10 @@
 using fnd::FileOps;
 using fnd::Paths;
 
-namespace {
-// Makes every write beyond `bytes` fail (EFBIG), as a full disk would, for the whole process.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
+namespace {} // namespace
 
-  private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-} // namespace
-
-class FileOperationsTest : public AppTest {
+class FileOperationsTest : public LibraryListTest {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        launch();
-        docs = Paths::documents();
-    }
-    MTViewController& list() const { return *topList(); }
-
     // What the picker does on "paste here": NO, post, read the answer.
     bool paste(const QStringList& sources, const QString& destination, bool move) {
         delegate->arrCopyPathWithName = sources;
@@ -81,8 +56,6 @@ class FileOperationsTest : public AppTest {
         next->setCurrentPath(folder);
         nav().pushViewController(std::move(next), false);
     }
-
-    QString docs;
 };
 
 TEST_F(FileOperationsTest, PasteIsRefusedWhereItWouldLandInItsOwnPlaceOrDestroyItsSource) {

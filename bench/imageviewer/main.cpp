@@ -1,0 +1,152 @@
+// Pages through 200 photos of 12 megapixels (4000 x 3000 JPEGs made here) in the image
+// viewer, waiting after each turn until the new page shows its picture, next to a plain
+// loop that decodes each photo at screen size with QImageReader::setScaledSize alone.
+// A pause between turns stands for the user looking at the picture; a second run turns
+// back without pausing.
+#include "foundation/Device.h"
+#include "foundation/Paths.h"
+#include "imaging/ImagePrefetcher.h"
+#include "ui/Animation.h"
+#include "ui/NavigationController.h"
+#include "ui/Window.h"
+#include "viewers/ImageScrollView.h"
+#include "viewers/ImageViewController.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kPhotos = 200;
+constexpr int kPauseMs = 150;
+
+// Peak resident memory in MB (VmHWM).
+double peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+QStringList makePhotos(const QString& folder) {
+    QStringList paths;
+    // A few distinct photos, copied: the encoder is slow and the reads are what counts.
+    QList<QByteArray> bodies;
+    for (int k = 0; k < 4; ++k) {
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                row[x] = qRgb((x * 7 + k * 50) & 255, (y * 3 + x / 9) & 255, (x ^ y ^ (k * 31)) & 255);
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG", 90);
+        bodies << jpeg;
+    }
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString path = QStringLiteral("%1/photo %2.jpg").arg(folder).arg(i, 3, 10, QLatin1Char('0'));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bodies[i % bodies.size()]);
+        paths << path;
+    }
+    return paths;
+}
+
+void pause(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    fnd::Paths::setHome(home.path());
+    fnd::Device::configure(fnd::DeviceFamily::iPad, 1024);
+    ui::Animation::setInstant(true);
+    const QStringList paths = makePhotos(fnd::Paths::documents());
+    const int box = 1024;
+
+    // Anchor: decode each photo at screen size, one after the other.
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 1; i < kPhotos; ++i) {
+        QImageReader reader(paths[i]);
+        reader.setScaledSize(reader.size().scaled(box, box, Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        if (image.isNull())
+            return 1;
+    }
+    const double anchorPerTurn = double(timer.nsecsElapsed()) / 1e6 / (kPhotos - 1);
+
+    // Ours: turn pages in the viewer; the wait is until the new page shows its picture.
+    ui::Window window;
+    auto nav = std::make_unique<ui::NavigationController>(std::make_unique<ui::ViewController>());
+    ui::NavigationController* stack = nav.get();
+    window.setRootViewController(std::move(nav));
+    window.makeKeyAndVisible();
+    auto screen = std::make_unique<ImageViewController>();
+    screen->arrImgCount = paths;
+    ImageViewController* viewer = screen.get();
+    stack->pushViewController(std::move(screen), false);
+    viewer->finishDecoding();
+    const auto waitForShownPicture = [viewer] {
+        for (;;) {
+            ImageScrollView* page = viewer->visiblePageForIndex(viewer->imgTag);
+            if (page && page->hasImage())
+                return;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    };
+    double waited = 0;
+    double worst = 0;
+    for (int i = 1; i < kPhotos; ++i) {
+        pause(kPauseMs);
+        timer.restart();
+        viewer->loadNextImage();
+        waitForShownPicture();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        waited += ms;
+        worst = qMax(worst, ms);
+    }
+    const double oursPerTurn = waited / (kPhotos - 1);
+
+    // Back again without pausing: each turn waits for a decode the prefetch has only begun.
+    double rapid = 0;
+    for (int i = kPhotos - 2; i >= 0; --i) {
+        timer.restart();
+        viewer->loadPreviousImage();
+        waitForShownPicture();
+        rapid += double(timer.nsecsElapsed()) / 1e6;
+    }
+    const double rapidPerTurn = rapid / (kPhotos - 1);
+    const double peak = peakMegabytes();
+
+    std::printf("photos: %d of 4000x3000, screen box %d, pause %d ms between turns\n", kPhotos, box,
+                kPauseMs);
+    std::printf("anchor: %.2f ms per decode at screen size\n", anchorPerTurn);
+    std::printf("viewer: %.2f ms mean wait per page turn, %.2f ms worst\n", oursPerTurn, worst);
+    std::printf("viewer, turning without a pause: %.2f ms mean wait per page turn\n", rapidPerTurn);
+    std::printf("peak memory: %.0f MB\n", peak);
+    std::printf("ratio: %.2f\n", oursPerTurn / anchorPerTurn);
+    std::printf("ratio: %.2f\n", rapidPerTurn / anchorPerTurn);
+    return 0;
+}
