@@ -16,6 +16,7 @@
 #include "library/AddNewFolderViewController.h"
 #include "library/PasteViewController.h"
 #include "library/SeachDocumentDirectoryViewController.h"
+#include "library/ToolbarPanels.h"
 #include "settings/ChangePrivatePasswordViewController.h"
 #include "settings/PrivateAccessViewController.h"
 #include "settings/SettingVIewController.h"
@@ -86,59 +87,13 @@ void MTViewController::loadView() {
     // selection operations.
     fileOperationView = new ui::Toolbar(view);
 
-    downloadView = makePanel(view,
-                             {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
-                              {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
-                              {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
-                              {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
-                              {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
-                              {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
-                             3);
-    sortContanierView = makePanel(view,
-                                  {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
-                                   {2, QStringLiteral("sort-date.png"), QStringLiteral("Date")},
-                                   {3, QStringLiteral("sort-size.png"), QStringLiteral("Size")},
-                                   {4, QStringLiteral("sort-type.png"), QStringLiteral("Type")}},
-                                  1);
+    m_panels = new ToolbarPanels(view, this);
+    m_panels->onDownload = [this](int tag) { downloadPanelButton(tag); };
+    m_panels->onSort = [this](int tag) { SortTheFilesAndFolder(tag); };
+    downloadView = m_panels->downloadView();
+    sortContanierView = m_panels->sortView();
     view->onResize = [this] { layoutPanels(); };
     setView(view);
-}
-
-QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int, QString, QString>>& buttons,
-                                     int columns) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("panel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(ThemePalette::cardStyleSheet(QStringLiteral("panel"), 10));
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setSpacing(4);
-    const bool sort = columns == 1;
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
-        const auto& [tag, image, title] = buttons[i];
-        auto* b = new ui::Button(ui::Button::Type::Custom, panel);
-        b->setTag(tag);
-        // Panel art is drawn at twice its size in points.
-        const ui::Image art = ui::Image::named(image);
-        const int points = sort ? 24 : 32;
-        b->setImage(art.isNone() ? art
-                                 : ui::Image(art.image().scaled(points, points, Qt::KeepAspectRatio,
-                                                                Qt::SmoothTransformation)));
-        b->setTitle(title);
-        b->setTitleColor(ThemePalette::sectionHeader());
-        b->setMinimumSize(sort ? QSize(128, 38) : QSize(84, 60));
-        if (sort)
-            b->onTap = [this](ui::Button* sender) { SortTheFilesAndFolder(sender->tag()); };
-        else
-            b->onTap = [this](ui::Button* sender) {
-                hidePanels();
-                downloadPanelButton(sender->tag());
-            };
-        grid->addWidget(b, int(i / columns), int(i % columns));
-    }
-    panel->adjustSize();
-    panel->hide();
-    return panel;
 }
 
 void MTViewController::layoutPanels() {
@@ -152,23 +107,13 @@ void MTViewController::layoutPanels() {
         refreshTableview();
     toolbar->setGeometry(0, h - barHeight, w, barHeight);
     fileOperationView->setGeometry(0, h - barHeight, w, barHeight);
-    const bool landscape = !isPortrait;
-    const int downloadX = fnd::Device::isPad() ? (landscape ? 90 : 55) : 6;
-    downloadView->adjustSize();
-    downloadView->move(downloadX, h - barHeight - downloadView->height() - 4);
-    sortContanierView->adjustSize();
-    sortContanierView->move(w - sortContanierView->width() - (fnd::Device::isPad() ? 62 : 6),
-                            h - barHeight - sortContanierView->height() - 4);
-    downloadView->raise();
-    sortContanierView->raise();
+    m_panels->layout(w, h - barHeight, !isPortrait);
     fileOperationView->raise();
 }
 
 void MTViewController::hidePanels() {
-    if (downloadView)
-        downloadView->hide();
-    if (sortContanierView)
-        sortContanierView->hide();
+    if (m_panels)
+        m_panels->hide();
 }
 
 void MTViewController::viewDidLoad() {
@@ -269,9 +214,7 @@ void MTViewController::ToolbarButton(int tag) {
     auto* nav = navigationController();
     switch (tag) {
     case Downloads:
-        sortContanierView->hide();
-        downloadView->setVisible(!downloadView->isVisible());
-        downloadView->raise();
+        m_panels->toggleDownloads();
         break;
     case NewFolder:
         NamePromptFlow::startNewFolder(nav, *objAddNewFolder, currentPath);
@@ -295,9 +238,7 @@ void MTViewController::ToolbarButton(int tag) {
         break;
     }
     case Sort:
-        downloadView->hide();
-        sortContanierView->setVisible(!sortContanierView->isVisible());
-        sortContanierView->raise();
+        m_panels->toggleSort();
         break;
     default:
         break;

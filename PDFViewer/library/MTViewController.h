@@ -18,6 +18,7 @@ class CreatePdfViewController;
 class QLabel;
 class QVariantAnimation;
 class DocumentOpener;
+class ToolbarPanels;
 class PdfPasswordBox;
 namespace pdf {
 class PdfViewDocument;
@@ -86,7 +87,6 @@ class MTViewController : public ui::ViewController,
     void privatePasswordEditing();
     void showIndicator(const QString& title);
     void Editing();
-    void selectRowInEditMode(const ui::IndexPath& indexPath);
     void downloadPanelButton(int tag);
 
     // --- Transfers: Wi-Fi, FTP, the download queue and the cloud menus ---
@@ -142,7 +142,6 @@ class MTViewController : public ui::ViewController,
     bool textFieldShouldReturn(ui::TextField* field);
     QPointer<PdfPasswordBox> encryptView;
     QPointer<ui::TextField> passwordTxtField;
-    DocumentOpener& documentOpener();
 
     // --- Archives ---
     void UnZipBtnClicked();
@@ -156,7 +155,8 @@ class MTViewController : public ui::ViewController,
     void openDocinOtherApp(QWidget* sender);
     QString ZipfileName;
     bool TempZipFile = false;
-    QString TempZipPath;
+    // The archive of a mailed folder while it waits for mail; empty otherwise.
+    QString tempZipPath() const { return TempZipPath; }
     virtual void mailTempZipFile(const QString& archivePath);
     void deleteTempfile();
 
@@ -170,9 +170,6 @@ class MTViewController : public ui::ViewController,
     void removeFile();
     void showAlertAndWithMessage(const QString& title, const QString& message);
     QStringList gethelistOfFileFromTheDirectory(const QString& folder) const;
-    // "PASTEDATA" and "ADDFOLDER" reach every list; the first to claim a post carries it out.
-    void pasteDataPosted(const fnd::Notification& notification);
-    void addFolderPosted(const fnd::Notification& notification);
     QPointer<ui::AlertView> alertRemove;
     QPointer<ui::AlertView> alrtimaportImages;
     QPointer<ui::Popover> popover;
@@ -199,7 +196,6 @@ class MTViewController : public ui::ViewController,
     }
     void addSwipeViewToDirection(ui::TableViewCell* cell, int direction);
     void hideSwipeViewAnimation();
-    void hideSwipeViewAtOnce();
     bool isSwipeViewShowing() const;
     void addTheItemIntoTempArray();
     void btnsiderenameClicked();
@@ -249,7 +245,6 @@ class MTViewController : public ui::ViewController,
     void pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) override;
     bool pullToRefreshHeaderDataSourceIsLoading(ui::PullToRefreshHeader*) override { return _reloading; }
     QDateTime pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) override;
-    void doneLoadingTableViewData();
 
     // --- Screen elements ---
     MTAppDelegate* appDelegate = nullptr;
@@ -269,8 +264,7 @@ class MTViewController : public ui::ViewController,
     bool isEditing = false;
     bool selecetedAll = false;
 
-    // Which folder kinds this list shows.
-    bool isRoot() const;
+    // The list shows the private folder.
     bool isPrivateFolder() const;
 
   protected:
@@ -280,7 +274,15 @@ class MTViewController : public ui::ViewController,
     void viewWillDisappear(bool animated) override;
 
   private:
-    QWidget* makePanel(QWidget* parent, const QList<std::tuple<int, QString, QString>>& buttons, int columns);
+    // "PASTEDATA" and "ADDFOLDER" reach every list; the first to claim a post carries it out.
+    void pasteDataPosted(const fnd::Notification& notification);
+    void addFolderPosted(const fnd::Notification& notification);
+    DocumentOpener& documentOpener();
+    void doneLoadingTableViewData();
+    QString TempZipPath;
+    void selectRowInEditMode(const ui::IndexPath& indexPath);
+    void hideSwipeViewAtOnce();
+    bool isRoot() const;
     void layoutPanels();
     void hidePanels();
     void buildFolderRow(ui::TableViewCell* cell, const FileEntry& entry, int width);
@@ -305,4 +307,5 @@ class MTViewController : public ui::ViewController,
     QRect m_swipeRect;
     int m_swipeGeneration = 0;
     QPointer<DocumentOpener> m_documentOpener; // made on first use, a child of this screen
+    QPointer<ToolbarPanels> m_panels;          // the download and sort panels, a child of this screen
 };

@@ -34,10 +34,8 @@ void hideBusy(MTViewController& list) {
         app->hideActivityIndicator();
 }
 
-void showAlert(const QString& message) {
-    auto* alert = new ui::AlertView(fnd::Localized::string(QStringLiteral("alert_Attention")), message,
-                                    nullptr, QStringLiteral("Ok"), {});
-    alert->show();
+void showAlert(MTViewController& list, const QString& message) {
+    list.showAlertAndWithMessage(fnd::Localized::string(QStringLiteral("alert_Attention")), message);
 }
 
 // The end of every archive operation: the listing shows the result, the busy panel goes,
@@ -47,7 +45,7 @@ void finish(MTViewController& list, const arc::ArchiveResult& result) {
         list.getAlltheFilesAndFolderFromDirectory();
     hideBusy(list);
     if (!result.ok && !result.cancelled)
-        showAlert(result.error);
+        showAlert(list, result.error);
 }
 
 // Shows the busy panel, lets the run loop turn once so that it is drawn, then does the work
@@ -97,7 +95,7 @@ void MTViewController::makingZipfile(const QString& name) {
         FileOps::childPath(currentPath, FileOps::appendingPathExtension(name, QStringLiteral("zip")));
     if (!archive) {
         hideBusy(*this);
-        showAlert(QStringLiteral("Please make sure the file name does not contain slashes \"/\"."));
+        showAlert(*this, QStringLiteral("Please make sure the file name does not contain slashes \"/\"."));
         return;
     }
     finish(*this, arc::ZipTool::zipItems(currentPath, names, *archive));

@@ -200,8 +200,9 @@ void MTViewController::changeView() {
         getAlltheFilesAndFolderFromDirectory();
 }
 
+// The one way a list tells the user what went wrong: the operation's own words.
 void MTViewController::showAlertAndWithMessage(const QString& title, const QString& message) {
-    auto* alert = new ui::AlertView(title, message, this, QStringLiteral("Ok"), {});
+    auto* alert = new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {});
     alert->show();
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "library/ToolbarPanels.h"
 #include "shell/MTAppDelegate.h"
 #include "shell/TransferScreens.h"
 #include "ui/ActionSheet.h"
@@ -85,15 +86,10 @@ void MTViewController::downloadPanelButton(int tag) {
         btnFtpClicked();
         return;
     case 3: {
-        QWidget* sender = nullptr;
-        if (downloadView) {
-            for (auto* button : downloadView->findChildren<ui::Button*>())
-                if (button->tag() == tag)
-                    sender = button;
-            // The menu leaves the panel up on iPad, where it opens beside it.
-            if (fnd::Device::isPad())
-                downloadView->show();
-        }
+        QWidget* sender = m_panels ? m_panels->downloadButton(tag) : nullptr;
+        // The menu leaves the panel up on iPad, where it opens beside it.
+        if (downloadView && fnd::Device::isPad())
+            downloadView->show();
         btnDropBoxClicked(sender);
         return;
     }
@@ -211,10 +207,8 @@ void MTViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, i
 bool MTViewController::checkFTPseting() {
     if (SettingsStore::standard().boolForKey(Setting::ftpSuccess))
         return true;
-    auto* alert = new ui::AlertView(key("alert_Attention"),
-                                    QStringLiteral("Goto options screen and check FTP Server settings."),
-                                    nullptr, QStringLiteral("Ok"), {});
-    alert->show();
+    showAlertAndWithMessage(key("alert_Attention"),
+                            QStringLiteral("Goto options screen and check FTP Server settings."));
     return false;
 }
 
@@ -261,9 +255,7 @@ void MTViewController::sugarSyncFiles() {
         return;
     }
     if (appDelegate && !appDelegate->connectedToNetwork()) {
-        auto* alert = new ui::AlertView(key("network_alert_title"), key("network_alert_message"), nullptr,
-                                        QStringLiteral("Ok"), {});
-        alert->show();
+        showAlertAndWithMessage(key("network_alert_title"), key("network_alert_message"));
         return;
     }
     presentThemed(*this, screens.makeSugarSyncBrowser());

@@ -320,7 +320,7 @@ TEST_F(ArchiveListTest, MailedFolderIsPackedPrivatelyByThePostingListOnly) {
     // The end of the mail removes the archive with its private folder, and only that.
     mailer.deleteTempfile();
     EXPECT_EQ(tree(mailRoot()), QStringList());
-    EXPECT_TRUE(mailer.TempZipPath.isEmpty());
+    EXPECT_TRUE(mailer.tempZipPath().isEmpty());
     mailer.TempZipFile = false;
 
     // The plain list, with nothing to compose the mail, gives the mail up and keeps nothing.
