@@ -45,6 +45,11 @@ QColor ThemePalette::overlayText() {
 QColor ThemePalette::viewerToolbarTint() {
     return Utility::getColor(kViewerToolbar);
 }
+QColor ThemePalette::promotedApp(int index) {
+    static const QLatin1StringView colours[] = {QLatin1StringView("3b4a6b"), QLatin1StringView("d95f3b"),
+                                                QLatin1StringView("2f9e6e")};
+    return Utility::getColor(colours[qBound(0, index, 2)]);
+}
 QColor ThemePalette::recorderBackground() {
     return Utility::getColor(kRecorderBackground);
 }

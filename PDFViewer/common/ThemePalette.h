@@ -29,6 +29,8 @@ class ThemePalette {
     // seven-digit text "0000000").
     static QColor overlayText();
     static QColor viewerToolbarTint();
+    // The artwork colour of promoted application `index` (0 to 2) on the More Apps screen.
+    static QColor promotedApp(int index);
     // The recorder's backdrop.
     static QColor recorderBackground();
 

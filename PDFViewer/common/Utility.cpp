@@ -17,7 +17,7 @@ void Utility::formatTheFileNameLabel(QLabel* label) {
     const QFont font = ThemePalette::fileNameFont();
     if (auto* l = qobject_cast<ui::Label*>(label)) {
         l->setNumberOfLines(1);
-        l->setAdjustsFontSizeToFitWidth(true);
+        l->setAdjustsFontSizeToFitWidth(true, 14);
         l->setTextColor(ThemePalette::fileNameText());
         l->setTextFont(font);
         return;

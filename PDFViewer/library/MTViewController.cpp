@@ -24,6 +24,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
+#include "ui/Font.h"
 #include "ui/NavigationController.h"
 #include "ui/ResizingView.h"
 #include "ui/SegmentedControl.h"
@@ -68,20 +69,23 @@ void MTViewController::loadView() {
     tableViewFilesndFolder->setDelegate(this);
 
     toolbar = new ui::Toolbar(view);
-    const auto item = [this](const char* image, int tag) {
+    const auto item = [this](const char* image, int tag, const char* action) {
         auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)),
                                         ui::BarButtonItem::Style::Plain, this);
         b->setTag(tag);
+        b->setToolTip(QLatin1String(action));
         b->onTap = [this](ui::BarButtonItem* sender) { ToolbarButton(sender->tag()); };
         return b;
     };
     const auto flex = [this] {
         return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
     };
-    toolbar->setItems(
-        {item("toolbar-download.png", Downloads), flex(), item("toolbar-newfolder.png", NewFolder), flex(),
-         item("toolbar-pdf.png", PdfFromPhotos), flex(), item("toolbar-notes.png", TextNotes), flex(),
-         item("toolbar-recorder.png", Recorder), flex(), item("toolbar-sort.png", Sort)});
+    toolbar->setItems({item("toolbar-download.png", Downloads, "Transfer"), flex(),
+                       item("toolbar-newfolder.png", NewFolder, "New Folder"), flex(),
+                       item("toolbar-pdf.png", PdfFromPhotos, "PDF from Photos"), flex(),
+                       item("toolbar-notes.png", TextNotes, "Text Notes"), flex(),
+                       item("toolbar-recorder.png", Recorder, "Recorder"), flex(),
+                       item("toolbar-sort.png", Sort, "Sort")});
 
     // The edit bar takes the toolbar's place in edit mode; its actions come with the
     // selection operations.
@@ -145,6 +149,7 @@ void MTViewController::viewDidLoad() {
 
     segementbar = new ui::SegmentedControl({QString(), key("navigation_btnEdit")});
     segementbar->setImageForSegmentAtIndex(ui::Image::named(QStringLiteral("searchbutton.png")), 0);
+    segementbar->setToolTip(QStringLiteral("Search / Edit"));
     segementbar->setFixedSize(100, 34);
     segementbar->setMomentary(true);
     segementbar->setTintColor(ThemePalette::tint());
@@ -174,12 +179,14 @@ void MTViewController::viewWillAppear(bool) {
         if (!btnSetting) {
             btnSetting = new ui::BarButtonItem(ui::Image::named(QStringLiteral("btnsettings-ipad.png")),
                                                ui::BarButtonItem::Style::Plain, this);
+            btnSetting->setToolTip(QStringLiteral("Settings"));
             btnSetting->onTap = [this](ui::BarButtonItem*) { btnSettingClicked(); };
         }
         navigationItem().setLeftBarButtonItem(btnSetting);
     } else if (isPrivateFolder()) {
         setTitle(FileOps::lastPathComponent(currentPath).mid(1));
         auto* home = new ui::BarButtonItem(key("mtview_title"), ui::BarButtonItem::Style::Bordered, this);
+        home->setBackShape(true); // it leads back up, like every other back button
         home->onTap = [this](ui::BarButtonItem*) { backToRootVC(); };
         navigationItem().setLeftBarButtonItem(home);
     } else {

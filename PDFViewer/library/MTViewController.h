@@ -196,6 +196,8 @@ class MTViewController : public ui::ViewController,
     }
     void addSwipeViewToDirection(ui::TableViewCell* cell, int direction);
     void hideSwipeViewAnimation();
+    // Hides the panel without its slide (dragging the list, a new listing).
+    void hideSwipeViewAtOnce();
     bool isSwipeViewShowing() const;
     void addTheItemIntoTempArray();
     void btnsiderenameClicked();
@@ -281,7 +283,6 @@ class MTViewController : public ui::ViewController,
     void doneLoadingTableViewData();
     QString TempZipPath;
     void selectRowInEditMode(const ui::IndexPath& indexPath);
-    void hideSwipeViewAtOnce();
     bool isRoot() const;
     void layoutPanels();
     void hidePanels();

@@ -3,15 +3,18 @@
 #include "common/ThemePalette.h"
 #include "foundation/Device.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/Image.h"
 
 #include <QGridLayout>
+#include <algorithm>
 
 ToolbarPanels::ToolbarPanels(QWidget* host, QObject* parent) : QObject(parent) {
     m_download = makePanel(host,
                            {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
                             {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
                             {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
+                            {7, QStringLiteral("panel-box.png"), QStringLiteral("Box")},
                             {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
                             {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
                             {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
@@ -47,6 +50,12 @@ QWidget* ToolbarPanels::makePanel(QWidget* host, const QList<std::tuple<int, QSt
         b->setTitle(title);
         b->setTitleColor(ThemePalette::sectionHeader());
         b->setMinimumSize(sort ? QSize(128, 38) : QSize(84, 60));
+        if (!sort && !fnd::Device::isPad()) {
+            // A phone's panel stacks each picture over its title to fit the narrow screen.
+            b->setImageAboveTitle(true);
+            b->setFont(ui::Font::boldSystem(13));
+            b->setMinimumSize(96, 58);
+        }
         if (sort)
             b->onTap = [this](ui::Button* sender) {
                 if (onSort)
@@ -93,10 +102,28 @@ void ToolbarPanels::hide() {
         m_sort->hide();
 }
 
+void ToolbarPanels::arrange(QWidget* panel, int columns) {
+    auto* grid = static_cast<QGridLayout*>(panel->layout());
+    const QList<ui::Button*> buttons = panel->findChildren<ui::Button*>(Qt::FindDirectChildrenOnly);
+    for (ui::Button* b : buttons)
+        grid->removeWidget(b);
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons[i], int(i / columns), int(i % columns));
+    grid->activate();
+}
+
 void ToolbarPanels::layout(int width, int barTop, bool landscape) {
     const int downloadX = fnd::Device::isPad() ? (landscape ? 90 : 55) : 6;
+    // As many columns as fit: four on an iPad and a landscape phone, two on a portrait phone.
+    for (int columns = 4; columns >= 2; --columns) {
+        arrange(m_download, columns);
+        if (m_download->sizeHint().width() <= width - 2 * downloadX)
+            break;
+    }
     m_download->adjustSize();
-    m_download->move(downloadX, barTop - m_download->height() - 4);
+    // The panel always fits the screen, whatever the device and orientation.
+    const int fittedX = std::max(0, std::min(downloadX, width - m_download->width() - 6));
+    m_download->move(fittedX, barTop - m_download->height() - 4);
     m_sort->adjustSize();
     m_sort->move(width - m_sort->width() - (fnd::Device::isPad() ? 62 : 6), barTop - m_sort->height() - 4);
     m_download->raise();

@@ -7,7 +7,7 @@
 class QWidget;
 
 // The two panels over the main list's toolbar, owned by the list: the download panel
-// (Wi-Fi, FTP, cloud, queue, photos, camera; tags 1 to 6) and the sort panel (name, date,
+// (Wi-Fi, FTP, cloud, Box, queue, photos, camera; tags 1 to 3, 7, 4 to 6) and the sort panel (name, date,
 // size, type; tags 1 to 4). Each opens from its toolbar button and closes the other.
 class ToolbarPanels : public QObject {
     Q_OBJECT
@@ -28,6 +28,9 @@ class ToolbarPanels : public QObject {
     void hide();
     // Above the toolbar's top edge (`barTop`) in a host `width` wide.
     void layout(int width, int barTop, bool landscape);
+
+    // Lays the panel's buttons out in rows of `columns`, in their order.
+    static void arrange(QWidget* panel, int columns);
 
   private:
     QWidget* makePanel(QWidget* host, const QList<std::tuple<int, QString, QString>>& buttons, int columns);

@@ -7,6 +7,7 @@
 #include "foundation/Clock.h"
 #include "foundation/FileOps.h"
 #include "foundation/Keychain.h"
+#include "foundation/LocaleDate.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
@@ -145,9 +146,7 @@ QImage MTAppDelegate::captureView(QWidget* view) const {
 }
 
 QString MTAppDelegate::getTheFormatDate(const QDateTime& date) const {
-    // The medium style: abbreviated month, day and year, no time.
-    return QStringLiteral("Modified:%1")
-        .arg(QLocale().toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy")));
+    return QStringLiteral("Modified:%1").arg(fnd::LocaleDate::medium(date.toLocalTime().date()));
 }
 
 double MTAppDelegate::getFileSize(const QString& path) {

@@ -47,6 +47,7 @@ class ZipReader {
     QString m_name;
     QString m_error;
     int m_fd = -1;
+    quint64 m_prefix = 0; // bytes in front of the archive proper
     std::vector<char> m_in;
     std::vector<char> m_out;
 };

@@ -31,11 +31,5 @@ QStringList LibraryListTest::rowNames(int section) const {
 }
 
 ui::IndexPath LibraryListTest::rowOf(const QString& name) const {
-    for (int section = 0; section < 2; ++section) {
-        const QList<FileEntry>& entries = section == 0 ? list().arrDictFolder : list().arrDictFiles;
-        for (int r = 0; r < entries.size(); ++r)
-            if (entries[r].filename == name)
-                return {section, r};
-    }
-    return {0, -1};
+    return AppTest::rowOf(list(), name);
 }

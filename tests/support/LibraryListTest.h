@@ -23,6 +23,7 @@ class LibraryListTest : public AppTest {
     QStringList rows(int section) const;
     QStringList rowNames(int section) const;
     // Where a name is listed: section and row, or row -1 when it is not.
+    using AppTest::rowOf;
     ui::IndexPath rowOf(const QString& name) const;
 
     QString docs; // the canonical Documents folder
