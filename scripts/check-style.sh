@@ -27,6 +27,11 @@ check_tidy() {
     echo "tidy: $build/compile_commands.json is missing; build first (scripts/build.sh)" >&2
     exit 2
   fi
+  # Nothing to analyse means a build of another tree: that is no pass.
+  if ! grep -qE "\"file\": \"$root/(PDFViewer|platform)/" "$build/compile_commands.json"; then
+    echo "tidy: $build was not configured from $root" >&2
+    exit 2
+  fi
   run-clang-tidy -p "$build" -j "$(nproc)" -quiet "^$root/(PDFViewer|platform)/.*\.cpp$" >"$build/clang-tidy.log" 2>&1 ||
     { sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E '(error|warning):' | sort -u >&2; exit 1; }
   echo "tidy: clean"

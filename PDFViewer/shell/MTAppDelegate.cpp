@@ -17,8 +17,11 @@
 #include "library/MTViewController.h"
 #include "pdf/PdfViewDocument.h"
 #include "rating/RatingPrompt.h"
+#include "settings/ChangePrivatePasswordViewController.h"
 #include "settings/MoreAppsViewControlller.h"
+#include "settings/PrivateAccessViewController.h"
 #include "settings/PrivateEnterPassWordViewController.h"
+#include "settings/StoredSecret.h"
 #include "shell/RecoveryCode.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -145,16 +148,8 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
             fnd::FileOps::moveWithoutReplacing(iCloud, Paths::backup());
     }
 
-    // 15-16: slide-show defaults, the recovery pair.
+    // 15: slide-show defaults (the recovery pair is made once the window shows).
     Utility::setTheUpdatedUsersValue();
-    if (!settings.boolForKey(Setting::GettingStarted_ver3_9)) {
-        const QString stamp = RecoveryCode::timeStampFor(fnd::Clock::now(), getMilliseconds());
-        if (fnd::Keychain::set(Secret::forgetPassword, RecoveryCode::codeFor(stamp))) {
-            settings.setString(Setting::TimeStamp, stamp);
-            settings.setBool(Setting::GettingStarted_ver3_9, true);
-            settings.synchronize();
-        }
-    }
 
     // 17-18: the navigation stack, the status bar and the theme.
     navController = std::make_unique<ui::NavigationController>(viewController.get());
@@ -164,10 +159,21 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     applyTheme();
     window->makeKeyAndVisible();
 
-    // 19-21: the lock, the rating notice, Dropbox.
+    // 19-21: the lock, the recovery pair, the rating notice, Dropbox. Nothing before
+    // this point talks to the credential store, and nothing here waits on it.
     arrCopyPathWithName.clear();
     arrDownloadLink.clear();
+    // The recovery pair, where something is guarded (an earlier version set a secret).
+    if (StoredSecret::isSet(StoredSecret::mainPasscode) || StoredSecret::isSet(StoredSecret::privatePassword))
+        StoredSecret::ensureRecoveryPair(this);
     checkPasscodeLock();
+    // A passcode kept from before the markers locks as soon as the store tells of it.
+    if (!StoredSecret::isSet(StoredSecret::mainPasscode))
+        StoredSecret::refreshMarker(StoredSecret::mainPasscode, this, [this](bool isSet) {
+            if (isSet)
+                openPassCodeWindow();
+        });
+    StoredSecret::refreshMarker(StoredSecret::privatePassword, this, [](bool) {});
     if (settings.boolForKey(Setting::appSuccess))
         RatingPrompt::appLaunched();
     settings.setBool(Setting::appSuccess, false);
@@ -202,7 +208,15 @@ void MTAppDelegate::installRotationRule() {
     const auto isRecorder = [](ui::ViewController* s) {
         return qobject_cast<AudioRecordViewController*>(s) != nullptr;
     };
+    // The password screens turn with the device whatever the rotation lock says.
+    const auto isPasswordScreen = [](ui::ViewController* s) {
+        return qobject_cast<PrivateEnterPassWordViewController*>(s) ||
+               qobject_cast<PrivateAccessViewController*>(s) ||
+               qobject_cast<ChangePrivatePasswordViewController*>(s);
+    };
     ui::NavigationController::shouldAutorotateRule() = [=](const ui::NavigationController& nav) {
+        if (nav.topViewController() && isPasswordScreen(nav.topViewController()))
+            return true;
         if (SettingsStore::standard().boolForKey(Setting::ORIENTATION))
             return false;
         return !stackHolds(nav, isMoreApps);
@@ -318,7 +332,8 @@ void MTAppDelegate::networkRequestStopped() {
 }
 
 void MTAppDelegate::checkPasscodeLock() {
-    if (!fnd::Keychain::stringForKey(Secret::MainPasscode).isEmpty())
+    // The marker alone decides, so the lock covers the library before the store answers.
+    if (StoredSecret::isSet(StoredSecret::mainPasscode))
         openPassCodeWindow();
 }
 
@@ -334,7 +349,8 @@ void MTAppDelegate::openPassCodeWindow() {
     bar->setBarStyle(navController->navigationBar()->barStyle());
     // Above whatever is shown (a viewer, a recorder, a picker), and never twice.
     nav->setPresentationKey(QStringLiteral("passcode-lock"));
-    window->presentAboveAll(std::move(nav), true);
+    // At once: the library is never seen before the lock.
+    window->presentAboveAll(std::move(nav), false);
 }
 
 void MTAppDelegate::showActivityIndicatorAndWithName(QWidget* view, const QString& title) {

@@ -11,12 +11,14 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
+#include "settings/StoredSecret.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 
 #include "pdf/PdfViewDocument.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 
 using fnd::FileOps;
@@ -47,6 +49,9 @@ void MTAppDelegate::createPrivateFolder() {
         upgradeThePrivareFolder();
     else
         QDir().mkpath(Paths::privateFolder());
+    // Other users of the machine do not look inside.
+    QFile::setPermissions(Paths::privateFolder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void MTAppDelegate::upgradeThePrivareFolder() {
@@ -79,7 +84,8 @@ QStringList MTAppDelegate::gethelistOfFileFromTheDirectory(const QString& folder
 }
 
 bool MTAppDelegate::checkHasPassword() const {
-    return !fnd::Keychain::stringForKey(Secret::privateAccessPassword).isEmpty();
+    // The marker, not the store: a store that cannot be read keeps the folder closed.
+    return StoredSecret::isSet(StoredSecret::privatePassword);
 }
 
 ui::Image MTAppDelegate::setTheFolderImageAnd(const QString& parentPath, const QString& name) const {

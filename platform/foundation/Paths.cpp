@@ -3,6 +3,7 @@
 #include "foundation/FileOps.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -20,6 +21,8 @@ PathState& state() {
 QString under(const QString& rel) {
     return Paths::home() + QLatin1Char('/') + rel;
 }
+constexpr QFileDevice::Permissions ownerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 } // namespace
 
 QString Paths::defaultHome() {
@@ -40,6 +43,8 @@ bool Paths::setHome(const QString& dir) {
         if (!d.mkpath(abs + QLatin1Char('/') + QLatin1String(rel)))
             return false;
     }
+    // Settings and caches are the owner's alone.
+    QFile::setPermissions(abs + QStringLiteral("/Library"), ownerOnly);
     auto& s = state();
     s.home = QFileInfo(abs).canonicalFilePath();
     s.documents = QFileInfo(s.home + QStringLiteral("/Documents")).canonicalFilePath();

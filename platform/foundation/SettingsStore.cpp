@@ -125,7 +125,14 @@ void SettingsStore::load() {
     }
     // Keep the unreadable file aside rather than overwrite it.
     const QString aside = m_path + QStringLiteral(".corrupt-") + QString::number(Clock::msecsSinceEpoch());
+    // Only the last unreadable copy is kept, readable by the owner alone.
+    const QFileInfo info(m_path);
+    for (const QString& older :
+         QDir(info.absolutePath())
+             .entryList({info.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(info.absolutePath() + QLatin1Char('/') + older);
     QFile::rename(m_path, aside);
+    QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Log::error(QStringLiteral("settings file unreadable, kept as %1; starting empty").arg(aside));
 }
 
@@ -139,6 +146,7 @@ bool SettingsStore::synchronize() {
         Log::error(QStringLiteral("settings not saved: %1").arg(f.errorString()));
         return false;
     }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!f.commit()) {
         Log::error(QStringLiteral("settings not saved: %1").arg(f.errorString()));

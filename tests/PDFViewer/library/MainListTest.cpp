@@ -148,10 +148,12 @@ TEST_F(MainListTest, PrivateFolderAsksForItsPasswordOnlyWhenOneIsSet) {
               fnd::Localized::string("mtview_title"));
     topList()->backToRootVC();
 
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "open sesame"));
+    storeSecret("privateAccessPassword", "open sesame");
     UiDriver::tapRow(*list().tableViewFilesndFolder, {0, 0});
     auto* gate = qobject_cast<PrivateEnterPassWordViewController*>(nav().topViewController());
     ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(waitForCredentials());
+    ASSERT_TRUE(gate->isReady());
     EXPECT_EQ(gate->PrivatePasswordType, 0);
     gate->txtPrivateAccessPassword->insertText("wrong");
     gate->CheckPassWord();
