@@ -10,6 +10,8 @@ class PendingScreen : public ui::ViewController {
 
   protected:
     void loadView() override;
+    // Shown as the first screen of a modal stack, the screen offers Done to close it.
+    void viewWillAppear(bool animated) override;
 
   private:
     QString m_title;

@@ -50,6 +50,11 @@ QColor ThemePalette::promotedApp(int index) {
                                                 QLatin1StringView("2f9e6e")};
     return Utility::getColor(colours[qBound(0, index, 2)]);
 }
+QColor ThemePalette::dimming() {
+    QColor c = Utility::getColor(kBlack);
+    c.setAlpha(102);
+    return c;
+}
 QColor ThemePalette::recorderBackground() {
     return Utility::getColor(kRecorderBackground);
 }

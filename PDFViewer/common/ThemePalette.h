@@ -33,6 +33,8 @@ class ThemePalette {
     static QColor promotedApp(int index);
     // The recorder's backdrop.
     static QColor recorderBackground();
+    // The dimming behind a box laid over a screen (the PDF password box).
+    static QColor dimming();
 
     // "Helvetica-Bold" 18 for file names and typed names, "Helvetica Neue" 12 for details,
     // "Helvetica-Bold" 15 for section counts.

@@ -47,6 +47,7 @@ FolderListing FolderListing::read(const QString& folder) {
             result.folders.append(std::move(entry));
         } else {
             entry.filesize = sizeText(double(own.st_size) / 1048576.0);
+            entry.bytes = qint64(own.st_size);
             entry.extension = FileOps::pathExtension(entry.filename);
             result.files.append(std::move(entry));
         }
@@ -86,7 +87,7 @@ bool lessByKey(const FileEntry& a, const FileEntry& b, const QString& key) {
     if (key == QLatin1String("moddate"))
         return a.moddate < b.moddate;
     if (key == QLatin1String("filesize"))
-        return compareText(a.filesize, b.filesize) < 0;
+        return a.bytes < b.bytes; // smallest first; folders keep their order
     return compareText(a.extension, b.extension) < 0;
 }
 } // namespace
@@ -97,7 +98,7 @@ std::optional<FolderListing::SortKey> FolderListing::sortKey(int order) {
         return SortKey{QStringLiteral("filename"), true};
     case ByDateNewestFirst:
         return SortKey{QStringLiteral("moddate"), false};
-    case BySizeText:
+    case BySize:
         return SortKey{QStringLiteral("filesize"), true};
     case ByExtension:
         return SortKey{QStringLiteral("extension"), true};

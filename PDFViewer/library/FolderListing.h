@@ -8,7 +8,7 @@
 // pins the special folders on top. Shared by every screen that lists a folder.
 class FolderListing {
   public:
-    enum Order { ByName = 1, ByDateNewestFirst = 2, BySizeText = 3, ByExtension = 4 };
+    enum Order { ByName = 1, ByDateNewestFirst = 2, BySize = 3, ByExtension = 4 };
 
     QList<FileEntry> folders;
     QList<FileEntry> files;

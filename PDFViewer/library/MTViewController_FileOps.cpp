@@ -11,6 +11,7 @@
 #include "foundation/Paths.h"
 #include "library/AddNewFolderViewController.h"
 #include "library/LibraryEditor.h"
+#include "library/NotDoneReport.h"
 #include "library/PasteViewController.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/NavigationBar.h"
@@ -27,9 +28,6 @@ QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
 
-QString notDoneMessage(const QStringList& names) {
-    return key("fileops_notDone_message") + QStringLiteral("\n") + names.join(QStringLiteral("\n"));
-}
 } // namespace
 
 // --- Copy and move ---
@@ -78,23 +76,23 @@ void MTViewController::pasteDocpath(const QString& destination) {
     if (result.recentChanged)
         appDelegate->synchronizeArray();
     getAlltheFilesAndFolderFromDirectory();
+    // Only what was not done stays pending for another try; one alert says what and why.
+    PasteFlow::keep(result.pending);
     if (result.succeeded()) {
         PasteFlow::done();
         return;
     }
-    // The pending list stays for another try; one alert says what was not done.
-    const QString extra =
-        result.notDone.isEmpty() ? QString() : QStringLiteral("\n\n") + notDoneMessage(result.notDone);
     switch (result.refusal) {
     case LibraryEditor::Refusal::SamePath:
-        showAlertAndWithMessage(key("paste_pasteAlertSamePath_title"),
-                                key("paste_pasteAlertSamePath_message") + extra);
+        NotDoneReport::show(key("paste_pasteAlertSamePath_title"), key("paste_pasteAlertSamePath_message"),
+                            result.notDone);
         break;
     case LibraryEditor::Refusal::SameFolder:
-        showAlertAndWithMessage(key("alert_Attention"), key("paste_pasteAlertSameFolder_message") + extra);
+        NotDoneReport::show(key("alert_Attention"), key("paste_pasteAlertSameFolder_message"),
+                            result.notDone);
         break;
     case LibraryEditor::Refusal::None:
-        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage(result.notDone));
+        NotDoneReport::show(result.notDone);
         break;
     }
 }
@@ -117,12 +115,14 @@ void MTViewController::renameTheFileWithPath(const QString& newName) {
     QString error;
     LibraryEditor editor(appDelegate->arrRecentFile,
                          [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
+    if (!from || !to)
+        error = QStringLiteral("The name cannot be used here.");
     const bool renamed = from && to && editor.rename(*from, *to, &error);
     if (renamed)
         appDelegate->synchronizeArray();
     getAlltheFilesAndFolderFromDirectory();
     if (!renamed)
-        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage({appDelegate->strChangeName}));
+        NotDoneReport::show({{appDelegate->strChangeName, error}});
 }
 
 // --- Delete ---
@@ -135,17 +135,18 @@ void MTViewController::DelateTheDocument() {
 }
 
 void MTViewController::removeFile() {
-    QStringList removed, notDone;
+    QStringList removed;
+    QList<NotDoneItem> notDone;
     if (appDelegate) {
         LibraryEditor editor(appDelegate->arrRecentFile,
                              [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
         for (const QString& name : std::as_const(arrTemp)) {
             const auto path = FileOps::childPath(currentPath, name);
-            QString error;
+            QString error = QStringLiteral("The name cannot be used here.");
             if (path && editor.remove(*path, &error))
                 removed << name;
             else
-                notDone << name;
+                notDone.append({name, error});
         }
         appDelegate->synchronizeArray();
     }
@@ -167,7 +168,7 @@ void MTViewController::removeFile() {
         Editing();
     }
     if (!notDone.isEmpty())
-        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage(notDone));
+        NotDoneReport::show(notDone);
 }
 
 // --- New folder ---
@@ -184,10 +185,11 @@ void MTViewController::addNewFolderToDocumentDirectory(const QString& name) {
     if (folder.isEmpty())
         return;
     const auto path = NameConfirmation::newFolderPath(folder, name);
-    const bool made = path && (FileOps::isDirectory(*path) || QDir().mkpath(*path));
+    QString error = QStringLiteral("The name cannot be used here.");
+    const bool made = path && LibraryEditor::makeFolder(*path, &error);
     getAlltheFilesAndFolderFromDirectory();
     if (!made)
-        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage({name}));
+        NotDoneReport::show({{name, error}});
 }
 
 // --- Bars after the picker ---
@@ -202,6 +204,7 @@ void MTViewController::changeView() {
 
 // The one way a list tells the user what went wrong: the operation's own words.
 void MTViewController::showAlertAndWithMessage(const QString& title, const QString& message) {
+    // A notice only: nothing answers it, so it holds no reference to the list.
     auto* alert = new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {});
     alert->show();
 }

@@ -53,6 +53,11 @@ void PasteFlow::done() {
     clear();
 }
 
+void PasteFlow::keep(const QStringList& paths) {
+    if (MTAppDelegate* app = MTAppDelegate::shared())
+        app->arrCopyPathWithName = paths;
+}
+
 void PasteFlow::clear() {
     if (MTAppDelegate* app = MTAppDelegate::shared())
         app->arrCopyPathWithName.clear();

@@ -32,6 +32,8 @@ class PasteFlow {
     static bool post(const QString& destination);
     // The list's side: the paste is done and nothing is pending any more.
     static void done();
+    // Only `paths` stay pending (what a paste could not do), for another try.
+    static void keep(const QStringList& paths);
     // Nothing is pending (a list coming on screen).
     static void clear();
 };

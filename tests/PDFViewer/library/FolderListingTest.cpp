@@ -63,7 +63,7 @@ TEST_F(FolderListingTest, SortOrdersAndPinnedRootFolders) {
     const Row rows[] = {
         {1, {"C.txt", "a.zip", "b.pdf"}}, // plain text: capitals first
         {2, {"b.pdf", "C.txt", "a.zip"}}, // newest first
-        {3, {"a.zip", "C.txt", "b.pdf"}}, // "Size:10.5 MB" < "Size:2 KB" < "Size:9 KB"
+        {3, {"C.txt", "b.pdf", "a.zip"}}, // 2 KB < 9 KB < 10.5 MB, by bytes
         {4, {"b.pdf", "C.txt", "a.zip"}}, // "pdf" < "txt" < "zip"
     };
     for (const Row& r : rows) {

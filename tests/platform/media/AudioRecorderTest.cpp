@@ -14,8 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
-#include <csignal>
-#include <sys/resource.h>
 #include <tuple>
 
 using namespace media;
