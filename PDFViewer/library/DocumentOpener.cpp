@@ -1,21 +1,19 @@
 #include "library/DocumentOpener.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 
+#include "common/Utility.h"
 #include "foundation/Localized.h"
 #include "library/PdfPasswordBox.h"
 #include "library/PushTransition.h"
 #include "pdf/PdfViewDocument.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
 #include "widgets/ToastCenter.h"
 
 #include <QFileInfo>
-
-namespace {
-const QString kBarTint = QStringLiteral("5193ce");
-}
 
 DocumentOpener::DocumentOpener(ui::ViewController& host) : QObject(&host), m_host(host) {}
 
@@ -100,8 +98,8 @@ DocumentOpener::present(std::unique_ptr<preview::QLPreviewController> previewer)
         return shown;
     }
     nav->setToolbarHidden(false);
-    nav->navigationBar()->setTintColor(Utility::getColor(kBarTint));
-    nav->toolbar()->setTintColor(Utility::getColor(kBarTint));
+    nav->navigationBar()->setTintColor(ThemePalette::tint());
+    nav->toolbar()->setTintColor(ThemePalette::tint());
     nav->pushViewController(std::move(previewer), true);
     return shown;
 }
@@ -130,7 +128,7 @@ PdfPasswordBox* DocumentOpener::showPasswordBox(const QString& path) {
     m_box = box;
     // A change of the library (a paste, a move) takes the box away.
     m_changeViewObserver = fnd::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { closePasswordBox(); });
+        Notice::CHANGEVIEW, [this](const fnd::Notification&) { closePasswordBox(); });
     return box;
 }
 

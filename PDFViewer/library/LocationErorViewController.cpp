@@ -1,7 +1,7 @@
 #include "library/LocationErorViewController.h"
 
 #include "foundation/Device.h"
-#include "shell/Utility.h"
+#include "common/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/ImageView.h"
 #include "ui/NavigationBar.h"

@@ -1,11 +1,13 @@
+#include "common/SpecialFolders.h"
+#include "common/ThemePalette.h"
 #include "library/MTViewController.h"
 
+#include "common/Utility.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "library/LibraryEditor.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Toolbar.h"
@@ -24,6 +26,7 @@ void MTViewController::zipSelection() {
 void MTViewController::mailSelection() {
     EmalBtnClicked();
 }
+
 
 // --- Edit bar ---
 
@@ -59,7 +62,7 @@ void MTViewController::setUpEditBarAndSwipePanel() {
             if (!b->isSpace())
                 b->setWidth(26);
     bar->setItems(items);
-    bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    bar->setTintColor(ThemePalette::tint());
     buildSideSwipeView();
 }
 
@@ -132,7 +135,7 @@ void MTViewController::setEditingAnimated(bool editing, bool animated) {
 bool MTViewController::isSpecialRow(const ui::IndexPath& ip) const {
     const FileEntry* entry = entryAt(ip);
     return ip.section == 0 && entry &&
-           LibraryEditor::isSpecialFolder(FileOps::appendingPathComponent(currentPath, entry->filename));
+           SpecialFolders::isSpecialFolder(FileOps::appendingPathComponent(currentPath, entry->filename));
 }
 
 const FileEntry* MTViewController::entryAt(const ui::IndexPath& ip) const {

@@ -5,6 +5,7 @@
 #include "ui/Application.h"
 #include "ui/Image.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
@@ -101,6 +102,9 @@ class MTAppDelegate : public QObject,
     void showProgressView();
     void initProgressBar(const QString& text);
     void updateProgressBar(double percent, double totalBytes);
+
+    // The same as `Utility::getColor`, for the state object's own use.
+    QColor getColor(const QString& hex) const;
 
     // --- Time and network ---
     static qint64 getMilliseconds();

@@ -9,7 +9,7 @@
 #include "settings/StoredSecret.h"
 #include "settings/WrongEntryDelay.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
+#include "common/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Font.h"

@@ -7,7 +7,7 @@
 #include "library/AddNewFolderViewController.h"
 #include "library/NameConfirmation.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
+#include "common/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Font.h"
