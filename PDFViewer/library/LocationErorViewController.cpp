@@ -1,7 +1,7 @@
 #include "library/LocationErorViewController.h"
 
-#include "foundation/Device.h"
 #include "common/Utility.h"
+#include "foundation/Device.h"
 #include "ui/BarButtonItem.h"
 #include "ui/ImageView.h"
 #include "ui/NavigationBar.h"

@@ -27,7 +27,6 @@ void MTViewController::mailSelection() {
     EmalBtnClicked();
 }
 
-
 // --- Edit bar ---
 
 void MTViewController::setUpEditBarAndSwipePanel() {

@@ -1,5 +1,6 @@
 #include "viewers/TextFileListViewController.h"
 
+#include "common/Utility.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -9,7 +10,6 @@
 #include "settings/StoredSecret.h"
 #include "settings/WrongEntryDelay.h"
 #include "shell/MTAppDelegate.h"
-#include "common/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Font.h"

@@ -1,5 +1,6 @@
 #include "viewers/TextFileViewController.h"
 
+#include "common/Utility.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/RunLoop.h"
@@ -7,7 +8,6 @@
 #include "library/AddNewFolderViewController.h"
 #include "library/NameConfirmation.h"
 #include "shell/MTAppDelegate.h"
-#include "common/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Font.h"
