@@ -1,45 +1,39 @@
 #include "FTP/FtpServerSettings.h"
 
+#include "common/Names.h"
+
 #include "foundation/Keychain.h"
 #include "foundation/SettingsStore.h"
 
 using fnd::SettingsStore;
 
-namespace {
-const QString kTitle = QStringLiteral("ftpTitle");
-const QString kHost = QStringLiteral("ftpHost");
-const QString kUserName = QStringLiteral("ftpUserName");
-const QString kHostName = QStringLiteral("ftpHostName");
-const QString kSuccess = QStringLiteral("ftpSuccess");
-const QString kPassword = QStringLiteral("ftpPassword");
-} // namespace
-
 QString FtpServerSettings::title() {
-    return SettingsStore::standard().stringForKey(kTitle);
+    return SettingsStore::standard().stringForKey(Setting::ftpTitle);
 }
 
 QString FtpServerSettings::host() {
-    return SettingsStore::standard().stringForKey(kHost);
+    return SettingsStore::standard().stringForKey(Setting::ftpHost);
 }
 
 QString FtpServerSettings::userName() {
-    return SettingsStore::standard().stringForKey(kUserName);
+    return SettingsStore::standard().stringForKey(Setting::ftpUserName);
 }
 
 QString FtpServerSettings::displayName() {
-    const QString name = SettingsStore::standard().stringForKey(kHostName);
+    const QString name = SettingsStore::standard().stringForKey(Setting::ftpHostName);
     return name.trimmed().isEmpty() ? host() : name;
 }
 
 bool FtpServerSettings::isTested() {
-    return SettingsStore::standard().boolForKey(kSuccess);
+    return SettingsStore::standard().boolForKey(Setting::ftpSuccess);
 }
 
 void FtpServerSettings::loadPassword(
     QObject* owner, std::function<void(const QString& password, const QString& error)> done) {
-    fnd::Keychain::get(kPassword, owner, [done = std::move(done)](const fnd::Keychain::Result& result) {
-        done(result.value.value_or(QString()), result.error);
-    });
+    fnd::Keychain::get(Secret::ftpPassword, owner,
+                       [done = std::move(done)](const fnd::Keychain::Result& result) {
+                           done(result.value.value_or(QString()), result.error);
+                       });
 }
 
 void FtpServerSettings::loadCredentials(
@@ -55,23 +49,23 @@ void FtpServerSettings::save(const QString& title, const QString& host, const QS
     auto& settings = SettingsStore::standard();
     const bool changed = title != FtpServerSettings::title() || host != FtpServerSettings::host() ||
                          userName != FtpServerSettings::userName() || password != oldPassword;
-    settings.setString(kTitle, title);
-    settings.setString(kHost, host);
-    settings.setString(kUserName, userName);
+    settings.setString(Setting::ftpTitle, title);
+    settings.setString(Setting::ftpHost, host);
+    settings.setString(Setting::ftpUserName, userName);
     if (changed)
-        settings.setBool(kSuccess, false);
+        settings.setBool(Setting::ftpSuccess, false);
     settings.synchronize();
 
     // Never an empty secret: no password is no item.
     if (password.isEmpty())
-        fnd::Keychain::remove(kPassword, owner, std::move(done));
+        fnd::Keychain::remove(Secret::ftpPassword, owner, std::move(done));
     else
-        fnd::Keychain::set(kPassword, password, owner, std::move(done));
+        fnd::Keychain::set(Secret::ftpPassword, password, owner, std::move(done));
 }
 
 void FtpServerSettings::setTested(bool tested) {
     auto& settings = SettingsStore::standard();
-    settings.setBool(kSuccess, tested);
+    settings.setBool(Setting::ftpSuccess, tested);
     settings.synchronize();
 }
 
@@ -79,6 +73,6 @@ void FtpServerSettings::noteOwnerName(const QString& owner) {
     if (owner.trimmed().isEmpty())
         return;
     auto& settings = SettingsStore::standard();
-    settings.setString(kHostName, owner);
+    settings.setString(Setting::ftpHostName, owner);
     settings.synchronize();
 }

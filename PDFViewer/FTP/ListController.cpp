@@ -2,13 +2,14 @@
 
 #include "FTP/FtpRowBuilder.h"
 #include "FTP/FtpServerSettings.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 #include "foundation/Clock.h"
 #include "foundation/Localized.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
 #include "ftp/NetworkManager.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "ui/ResizingView.h"
@@ -111,7 +112,7 @@ void ListController::viewDidLoad() {
     arrDictFolder.clear();
     arrDictFiles.clear();
     arrTemp.clear();
-    toolbar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    toolbar->setTintColor(ThemePalette::tint());
     btnEdit = new ui::BarButtonItem(key("navigation_btnEdit"), ui::BarButtonItem::Style::Plain, this);
     btnEdit->onTap = [this](ui::BarButtonItem*) { Editing(); };
     navigationItem().setRightBarButtonItem(btnEdit);
@@ -150,7 +151,7 @@ void ListController::viewWillDisappear(bool) {
 }
 
 bool ListController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }
 
 void ListController::willRotateToInterfaceOrientationDuration(fnd::Orientation, double) {
