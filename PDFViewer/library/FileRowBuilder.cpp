@@ -3,6 +3,7 @@
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
+#include "library/RecentPath.h"
 #include "shell/MTAppDelegate.h"
 #include "shell/Utility.h"
 #include "ui/Button.h"
@@ -71,7 +72,7 @@ void FileRowBuilder::buildRow(ui::TableViewCell* cell, const FileEntry& entry, b
     QWidget* content = cell->contentView();
     auto* separator =
         new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
-    if (m_look == Look::Picker)
+    if (m_look != Look::MainList)
         separator->setGeometry(0, 60, width, 2);
     else
         separator->setGeometry(-35, 61, m_portrait ? width + 35 : width + 200, 1);
@@ -137,11 +138,13 @@ void FileRowBuilder::buildFolderRow(ui::TableViewCell* cell, const FileEntry& en
 
 void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entry, int width) const {
     QWidget* content = cell->contentView();
-    const int textTop = m_look == Look::Picker ? 30 : 32;
+    const int textTop = m_look == Look::MainList ? 32 : 30;
     auto* name = new ui::Label(entry.filename, content);
-    name->setGeometry(60, 9, width - 70, m_look == Look::Picker ? 30 : 25);
+    name->setGeometry(60, 9, width - 70, m_look == Look::MainList ? 25 : 30);
     Utility::formatTheFileNameLabel(name);
-    auto* date = new ui::Label(m_app ? m_app->getTheFormatDate(entry.moddate) : QString(), content);
+    // A file that is gone has no date to show.
+    const bool dated = m_app && entry.moddate.isValid();
+    auto* date = new ui::Label(dated ? m_app->getTheFormatDate(entry.moddate) : QString(), content);
     date->setGeometry(60, textTop, 200, 30);
     auto* size = new ui::Label(entry.filesize.value_or(QString()), content);
     size->setGeometry(detailColumn(width), textTop, 200, 30);
@@ -155,5 +158,21 @@ void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entr
         image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
     auto* icon = new ui::ImageView(image, content);
     icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
-    icon->setGeometry(10, 10, 40, 40);
+    if (m_look == Look::PathList)
+        icon->setGeometry(10, 16, 37, 37);
+    else
+        icon->setGeometry(10, 10, 40, 40);
+}
+
+FileEntry FileRowBuilder::entryForPath(const QString& path) const {
+    FileEntry entry;
+    entry.filename = RecentPath::shownName(path);
+    double megabytes = 0;
+    if (m_app && !path.isEmpty() && QFileInfo(path).isFile()) {
+        megabytes = m_app->getFileSize(path);
+        entry.moddate = m_app->FileDate;
+    }
+    entry.filesize = Utility::fileSize(megabytes * 1048576.0);
+    entry.extension = FileOps::pathExtension(path);
+    return entry;
 }

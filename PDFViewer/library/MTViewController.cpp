@@ -339,15 +339,6 @@ void MTViewController::showIndicator(const QString& title) {
         appDelegate->showActivityIndicatorAndWithName(view(), title);
 }
 
-bool MTViewController::isCloudAvailable() const {
-    const QString container = Paths::iCloudContainer();
-    return !container.isEmpty() && QFileInfo(container).isDir();
-}
-
-void MTViewController::startQuery() {
-    // The iCloud restore runs with the backup-folder feature.
-}
-
 void MTViewController::openOtherAppFile(const QUrl& url) {
     // The handed-over file is copied in; nothing outside the library is ever removed.
     const QString source = url.toLocalFile();

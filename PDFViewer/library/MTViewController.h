@@ -19,6 +19,9 @@ class QLabel;
 class QVariantAnimation;
 class DocumentOpener;
 class PdfPasswordBox;
+namespace fnd {
+class MetadataQuery;
+}
 namespace pdf {
 class PdfViewDocument;
 }
@@ -100,7 +103,13 @@ public:
 
     // --- iCloud backup folder ---
     bool isCloudAvailable() const;
+    // Starts the search of the container's documents (made on first use).
     void startQuery();
+    // The search's results: each document is handed to openURL.
+    void updateQueryResult(const fnd::Notification& notification);
+    // Copies a container document into "Backup" unless a file of that name is already there.
+    void openURL(const QUrl& url);
+    QPointer<fnd::MetadataQuery> query;
 
     // --- Requests from other screens ---
     void openOtherAppFile(const QUrl& url);
@@ -283,5 +292,8 @@ private:
     QPointer<QVariantAnimation> m_swipeAnimation;
     QRect m_swipeRect;
     int m_swipeGeneration = 0;
+    // Full paths of the folder's files, in list order.
+    QStringList folderFilePaths() const;
     QPointer<DocumentOpener> m_documentOpener; // made on first use, a child of this screen
+    std::vector<fnd::ObserverToken> m_queryObservers;
 };

@@ -8,6 +8,7 @@
 #include "foundation/Keychain.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
+#include "foundation/MetadataQuery.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
@@ -38,6 +39,8 @@ using fnd::SettingsStore;
 namespace {
 MTAppDelegate* g_shared = nullptr;
 
+const QString kHasLaunchedOnce = QStringLiteral("HasLaunchedOnce");
+const QString kICloudQueryRan = QStringLiteral("iCloudQueryRan");
 const QString kSugarSyncUserAgent = QStringLiteral("Jakarta Commons-HttpClient/3.1");
 
 bool onlyLettersAndDigits(const QString& s) {
@@ -89,13 +92,20 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     widgets::DisplayHost::setWindow(window.get());
     createPrivateFolder();
 
-    // 9: iCloud check.
+    // 9: iCloud check. The keys are written once the search has really run; a home whose key
+    // was set before the search existed still gets its first one.
     if (iCloudCheckList->isCloudAvailable()) {
         if (connectedToNetwork()) {
-            if (!settings.boolForKey(QStringLiteral("HasLaunchedOnce"))) {
+            if (!settings.boolForKey(kHasLaunchedOnce) || !settings.boolForKey(kICloudQueryRan)) {
+                m_iCloudGathered = fnd::NotificationCenter::defaultCenter().addObserver(
+                    fnd::MetadataQuery::DidFinishGathering, [this](const fnd::Notification&) {
+                        auto& store = SettingsStore::standard();
+                        store.setBool(kHasLaunchedOnce, true);
+                        store.setBool(kICloudQueryRan, true);
+                        store.synchronize();
+                        m_iCloudGathered.reset();
+                    });
                 iCloudCheckList->startQuery();
-                settings.setBool(QStringLiteral("HasLaunchedOnce"), true);
-                settings.synchronize();
             }
         } else {
             (new ui::AlertView(fnd::Localized::string(QStringLiteral("network_alert_title")),
