@@ -127,6 +127,11 @@ QString LanshelfFileService::fileNameAtIndex(int index) {
     return m_fileList.value(index);
 }
 
+bool LanshelfFileService::isFolderAtIndex(int index) {
+    const QString path = filePathForFileName(m_fileList.value(index));
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
 QString LanshelfFileService::filePathForFileName(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
         return {};

@@ -55,6 +55,7 @@ class LanshelfFileService : public QObject, public WebFileResourceDelegate, publ
     int numberOfFiles() override;
     QString fileNameAtIndex(int index) override;
     QString filePathForFileName(const QString& name) override;
+    bool isFolderAtIndex(int index) override;
     bool respondsToNewFileDidUploadInTempPath() const override { return true; }
     void newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) override;
     bool respondsToFileShouldDelete() const override { return true; }

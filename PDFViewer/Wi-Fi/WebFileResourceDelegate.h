@@ -11,6 +11,8 @@ class WebFileResourceDelegate {
     virtual QString fileNameAtIndex(int index) = 0;
     // The full path of an acceptable name, or an empty string when there is none.
     virtual QString filePathForFileName(const QString& name) = 0;
+    // Whether the entry at the index is a folder (an empty folder looks like a file in the list).
+    virtual bool isFolderAtIndex(int index) { return false; }
 
     // Optional; the resource calls them only when the matching query answers true.
     virtual bool respondsToNewFileDidUploadInTempPath() const { return false; }

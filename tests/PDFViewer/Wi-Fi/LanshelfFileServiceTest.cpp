@@ -64,25 +64,36 @@ TEST_F(LanshelfFileServiceTest, ListBodyAndHeaders) {
         const char* what;
         QStringList files, folders;
         QByteArray body;
+        QByteArray folderIds;
     } cases[] = {
-        {"empty library", {}, {}, "[]"},
-        {"only the private folder", {".Private/secret.pdf"}, {"Private/x"}, "[]"},
+        {"empty library", {}, {}, "[]", ""},
+        {"only the private folder", {".Private/secret.pdf"}, {"Private/x"}, "[]", ""},
         {"quote escaped",
          {"Notes/Tom's list.pdf"},
          {},
-         "[{'name':'Notes', 'id':0},{'name':'Notes/Tom\\'s list.pdf', 'id':1}]"},
+         "[{'name':'Notes', 'id':0},{'name':'Notes/Tom\\'s list.pdf', 'id':1}]",
+         "0"},
         {"other characters as they are",
          {QString::fromUtf8("a\"b\\c \u00e9\u6587.txt")},
          {},
-         "[{'name':'a\"b\\c \xc3\xa9\xe6\x96\x87.txt', 'id':0}]"},
+         "[{'name':'a\"b\\c \xc3\xa9\xe6\x96\x87.txt', 'id':0}]",
+         ""},
         {"iCloud itself hidden, its children listed",
          {"iCloud/n.txt"},
          {},
-         "[{'name':'iCloud/n.txt', 'id':0}]"},
+         "[{'name':'iCloud/n.txt', 'id':0}]",
+         ""},
         {"private folder hidden in any case",
          {".private/a", "PRIVATE/b", "Privatefolder/c"},
          {},
-         "[{'name':'Privatefolder', 'id':0},{'name':'Privatefolder/c', 'id':1}]"},
+         "[{'name':'Privatefolder', 'id':0},{'name':'Privatefolder/c', 'id':1}]",
+         "0"},
+        {"an empty folder is told from a file", {}, {"Empty"}, "[{'name':'Empty', 'id':0}]", "0"},
+        {"nested folders as one run",
+         {},
+         {"A/B/C"},
+         "[{'name':'A', 'id':0},{'name':'A/B', 'id':1},{'name':'A/B/C', 'id':2}]",
+         "0-2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,6 +110,7 @@ TEST_F(LanshelfFileServiceTest, ListBodyAndHeaders) {
         EXPECT_EQ(r.header("Content-Length").toInt(), c.body.size());
         EXPECT_EQ(r.header("Content-Type"), "text/plain; charset=utf-8");
         EXPECT_EQ(r.header("Cache-Control"), "private, max-age=0, must-revalidate");
+        EXPECT_EQ(r.header("X-Folder-Ids"), c.folderIds);
     }
 }
 

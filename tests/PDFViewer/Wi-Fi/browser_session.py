@@ -63,6 +63,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--url", required=True)
     ap.add_argument("--expect", action="append", default=[])
+    ap.add_argument("--expect-folder", action="append", default=[])
     ap.add_argument("--upload")
     ap.add_argument("--download")
     ap.add_argument("--download-dir")
@@ -82,8 +83,13 @@ def main():
         driver = browser(download_dir, profile, width, height)
         try:
             driver.get(args.url)
-            for name in args.expect:
+            for name in args.expect + args.expect_folder:
                 wait(driver, "entry " + name, lambda d, n=name: n in labels(d))
+            for name in args.expect_folder:
+                row = row_for(driver, name)
+                if row is None or row.find_elements(By.CSS_SELECTOR, "a.label") or not row.find_elements(
+                        By.CSS_SELECTOR, "button.toggle"):
+                    sys.exit("not shown as a folder: " + name)
 
             for name in args.kept:
                 row = row_for(driver, name)
