@@ -10,6 +10,7 @@
 #include "library/FolderListing.h"
 #include "library/NameConfirmation.h"
 #include "settings/SecretCheck.h"
+#include "settings/WrongEntryDelay.h"
 #include "shell/MTAppDelegate.h"
 #include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
@@ -212,6 +213,35 @@ void PasteViewController::askForPrivatePassword(const QString& path) {
     m_privateAlert->show();
 }
 
+void PasteViewController::checkPrivatePassword(const QString& entry) {
+    const auto refuse = [](const QString& message) {
+        (new ui::AlertView(key("enter_wrong_alert_title"), message, nullptr, QStringLiteral("ok"), {}))
+            ->show();
+    };
+    if (WrongEntryDelay::secondsToWait() > 0) {
+        refuse(WrongEntryDelay::waitMessage());
+        return;
+    }
+    StoredSecret::load(StoredSecret::privatePassword, this,
+                       [this, entry, refuse](const StoredSecret::Loaded& stored) {
+                           if (!stored.ok()) {
+                               // The folder stays closed; tapping it again tries again.
+                               (new ui::AlertView(QStringLiteral("Attention!"), stored.error, nullptr,
+                                                  QStringLiteral("Ok"), {}))
+                                   ->show();
+                               return;
+                           }
+                           // The picker only checks the entry; it never stores it as the new password.
+                           if (!SecretCheck::accepts(stored, entry)) {
+                               WrongEntryDelay::recordWrongEntry();
+                               refuse(key("enter_wrong_alert_message"));
+                               return;
+                           }
+                           WrongEntryDelay::recordRightEntry();
+                           enterFolder(m_privatePath);
+                       });
+}
+
 // --- New folder ---
 
 void PasteViewController::btnAddNewFolderClicked() {
@@ -257,14 +287,7 @@ void PasteViewController::alertViewDidDismissWithButtonIndex(ui::AlertView* aler
             field->clear();
         if (index != 1)
             return;
-        // The picker only checks the entry; it never stores it as the new password.
-        if (SecretCheck::accepts(QStringLiteral("privateAccessPassword"), entry)) {
-            enterFolder(m_privatePath);
-            return;
-        }
-        (new ui::AlertView(key("enter_wrong_alert_title"), key("enter_wrong_alert_message"), nullptr,
-                           QStringLiteral("ok"), {}))
-            ->show();
+        checkPrivatePassword(entry);
         return;
     }
     if (alert == alertPaste && index == 1)

@@ -88,6 +88,7 @@ class PasteViewController : public ui::ViewController,
     void setBackgroundWhite(bool white);
 
     fnd::ObserverToken m_folderObserver;
+    void checkPrivatePassword(const QString& entry);
     QPointer<ui::AlertView> m_privateAlert;
     QString m_privatePath;
     bool m_pasting = false;

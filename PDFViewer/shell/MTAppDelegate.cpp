@@ -14,8 +14,11 @@
 #include "library/MTViewController.h"
 #include "pdf/PdfViewDocument.h"
 #include "rating/RatingPrompt.h"
+#include "settings/ChangePrivatePasswordViewController.h"
 #include "settings/MoreAppsViewControlller.h"
+#include "settings/PrivateAccessViewController.h"
 #include "settings/PrivateEnterPassWordViewController.h"
+#include "settings/StoredSecret.h"
 #include "shell/RecoveryCode.h"
 #include "shell/Utility.h"
 #include "ui/Color.h"
@@ -73,14 +76,17 @@ MTAppDelegate::~MTAppDelegate() {
         g_shared = nullptr;
 }
 
-MTAppDelegate* MTAppDelegate::shared() { return g_shared; }
+MTAppDelegate* MTAppDelegate::shared() {
+    return g_shared;
+}
 
 bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const QVariantMap&) {
     auto& settings = SettingsStore::standard();
     // 1-5: recent list, SugarSync client, device flags, recording type.
     arrRecentFile = settings.stringListForKey(QStringLiteral("RecentArray"));
     sugarSyncClient = std::make_unique<SugarSyncConnector>(
-        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId), QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId),
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
         QString::fromUtf8(fnd::BuildSettings::sugarSyncPrivateKey), kSugarSyncUserAgent);
     idleTimerDisabled = true;
     receivesRemoteControlEvents = true;
@@ -134,7 +140,8 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
 
     // 14: first launch, or a later one.
     if (!settings.boolForKey(QStringLiteral("GettingStarted"))) {
-        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"), Paths::documents() + QStringLiteral("/Getting Started.pdf"));
+        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"),
+                    Paths::documents() + QStringLiteral("/Getting Started.pdf"));
         QFile(Paths::documents() + QStringLiteral("/Getting Started.pdf"))
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                             QFileDevice::ReadOther);
@@ -148,16 +155,8 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
             fnd::FileOps::moveWithoutReplacing(iCloud, Paths::backup());
     }
 
-    // 15-16: slide-show defaults, the recovery pair.
+    // 15: slide-show defaults (the recovery pair is made once the window shows).
     Utility::setTheUpdatedUsersValue();
-    if (!settings.boolForKey(QStringLiteral("GettingStarted_ver3.9"))) {
-        const QString stamp = RecoveryCode::timeStampFor(fnd::Clock::now(), getMilliseconds());
-        if (fnd::Keychain::set(QStringLiteral("forgetPassword"), RecoveryCode::codeFor(stamp))) {
-            settings.setString(QStringLiteral("TimeStamp"), stamp);
-            settings.setBool(QStringLiteral("GettingStarted_ver3.9"), true);
-            settings.synchronize();
-        }
-    }
 
     // 17-18: the navigation stack, the status bar and the theme.
     navController = std::make_unique<ui::NavigationController>(viewController.get());
@@ -167,10 +166,21 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     applyTheme();
     window->makeKeyAndVisible();
 
-    // 19-21: the lock, the rating notice, Dropbox.
+    // 19-21: the lock, the recovery pair, the rating notice, Dropbox. Nothing before
+    // this point talks to the credential store, and nothing here waits on it.
     arrCopyPathWithName.clear();
     arrDownloadLink.clear();
+    // The recovery pair, where something is guarded (an earlier version set a secret).
+    if (StoredSecret::isSet(StoredSecret::mainPasscode) || StoredSecret::isSet(StoredSecret::privatePassword))
+        StoredSecret::ensureRecoveryPair(this);
     checkPasscodeLock();
+    // A passcode kept from before the markers locks as soon as the store tells of it.
+    if (!StoredSecret::isSet(StoredSecret::mainPasscode))
+        StoredSecret::refreshMarker(StoredSecret::mainPasscode, this, [this](bool isSet) {
+            if (isSet)
+                openPassCodeWindow();
+        });
+    StoredSecret::refreshMarker(StoredSecret::privatePassword, this, [](bool) {});
     if (settings.boolForKey(QStringLiteral("appSuccess")))
         RatingPrompt::appLaunched();
     settings.setBool(QStringLiteral("appSuccess"), false);
@@ -184,10 +194,12 @@ void MTAppDelegate::applyTheme() {
         window->setBackgroundImage(ui::Image::named(QStringLiteral("grid-ipad.png")));
         navController->navigationBar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     } else {
-        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480 ? QStringLiteral("grid-iphone.png")
-                                                                                       : QStringLiteral("grid-iphone-568h")));
+        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480
+                                                        ? QStringLiteral("grid-iphone.png")
+                                                        : QStringLiteral("grid-iphone-568h")));
     }
-    navController->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
+    navController->navigationBar()->setBackgroundImage(
+        ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
 }
 
 void MTAppDelegate::installRotationRule() {
@@ -197,9 +209,21 @@ void MTAppDelegate::installRotationRule() {
                 return true;
         return false;
     };
-    const auto isMoreApps = [](ui::ViewController* s) { return qobject_cast<MoreAppsViewControlller*>(s) != nullptr; };
-    const auto isRecorder = [](ui::ViewController* s) { return qobject_cast<AudioRecordViewController*>(s) != nullptr; };
+    const auto isMoreApps = [](ui::ViewController* s) {
+        return qobject_cast<MoreAppsViewControlller*>(s) != nullptr;
+    };
+    const auto isRecorder = [](ui::ViewController* s) {
+        return qobject_cast<AudioRecordViewController*>(s) != nullptr;
+    };
+    // The password screens turn with the device whatever the rotation lock says.
+    const auto isPasswordScreen = [](ui::ViewController* s) {
+        return qobject_cast<PrivateEnterPassWordViewController*>(s) ||
+               qobject_cast<PrivateAccessViewController*>(s) ||
+               qobject_cast<ChangePrivatePasswordViewController*>(s);
+    };
     ui::NavigationController::shouldAutorotateRule() = [=](const ui::NavigationController& nav) {
+        if (nav.topViewController() && isPasswordScreen(nav.topViewController()))
+            return true;
         if (SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
             return false;
         return !stackHolds(nav, isMoreApps);
@@ -234,8 +258,8 @@ void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
     checkPasscodeLock();
 }
 
-bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url, const QString&,
-                                                                  const QVariant&) {
+bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url,
+                                                                  const QString&, const QVariant&) {
     if (url.isLocalFile()) {
         (new ui::AlertView(fnd::Localized::string(QStringLiteral("file_import_alert_title")),
                            fnd::Localized::string(QStringLiteral("file_import_alert_message")), this,
@@ -249,8 +273,8 @@ bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
     return session && session->handleOpenURL(url);
 }
 
-QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret, const QString& root,
-                                                  const QStringList& schemes) {
+QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret,
+                                                   const QString& root, const QStringList& schemes) {
     if (!onlyLettersAndDigits(key))
         return QStringLiteral("Make sure you set the app key correctly in the build settings.");
     if (!onlyLettersAndDigits(secret))
@@ -275,13 +299,16 @@ void MTAppDelegate::intialSetUpForDropBox() {
     DropboxSession::setNetworkRequestDelegate(this);
     // Without keys the service is switched off: there is nothing to warn about.
     if (!message.isEmpty() && !key.isEmpty())
-        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr, QStringLiteral("OK"), {}))->show();
+        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr,
+                           QStringLiteral("OK"), {}))
+            ->show();
 }
 
 void MTAppDelegate::sessionDidReceiveAuthorizationFailure(DropboxSession*, const QString& userId) {
     relinkUserId = userId;
-    m_relinkAlert = new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
-                                      this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
+    m_relinkAlert =
+        new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
+                          this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
     m_relinkAlert->show();
 }
 
@@ -308,7 +335,8 @@ void MTAppDelegate::networkRequestStopped() {
 }
 
 void MTAppDelegate::checkPasscodeLock() {
-    if (!fnd::Keychain::stringForKey(QStringLiteral("MainPasscode")).isEmpty())
+    // The marker alone decides, so the lock covers the library before the store answers.
+    if (StoredSecret::isSet(StoredSecret::mainPasscode))
         openPassCodeWindow();
 }
 
@@ -325,7 +353,8 @@ void MTAppDelegate::openPassCodeWindow() {
     bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     // Above whatever is shown (a viewer, a recorder, a picker), and never twice.
     nav->setPresentationKey(QStringLiteral("passcode-lock"));
-    window->presentAboveAll(std::move(nav), true);
+    // At once: the library is never seen before the lock.
+    window->presentAboveAll(std::move(nav), false);
 }
 
 void MTAppDelegate::showActivityIndicatorAndWithName(QWidget* view, const QString& title) {
@@ -363,5 +392,6 @@ void MTAppDelegate::updateProgressBar(double percent, double totalBytes) {
     if (progressBarDownloadPDF)
         progressBarDownloadPDF->setProgress(percent / 100.0);
     if (lbProgress)
-        lbProgress->setText(QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
+        lbProgress->setText(
+            QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
 }

@@ -41,7 +41,7 @@ class MTAppDelegate : public QObject,
                       public DropboxSessionDelegate,
                       public DropboxNetworkRequestDelegate {
     Q_OBJECT
-public:
+  public:
     MTAppDelegate();
     ~MTAppDelegate() override;
 
@@ -52,7 +52,8 @@ public:
     bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const QVariantMap& options) override;
     void applicationDidEnterBackground(ui::Application& app) override;
     void applicationWillEnterForeground(ui::Application& app) override;
-    bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const QUrl& url, const QString& source,
+    bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const QUrl& url,
+                                                       const QString& source,
                                                        const QVariant& annotation) override;
 
     // --- Dropbox session ---
@@ -149,7 +150,7 @@ public:
     // The URL types the Dropbox check reads (the application's declared schemes).
     QStringList urlSchemes;
 
-private:
+  private:
     void applyTheme();
     void installRotationRule();
     QPointer<ui::AlertView> m_relinkAlert;

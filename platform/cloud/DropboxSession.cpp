@@ -24,21 +24,33 @@ QString randomState() {
 
 DropboxSession::DropboxSession(const QString& appKey, const QString& appSecret, const QString& root)
     : m_appKey(appKey), m_appSecret(appSecret), m_root(root) {
-    const QString stored = fnd::Keychain::stringForKey(QStringLiteral("DropboxUserIds"));
-    if (!stored.isEmpty())
-        m_userIds = stored.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    // Made at launch: the linked accounts arrive when the credential store answers.
+    fnd::Keychain::get(QStringLiteral("DropboxUserIds"), this, [this](const fnd::Keychain::Result& r) {
+        const QString stored = r.value.value_or(QString());
+        for (const QString& uid : stored.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!m_userIds.contains(uid))
+                m_userIds << uid;
+    });
 }
 
-DropboxSession* DropboxSession::sharedSession() { return sharedSlot().get(); }
-void DropboxSession::setSharedSession(DropboxSession* session) { sharedSlot().reset(session); }
-void DropboxSession::setNetworkRequestDelegate(DropboxNetworkRequestDelegate* d) { g_networkDelegate = d; }
-DropboxNetworkRequestDelegate* DropboxSession::networkRequestDelegate() { return g_networkDelegate; }
+DropboxSession* DropboxSession::sharedSession() {
+    return sharedSlot().get();
+}
+void DropboxSession::setSharedSession(DropboxSession* session) {
+    sharedSlot().reset(session);
+}
+void DropboxSession::setNetworkRequestDelegate(DropboxNetworkRequestDelegate* d) {
+    g_networkDelegate = d;
+}
+DropboxNetworkRequestDelegate* DropboxSession::networkRequestDelegate() {
+    return g_networkDelegate;
+}
 
 void DropboxSession::unlinkAll() {
     for (const QString& uid : std::as_const(m_userIds))
-        fnd::Keychain::remove(QStringLiteral("DropboxToken:") + uid);
+        fnd::Keychain::remove(QStringLiteral("DropboxToken:") + uid, this);
     m_userIds.clear();
-    fnd::Keychain::remove(QStringLiteral("DropboxUserIds"));
+    fnd::Keychain::remove(QStringLiteral("DropboxUserIds"), this);
 }
 
 void DropboxSession::linkUserIdFromController(const QString& userId, QObject*) {
@@ -75,10 +87,10 @@ bool DropboxSession::handleOpenURL(const QUrl& url) {
     const QString secret = q.queryItemValue(QStringLiteral("oauth_token_secret"));
     if (uid.isEmpty() || token.isEmpty())
         return true; // ours, but the link did not complete
-    fnd::Keychain::set(QStringLiteral("DropboxToken:") + uid, token + QLatin1Char('\n') + secret);
+    fnd::Keychain::set(QStringLiteral("DropboxToken:") + uid, token + QLatin1Char('\n') + secret, this);
     if (!m_userIds.contains(uid))
         m_userIds << uid;
-    fnd::Keychain::set(QStringLiteral("DropboxUserIds"), m_userIds.join(QLatin1Char(',')));
+    fnd::Keychain::set(QStringLiteral("DropboxUserIds"), m_userIds.join(QLatin1Char(',')), this);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "foundation/Keychain.h"
 #include "foundation/Localized.h"
-#include "ui/TextField.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "library/AddNewFolderViewController.h"
@@ -10,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/SegmentedControl.h"
+#include "ui/TextField.h"
 #include "ui/Toolbar.h"
 #include "viewers/AudioRecordViewController.h"
 
@@ -18,7 +18,7 @@
 using fnd::Paths;
 
 class MainListTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         launch();
@@ -152,13 +152,16 @@ TEST_F(MainListTest, PrivateFolderAsksForItsPasswordOnlyWhenOneIsSet) {
     ASSERT_NE(topList(), nullptr);
     EXPECT_TRUE(topList()->isPrivateFolder());
     EXPECT_EQ(topList()->title(), "Private");
-    EXPECT_EQ(topList()->navigationItem().leftBarButtonItem()->title(), fnd::Localized::string("mtview_title"));
+    EXPECT_EQ(topList()->navigationItem().leftBarButtonItem()->title(),
+              fnd::Localized::string("mtview_title"));
     topList()->backToRootVC();
 
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "open sesame"));
+    storeSecret("privateAccessPassword", "open sesame");
     UiDriver::tapRow(*list().tableViewFilesndFolder, {0, 0});
     auto* gate = qobject_cast<PrivateEnterPassWordViewController*>(nav().topViewController());
     ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(waitForCredentials());
+    ASSERT_TRUE(gate->isReady());
     EXPECT_EQ(gate->PrivatePasswordType, 0);
     gate->txtPrivateAccessPassword->insertText("wrong");
     gate->CheckPassWord();
@@ -179,7 +182,8 @@ TEST_F(MainListTest, ToolbarButtonsOpenTheirScreens) {
     EXPECT_EQ(delegate->strFullPath, Paths::documents());
     nav().popViewControllerAnimated(false);
     list().ToolbarButton(MTViewController::NewFolder);
-    EXPECT_NE(qobject_cast<AddNewFolderViewController*>(nav().topViewController()), nullptr) << "the kept prompt again";
+    EXPECT_NE(qobject_cast<AddNewFolderViewController*>(nav().topViewController()), nullptr)
+        << "the kept prompt again";
     nav().popViewControllerAnimated(false);
 
     list().ToolbarButton(MTViewController::Recorder);
@@ -239,8 +243,9 @@ TEST_F(MainListTest, ScreenshotsOfTheRootList) {
     makeFile(docs + "/Comics.cbr", 14000000, day(12));
     makeFile(docs + "/Unknown.bin", 900, day(13));
     const QString dir = QDir::currentPath() + "/screenshots";
-    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "mainlist-ipad.png"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "mainlist-iphone.png"}}) {
+    for (const auto& [family, height, name] :
+         {std::tuple{fnd::DeviceFamily::iPad, 1024, "mainlist-ipad.png"},
+          std::tuple{fnd::DeviceFamily::iPhone, 568, "mainlist-iphone.png"}}) {
         quit();
         useDevice(family, height);
         launch();

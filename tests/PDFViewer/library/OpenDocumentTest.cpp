@@ -235,7 +235,7 @@ TEST_F(OpenDocumentTest, FoldersOpenTheirOwnScreens) {
     ASSERT_NE(topList(), &root);
     EXPECT_TRUE(topList()->isPrivateFolder());
     backTo(root);
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "open sesame"));
+    storeSecret("privateAccessPassword", "open sesame");
     tapFolder(".Private");
     EXPECT_NE(qobject_cast<PrivateEnterPassWordViewController*>(nav().topViewController()), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "library/FolderListing.h"
 #include "library/MTViewController.h"
 #include "library/PasteViewController.h"
+#include "shell/RecoveryCode.h"
 #include "support/AppHarness.h"
 #include "support/DisplayProbe.h"
 #include "support/MemoryCredentialBackend.h"
@@ -131,7 +132,8 @@ TEST_F(PasteViewTest, PrivateFolderNeedsItsPasswordOnlyWhenOneIsSet) {
     EXPECT_TRUE(Paths::isSame(top()->pastePath, Paths::privateFolder()));
     driver().tapBack();
 
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "s3cret"));
+    RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
+    storeSecret("privateAccessPassword", "s3cret");
     ASSERT_TRUE(fnd::Keychain::set("forgetPassword", "4321"));
     const auto enter = [&](const QString& typed, int button) {
         tapFolder("Private");
@@ -301,9 +303,29 @@ TEST_F(PasteViewTest, Screenshots) {
         TestClock::advance(1);
         EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/" + name));
     }
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "s3cret"));
+    storeSecret("privateAccessPassword", "s3cret");
     tapFolder("Private");
     UiDriver::typeInAlert("s3c");
     TestClock::advance(1);
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/picker-iphone-private.png"));
+}
+
+TEST_F(PasteViewTest, PrivateFolderStaysClosedWhenItsPasswordCannotBeRead) {
+    storeSecret("privateAccessPassword", "s3cret");
+    credentials->unavailable = true;
+    present();
+    tapFolder("Private");
+    UiDriver::typeInAlert("s3cret");
+    UiDriver::tapAlert(1);
+    EXPECT_EQ(top(), picker.get()) << "nothing is listed";
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_TRUE(UiDriver::alert()->message().contains("cannot be checked"))
+        << UiDriver::alert()->message().toStdString();
+    UiDriver::tapAlert(0);
+
+    credentials->unavailable = false;
+    tapFolder("Private");
+    UiDriver::typeInAlert("s3cret");
+    UiDriver::tapAlert(1);
+    EXPECT_EQ(top()->title(), "Private");
 }

@@ -8,6 +8,7 @@
 #include "rating/RatingPrompt.h"
 #include "settings/MoreAppsViewControlller.h"
 #include "settings/PrivateEnterPassWordViewController.h"
+#include "shell/RecoveryCode.h"
 #include "support/AppHarness.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
@@ -20,21 +21,23 @@ using fnd::Paths;
 using fnd::SettingsStore;
 
 class LaunchTest : public AppTest {
-protected:
+  protected:
     SettingsStore& settings() const { return SettingsStore::standard(); }
 };
 
 TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
+    RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
     QStringList log;
     fnd::Log::setCapture(&log);
     launch();
+    ASSERT_TRUE(waitForCredentials());
     fnd::Log::setCapture(nullptr);
 
     const QString docs = Paths::documents();
     EXPECT_TRUE(QFileInfo(docs + "/Getting Started.pdf").size() > 1000);
     EXPECT_TRUE(QFileInfo(docs + "/Recents").isDir());
     EXPECT_TRUE(QFileInfo(docs + "/.Private").isDir());
-    for (const char* key : {"GettingStarted", "AUDIO", "GettingStarted_ver3.9", "NewUpadate3.2"})
+    for (const char* key : {"GettingStarted", "AUDIO", "NewUpadate3.2"})
         EXPECT_TRUE(settings().boolForKey(key)) << key;
     EXPECT_FALSE(settings().boolForKey("appSuccess"));
     EXPECT_TRUE(settings().contains("appSuccess"));
@@ -42,12 +45,22 @@ TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
     EXPECT_EQ(settings().stringForKey("slideshowTime"), "3 Seconds");
     EXPECT_EQ(RatingPrompt::launchCount(), 1);
 
+    // Nothing is guarded yet, so the keyring is not asked for a recovery pair.
+    EXPECT_FALSE(settings().contains("TimeStamp"));
+    EXPECT_FALSE(fnd::Keychain::get("forgetPassword").value.has_value());
+    // The first secret brings the pair: a time stamp here, the code in the credential store.
+    fnd::Log::setCapture(&log);
+    storeSecret("privateAccessPassword", "folder secret");
+    fnd::Log::setCapture(nullptr);
+    EXPECT_TRUE(settings().boolForKey("GettingStarted_ver3.9"));
     const QString stamp = settings().stringForKey("TimeStamp");
     EXPECT_TRUE(QRegularExpression("^[0-9]{19}$").match(stamp).hasMatch()) << stamp.toStdString();
     const QString code = fnd::Keychain::stringForKey("forgetPassword");
     EXPECT_TRUE(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
+    EXPECT_EQ(code, RecoveryCode::codeFor(stamp, "test-recovery-key"));
     EXPECT_FALSE(settings().contains("forgetPassword")) << "the code is kept in the credential store";
     EXPECT_FALSE(log.join('\n').contains(stamp));
+    EXPECT_FALSE(log.join('\n').contains("folder secret"));
 
     // The root list shows the library with its special folders, status bar hidden by default.
     EXPECT_TRUE(delegate->window->isStatusBarHidden());
@@ -60,6 +73,7 @@ TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
 
     // A second launch keeps the recovery pair and sends no rating notice.
     relaunch();
+    ASSERT_TRUE(waitForCredentials());
     EXPECT_EQ(settings().stringForKey("TimeStamp"), stamp);
     EXPECT_EQ(fnd::Keychain::stringForKey("forgetPassword"), code);
     EXPECT_EQ(RatingPrompt::launchCount(), 1);
@@ -115,8 +129,9 @@ TEST_F(LaunchTest, ICloudCheckTable) {
         bool keySet;
     };
     const Row rows[] = {
-        {false, true, false, false, false}, {false, false, false, false, false}, {true, true, false, false, true},
-        {true, false, false, true, false},  {true, true, true, false, true},
+        {false, true, false, false, false}, {false, false, false, false, false},
+        {true, true, false, false, true},   {true, false, false, true, false},
+        {true, true, true, false, true},
     };
     QTemporaryDir container;
     for (const Row& r : rows) {
@@ -125,8 +140,9 @@ TEST_F(LaunchTest, ICloudCheckTable) {
         if (r.launchedOnce)
             settings().setBool("HasLaunchedOnce", true);
         fnd::Paths::setICloudContainer(r.available ? container.path() : QString());
-        fnd::NetworkStatusMonitor::shared().setOverride(r.reachable ? fnd::NetworkStatusMonitor::ReachableViaWiFi
-                                                                    : fnd::NetworkStatusMonitor::NotReachable);
+        fnd::NetworkStatusMonitor::shared().setOverride(r.reachable
+                                                            ? fnd::NetworkStatusMonitor::ReachableViaWiFi
+                                                            : fnd::NetworkStatusMonitor::NotReachable);
         launch();
         TestClock::runPending(); // the search gathers on the next turn of the run loop
         const auto* alert = UiDriver::alert();
@@ -167,12 +183,13 @@ TEST_F(LaunchTest, BackgroundPushesAFreshLibraryListOnlyWhenAListWasShowing) {
 }
 
 TEST_F(LaunchTest, PasscodeLocksAtLaunchAndOnReturnEvenOverAModalScreenAndNeverTwice) {
-    ASSERT_TRUE(fnd::Keychain::set("MainPasscode", "2468"));
+    storeSecret("MainPasscode", "2468");
     launch();
     auto lockScreen = [&]() -> PrivateEnterPassWordViewController* {
         return qobject_cast<PrivateEnterPassWordViewController*>(driver().topScreen());
     };
     ASSERT_NE(lockScreen(), nullptr);
+    ASSERT_TRUE(waitForCredentials());
     EXPECT_EQ(lockScreen()->PrivatePasswordType, 2);
     lockScreen()->txtPrivateAccessPassword->insertText("246");
     EXPECT_NE(lockScreen(), nullptr);
@@ -186,6 +203,7 @@ TEST_F(LaunchTest, PasscodeLocksAtLaunchAndOnReturnEvenOverAModalScreenAndNeverT
     app->enterBackground();
     app->enterForeground();
     ASSERT_NE(lockScreen(), nullptr);
+    ASSERT_TRUE(waitForCredentials());
     const int modals = int(driver().modalStack().size());
     app->enterBackground();
     app->enterForeground();
@@ -232,7 +250,8 @@ TEST_F(LaunchTest, DropboxConfigurationCheckFirstProblemWins) {
         {"abc", "secret", "dropbox", {"db-abc"}, ""},
     };
     for (const Row& r : rows) {
-        const QString problem = MTAppDelegate::dropboxConfigurationProblem(r.key, r.secret, r.root, r.schemes);
+        const QString problem =
+            MTAppDelegate::dropboxConfigurationProblem(r.key, r.secret, r.root, r.schemes);
         if (r.expectContains.isEmpty()) {
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         } else {
