@@ -173,6 +173,10 @@ QUrl DocumentOpener::previewControllerPreviewItemAtIndex(preview::QLPreviewContr
     return QUrl::fromLocalFile(m_pages.paths.at(index));
 }
 
+PdfPasswordBox* DocumentOpener::passwordBox() const {
+    return m_box;
+}
+
 PdfPasswordBox* DocumentOpener::showPasswordBox(const QString& path) {
     if (m_box)
         m_box->deleteLater();

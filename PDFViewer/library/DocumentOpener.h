@@ -82,7 +82,7 @@ class DocumentOpener : public QObject,
     preview::QLPreviewController* readOtherFile(int index);
 
     PdfPasswordBox* showPasswordBox(const QString& path);
-    PdfPasswordBox* passwordBox() const { return m_box; }
+    PdfPasswordBox* passwordBox() const;
     QString passwordBoxPath() const { return m_boxPath; }
     // OK and the return key: an empty field gets an alert, a wrong password a toast.
     void checkPassword();

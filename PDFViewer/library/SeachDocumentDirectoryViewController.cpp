@@ -3,17 +3,11 @@
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
-#include "library/DocumentOpener.h"
-#include "library/FileRowBuilder.h"
-#include "library/PdfPasswordBox.h"
 #include "shell/MTAppDelegate.h"
 #include "shell/Utility.h"
 #include "ui/Button.h"
-#include "ui/GestureRecognizer.h"
 #include "ui/NavigationController.h"
-#include "ui/TextField.h"
 
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using fnd::Paths;
@@ -29,34 +23,20 @@ constexpr DocumentOpener::Rules kSearchRules{.recordsRecent = true,
 } // namespace
 
 SeachDocumentDirectoryViewController::SeachDocumentDirectoryViewController(QObject* parent)
-    : ui::ViewController(parent) {
+    : PathListScreen(parent) {
     m_search.onFinished = [this](const QStringList& paths) { showResults(paths); };
 }
 
 SeachDocumentDirectoryViewController::~SeachDocumentDirectoryViewController() = default;
 
-void SeachDocumentDirectoryViewController::loadView() {
-    auto* view = new QWidget;
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    view->setPalette(palette);
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    tblSearch = new ui::TableView(ui::TableView::Style::Plain, view);
-    tblSearch->setRowHeight(FileRowBuilder::kRowHeight);
-    tblSearch->setDataSource(this);
-    tblSearch->setDelegate(this);
-    tblSearch->installEventFilter(this);
-    layout->addWidget(tblSearch, 1);
-    setView(view);
-}
-
 void SeachDocumentDirectoryViewController::viewDidLoad() {
-    appDelegate = MTAppDelegate::shared();
-    singleTap = new ui::TapGestureRecognizer(1, this);
-    singleTap->onAction = [this](ui::GestureRecognizer*) { ShowHideNavigationBar(); };
+    PathListScreen::viewDidLoad();
+    tblSearch = table();
+    // The viewer is presented over the whole window, with the bar it expects.
+    documentOpener().willPresentViewer = [this] {
+        if (auto* nav = navigationController())
+            nav->setNavigationBarHidden(false);
+    };
 }
 
 void SeachDocumentDirectoryViewController::viewWillAppear(bool) {
@@ -153,29 +133,10 @@ int SeachDocumentDirectoryViewController::tableViewNumberOfRowsInSection(ui::Tab
     return int(arrNumberOffoundedFiles.size());
 }
 
-double SeachDocumentDirectoryViewController::tableViewHeightForRowAtIndexPath(ui::TableView*,
-                                                                              const ui::IndexPath&) {
-    return FileRowBuilder::kRowHeight;
-}
-
 ui::TableViewCell*
 SeachDocumentDirectoryViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                      const ui::IndexPath& indexPath) {
-    ui::TableViewCell* cell = FileRowBuilder::dequeueCell(*table);
-    const FileRowBuilder rows(FileRowBuilder::Look::PathList, Paths::documents(), appDelegate);
-    const FileEntry entry = rows.entryForPath(arrNumberOffoundedFiles.value(indexPath.row));
-    rows.buildRow(cell, entry, false, table->width());
-    return cell;
-}
-
-bool SeachDocumentDirectoryViewController::eventFilter(QObject* watched, QEvent* event) {
-    // Rows are laid out for the table's width: build them again when it changes.
-    if (watched == tblSearch && event->type() == QEvent::Resize) {
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->oldSize().width() != resize->size().width())
-            tblSearch->reloadData();
-    }
-    return ui::ViewController::eventFilter(watched, event);
+    return pathCell(*table, arrNumberOffoundedFiles.value(indexPath.row));
 }
 
 void SeachDocumentDirectoryViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table,
@@ -183,51 +144,10 @@ void SeachDocumentDirectoryViewController::tableViewDidSelectRowAtIndexPath(ui::
     table->deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row < 0 || indexPath.row >= arrNumberOffoundedFiles.size())
         return;
-    strpath = arrNumberOffoundedFiles.at(indexPath.row);
-    DocumentOpener& opener = documentOpener();
-    if (opener.openFile(arrNumberOffoundedFiles, indexPath.row, kSearchRules) ==
-        DocumentOpener::Opened::PasswordBox) {
-        encryptView = opener.passwordBox();
-        passwordTxtField = encryptView ? encryptView->passwordTxtField.data() : nullptr;
-    }
+    openPath(arrNumberOffoundedFiles, indexPath.row, kSearchRules);
 }
 
-// --- Opening ---
-
-DocumentOpener& SeachDocumentDirectoryViewController::documentOpener() {
-    if (!m_documentOpener) {
-        m_documentOpener = new DocumentOpener(*this);
-        m_documentOpener->willPresentViewer = [this] {
-            if (auto* nav = navigationController())
-                nav->setNavigationBarHidden(false);
-        };
-        m_documentOpener->willPushPreviewer = [this](preview::QLPreviewController* previewer) {
-            removeSearchBar();
-            if (auto* nav = navigationController())
-                nav->setNavigationBarHidden(false);
-            isNavController = false;
-            if (singleTap)
-                singleTap->addToView(previewer->view());
-        };
-    }
-    return *m_documentOpener;
-}
-
-pdf::PdfViewDocument* SeachDocumentDirectoryViewController::document() const {
-    return m_documentOpener ? m_documentOpener->document() : nullptr;
-}
-
-void SeachDocumentDirectoryViewController::popView() {
-    if (m_documentOpener)
-        m_documentOpener->closePasswordBox();
-    encryptView = nullptr;
-    passwordTxtField = nullptr;
-}
-
-void SeachDocumentDirectoryViewController::ShowHideNavigationBar() {
-    auto* nav = navigationController();
-    if (!nav)
-        return;
-    nav->setNavigationBarHidden(!isNavController);
-    isNavController = !isNavController;
+// The previewer takes the whole screen: the search bar goes, and comes back new.
+void SeachDocumentDirectoryViewController::prepareForPreviewer() {
+    removeSearchBar();
 }

@@ -1,30 +1,12 @@
 #pragma once
 #include "foundation/FileSearch.h"
+#include "library/PathListScreen.h"
 #include "ui/SearchBar.h"
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
-
-#include <QPointer>
-#include <QStringList>
-
-class DocumentOpener;
-class MTAppDelegate;
-class PdfPasswordBox;
-namespace pdf {
-class PdfViewDocument;
-}
-namespace ui {
-class TapGestureRecognizer;
-class TextField;
-} // namespace ui
 
 // Finds files anywhere in the library by a piece of their path and opens them. Every change
 // of the text searches the whole library again, off the GUI thread: typing never waits, and a
 // new keystroke drops the search still running.
-class SeachDocumentDirectoryViewController : public ui::ViewController,
-                                             public ui::TableViewDataSource,
-                                             public ui::TableViewDelegate,
-                                             public ui::SearchBarDelegate {
+class SeachDocumentDirectoryViewController : public PathListScreen, public ui::SearchBarDelegate {
     Q_OBJECT
   public:
     explicit SeachDocumentDirectoryViewController(QObject* parent = nullptr);
@@ -34,12 +16,6 @@ class SeachDocumentDirectoryViewController : public ui::ViewController,
     QPointer<ui::SearchBar> searchBar;
     // Full paths of the files found, in the order found.
     QStringList arrNumberOffoundedFiles;
-    QString strpath;
-    QPointer<ui::TapGestureRecognizer> singleTap;
-    bool isNavController = false;
-    QPointer<PdfPasswordBox> encryptView;
-    QPointer<ui::TextField> passwordTxtField;
-    MTAppDelegate* appDelegate = nullptr;
 
     // --- Search ---
     void searchBarTextDidChange(ui::SearchBar* bar, const QString& text) override;
@@ -51,25 +27,17 @@ class SeachDocumentDirectoryViewController : public ui::ViewController,
     // Blocks until the running search has delivered (tests).
     void waitForSearch() { m_search.waitForPending(); }
 
-    // --- Opening ---
-    pdf::PdfViewDocument* document() const;
-    void popView();
-    void ShowHideNavigationBar();
-    DocumentOpener& documentOpener();
-
     // --- Table ---
     int tableViewNumberOfRowsInSection(ui::TableView* table, int section) override;
     ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                       const ui::IndexPath& indexPath) override;
-    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
     void scrollViewWillBeginDragging(ui::TableView* table) override;
 
   protected:
-    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void prepareForPreviewer() override;
 
   private:
     void makeSearchBar();
@@ -77,5 +45,4 @@ class SeachDocumentDirectoryViewController : public ui::ViewController,
     void showResults(const QStringList& paths);
 
     fnd::FileSearch m_search;
-    QPointer<DocumentOpener> m_documentOpener;
 };

@@ -1,6 +1,7 @@
 // One keystroke's search over 100,000 files in 5,000 folders, next to
 // `find Documents -iname '*text*'` over the same tree in the same run. Also measures how
 // long starting a search keeps the caller (the GUI thread) busy while typing.
+#include "../MedianTime.h"
 #include "foundation/FileSearch.h"
 
 #include <QCoreApplication>
@@ -43,18 +44,6 @@ long makeTree(const QString& root) {
             fill(QStringLiteral("%1/Sub %2").arg(top).arg(s), seed++);
     }
     return files;
-}
-
-template <typename F> double medianSeconds(int runs, F&& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(double(t.nsecsElapsed()) / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 qsizetype runFind(const QString& root) {

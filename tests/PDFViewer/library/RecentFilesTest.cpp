@@ -62,19 +62,9 @@ class RecentFilesTest : public AppTest {
     preview::QLPreviewController* previewer() const {
         return qobject_cast<preview::QLPreviewController*>(nav().topViewController());
     }
-    QStringList previewItems(preview::QLPreviewController* p) const {
-        QStringList items;
-        for (int i = 0; i < p->numberOfItems(); ++i)
-            items << p->dataSource()->previewControllerPreviewItemAtIndex(p, i).toLocalFile();
-        return items;
-    }
     void backTo(RecentFileViewController& r) {
-        ui::AlertView::dismissAll();
         r.popView();
-        if (!driver().modalStack().isEmpty())
-            nav().dismissViewControllerAnimated(false);
-        nav().popToViewControllerAnimated(&r, false);
-        UiDriver::flushDeletes();
+        driver().backTo(r);
     }
 
     QString docs;
@@ -184,7 +174,7 @@ TEST_F(RecentFilesTest, ImagesOpenInTheViewerOverTheListsImages) {
     UiDriver::tapRow(*r.tblRecentFile, {0, 3});
     preview::QLPreviewController* p = previewer();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(previewItems(p), stored);
+    EXPECT_EQ(UiDriver::previewItems(*p), stored);
     EXPECT_EQ(p->currentPreviewItemIndex(), 3);
     EXPECT_EQ(delegate->arrRecentFile, stored);
 }
@@ -213,7 +203,7 @@ TEST_F(RecentFilesTest, ALockedPrivateFolderIsRefusedAndNeverPagedInto) {
     UiDriver::tapRow(*r.tblRecentFile, {0, 4});
     preview::QLPreviewController* p = previewer();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(previewItems(p), QStringList({stored[0], stored[2], stored[4]}));
+    EXPECT_EQ(UiDriver::previewItems(*p), QStringList({stored[0], stored[2], stored[4]}));
     EXPECT_EQ(p->currentPreviewItemIndex(), 2);
     r.singleTap->tap({5, 5});
     EXPECT_TRUE(nav().isNavigationBarHidden());

@@ -73,19 +73,9 @@ class SearchTest : public AppTest {
     preview::QLPreviewController* previewer() const {
         return qobject_cast<preview::QLPreviewController*>(nav().topViewController());
     }
-    QStringList previewItems(preview::QLPreviewController* p) const {
-        QStringList items;
-        for (int i = 0; i < p->numberOfItems(); ++i)
-            items << p->dataSource()->previewControllerPreviewItemAtIndex(p, i).toLocalFile();
-        return items;
-    }
     void back(SeachDocumentDirectoryViewController& s) {
-        ui::AlertView::dismissAll();
         s.popView();
-        if (!driver().modalStack().isEmpty())
-            nav().dismissViewControllerAnimated(false);
-        nav().popToViewControllerAnimated(&s, false);
-        UiDriver::flushDeletes();
+        driver().backTo(s);
     }
 
     QString docs;
@@ -151,7 +141,7 @@ TEST_F(SearchTest, TypingNeverWaitsAndOnlyTheLastTextShows) {
 }
 
 TEST_F(SearchTest, ALockedPrivateFolderStaysOutOfTheResults) {
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "pw"));
+    storeSecret("privateAccessPassword", "pw");
     openSearch().searchBar->tapCancel(); // the main list reads the lock as it comes back
     UiDriver::flushDeletes();
     ASSERT_TRUE(delegate->isFolderLocked);
@@ -187,7 +177,7 @@ TEST_F(SearchTest, EachResultOpensWhereItBelongsAndIsRecorded) {
         case Opens::Previewer: {
             preview::QLPreviewController* p = previewer();
             ASSERT_NE(p, nullptr);
-            EXPECT_EQ(previewItems(p), all) << "the previewer pages through every result";
+            EXPECT_EQ(UiDriver::previewItems(*p), all) << "the previewer pages through every result";
             EXPECT_EQ(p->currentPreviewItemIndex(), row);
             EXPECT_EQ(s.searchBar, nullptr) << "the search bar goes first";
             EXPECT_FALSE(nav().isNavigationBarHidden());
@@ -245,7 +235,7 @@ TEST_F(SearchTest, ThePrivateFolderIsGuardedWhenItLocksAfterTheSearch) {
     tap(s, tapped);
     preview::QLPreviewController* p = previewer();
     ASSERT_NE(p, nullptr);
-    const QStringList items = previewItems(p);
+    const QStringList items = UiDriver::previewItems(*p);
     EXPECT_FALSE(items.join(",").contains("/.Private/"));
     EXPECT_EQ(items.size(), all.size() - 1);
     EXPECT_EQ(items.value(p->currentPreviewItemIndex()), docs + "/" + tapped);
