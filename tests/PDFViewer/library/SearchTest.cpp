@@ -268,6 +268,9 @@ TEST_F(SearchTest, Screenshots) {
         useDevice(family, height);
         launch();
         SeachDocumentDirectoryViewController& s = openSearch();
+        TestClock::advance(1);
+        EXPECT_TRUE(
+            UiDriver::screenshot(*delegate->window, QStringLiteral("%1/search-%2-empty.png").arg(dir, name)));
         type(s, "o");
         for (fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
             delegate->window->rotateTo(o);
@@ -277,6 +280,11 @@ TEST_F(SearchTest, Screenshots) {
                                              QStringLiteral("%1/search-%2-%3.png").arg(dir, name, suffix)));
         }
         delegate->window->rotateTo(fnd::Orientation::Portrait);
+        tap(s, "Manuals/locked.pdf");
+        TestClock::advance(1);
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                         QStringLiteral("%1/search-%2-password.png").arg(dir, name)));
+        s.popView();
     }
 }
 
