@@ -4,7 +4,6 @@
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
-
 #include "library/PdfPasswordBox.h"
 #include "library/PushTransition.h"
 #include "pdf/PdfViewDocument.h"
@@ -15,6 +14,8 @@
 #include "ui/TextField.h"
 #include "viewers/ImageViewController.h"
 #include "widgets/ToastCenter.h"
+
+#include <QFileInfo>
 
 using fnd::FileOps;
 using fnd::Localized;
@@ -66,12 +67,7 @@ DocumentOpener::Opened DocumentOpener::openFile(const QStringList& items, int in
     }
     if (ext == QLatin1String("pdf") &&
         !fnd::SettingsStore::standard().boolForKey(QStringLiteral("PDFVIEWER"))) {
-        if (app && app->isPdfLocked(path)) {
-            readPdfFile(path);
-            return Opened::PdfViewer;
-        }
-        showPasswordBox(path);
-        return Opened::PasswordBox;
+        return openPdf(path);
     }
     m_pages = pagesFor(items, index, hidePrivate);
     readOtherFile(m_pages.index);
@@ -101,7 +97,9 @@ void DocumentOpener::openImageViewer(const QStringList& items, int tapped, bool 
     QStringList images;
     int tappedImage = -1;
     for (int i = 0; i < items.size(); ++i) {
-        if (!isImageExtension(FileOps::pathExtension(items.at(i)).toLower()))
+        // Only regular files: a folder or a device named like an image is nothing to show.
+        if (!isImageExtension(FileOps::pathExtension(items.at(i)).toLower()) ||
+            !QFileInfo(items.at(i)).isFile())
             continue;
         if (i == tapped)
             tappedImage = int(images.size());
@@ -115,12 +113,30 @@ void DocumentOpener::openImageViewer(const QStringList& items, int tapped, bool 
         nav->pushViewController(std::move(viewer), true);
 }
 
-void DocumentOpener::openPdf(const QString& path) {
+DocumentOpener::Opened DocumentOpener::openPdf(const QString& path) {
     MTAppDelegate* app = MTAppDelegate::shared();
-    if (app && app->isPdfLocked(path))
+    if (!app)
+        return Opened::Refused;
+    if (app->isPdfLocked(path)) {
         readPdfFile(path);
-    else
+        return Opened::PdfViewer;
+    }
+    if (app->myDocumentRef && app->myDocumentRef->needsPassword()) {
         showPasswordBox(path);
+        return Opened::PasswordBox;
+    }
+    showCannotOpen(path, QFileInfo(path).isFile() ? CannotOpen::Damaged : CannotOpen::NotRegularFile);
+    return Opened::Refused;
+}
+
+void DocumentOpener::showCannotOpen(const QString& path, CannotOpen why) {
+    const QString message = why == CannotOpen::Damaged
+                                ? fnd::Localized::string(QStringLiteral("pdf_damaged_message"))
+                                : fnd::Localized::string(QStringLiteral("file_notRegular_message"));
+    (new ui::AlertView(fnd::Localized::string(QStringLiteral("pdf_damaged_title")),
+                       QStringLiteral("\"%1\"\n%2").arg(QFileInfo(path).fileName(), message), nullptr,
+                       QStringLiteral("OK"), {}))
+        ->show();
 }
 
 pdf::PdfViewScreen* DocumentOpener::readPdfFile(const QString& path, const QString& password) {
@@ -214,6 +230,8 @@ void DocumentOpener::checkPassword() {
         app->isPdfLocked(m_boxPath);
     pdf::PdfViewDocument* probe = app ? app->myDocumentRef.get() : nullptr;
     if (!probe || !probe->unlock(typed)) {
+        // The wrong try goes, so the next one starts from an empty field.
+        m_box->passwordTxtField->clear();
         widgets::ToastCenter::shared().post(QStringLiteral("Please check the password."));
         return;
     }

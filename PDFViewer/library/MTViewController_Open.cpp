@@ -7,6 +7,7 @@
 #include "library/DocumentOpener.h"
 #include "library/PdfPasswordBox.h"
 #include "library/RecentFileViewController.h"
+#include "pdf/PdfViewDocument.h"
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/NavigationController.h"
@@ -63,6 +64,11 @@ void MTViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, co
 
     fileName = path;
     strUnZip = path;
+    // Only regular files are opened: reading a pipe or a device would never end.
+    if (!QFileInfo(path).isFile()) {
+        DocumentOpener::showCannotOpen(path, DocumentOpener::CannotOpen::NotRegularFile);
+        return;
+    }
     const QString ext = FileOps::pathExtension(path).toLower();
     if (isArchiveExtension(ext)) {
         const QString message =

@@ -8,7 +8,9 @@
 #include "library/AddNewFolderViewController.h"
 #include "library/FileRowBuilder.h"
 #include "library/FolderListing.h"
+#include "library/LibraryEditor.h"
 #include "library/NameConfirmation.h"
+#include "library/NotDoneReport.h"
 #include "settings/SecretCheck.h"
 #include "settings/WrongEntryDelay.h"
 #include "shell/MTAppDelegate.h"
@@ -259,13 +261,15 @@ void PasteViewController::AddFolderToDocument(const fnd::Notification& notificat
     if (!objNewFolder ||
         notification.userInfo.value(QStringLiteral("sender")).value<QObject*>() != objNewFolder.get())
         return;
-    const QString name = objNewFolder->txtFolderName ? objNewFolder->txtFolderName->text() : QString();
+    const QString name = notification.object.toString();
     if (name.isEmpty())
         return;
-    // A failure is not reported: the listing simply shows no new folder.
-    if (const auto path = NameConfirmation::targetPath(pastePath, name, true))
-        QDir().mkpath(*path);
+    const auto path = NameConfirmation::targetPath(pastePath, name, true);
+    QString error = QStringLiteral("The name cannot be used here.");
+    const bool made = path && LibraryEditor::makeFolder(*path, &error);
     getAlltheFilesAndFolderFromDirectory();
+    if (!made)
+        NotDoneReport::show({{name, error}});
 }
 
 // --- Paste here ---

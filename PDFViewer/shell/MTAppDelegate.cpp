@@ -260,15 +260,9 @@ void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
 
 bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url,
                                                                   const QString&, const QVariant&) {
-    if (url.isLocalFile()) {
-        (new ui::AlertView(fnd::Localized::string(QStringLiteral("file_import_alert_title")),
-                           fnd::Localized::string(QStringLiteral("file_import_alert_message")), this,
-                           QStringLiteral("Ok"), {}))
-            ->show();
-        if (viewController)
-            viewController->openOtherAppFile(url);
-        return true;
-    }
+    // The root list copies the file in and tells the user once it knows how that went.
+    if (url.isLocalFile())
+        return viewController && viewController->openOtherAppFile(url);
     auto* session = DropboxSession::sharedSession();
     return session && session->handleOpenURL(url);
 }

@@ -50,6 +50,14 @@ class PasteViewTest : public AppTest {
         UiDriver::tapRow(*top()->tblFilesAndFolder, {0, row});
     }
     bool isPresented() const { return !driver().modalStack().isEmpty(); }
+    // The picker shown in Documents/A, with its new-folder prompt on top.
+    AddNewFolderViewController* promptInA() {
+        makeFolder(docs + "/A");
+        present();
+        tapFolder("A");
+        top()->btnAddNewFolderClicked();
+        return qobject_cast<AddNewFolderViewController*>(driver().topScreen());
+    }
 
     std::shared_ptr<MemoryCredentialBackend> credentials = std::make_shared<MemoryCredentialBackend>();
     RecordingPasteDelegate cloud;
@@ -283,6 +291,46 @@ TEST_F(PasteViewTest, NewFolderIsMadeOnlyByThePickerWhosePromptAskedForIt) {
     EXPECT_EQ(inner->objNewFolder->txtFolderName->text(), "");
     driver().tapBack();
     EXPECT_FALSE(delegate->isPasteFolder);
+}
+
+TEST_F(PasteViewTest, APromptCoveredByTheLockStillMakesThePickersFolder) {
+    NotificationRecorder lists({"ADDFOLDER", "ADDPASTEFOLDER"});
+    // The main list's last new folder left its folder behind in the state object.
+    delegate->strFullPath = docs;
+    AddNewFolderViewController* prompt = promptInA();
+    ASSERT_NE(prompt, nullptr);
+
+    // The lock comes over the prompt and goes again.
+    delegate->openPassCodeWindow();
+    ASSERT_NE(driver().topScreen(), prompt);
+    EXPECT_TRUE(delegate->isPasteFolder) << "the prompt has not been left";
+    driver().modalStack().last()->dismissViewControllerAnimated(false);
+    UiDriver::flushDeletes();
+    ASSERT_EQ(driver().topScreen(), prompt);
+
+    prompt->txtFolderName->setText("Y");
+    prompt->Done();
+    EXPECT_EQ(lists.posts, QStringList({"ADDPASTEFOLDER:Y"}));
+    EXPECT_TRUE(QFileInfo(docs + "/A/Y").isDir());
+    EXPECT_FALSE(QFileInfo::exists(docs + "/Y")) << "the main list made nothing";
+    EXPECT_EQ(UiDriver::alert(), nullptr);
+}
+
+TEST_F(PasteViewTest, APickersFolderThatCannotBeMadeIsReportedWithTheReason) {
+    AddNewFolderViewController* prompt = promptInA();
+    ASSERT_NE(prompt, nullptr);
+    // Taken after the prompt checked the name: a file now stands where the folder should go.
+    prompt->txtFolderName->setText("Late");
+    makeFile(docs + "/A/Late", QByteArray("a file"));
+    fnd::NotificationCenter::defaultCenter().post(
+        "ADDPASTEFOLDER", QStringLiteral("Late"),
+        {{QStringLiteral("sender"), QVariant::fromValue<QObject*>(prompt)}});
+    ui::AlertView* alert = UiDriver::alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), fnd::Localized::string("fileops_notDone_title"));
+    EXPECT_TRUE(alert->message().contains("Late: An item named \"Late\" already exists."))
+        << alert->message().toStdString();
+    EXPECT_EQ(readFile(docs + "/A/Late"), "a file");
 }
 
 TEST_F(PasteViewTest, Screenshots) {

@@ -156,6 +156,16 @@ TEST_F(RecentFilesTest, AMissingFileShowsNoDateAndGetsANotice) {
     }
 }
 
+TEST_F(RecentFilesTest, ADamagedPdfIsToldAsSuchNotAskedForAPassword) {
+    RecentFileViewController& r =
+        openRecents({makeFile(docs + "/broken.pdf", QByteArray("not a PDF at all"))});
+    UiDriver::tapRow(*r.tblRecentFile, {0, 0});
+    EXPECT_EQ(r.encryptView, nullptr);
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("pdf_damaged_title"));
+    EXPECT_EQ(nav().topViewController(), &r);
+}
+
 TEST_F(RecentFilesTest, ImagesOpenInTheViewerOverTheListsImages) {
     QStringList stored;
     for (const char* name : {"one.png", "notes.txt", "two.jpg", "Photo.JPG", "three.jpeg"})

@@ -4,18 +4,24 @@
 #include "foundation/NetworkStatusMonitor.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
+#include "library/FileImport.h"
 #include "library/MTViewController.h"
 #include "rating/RatingPrompt.h"
 #include "settings/MoreAppsViewControlller.h"
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "shell/RecoveryCode.h"
 #include "support/AppHarness.h"
+#include "support/DisplayProbe.h"
+#include "support/FileSizeLimit.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
 #include "viewers/AudioRecordViewController.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
 
 using fnd::Paths;
 using fnd::SettingsStore;
@@ -228,11 +234,68 @@ TEST_F(LaunchTest, FileUrlIsImportedWithAnAlertAndNothingOutsideIsDeleted) {
     EXPECT_EQ(readFile(Paths::importedDocs() + "/Report.pdf"), "%PDF-1.4 x");
     EXPECT_TRUE(QFileInfo(handed).exists());
     EXPECT_TRUE(QFileInfo(outside.path()).isDir());
+    UiDriver::tapAlert(0);
 
     EXPECT_TRUE(app->openURL(QUrl::fromLocalFile(handed)));
     EXPECT_TRUE(QFileInfo(Paths::importedDocs() + "/Report 1.pdf").exists()) << "never replaces";
+    UiDriver::tapAlert(0);
     EXPECT_FALSE(app->openURL(QUrl("db-unknownkey://1/connect?state=x")));
     EXPECT_FALSE(app->openURL(QUrl("https://example.invalid/")));
+}
+
+TEST_F(LaunchTest, AFailedImportSaysWhyAndLeavesNothingBehind) {
+    launch();
+    QTemporaryDir outside;
+    const QString imported = Paths::importedDocs();
+    const auto expectFailure = [&](const QUrl& url, const QString& reason) {
+        SCOPED_TRACE(url.toString().toStdString());
+        EXPECT_FALSE(app->openURL(url));
+        ui::AlertView* alert = UiDriver::alert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), fnd::Localized::string("file_import_failed_title"));
+        EXPECT_TRUE(alert->message().contains(reason)) << alert->message().toStdString();
+        UiDriver::tapAlert(0);
+        EXPECT_EQ(UiDriver::alert(), nullptr) << "one alert, and no success after it";
+    };
+    const QString unreadable = makeFile(outside.path() + "/secret.pdf", QByteArray("%PDF"));
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    if (!QFileInfo(unreadable).isReadable())
+        expectFailure(QUrl::fromLocalFile(unreadable), "cannot be read");
+    expectFailure(QUrl::fromLocalFile(outside.path() + "/missing.pdf"), "no longer exists");
+    expectFailure(QUrl::fromLocalFile(outside.path()), "not a regular file");
+    const QString pipe = outside.path() + "/pipe.pdf";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    expectFailure(QUrl::fromLocalFile(pipe), "not a regular file");
+
+    // A disk that fills during the copy: the reason is told and no partial copy stays.
+    const QString big = makeFile(outside.path() + "/big.pdf", QByteArray(256 * 1024, 'b'));
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_TRUE(app->openURL(QUrl::fromLocalFile(big)));
+    }
+    ui::AlertView* alert = UiDriver::alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), fnd::Localized::string("file_import_failed_title"));
+    EXPECT_TRUE(alert->message().contains("File too large")) << alert->message().toStdString();
+    UiDriver::tapAlert(0);
+    EXPECT_EQ(QDir(imported).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(LaunchTest, ALargeImportCopiesBehindTheBusyPanelAndIsToldWhenDone) {
+    launch();
+    QTemporaryDir outside;
+    QByteArray content(int(FileImport::kLargeFile) + 4096, 'L');
+    content[12345] = 'x';
+    const QString large = makeFile(outside.path() + "/Large.pdf", content);
+    EXPECT_TRUE(app->openURL(QUrl::fromLocalFile(large)));
+    EXPECT_TRUE(DisplayProbe::busyPanelShowing()) << "the window stays alive while the copy runs";
+    EXPECT_EQ(DisplayProbe::busyPanelTitle(), "Importing");
+    EXPECT_EQ(UiDriver::alert(), nullptr) << "nothing announced before the copy is complete";
+    ASSERT_TRUE(QTest::qWaitFor([] { return UiDriver::alert() != nullptr; }, 30000));
+    EXPECT_FALSE(DisplayProbe::busyPanelShowing());
+    EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("file_import_alert_title"));
+    EXPECT_EQ(readFile(Paths::importedDocs() + "/Large.pdf"), content);
 }
 
 TEST_F(LaunchTest, DropboxConfigurationCheckFirstProblemWins) {
