@@ -1,6 +1,9 @@
 #include "library/DocumentOpener.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 
 #include "foundation/FileOps.h"
+#include "common/Utility.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
@@ -8,7 +11,6 @@
 #include "library/PushTransition.h"
 #include "pdf/PdfViewDocument.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
@@ -21,8 +23,6 @@ using fnd::FileOps;
 using fnd::Localized;
 
 namespace {
-const QString kBarTint = QStringLiteral("5193ce");
-
 bool isImageExtension(const QString& ext) {
     return ext == QLatin1String("png") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ||
            ext == QLatin1String("tiff");
@@ -66,7 +66,7 @@ DocumentOpener::Opened DocumentOpener::openFile(const QStringList& items, int in
         return Opened::ImageViewer;
     }
     if (ext == QLatin1String("pdf") &&
-        !fnd::SettingsStore::standard().boolForKey(QStringLiteral("PDFVIEWER"))) {
+        !fnd::SettingsStore::standard().boolForKey(Setting::PDFVIEWER)) {
         return openPdf(path);
     }
     m_pages = pagesFor(items, index, hidePrivate);
@@ -161,6 +161,33 @@ preview::QLPreviewController* DocumentOpener::readOtherFile(int index) {
     auto previewer = std::make_unique<preview::QLPreviewController>();
     previewer->setDataSource(this);
     previewer->setCurrentPreviewItemIndex(index);
+    return present(std::move(previewer));
+}
+
+namespace {
+// The items of a previewer showing one file.
+class SingleFileSource : public QObject, public preview::QLPreviewControllerDataSource {
+  public:
+    SingleFileSource(const QString& path, QObject* parent) : QObject(parent), m_path(path) {}
+    int numberOfPreviewItemsInPreviewController(preview::QLPreviewController*) override { return 1; }
+    QUrl previewControllerPreviewItemAtIndex(preview::QLPreviewController*, int index) override {
+        return index == 0 ? QUrl::fromLocalFile(m_path) : QUrl();
+    }
+
+  private:
+    QString m_path;
+};
+} // namespace
+
+preview::QLPreviewController* DocumentOpener::previewFile(const QString& path) {
+    auto previewer = std::make_unique<preview::QLPreviewController>();
+    previewer->setDataSource(new SingleFileSource(path, previewer.get()));
+    previewer->setCurrentPreviewItemIndex(0);
+    return present(std::move(previewer));
+}
+
+preview::QLPreviewController*
+DocumentOpener::present(std::unique_ptr<preview::QLPreviewController> previewer) {
     preview::QLPreviewController* shown = previewer.get();
     if (willPushPreviewer)
         willPushPreviewer(shown);
@@ -170,8 +197,8 @@ preview::QLPreviewController* DocumentOpener::readOtherFile(int index) {
         return shown;
     }
     nav->setToolbarHidden(false);
-    nav->navigationBar()->setTintColor(Utility::getColor(kBarTint));
-    nav->toolbar()->setTintColor(Utility::getColor(kBarTint));
+    nav->navigationBar()->setTintColor(ThemePalette::tint());
+    nav->toolbar()->setTintColor(ThemePalette::tint());
     nav->pushViewController(std::move(previewer), true);
     return shown;
 }
@@ -209,7 +236,7 @@ PdfPasswordBox* DocumentOpener::showPasswordBox(const QString& path) {
     m_box = box;
     // A change of the library (a paste, a move) takes the box away.
     m_changeViewObserver = fnd::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { closePasswordBox(); });
+        Notice::CHANGEVIEW, [this](const fnd::Notification&) { closePasswordBox(); });
     return box;
 }
 

@@ -1,3 +1,4 @@
+#include "common/Names.h"
 #include "library/MTViewController.h"
 
 #include "foundation/FileOps.h"

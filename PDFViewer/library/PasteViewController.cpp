@@ -1,5 +1,10 @@
 #include "library/PasteViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "shell/NamePromptFlow.h"
+#include "shell/PasteFlow.h"
 
+#include "common/Utility.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -14,7 +19,6 @@
 #include "settings/SecretCheck.h"
 #include "settings/WrongEntryDelay.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
@@ -81,7 +85,7 @@ void PasteViewController::viewDidLoad() {
     objNewFolder = std::make_unique<AddNewFolderViewController>();
     appDelegate = MTAppDelegate::shared();
     m_folderObserver = fnd::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("ADDPASTEFOLDER"), [this](const fnd::Notification& n) { AddFolderToDocument(n); });
+        Notice::ADDPASTEFOLDER, [this](const fnd::Notification& n) { AddFolderToDocument(n); });
     arrDictFolder.clear();
     arrDictFiles.clear();
     if (pastePath.isEmpty())
@@ -96,7 +100,7 @@ void PasteViewController::viewWillAppear(bool) {
     m_closing = false;
     appDelegate = MTAppDelegate::shared();
     setBackgroundWhite(true);
-    toolBar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    toolBar->setTintColor(ThemePalette::tint());
     getAlltheFilesAndFolderFromDirectory();
     const QString last = FileOps::lastPathComponent(pastePath);
     if (last == QLatin1String("Documents"))
@@ -120,7 +124,7 @@ void PasteViewController::setBackgroundWhite(bool white) {
     v->setAutoFillBackground(white);
     if (white) {
         QPalette palette = v->palette();
-        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::Window, ThemePalette::background());
         v->setPalette(palette);
     }
 }
@@ -250,10 +254,7 @@ void PasteViewController::btnAddNewFolderClicked() {
     auto* nav = navigationController();
     if (!nav || !appDelegate)
         return;
-    appDelegate->isPasteFolder = true;
-    appDelegate->FolderType = NameConfirmation::NewFolder;
-    objNewFolder->docPath = pastePath;
-    nav->pushViewController(objNewFolder.get(), true);
+    NamePromptFlow::startPickerFolder(nav, *objNewFolder, pastePath);
 }
 
 void PasteViewController::AddFolderToDocument(const fnd::Notification& notification) {
@@ -264,7 +265,7 @@ void PasteViewController::AddFolderToDocument(const fnd::Notification& notificat
     const QString name = notification.object.toString();
     if (name.isEmpty())
         return;
-    const auto path = NameConfirmation::targetPath(pastePath, name, true);
+    const auto path = NameConfirmation::newFolderPath(pastePath, name);
     QString error = QStringLiteral("The name cannot be used here.");
     const bool made = path && LibraryEditor::makeFolder(*path, &error);
     getAlltheFilesAndFolderFromDirectory();
@@ -299,8 +300,9 @@ void PasteViewController::alertViewDidDismissWithButtonIndex(ui::AlertView* aler
 }
 
 void PasteViewController::pasteConfirmed() {
-    const int source = appDelegate ? appDelegate->PasteFile : -1;
-    switch (source) {
+    if (!appDelegate)
+        return;
+    switch (PasteFlow::source()) {
     case LocalPaste:
         SaveTheCurrenPath();
         return;
@@ -330,9 +332,7 @@ void PasteViewController::SaveTheCurrenPath() {
         this, 0,
         [this] {
             m_pasting = false;
-            appDelegate->isSuccuessFullyCopied = false;
-            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASTEDATA"), pastePath);
-            const bool pasted = appDelegate->isSuccuessFullyCopied;
+            const bool pasted = PasteFlow::post(pastePath);
             appDelegate->hideActivityIndicator();
             // A refused paste was explained by the main list; the picker stays for another choice.
             if (!pasted)
@@ -354,14 +354,14 @@ void PasteViewController::dismissViewController() {
         return;
     m_closing = true;
     fnd::RunLoop::cancel(this, kCloseTag);
-    fnd::NotificationCenter::defaultCenter().post(QStringLiteral("CHANGEVIEW"));
+    fnd::NotificationCenter::defaultCenter().post(Notice::CHANGEVIEW);
     dismissViewControllerAnimated(true);
 }
 
 // --- Rotation ---
 
 bool PasteViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }
 
 void PasteViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation, double) {

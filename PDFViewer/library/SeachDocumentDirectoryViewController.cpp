@@ -4,7 +4,7 @@
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
+#include "common/ThemePalette.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 
@@ -59,7 +59,7 @@ void SeachDocumentDirectoryViewController::makeSearchBar() {
     bar->setAutocorrects(false);
     bar->setAutocapitalizes(false);
     bar->setPlaceholder(fnd::Localized::string(QStringLiteral("placeholderText")));
-    bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    bar->setTintColor(ThemePalette::tint());
     bar->setDelegate(this);
     static_cast<QVBoxLayout*>(view()->layout())->insertWidget(0, bar);
     searchBar = bar;

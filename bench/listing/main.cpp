@@ -1,7 +1,7 @@
 // Lists a folder of 10,000 files and 1,000 sub-folders (10 entries each) the way the main
 // list does, including its first table layout, next to a bare scan doing one stat per
 // entry and one directory read per sub-folder (the floor).
-#include "../MedianTime.h"
+#include "BenchTiming.h"
 #include "foundation/Paths.h"
 #include "library/MTViewController.h"
 #include "ui/Animation.h"

@@ -1,7 +1,7 @@
 // One keystroke's search over 100,000 files in 5,000 folders, next to
 // `find Documents -iname '*text*'` over the same tree in the same run. Also measures how
 // long starting a search keeps the caller (the GUI thread) busy while typing.
-#include "../MedianTime.h"
+#include "BenchTiming.h"
 #include "foundation/FileSearch.h"
 
 #include <QCoreApplication>

@@ -8,14 +8,14 @@
 class DropboxSession;
 
 class DropboxSessionDelegate {
-public:
+  public:
     virtual ~DropboxSessionDelegate() = default;
     virtual void sessionDidReceiveAuthorizationFailure(DropboxSession* session, const QString& userId) {}
 };
 
 // Told when a request of the session starts and stops (the activity indicator).
 class DropboxNetworkRequestDelegate {
-public:
+  public:
     virtual ~DropboxNetworkRequestDelegate() = default;
     virtual void networkRequestStarted() {}
     virtual void networkRequestStopped() {}
@@ -27,7 +27,7 @@ public:
 // this session started is accepted.
 class DropboxSession : public QObject {
     Q_OBJECT
-public:
+  public:
     static inline const QString kRootDropbox = QStringLiteral("dropbox");
     static inline const QString kRootAppFolder = QStringLiteral("sandbox");
 
@@ -65,7 +65,7 @@ public:
     std::function<void(const QUrl&)> openInBrowser;
     QString pendingState() const { return m_pendingState; }
 
-private:
+  private:
     QString m_appKey, m_appSecret, m_root;
     QStringList m_userIds;
     QString m_pendingState;

@@ -5,7 +5,7 @@
 #include <QUrlQuery>
 
 class DropboxSessionTest : public PagewickTest {
-protected:
+  protected:
     void SetUp() override {
         PagewickTest::SetUp();
         fnd::Keychain::setBackend(keys);
@@ -15,7 +15,9 @@ protected:
 
 struct FailureRecorder : DropboxSessionDelegate {
     QStringList users;
-    void sessionDidReceiveAuthorizationFailure(DropboxSession*, const QString& userId) override { users << userId; }
+    void sessionDidReceiveAuthorizationFailure(DropboxSession*, const QString& userId) override {
+        users << userId;
+    }
 };
 
 TEST_F(DropboxSessionTest, AcceptsOnlyTheReturnOfALinkItStarted) {
