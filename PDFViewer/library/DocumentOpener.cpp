@@ -2,8 +2,8 @@
 #include "common/Names.h"
 #include "common/ThemePalette.h"
 
-#include "foundation/FileOps.h"
 #include "common/Utility.h"
+#include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
@@ -40,7 +40,7 @@ DocumentOpener::Opened DocumentOpener::openFile(const QStringList& items, int in
     if (index < 0 || index >= items.size())
         return Opened::Refused;
     // An empty item names no file (a recent entry that points nowhere).
-    const QString path = items.at(index);
+    const QString& path = items.at(index);
     MTAppDelegate* app = MTAppDelegate::shared();
     const bool hidePrivate = rules.guardsPrivateFolder && app && app->isFolderLocked;
     if (hidePrivate && isLockedPrivatePath(path)) {
@@ -65,8 +65,7 @@ DocumentOpener::Opened DocumentOpener::openFile(const QStringList& items, int in
         openImageViewer(items, index, hidePrivate);
         return Opened::ImageViewer;
     }
-    if (ext == QLatin1String("pdf") &&
-        !fnd::SettingsStore::standard().boolForKey(Setting::PDFVIEWER)) {
+    if (ext == QLatin1String("pdf") && !fnd::SettingsStore::standard().boolForKey(Setting::PDFVIEWER)) {
         return openPdf(path);
     }
     m_pages = pagesFor(items, index, hidePrivate);

@@ -346,5 +346,5 @@ class MTViewController : public ui::ViewController,
     QStringList folderFilePaths() const;
     QPointer<DocumentOpener> m_documentOpener; // made on first use, a child of this screen
     std::vector<fnd::ObserverToken> m_queryObservers;
-    QPointer<ToolbarPanels> m_panels;          // the download and sort panels, a child of this screen
+    QPointer<ToolbarPanels> m_panels; // the download and sort panels, a child of this screen
 };

@@ -1,10 +1,10 @@
 #include "library/SeachDocumentDirectoryViewController.h"
 
+#include "common/ThemePalette.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "shell/MTAppDelegate.h"
-#include "common/ThemePalette.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 

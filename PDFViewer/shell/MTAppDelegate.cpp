@@ -104,7 +104,8 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     // was set before the search existed still gets its first one.
     if (iCloudCheckList->isCloudAvailable()) {
         if (connectedToNetwork()) {
-            if (!settings.boolForKey(Setting::HasLaunchedOnce) || !settings.boolForKey(Setting::iCloudQueryRan)) {
+            if (!settings.boolForKey(Setting::HasLaunchedOnce) ||
+                !settings.boolForKey(Setting::iCloudQueryRan)) {
                 m_iCloudGathered = fnd::NotificationCenter::defaultCenter().addObserver(
                     fnd::MetadataQuery::DidFinishGathering, [this](const fnd::Notification&) {
                         auto& store = SettingsStore::standard();
