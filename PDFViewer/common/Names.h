@@ -12,6 +12,9 @@ inline constexpr QLatin1StringView AudioFileType{"AudioFileType"};
 inline constexpr QLatin1StringView GettingStarted{"GettingStarted"};
 inline constexpr QLatin1StringView GettingStarted_ver3_9{"GettingStarted_ver3.9"};
 inline constexpr QLatin1StringView HasLaunchedOnce{"HasLaunchedOnce"};
+// Set with HasLaunchedOnce once the iCloud query has really run (homes from before it had only
+// HasLaunchedOnce).
+inline constexpr QLatin1StringView iCloudQueryRan{"iCloudQueryRan"};
 inline constexpr QLatin1StringView NewUpadate3_2{"NewUpadate3.2"};
 inline constexpr QLatin1StringView ORIENTATION{"ORIENTATION"};
 inline constexpr QLatin1StringView PDFVIEWER{"PDFVIEWER"};

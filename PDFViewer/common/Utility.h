@@ -22,8 +22,8 @@ class Utility {
     static QString createDirectoryWithFolderName(const QString& name);
     // Bytes of everything under the folder, at any depth (summed in 64 bits).
     static float folderSize(const QString& folder);
-    // Sets "HasLaunchedOnce", which also stops the launch's one-time iCloud query: never call it
-    // at launch (not to be confused with setTheUpdatedUsersValue).
+    // Sets "HasLaunchedOnce", the key of the launch's one-time iCloud query: never call it at
+    // launch (not to be confused with setTheUpdatedUsersValue).
     static void setTheuserDefaultsValue();
     // Documents/<name>.note: a zip of the file, or of every file under the folder, <name>.
     static bool makeTheZipFileWithFileName(const QString& name);

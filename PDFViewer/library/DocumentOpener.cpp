@@ -3,7 +3,10 @@
 #include "common/ThemePalette.h"
 
 #include "common/Utility.h"
+#include "foundation/FileOps.h"
 #include "foundation/Localized.h"
+#include "foundation/Paths.h"
+#include "foundation/SettingsStore.h"
 #include "library/PdfPasswordBox.h"
 #include "library/PushTransition.h"
 #include "pdf/PdfViewDocument.h"
@@ -11,9 +14,20 @@
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
+#include "viewers/ImageViewController.h"
 #include "widgets/ToastCenter.h"
 
 #include <QFileInfo>
+
+using fnd::FileOps;
+using fnd::Localized;
+
+namespace {
+bool isImageExtension(const QString& ext) {
+    return ext == QLatin1String("png") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ||
+           ext == QLatin1String("tiff");
+}
+} // namespace
 
 DocumentOpener::DocumentOpener(ui::ViewController& host) : QObject(&host), m_host(host) {}
 
@@ -22,16 +36,96 @@ DocumentOpener::~DocumentOpener() {
         m_box->deleteLater();
 }
 
-void DocumentOpener::openPdf(const QString& path) {
+DocumentOpener::Opened DocumentOpener::openFile(const QStringList& items, int index, const Rules& rules) {
+    if (index < 0 || index >= items.size())
+        return Opened::Refused;
+    // An empty item names no file (a recent entry that points nowhere).
+    const QString& path = items.at(index);
+    MTAppDelegate* app = MTAppDelegate::shared();
+    const bool hidePrivate = rules.guardsPrivateFolder && app && app->isFolderLocked;
+    if (hidePrivate && isLockedPrivatePath(path)) {
+        (new ui::AlertView(Localized::string(QStringLiteral("search_private_alert_title")),
+                           Localized::string(QStringLiteral("search_private_alert_message")), nullptr,
+                           QStringLiteral("Ok"), {}))
+            ->show();
+        return Opened::Refused;
+    }
+    if (rules.checksExistence && !QFileInfo(path).isFile()) {
+        widgets::ToastCenter::shared().post(Localized::string(QStringLiteral("file_not_found")));
+        return Opened::Missing;
+    }
+    if (path.isEmpty())
+        return Opened::Refused;
+    if (rules.recordsRecent && app)
+        app->addRecentFileinArray(path);
+
+    const QString ext =
+        rules.lowerCasesExtension ? FileOps::pathExtension(path).toLower() : FileOps::pathExtension(path);
+    if (rules.imagesInViewer && isImageExtension(ext)) {
+        openImageViewer(items, index, hidePrivate);
+        return Opened::ImageViewer;
+    }
+    if (ext == QLatin1String("pdf") && !fnd::SettingsStore::standard().boolForKey(Setting::PDFVIEWER)) {
+        return openPdf(path);
+    }
+    m_pages = pagesFor(items, index, hidePrivate);
+    readOtherFile(m_pages.index);
+    return Opened::Previewer;
+}
+
+DocumentOpener::Pages DocumentOpener::pagesFor(const QStringList& items, int tapped, bool hidePrivate) {
+    Pages pages;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString& item = items.at(i);
+        if (item.isEmpty() || (hidePrivate && fnd::FileOps::isInside(fnd::Paths::privateFolder(), item)))
+            continue;
+        if (i == tapped)
+            pages.index = int(pages.paths.size());
+        pages.paths << item;
+    }
+    return pages;
+}
+
+bool DocumentOpener::isLockedPrivatePath(const QString& path) {
+    MTAppDelegate* app = MTAppDelegate::shared();
+    return app && app->isFolderLocked && fnd::FileOps::isInside(fnd::Paths::privateFolder(), path);
+}
+
+// The image viewer gets the list's images (by lower-cased extension) in list order.
+void DocumentOpener::openImageViewer(const QStringList& items, int tapped, bool hidePrivate) {
+    QStringList images;
+    int tappedImage = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        // Only regular files: a folder or a device named like an image is nothing to show.
+        if (!isImageExtension(FileOps::pathExtension(items.at(i)).toLower()) ||
+            !QFileInfo(items.at(i)).isFile())
+            continue;
+        if (i == tapped)
+            tappedImage = int(images.size());
+        images << items.at(i);
+    }
+    const Pages pages = pagesFor(images, tappedImage, hidePrivate);
+    auto viewer = std::make_unique<ImageViewController>();
+    viewer->arrImgCount = pages.paths;
+    viewer->imgTag = pages.index;
+    if (auto* nav = m_host.navigationController())
+        nav->pushViewController(std::move(viewer), true);
+}
+
+DocumentOpener::Opened DocumentOpener::openPdf(const QString& path) {
     MTAppDelegate* app = MTAppDelegate::shared();
     if (!app)
-        return;
-    if (app->isPdfLocked(path))
+        return Opened::Refused;
+    if (app->isPdfLocked(path)) {
         readPdfFile(path);
-    else if (app->myDocumentRef && app->myDocumentRef->needsPassword())
+        return Opened::PdfViewer;
+    }
+    if (app->myDocumentRef && app->myDocumentRef->needsPassword()) {
         showPasswordBox(path);
-    else
-        showCannotOpen(path, QFileInfo(path).isFile() ? CannotOpen::Damaged : CannotOpen::NotRegularFile);
+        return Opened::PasswordBox;
+    }
+    showCannotOpen(path, QFileInfo(path).isFile() ? CannotOpen::Damaged : CannotOpen::NotRegularFile);
+    return Opened::Refused;
 }
 
 void DocumentOpener::showCannotOpen(const QString& path, CannotOpen why) {
@@ -56,6 +150,8 @@ pdf::PdfViewScreen* DocumentOpener::readPdfFile(const QString& path, const QStri
     screen->setDocumentLead(1);
     screen->setModalPresentationStyle(ui::ViewController::PresentationStyle::FullScreen);
     pdf::PdfViewScreen* shown = screen.get();
+    if (willPresentViewer)
+        willPresentViewer();
     PushTransition::present(m_host, std::move(screen));
     return shown;
 }
@@ -92,6 +188,8 @@ preview::QLPreviewController* DocumentOpener::previewFile(const QString& path) {
 preview::QLPreviewController*
 DocumentOpener::present(std::unique_ptr<preview::QLPreviewController> previewer) {
     preview::QLPreviewController* shown = previewer.get();
+    if (willPushPreviewer)
+        willPushPreviewer(shown);
     auto* nav = m_host.navigationController();
     if (!nav) {
         m_host.presentViewController(std::move(previewer), true);
@@ -105,17 +203,26 @@ DocumentOpener::present(std::unique_ptr<preview::QLPreviewController> previewer)
 }
 
 int DocumentOpener::numberOfPreviewItemsInPreviewController(preview::QLPreviewController* controller) {
-    return numberOfItems ? numberOfItems(controller) : 0;
+    return numberOfItems ? numberOfItems(controller) : int(m_pages.paths.size());
 }
 
 QUrl DocumentOpener::previewControllerPreviewItemAtIndex(preview::QLPreviewController* controller,
                                                          int index) {
-    return itemAtIndex ? itemAtIndex(controller, index) : QUrl();
+    if (itemAtIndex)
+        return itemAtIndex(controller, index);
+    if (index < 0 || index >= m_pages.paths.size())
+        return {};
+    return QUrl::fromLocalFile(m_pages.paths.at(index));
+}
+
+PdfPasswordBox* DocumentOpener::passwordBox() const {
+    return m_box;
 }
 
 PdfPasswordBox* DocumentOpener::showPasswordBox(const QString& path) {
     if (m_box)
         m_box->deleteLater();
+    m_box = nullptr;
     m_boxPath = path;
     auto* box = new PdfPasswordBox(m_host.view());
     box->onOk = [this] { checkPassword(); };

@@ -5,6 +5,7 @@
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
+#include "library/RecentPath.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -90,7 +91,7 @@ void FileRowBuilder::buildRow(ui::TableViewCell* cell, const FileEntry& entry, b
     QWidget* content = cell->contentView();
     auto* separator =
         new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
-    if (m_look == Look::Picker)
+    if (m_look != Look::MainList)
         separator->setGeometry(0, 60, width, 2);
     else
         separator->setGeometry(-35, 61, m_portrait ? width + 35 : width + 200, 1);
@@ -155,9 +156,11 @@ void FileRowBuilder::buildFolderRow(ui::TableViewCell* cell, const FileEntry& en
 
 void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entry, int width) const {
     QWidget* content = cell->contentView();
-    const int textTop = m_look == Look::Picker ? 30 : 32;
-    nameLabel(entry.filename, content, QRect(60, 9, width - 70, m_look == Look::Picker ? 30 : 25));
-    auto* date = new ui::Label(m_app ? m_app->getTheFormatDate(entry.moddate) : QString(), content);
+    const int textTop = m_look == Look::MainList ? 32 : 30;
+    nameLabel(entry.filename, content, QRect(60, 9, width - 70, m_look == Look::MainList ? 25 : 30));
+    // A file that is gone has no date to show.
+    const bool dated = m_app && entry.moddate.isValid();
+    auto* date = new ui::Label(dated ? m_app->getTheFormatDate(entry.moddate) : QString(), content);
     date->setGeometry(60, textTop, 200, 30);
     auto* size = new ui::Label(entry.filesize.value_or(QString()), content);
     size->setGeometry(detailColumn(width), textTop, 200, 30);
@@ -173,5 +176,21 @@ void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entr
         image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
     auto* icon = new ui::ImageView(image, content);
     icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
-    icon->setGeometry(10, 10, 40, 40);
+    if (m_look == Look::PathList)
+        icon->setGeometry(10, 16, 37, 37);
+    else
+        icon->setGeometry(10, 10, 40, 40);
+}
+
+FileEntry FileRowBuilder::entryForPath(const QString& path) const {
+    FileEntry entry;
+    entry.filename = RecentPath::shownName(path);
+    double megabytes = 0;
+    if (m_app && !path.isEmpty() && QFileInfo(path).isFile()) {
+        megabytes = m_app->getFileSize(path);
+        entry.moddate = m_app->FileDate;
+    }
+    entry.filesize = Utility::fileSize(megabytes * 1048576.0);
+    entry.extension = FileOps::pathExtension(path);
+    return entry;
 }

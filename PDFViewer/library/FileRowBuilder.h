@@ -14,10 +14,11 @@ class TableViewCell;
 } // namespace ui
 
 // Builds the rows and section headers of a folder listing, for the main list and for the
-// destination picker, which share the row format and differ only in a few details.
+// destination picker, and the rows of path lists (search results, recent files); they share
+// the row format and differ only in a few details.
 class FileRowBuilder {
   public:
-    enum class Look { MainList, Picker };
+    enum class Look { MainList, Picker, PathList };
     static constexpr int kRowHeight = 62;
     static constexpr int kHeaderHeight = 23;
 
@@ -30,6 +31,9 @@ class FileRowBuilder {
     void buildRow(ui::TableViewCell* cell, const FileEntry& entry, bool isFolder, int width) const;
     void buildFolderRow(ui::TableViewCell* cell, const FileEntry& entry, int width) const;
     void buildFileRow(ui::TableViewCell* cell, const FileEntry& entry, int width) const;
+    // A path list's row for a full path: the name as the lists show it, the date and size
+    // (none and 0 KB for a file that is gone).
+    FileEntry entryForPath(const QString& path) const;
 
     // The header of a section: an empty view for a section without rows, else the
     // separator image (and, in the main list, the row count).

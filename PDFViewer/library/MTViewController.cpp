@@ -303,15 +303,6 @@ void MTViewController::showIndicator(const QString& title) {
         appDelegate->showActivityIndicatorAndWithName(view(), title);
 }
 
-bool MTViewController::isCloudAvailable() const {
-    const QString container = Paths::iCloudContainer();
-    return !container.isEmpty() && QFileInfo(container).isDir();
-}
-
-void MTViewController::startQuery() {
-    // The iCloud restore runs with the backup-folder feature.
-}
-
 bool MTViewController::openOtherAppFile(const QUrl& url) {
     // The handed-over file is copied in; nothing outside the library is ever removed. The user
     // hears of it once the copy is complete, or why it failed.

@@ -20,6 +20,9 @@ class QVariantAnimation;
 class DocumentOpener;
 class ToolbarPanels;
 class PdfPasswordBox;
+namespace fnd {
+class MetadataQuery;
+}
 namespace pdf {
 class PdfViewDocument;
 }
@@ -119,7 +122,13 @@ class MTViewController : public ui::ViewController,
 
     // --- iCloud backup folder ---
     bool isCloudAvailable() const;
+    // Starts the search of the container's documents (made on first use).
     void startQuery();
+    // The search's results: each document is handed to openURL.
+    void updateQueryResult(const fnd::Notification& notification);
+    // Copies a container document into "Backup" unless a file of that name is already there.
+    void openURL(const QUrl& url);
+    QPointer<fnd::MetadataQuery> query;
 
     // --- Requests from other screens ---
     // Copies a file from another application into "Imported Docs" and tells how it went;
@@ -333,6 +342,9 @@ class MTViewController : public ui::ViewController,
     QPointer<QVariantAnimation> m_swipeAnimation;
     QRect m_swipeRect;
     int m_swipeGeneration = 0;
+    // Full paths of the folder's files, in list order.
+    QStringList folderFilePaths() const;
     QPointer<DocumentOpener> m_documentOpener; // made on first use, a child of this screen
-    QPointer<ToolbarPanels> m_panels;          // the download and sort panels, a child of this screen
+    std::vector<fnd::ObserverToken> m_queryObservers;
+    QPointer<ToolbarPanels> m_panels; // the download and sort panels, a child of this screen
 };

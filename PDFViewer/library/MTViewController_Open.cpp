@@ -22,12 +22,6 @@ using fnd::Paths;
 
 namespace {
 
-bool isImageExtension(const QString& ext) {
-    static const QStringList images{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                    QStringLiteral("tiff")};
-    return images.contains(ext);
-}
-
 bool isArchiveExtension(const QString& ext) {
     return ext == QLatin1String("zip") || ext == QLatin1String("rar") || ext == QLatin1String("cbr");
 }
@@ -91,44 +85,25 @@ void MTViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, co
         return;
     }
 
-    if (appDelegate)
-        appDelegate->addRecentFileinArray(path);
-    if (isImageExtension(ext)) {
-        openTheCustomImageView(strUnZip);
-        return;
+    // Recorded, then by the lower-cased extension: images, PDFs, everything else.
+    if (documentOpener().openFile(folderFilePaths(), ip.row, DocumentOpener::Rules{}) ==
+        DocumentOpener::Opened::PasswordBox) {
+        encryptView = m_documentOpener->passwordBox();
+        passwordTxtField = encryptView->passwordTxtField;
     }
-    if (ext == QLatin1String("pdf")) {
-        if (fnd::SettingsStore::standard().boolForKey(Setting::PDFVIEWER)) {
-            ReadOtherFile(ip.row);
-            return;
-        }
-        if (!appDelegate)
-            return;
-        if (appDelegate->isPdfLocked(path))
-            ReadPDFfile(fileName);
-        else if (appDelegate->myDocumentRef && appDelegate->myDocumentRef->needsPassword())
-            showAlertPassoword();
-        else
-            DocumentOpener::showCannotOpen(path, DocumentOpener::CannotOpen::Damaged);
-        return;
-    }
-    ReadOtherFile(ip.row);
+}
+
+QStringList MTViewController::folderFilePaths() const {
+    QStringList paths;
+    for (const FileEntry& entry : arrDictFiles)
+        paths << FileOps::appendingPathComponent(currentPath, entry.filename);
+    return paths;
 }
 
 // The image viewer gets every image of the folder in list order, positioned on the tapped one.
 void MTViewController::openTheCustomImageView(const QString& path) {
-    auto viewer = std::make_unique<ImageViewController>();
-    const QString tapped = FileOps::lastPathComponent(path);
-    for (const FileEntry& entry : arrDictFiles) {
-        if (!isImageExtension(FileOps::pathExtension(entry.filename).toLower()) ||
-            !QFileInfo(FileOps::appendingPathComponent(currentPath, entry.filename)).isFile())
-            continue;
-        if (entry.filename == tapped)
-            viewer->imgTag = int(viewer->arrImgCount.size());
-        viewer->arrImgCount << FileOps::appendingPathComponent(currentPath, entry.filename);
-    }
-    if (auto* nav = navigationController())
-        nav->pushViewController(std::move(viewer), true);
+    const QStringList paths = folderFilePaths();
+    documentOpener().openImageViewer(paths, int(paths.indexOf(path)), false);
 }
 
 DocumentOpener& MTViewController::documentOpener() {

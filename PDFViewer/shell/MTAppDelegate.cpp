@@ -12,6 +12,7 @@
 #include "foundation/Keychain.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
+#include "foundation/MetadataQuery.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
@@ -99,13 +100,21 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     widgets::DisplayHost::setWindow(window.get());
     createPrivateFolder();
 
-    // 9: iCloud check.
+    // 9: iCloud check. The keys are written once the search has really run; a home whose key
+    // was set before the search existed still gets its first one.
     if (iCloudCheckList->isCloudAvailable()) {
         if (connectedToNetwork()) {
-            if (!settings.boolForKey(Setting::HasLaunchedOnce)) {
+            if (!settings.boolForKey(Setting::HasLaunchedOnce) ||
+                !settings.boolForKey(Setting::iCloudQueryRan)) {
+                m_iCloudGathered = fnd::NotificationCenter::defaultCenter().addObserver(
+                    fnd::MetadataQuery::DidFinishGathering, [this](const fnd::Notification&) {
+                        auto& store = SettingsStore::standard();
+                        store.setBool(Setting::HasLaunchedOnce, true);
+                        store.setBool(Setting::iCloudQueryRan, true);
+                        store.synchronize();
+                        m_iCloudGathered.reset();
+                    });
                 iCloudCheckList->startQuery();
-                settings.setBool(Setting::HasLaunchedOnce, true);
-                settings.synchronize();
             }
         } else {
             (new ui::AlertView(fnd::Localized::string(QStringLiteral("network_alert_title")),

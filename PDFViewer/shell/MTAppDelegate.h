@@ -1,5 +1,6 @@
 #pragma once
 #include "cloud/DropboxSession.h"
+#include "foundation/NotificationCenter.h"
 #include "shell/DownloadLink.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -159,4 +160,5 @@ class MTAppDelegate : public QObject,
     void installRotationRule();
     QPointer<ui::AlertView> m_relinkAlert;
     int m_networkRequests = 0;
+    fnd::ObserverToken m_iCloudGathered;
 };

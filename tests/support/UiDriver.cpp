@@ -1,5 +1,7 @@
 #include "support/UiDriver.h"
 
+#include "preview/QLPreviewController.h"
+
 #include "ui/BarButtonItem.h"
 #include "ui/TextField.h"
 
@@ -124,6 +126,22 @@ bool UiDriver::tapSheet(int buttonIndex) {
 bool UiDriver::tapSheetButton(const QString& title) {
     ui::ActionSheet* sheet = actionSheet();
     return sheet && tapSheet(int(sheet->buttonTitles().indexOf(title)));
+}
+
+QStringList UiDriver::previewItems(preview::QLPreviewController& previewer) {
+    QStringList items;
+    for (int i = 0; i < previewer.numberOfItems(); ++i)
+        items << previewer.dataSource()->previewControllerPreviewItemAtIndex(&previewer, i).toLocalFile();
+    return items;
+}
+
+void UiDriver::backTo(ui::ViewController& screen) const {
+    ui::AlertView::dismissAll();
+    if (!modalStack().isEmpty())
+        screen.dismissViewControllerAnimated(false);
+    if (auto* nav = screen.navigationController())
+        nav->popToViewControllerAnimated(&screen, false);
+    flushDeletes();
 }
 
 QStringList UiDriver::rows(ui::TableView& table, int section) {

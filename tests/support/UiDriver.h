@@ -8,6 +8,10 @@
 
 #include <QStringList>
 
+namespace preview {
+class QLPreviewController;
+}
+
 // Drives screens the way a user would, through the calls a tap makes, and reads back
 // what is on screen.
 class UiDriver {
@@ -45,6 +49,12 @@ class UiDriver {
     static void tapRow(ui::TableView& table, const ui::IndexPath& indexPath) {
         table.tapRowAtIndexPath(indexPath);
     }
+
+    // The files a previewer pages through, in order.
+    static QStringList previewItems(preview::QLPreviewController& previewer);
+    // Back to `screen` of the top navigation stack with nothing over it: alerts, modal
+    // screens and the screens pushed above it go.
+    void backTo(ui::ViewController& screen) const;
 
     // Saves what `widget` shows as a PNG; the folder is made when missing.
     static bool screenshot(QWidget& widget, const QString& path);

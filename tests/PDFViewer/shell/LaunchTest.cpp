@@ -150,6 +150,7 @@ TEST_F(LaunchTest, ICloudCheckTable) {
                                                             ? fnd::NetworkStatusMonitor::ReachableViaWiFi
                                                             : fnd::NetworkStatusMonitor::NotReachable);
         launch();
+        TestClock::runPending(); // the search gathers on the next turn of the run loop
         const auto* alert = UiDriver::alert();
         EXPECT_EQ(alert != nullptr, r.alert);
         if (alert) {
