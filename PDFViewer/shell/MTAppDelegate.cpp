@@ -70,14 +70,17 @@ MTAppDelegate::~MTAppDelegate() {
         g_shared = nullptr;
 }
 
-MTAppDelegate* MTAppDelegate::shared() { return g_shared; }
+MTAppDelegate* MTAppDelegate::shared() {
+    return g_shared;
+}
 
 bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const QVariantMap&) {
     auto& settings = SettingsStore::standard();
     // 1-5: recent list, SugarSync client, device flags, recording type.
     arrRecentFile = settings.stringListForKey(QStringLiteral("RecentArray"));
     sugarSyncClient = std::make_unique<SugarSyncConnector>(
-        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId), QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId),
+        QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
         QString::fromUtf8(fnd::BuildSettings::sugarSyncPrivateKey), kSugarSyncUserAgent);
     idleTimerDisabled = true;
     receivesRemoteControlEvents = true;
@@ -124,7 +127,8 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
 
     // 14: first launch, or a later one.
     if (!settings.boolForKey(QStringLiteral("GettingStarted"))) {
-        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"), Paths::documents() + QStringLiteral("/Getting Started.pdf"));
+        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"),
+                    Paths::documents() + QStringLiteral("/Getting Started.pdf"));
         QFile(Paths::documents() + QStringLiteral("/Getting Started.pdf"))
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                             QFileDevice::ReadOther);
@@ -174,10 +178,12 @@ void MTAppDelegate::applyTheme() {
         window->setBackgroundImage(ui::Image::named(QStringLiteral("grid-ipad.png")));
         navController->navigationBar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     } else {
-        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480 ? QStringLiteral("grid-iphone.png")
-                                                                                       : QStringLiteral("grid-iphone-568h")));
+        window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480
+                                                        ? QStringLiteral("grid-iphone.png")
+                                                        : QStringLiteral("grid-iphone-568h")));
     }
-    navController->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
+    navController->navigationBar()->setBackgroundImage(
+        ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
 }
 
 void MTAppDelegate::installRotationRule() {
@@ -187,8 +193,12 @@ void MTAppDelegate::installRotationRule() {
                 return true;
         return false;
     };
-    const auto isMoreApps = [](ui::ViewController* s) { return qobject_cast<MoreAppsViewControlller*>(s) != nullptr; };
-    const auto isRecorder = [](ui::ViewController* s) { return qobject_cast<AudioRecordViewController*>(s) != nullptr; };
+    const auto isMoreApps = [](ui::ViewController* s) {
+        return qobject_cast<MoreAppsViewControlller*>(s) != nullptr;
+    };
+    const auto isRecorder = [](ui::ViewController* s) {
+        return qobject_cast<AudioRecordViewController*>(s) != nullptr;
+    };
     ui::NavigationController::shouldAutorotateRule() = [=](const ui::NavigationController& nav) {
         if (SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
             return false;
@@ -224,8 +234,8 @@ void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
     checkPasscodeLock();
 }
 
-bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url, const QString&,
-                                                                  const QVariant&) {
+bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url,
+                                                                  const QString&, const QVariant&) {
     if (url.isLocalFile()) {
         (new ui::AlertView(fnd::Localized::string(QStringLiteral("file_import_alert_title")),
                            fnd::Localized::string(QStringLiteral("file_import_alert_message")), this,
@@ -239,8 +249,8 @@ bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
     return session && session->handleOpenURL(url);
 }
 
-QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret, const QString& root,
-                                                  const QStringList& schemes) {
+QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret,
+                                                   const QString& root, const QStringList& schemes) {
     if (!onlyLettersAndDigits(key))
         return QStringLiteral("Make sure you set the app key correctly in the build settings.");
     if (!onlyLettersAndDigits(secret))
@@ -261,17 +271,26 @@ void MTAppDelegate::intialSetUpForDropBox() {
 
     auto* session = new DropboxSession(key, secret, root);
     session->setDelegate(this);
+    // A link that came back but could not be completed says why.
+    connect(session, &DropboxSession::linkFinished, this, [](bool linked, const QString& message) {
+        if (!linked && !message.isEmpty())
+            (new ui::AlertView(QStringLiteral("Dropbox"), message, nullptr, QStringLiteral("OK"), {}))
+                ->show();
+    });
     DropboxSession::setSharedSession(session);
     DropboxSession::setNetworkRequestDelegate(this);
     // Without keys the service is switched off: there is nothing to warn about.
     if (!message.isEmpty() && !key.isEmpty())
-        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr, QStringLiteral("OK"), {}))->show();
+        (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr,
+                           QStringLiteral("OK"), {}))
+            ->show();
 }
 
 void MTAppDelegate::sessionDidReceiveAuthorizationFailure(DropboxSession*, const QString& userId) {
     relinkUserId = userId;
-    m_relinkAlert = new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
-                                      this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
+    m_relinkAlert =
+        new ui::AlertView(QStringLiteral("Dropbox Session Ended"), QStringLiteral("Do you want to relink?"),
+                          this, QStringLiteral("Cancel"), {QStringLiteral("Relink")});
     m_relinkAlert->show();
 }
 
@@ -353,5 +372,6 @@ void MTAppDelegate::updateProgressBar(double percent, double totalBytes) {
     if (progressBarDownloadPDF)
         progressBarDownloadPDF->setProgress(percent / 100.0);
     if (lbProgress)
-        lbProgress->setText(QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
+        lbProgress->setText(
+            QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
 }

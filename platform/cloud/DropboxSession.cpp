@@ -3,56 +3,142 @@
 #include "foundation/Keychain.h"
 #include "foundation/Log.h"
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 #include <memory>
 
 namespace {
+const QString kUserIdsKey = QStringLiteral("DropboxUserIds");
+const QString kTokenKeyPrefix = QStringLiteral("DropboxToken:");
+
 std::unique_ptr<DropboxSession>& sharedSlot() {
     static std::unique_ptr<DropboxSession> s;
     return s;
 }
 DropboxNetworkRequestDelegate* g_networkDelegate = nullptr;
 
-QString randomState() {
-    QByteArray bytes(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
-    return QString::fromLatin1(bytes.toHex());
+QByteArray randomBytes(int count) {
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = char(QRandomGenerator::system()->bounded(256));
+    return bytes;
+}
+
+QString base64Url(const QByteArray& bytes) {
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString tokenKey(const QString& userId) {
+    return kTokenKeyPrefix + userId;
+}
+
+// The token endpoint's JSON answer, or an empty object for anything else.
+QJsonObject jsonAnswer(QNetworkReply* reply) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+        return {};
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+void requestStarted() {
+    if (auto* d = DropboxSession::networkRequestDelegate())
+        d->networkRequestStarted();
+}
+void requestStopped() {
+    if (auto* d = DropboxSession::networkRequestDelegate())
+        d->networkRequestStopped();
 }
 } // namespace
 
 DropboxSession::DropboxSession(const QString& appKey, const QString& appSecret, const QString& root)
     : m_appKey(appKey), m_appSecret(appSecret), m_root(root) {
-    const QString stored = fnd::Keychain::stringForKey(QStringLiteral("DropboxUserIds"));
+    const QString stored = fnd::Keychain::stringForKey(kUserIdsKey);
     if (!stored.isEmpty())
         m_userIds = stored.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-DropboxSession* DropboxSession::sharedSession() { return sharedSlot().get(); }
-void DropboxSession::setSharedSession(DropboxSession* session) { sharedSlot().reset(session); }
-void DropboxSession::setNetworkRequestDelegate(DropboxNetworkRequestDelegate* d) { g_networkDelegate = d; }
-DropboxNetworkRequestDelegate* DropboxSession::networkRequestDelegate() { return g_networkDelegate; }
+DropboxSession::~DropboxSession() = default;
+
+DropboxSession* DropboxSession::sharedSession() {
+    return sharedSlot().get();
+}
+void DropboxSession::setSharedSession(DropboxSession* session) {
+    sharedSlot().reset(session);
+}
+void DropboxSession::setNetworkRequestDelegate(DropboxNetworkRequestDelegate* d) {
+    g_networkDelegate = d;
+}
+DropboxNetworkRequestDelegate* DropboxSession::networkRequestDelegate() {
+    return g_networkDelegate;
+}
+
+QNetworkAccessManager& DropboxSession::network() {
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return *m_network;
+}
+
+QNetworkReply* DropboxSession::postForm(const QUrl& url, const QByteArray& form) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    requestStarted();
+    QNetworkReply* reply = network().post(request, form);
+    connect(reply, &QNetworkReply::finished, this, [] { requestStopped(); });
+    return reply;
+}
 
 void DropboxSession::unlinkAll() {
-    for (const QString& uid : std::as_const(m_userIds))
-        fnd::Keychain::remove(QStringLiteral("DropboxToken:") + uid);
+    for (const QString& uid : std::as_const(m_userIds)) {
+        // Revoking is a courtesy to the service: the tokens are forgotten here either way.
+        if (const auto creds = credentials(uid); creds && !creds->accessToken.isEmpty()) {
+            QNetworkRequest request(apiBase.resolved(QUrl(QStringLiteral("/2/auth/token/revoke"))));
+            request.setRawHeader("Authorization", "Bearer " + creds->accessToken.toUtf8());
+            request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            requestStarted();
+            QNetworkReply* reply = network().post(request, QByteArrayLiteral("null"));
+            connect(reply, &QNetworkReply::finished, this, [reply] {
+                requestStopped();
+                reply->deleteLater();
+            });
+        }
+        fnd::Keychain::remove(tokenKey(uid));
+    }
     m_userIds.clear();
-    fnd::Keychain::remove(QStringLiteral("DropboxUserIds"));
+    m_credentials.clear();
+    fnd::Keychain::remove(kUserIdsKey);
 }
 
 void DropboxSession::linkUserIdFromController(const QString& userId, QObject*) {
-    if (!isConfigured()) {
+    if (m_appKey.isEmpty()) {
         fnd::Log::error(QStringLiteral("Dropbox: no application key configured"));
         return;
     }
-    m_pendingState = randomState();
+    m_pendingState = base64Url(randomBytes(16));
+    m_codeVerifier = base64Url(randomBytes(32));
+    const QByteArray challenge =
+        QCryptographicHash::hash(m_codeVerifier.toLatin1(), QCryptographicHash::Sha256);
     QUrl url = authorizeEndpoint;
     QUrlQuery q;
-    q.addQueryItem(QStringLiteral("k"), m_appKey);
+    q.addQueryItem(QStringLiteral("client_id"), m_appKey);
+    q.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+    q.addQueryItem(QStringLiteral("code_challenge"), base64Url(challenge));
+    q.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    q.addQueryItem(QStringLiteral("token_access_type"), QStringLiteral("offline"));
     q.addQueryItem(QStringLiteral("state"), m_pendingState);
+    q.addQueryItem(QStringLiteral("redirect_uri"),
+                   QString::fromLatin1(QUrl::toPercentEncoding(redirectUri())));
     if (!userId.isEmpty())
-        q.addQueryItem(QStringLiteral("u"), userId);
+        q.addQueryItem(QStringLiteral("force_reapprove"), QStringLiteral("true"));
     url.setQuery(q);
     if (openInBrowser)
         openInBrowser(url);
@@ -64,22 +150,112 @@ bool DropboxSession::handleOpenURL(const QUrl& url) {
     if (m_appKey.isEmpty() || url.scheme().compare(urlScheme(), Qt::CaseInsensitive) != 0)
         return false;
     const QUrlQuery q(url);
-    const QString state = q.queryItemValue(QStringLiteral("state"));
+    const QString state = q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
     if (m_pendingState.isEmpty() || state != m_pendingState)
         return false;
     m_pendingState.clear();
-    if (q.hasQueryItem(QStringLiteral("cancel")))
+    const QString verifier = std::exchange(m_codeVerifier, QString());
+    const QString code = q.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (code.isEmpty()) {
+        // Ours, but the user declined or the service refused.
+        emit linkFinished(false, QString());
         return true;
-    const QString uid = q.queryItemValue(QStringLiteral("uid"));
-    const QString token = q.queryItemValue(QStringLiteral("oauth_token"));
-    const QString secret = q.queryItemValue(QStringLiteral("oauth_token_secret"));
-    if (uid.isEmpty() || token.isEmpty())
-        return true; // ours, but the link did not complete
-    fnd::Keychain::set(QStringLiteral("DropboxToken:") + uid, token + QLatin1Char('\n') + secret);
-    if (!m_userIds.contains(uid))
-        m_userIds << uid;
-    fnd::Keychain::set(QStringLiteral("DropboxUserIds"), m_userIds.join(QLatin1Char(',')));
+    }
+    exchangeCode(code, verifier);
     return true;
+}
+
+void DropboxSession::exchangeCode(const QString& code, const QString& verifier) {
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
+    form.addQueryItem(QStringLiteral("code"), QString::fromLatin1(QUrl::toPercentEncoding(code)));
+    form.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_appKey)));
+    form.addQueryItem(QStringLiteral("code_verifier"), verifier);
+    form.addQueryItem(QStringLiteral("redirect_uri"),
+                      QString::fromLatin1(QUrl::toPercentEncoding(redirectUri())));
+    QNetworkReply* reply = postForm(apiBase.resolved(QUrl(QStringLiteral("/oauth2/token"))),
+                                    form.query(QUrl::FullyEncoded).toLatin1());
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        const QJsonObject answer = jsonAnswer(reply);
+        DropboxCredentials creds{answer.value(QStringLiteral("access_token")).toString(),
+                                 answer.value(QStringLiteral("refresh_token")).toString()};
+        QString uid = answer.value(QStringLiteral("account_id")).toString();
+        if (uid.isEmpty())
+            uid = answer.value(QStringLiteral("uid")).toString();
+        if (creds.accessToken.isEmpty() || uid.isEmpty() || uid.contains(QLatin1Char(','))) {
+            fnd::Log::error(QStringLiteral("Dropbox: the link could not be completed (HTTP %1)")
+                                .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
+            emit linkFinished(false, tr("Dropbox did not complete the link. Please try again."));
+            return;
+        }
+        if (!storeCredentials(uid, creds)) {
+            emit linkFinished(false, tr("The Dropbox account could not be kept in the credential store."));
+            return;
+        }
+        if (!m_userIds.contains(uid))
+            m_userIds << uid;
+        if (!fnd::Keychain::set(kUserIdsKey, m_userIds.join(QLatin1Char(',')))) {
+            fnd::Keychain::remove(tokenKey(uid));
+            m_userIds.removeAll(uid);
+            m_credentials.remove(uid);
+            emit linkFinished(false, tr("The Dropbox account could not be kept in the credential store."));
+            return;
+        }
+        emit linkFinished(true, QString());
+    });
+}
+
+bool DropboxSession::storeCredentials(const QString& userId, const DropboxCredentials& creds) {
+    const QJsonObject item{{QStringLiteral("access_token"), creds.accessToken},
+                           {QStringLiteral("refresh_token"), creds.refreshToken}};
+    if (!fnd::Keychain::set(tokenKey(userId),
+                            QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact))))
+        return false;
+    m_credentials.insert(userId, creds);
+    return true;
+}
+
+std::optional<DropboxCredentials> DropboxSession::credentials(const QString& userId) {
+    if (!m_userIds.contains(userId))
+        return std::nullopt;
+    if (const auto it = m_credentials.constFind(userId); it != m_credentials.constEnd())
+        return *it;
+    const QJsonObject item =
+        QJsonDocument::fromJson(fnd::Keychain::stringForKey(tokenKey(userId)).toUtf8()).object();
+    DropboxCredentials creds{item.value(QStringLiteral("access_token")).toString(),
+                             item.value(QStringLiteral("refresh_token")).toString()};
+    if (creds.accessToken.isEmpty())
+        return std::nullopt;
+    m_credentials.insert(userId, creds);
+    return creds;
+}
+
+void DropboxSession::refreshAccessToken(const QString& userId, QObject* context,
+                                        std::function<void(bool)> done) {
+    const auto creds = credentials(userId);
+    if (!creds || creds->refreshToken.isEmpty()) {
+        done(false);
+        return;
+    }
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    form.addQueryItem(QStringLiteral("refresh_token"),
+                      QString::fromLatin1(QUrl::toPercentEncoding(creds->refreshToken)));
+    form.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_appKey)));
+    QNetworkReply* reply = postForm(apiBase.resolved(QUrl(QStringLiteral("/oauth2/token"))),
+                                    form.query(QUrl::FullyEncoded).toLatin1());
+    QPointer<QObject> guard(context);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, userId, creds, guard, done = std::move(done)] {
+                reply->deleteLater();
+                const QString access = jsonAnswer(reply).value(QStringLiteral("access_token")).toString();
+                bool ok = !access.isEmpty() && m_userIds.contains(userId);
+                if (ok)
+                    ok = storeCredentials(userId, {access, creds->refreshToken});
+                if (guard)
+                    done(ok);
+            });
 }
 
 void DropboxSession::reportAuthorizationFailure(const QString& userId) {
