@@ -9,6 +9,7 @@
 #include "library/FileRowBuilder.h"
 #include "library/PasteViewController.h"
 #include "shell/MTAppDelegate.h"
+#include "shell/ScreenHelpers.h"
 #include "shell/ThemedNavigationController.h"
 #include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
@@ -21,7 +22,6 @@
 #include "widgets/ActivityIndicator.h"
 #include "widgets/ProgressAlert.h"
 
-#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -74,7 +74,7 @@ void DropBoxFileListViewController::loadView() {
     tblView->setRowHeight(62);
     tblView->setDataSource(this);
     tblView->setDelegate(this);
-    tblView->installEventFilter(this);
+    ScreenHelpers::reloadOnWidthChange(tblView);
     layout->addWidget(tblView, 1);
 
     toolBar = new ui::Toolbar(view);
@@ -116,25 +116,15 @@ void DropBoxFileListViewController::viewDidLoad() {
 
 void DropBoxFileListViewController::viewWillAppear(bool) {
     appDelegate = MTAppDelegate::shared();
-    setBackgroundWhite(true);
+    ScreenHelpers::setBackgroundWhite(view(), true);
 }
 
 void DropBoxFileListViewController::viewDidAppear(bool) {
-    setBackgroundWhite(false);
+    ScreenHelpers::setBackgroundWhite(view(), false);
 }
 
 void DropBoxFileListViewController::viewWillDisappear(bool) {
-    setBackgroundWhite(true);
-}
-
-void DropBoxFileListViewController::setBackgroundWhite(bool white) {
-    QWidget* v = view();
-    v->setAutoFillBackground(white);
-    if (white) {
-        QPalette palette = v->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        v->setPalette(palette);
-    }
+    ScreenHelpers::setBackgroundWhite(view(), true);
 }
 
 void DropBoxFileListViewController::stopActivity() {
@@ -403,16 +393,6 @@ void DropBoxFileListViewController::showFailure(const QString& title, const Drop
 }
 
 // --- Rotation ---
-
-bool DropBoxFileListViewController::eventFilter(QObject* watched, QEvent* event) {
-    // Rows are laid out for the table's width: build them again when it changes.
-    if (watched == tblView && event->type() == QEvent::Resize) {
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->size().width() != resize->oldSize().width())
-            tblView->reloadData();
-    }
-    return ui::ViewController::eventFilter(watched, event);
-}
 
 bool DropBoxFileListViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
     return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));

@@ -87,7 +87,6 @@ class DropBoxFileListViewController : public ui::ViewController,
     void didRotateFromInterfaceOrientation(fnd::Orientation from) override;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -99,7 +98,6 @@ class DropBoxFileListViewController : public ui::ViewController,
     void removeProgress();
     void showFailure(const QString& title, const DropboxError& error);
     void stopActivity();
-    void setBackgroundWhite(bool white);
 
     std::unique_ptr<DropboxClient> m_client;
     bool m_uploading = false;

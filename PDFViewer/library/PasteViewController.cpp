@@ -11,6 +11,7 @@
 #include "library/NameConfirmation.h"
 #include "settings/SecretCheck.h"
 #include "shell/MTAppDelegate.h"
+#include "shell/ScreenHelpers.h"
 #include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
@@ -18,7 +19,6 @@
 #include "ui/Toolbar.h"
 
 #include <QDir>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using fnd::FileOps;
@@ -56,7 +56,7 @@ void PasteViewController::loadView() {
     tblFilesAndFolder->setSectionHeaderHeight(FileRowBuilder::kHeaderHeight);
     tblFilesAndFolder->setDataSource(this);
     tblFilesAndFolder->setDelegate(this);
-    tblFilesAndFolder->installEventFilter(this);
+    ScreenHelpers::reloadOnWidthChange(tblFilesAndFolder);
     layout->addWidget(tblFilesAndFolder, 1);
 
     toolBar = new ui::Toolbar(view);
@@ -92,7 +92,7 @@ void PasteViewController::viewDidLoad() {
 void PasteViewController::viewWillAppear(bool) {
     m_closing = false;
     appDelegate = MTAppDelegate::shared();
-    setBackgroundWhite(true);
+    ScreenHelpers::setBackgroundWhite(view(), true);
     toolBar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     getAlltheFilesAndFolderFromDirectory();
     const QString last = FileOps::lastPathComponent(pastePath);
@@ -105,21 +105,11 @@ void PasteViewController::viewWillAppear(bool) {
 }
 
 void PasteViewController::viewDidAppear(bool) {
-    setBackgroundWhite(false);
+    ScreenHelpers::setBackgroundWhite(view(), false);
 }
 
 void PasteViewController::viewWillDisappear(bool) {
-    setBackgroundWhite(true);
-}
-
-void PasteViewController::setBackgroundWhite(bool white) {
-    QWidget* v = view();
-    v->setAutoFillBackground(white);
-    if (white) {
-        QPalette palette = v->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        v->setPalette(palette);
-    }
+    ScreenHelpers::setBackgroundWhite(view(), true);
 }
 
 void PasteViewController::getAlltheFilesAndFolderFromDirectory() {
@@ -133,16 +123,6 @@ void PasteViewController::getAlltheFilesAndFolderFromDirectory() {
 }
 
 // --- Table ---
-
-bool PasteViewController::eventFilter(QObject* watched, QEvent* event) {
-    // Rows are laid out for the table's width: build them again when it changes.
-    if (watched == tblFilesAndFolder && event->type() == QEvent::Resize) {
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->size().width() != resize->oldSize().width())
-            tblFilesAndFolder->reloadData();
-    }
-    return ui::ViewController::eventFilter(watched, event);
-}
 
 int PasteViewController::tableViewNumberOfRowsInSection(ui::TableView*, int section) {
     return int(section == 0 ? arrDictFolder.size() : arrDictFiles.size());

@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
         std::printf("%-22s %7.2f s %8.1f MB/s\n", what, seconds, kSize / 1048576.0 / seconds);
     };
 
+    std::printf("resident before the runs: %.1f MB\n", residentBytes() / 1048576.0);
     // Download.
     const QString ourCopy = work.path() + QStringLiteral("/ours.bin");
     const double downOurs = timed([&] { client.loadFile(QStringLiteral("/big.bin"), ourCopy); });

@@ -15,19 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
-
-constexpr qint64 kReadBuffer = 1 << 20;
-
-void requestStarted() {
-    if (auto* d = DropboxSession::networkRequestDelegate())
-        d->networkRequestStarted();
-}
-void requestStopped() {
-    if (auto* d = DropboxSession::networkRequestDelegate())
-        d->networkRequestStopped();
-}
 
 int statusOf(QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -148,8 +138,9 @@ struct DropboxClient::Call {
     QString endpoint;
     QByteArray arg;
     QByteArray json;
+    // The body of an upload, opened when the request is sent (again after a renewed token).
     std::function<QIODevice*()> body;
-    qint64 bodySize = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
     bool streamsBody = false;
     bool renewed = false;
     QString what; // the start of a failure message
@@ -159,9 +150,10 @@ struct DropboxClient::Call {
 };
 
 struct DropboxClient::Download {
-    QString remote, destination;
+    QString remote, destination, what;
+    QString rev; // later pieces ask for the revision the first one came from
     std::unique_ptr<QTemporaryFile> temp;
-    qint64 expected = -1, received = 0;
+    qint64 expected = -1, received = 0, pieceStart = 0;
     double reported = -1;
     QString writeError;
 };
@@ -188,7 +180,7 @@ void DropboxClient::cancelAll() {
         disconnect(reply, nullptr, nullptr, nullptr);
         reply->abort();
         reply->deleteLater();
-        requestStopped();
+        DropboxSession::noteRequestStopped();
     }
 }
 
@@ -233,6 +225,9 @@ void DropboxClient::send(const std::shared_ptr<Call>& call) {
     if (!call->arg.isEmpty())
         request.setRawHeader("Dropbox-API-Arg", call->arg);
 
+    for (const auto& [name, value] : std::as_const(call->headers))
+        request.setRawHeader(name, value);
+
     QNetworkReply* reply = nullptr;
     if (!call->contentHost) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -257,7 +252,7 @@ void DropboxClient::send(const std::shared_ptr<Call>& call) {
             reply = m_session->network().post(request, QByteArray());
         }
     }
-    requestStarted();
+    DropboxSession::noteRequestStarted();
     m_replies.insert(reply);
     if (call->started)
         call->started(reply);
@@ -267,7 +262,7 @@ void DropboxClient::send(const std::shared_ptr<Call>& call) {
 void DropboxClient::finished(const std::shared_ptr<Call>& call, QNetworkReply* reply) {
     m_replies.remove(reply);
     reply->deleteLater();
-    requestStopped();
+    DropboxSession::noteRequestStopped();
     const int status = statusOf(reply);
     if (reply->error() == QNetworkReply::NoError && isSuccess(status)) {
         call->done(reply, nullptr, call->streamsBody ? QByteArray() : reply->readAll());
@@ -383,12 +378,22 @@ void DropboxClient::loadFile(const QString& path, const QString& destinationPath
         return;
     }
 
+    download->what = what;
+    loadPiece(download);
+}
+
+void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
+    // The file comes in pieces, so no more than a piece is ever held in memory on the way.
     auto call = std::make_shared<Call>();
     call->contentHost = true;
     call->endpoint = QStringLiteral("/2/files/download");
-    call->arg = headerArg(QJsonObject{{QStringLiteral("path"), download->remote}});
+    const QString path = download->rev.isEmpty() ? download->remote : QStringLiteral("rev:") + download->rev;
+    call->arg = headerArg(QJsonObject{{QStringLiteral("path"), path}});
+    const qint64 start = download->received;
+    call->headers.append({"Range", "bytes=" + QByteArray::number(start) + '-' +
+                                       QByteArray::number(start + downloadPieceSize - 1)});
     call->streamsBody = true;
-    call->what = what;
+    call->what = download->what;
     const auto drain = [this, download](QNetworkReply* reply) {
         const QByteArray data = reply->readAll();
         if (data.isEmpty() || !download->writeError.isEmpty())
@@ -407,39 +412,64 @@ void DropboxClient::loadFile(const QString& path, const QString& destinationPath
             }
         }
     };
-    call->started = [download, drain](QNetworkReply* reply) {
-        reply->setReadBufferSize(kReadBuffer);
-        download->received = 0;
-        download->reported = -1;
-        download->temp->resize(0);
-        download->temp->seek(0);
+    call->started = [download, drain, start](QNetworkReply* reply) {
+        // A piece sent again (after a renewed token) starts where it started before.
+        download->received = start;
+        download->temp->resize(start);
+        download->temp->seek(start);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, download] {
             const QJsonObject result =
                 QJsonDocument::fromJson(reply->rawHeader("Dropbox-API-Result")).object();
+            if (download->rev.isEmpty())
+                download->rev = result.value(QStringLiteral("rev")).toString();
             if (result.contains(QStringLiteral("size")))
                 download->expected = qint64(result.value(QStringLiteral("size")).toDouble());
-            else if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-                     length.isValid())
-                download->expected = length.toLongLong();
+            else if (const QByteArray range = reply->rawHeader("Content-Range"); range.contains('/'))
+                download->expected = range.mid(range.lastIndexOf('/') + 1).toLongLong();
         });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, drain] {
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, drain, download, start] {
             // Only a successful answer's body is the file; an error's body is read at the end.
-            if (isSuccess(statusOf(reply)))
+            const int status = statusOf(reply);
+            if (status == 206 || (status == 200 && start == 0))
                 drain(reply);
         });
     };
-    call->done = [this, download, drain, what](QNetworkReply* reply, const DropboxError* error,
-                                               const QByteArray&) {
-        if (!error && reply)
-            drain(reply);
+    call->done = [this, download, drain, start](QNetworkReply* reply, const DropboxError* error,
+                                                const QByteArray&) {
+        const QString what = download->what;
+        // Nothing to send from an empty file: the first piece is out of range.
+        if (error && error->status == 416 && start == 0 && download->expected <= 0) {
+            download->expected = 0;
+            error = nullptr;
+            reply = nullptr;
+        }
         if (error && download->writeError.isEmpty()) {
             downloadDone(download, error);
             return;
         }
+        const int status = reply ? statusOf(reply) : 0;
+        if (reply && (status == 206 || (status == 200 && start == 0)))
+            drain(reply);
         DropboxError local;
         if (!download->writeError.isEmpty())
             local.message = what + QLatin1Char(' ') + download->writeError;
-        else if (!download->temp->flush())
+        else if (reply && status != 206 && !(status == 200 && start == 0))
+            local.message = what + QLatin1Char(' ') + reasonFor(status, QString());
+        if (!local.message.isEmpty()) {
+            downloadDone(download, &local);
+            return;
+        }
+        // A service that ignores the range sends the whole file at once.
+        const bool whole = status == 200;
+        if (download->expected < 0 && reply)
+            download->expected = whole ? download->received : -1;
+        const bool more = !whole && reply && download->received > start &&
+                          (download->expected < 0 || download->received < download->expected);
+        if (more) {
+            loadPiece(download);
+            return;
+        }
+        if (!download->temp->flush())
             local.message = what + QLatin1Char(' ') + download->temp->errorString();
         else if (download->expected >= 0 && download->received != download->expected)
             local.message = what + QLatin1Char(' ') + tr("The transfer was cut short.");

@@ -52,9 +52,12 @@ class DropboxClient : public QObject {
     void cancelAll();
     bool isBusy() const { return !m_replies.isEmpty(); }
 
-    // Files above this size go up in an upload session, in chunks of `uploadChunkSize`.
+    // Files above this size go up in an upload session, in chunks of `uploadChunkSize`
+    // (each streamed from the file).
     qint64 singleUploadLimit = 150LL * 1024 * 1024;
     qint64 uploadChunkSize = 128LL * 1024 * 1024;
+    // Downloads come in ranges of this size (the network layer buffers a whole answer).
+    qint64 downloadPieceSize = 16LL * 1024 * 1024;
 
     // The JSON of a Dropbox-API-Arg header: one line, every non-ASCII character escaped.
     static QByteArray headerArg(const class QJsonObject& arg);
@@ -71,6 +74,7 @@ class DropboxClient : public QObject {
     void finished(const std::shared_ptr<Call>& call, QNetworkReply* reply);
     void listPage(const std::shared_ptr<DropboxEntry>& folder, const QString& cursor, bool restarted);
     void uploadStep(const std::shared_ptr<Upload>& upload);
+    void loadPiece(const std::shared_ptr<Download>& download);
     void downloadDone(const std::shared_ptr<Download>& download, const DropboxError* error);
 
     QPointer<DropboxSession> m_session;

@@ -46,15 +46,6 @@ QJsonObject jsonAnswer(QNetworkReply* reply) {
         return {};
     return QJsonDocument::fromJson(reply->readAll()).object();
 }
-
-void requestStarted() {
-    if (auto* d = DropboxSession::networkRequestDelegate())
-        d->networkRequestStarted();
-}
-void requestStopped() {
-    if (auto* d = DropboxSession::networkRequestDelegate())
-        d->networkRequestStopped();
-}
 } // namespace
 
 DropboxSession::DropboxSession(const QString& appKey, const QString& appSecret, const QString& root)
@@ -79,6 +70,16 @@ DropboxNetworkRequestDelegate* DropboxSession::networkRequestDelegate() {
     return g_networkDelegate;
 }
 
+void DropboxSession::noteRequestStarted() {
+    if (g_networkDelegate)
+        g_networkDelegate->networkRequestStarted();
+}
+
+void DropboxSession::noteRequestStopped() {
+    if (g_networkDelegate)
+        g_networkDelegate->networkRequestStopped();
+}
+
 QNetworkAccessManager& DropboxSession::network() {
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
@@ -90,9 +91,9 @@ QNetworkReply* DropboxSession::postForm(const QUrl& url, const QByteArray& form)
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    requestStarted();
+    noteRequestStarted();
     QNetworkReply* reply = network().post(request, form);
-    connect(reply, &QNetworkReply::finished, this, [] { requestStopped(); });
+    connect(reply, &QNetworkReply::finished, this, [] { noteRequestStopped(); });
     return reply;
 }
 
@@ -104,10 +105,10 @@ void DropboxSession::unlinkAll() {
             request.setRawHeader("Authorization", "Bearer " + creds->accessToken.toUtf8());
             request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-            requestStarted();
+            noteRequestStarted();
             QNetworkReply* reply = network().post(request, QByteArrayLiteral("null"));
             connect(reply, &QNetworkReply::finished, this, [reply] {
-                requestStopped();
+                noteRequestStopped();
                 reply->deleteLater();
             });
         }

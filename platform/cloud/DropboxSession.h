@@ -50,6 +50,9 @@ class DropboxSession : public QObject {
     static void setSharedSession(DropboxSession* session);
     static void setNetworkRequestDelegate(DropboxNetworkRequestDelegate* delegate);
     static DropboxNetworkRequestDelegate* networkRequestDelegate();
+    // Every Dropbox request tells the hook when it starts and when it stops.
+    static void noteRequestStarted();
+    static void noteRequestStopped();
 
     void setDelegate(DropboxSessionDelegate* delegate) { m_delegate = delegate; }
     DropboxSessionDelegate* delegate() const { return m_delegate; }

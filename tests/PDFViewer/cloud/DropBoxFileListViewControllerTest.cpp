@@ -222,8 +222,10 @@ TEST_F(DropBoxFileListTest, DownloadsIntoThePickedFolderWithProgressAndStaysOpen
     ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return progress() && progress()->progress() > 0.3; }));
     EXPECT_LT(progress()->progress(), 0.9);
     EXPECT_FALSE(QFileInfo::exists(docs + "/Inbox/Guide.pdf"));
+    EXPECT_TRUE(delegate->window->isNetworkActivityIndicatorVisible());
     server.http().release();
     ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return !progress(); }));
+    EXPECT_EQ(delegate->networkRequestCount(), 0);
     EXPECT_EQ(readFile(docs + "/Inbox/Guide.pdf"), content);
     EXPECT_EQ(top(), folder) << "the browser stays open";
     EXPECT_EQ(UiDriver::alert(), nullptr);

@@ -236,14 +236,17 @@ TEST_F(DropboxClientTest, DownloadsStreamToATemporaryFileAndReplaceOnlyWhenCompl
     const QString dest = makeFolder(documents() + "/In") + "/Résumé.pdf";
     makeFile(dest, QByteArray("old copy"));
 
-    // Slow: the answer stops part-way; the old file is still whole meanwhile.
+    // Slow: the answer stops part-way; the old file is still whole meanwhile. The file comes
+    // in two ranges, the second of the revision the first came from.
     server.holdDownloadsAfter = 1024 * 1024;
-    makeClient().loadFile("/Books/Résumé.pdf", dest);
+    makeClient().downloadPieceSize = 2 * 1024 * 1024;
+    client->loadFile("/Books/Résumé.pdf", dest);
     ASSERT_TRUE(
         FakeHttpServer::waitUntil([&] { return !rec.progress.isEmpty() && rec.progress.last() > 0.3; }));
     EXPECT_LT(rec.progress.last(), 0.5);
     EXPECT_EQ(readFile(dest), "old copy");
     EXPECT_EQ(tree(documents() + "/In"), QStringList({"Résumé.pdf"})) << "the partial file is not listed";
+    server.holdDownloadsAfter = -1;
     server.http().release();
     ASSERT_TRUE(waitEvents(1));
     EXPECT_EQ(rec.events, QStringList({"loaded " + dest}));
@@ -251,6 +254,17 @@ TEST_F(DropboxClientTest, DownloadsStreamToATemporaryFileAndReplaceOnlyWhenCompl
     EXPECT_DOUBLE_EQ(rec.progress.last(), 1.0);
     EXPECT_TRUE(std::is_sorted(rec.progress.begin(), rec.progress.end()));
     EXPECT_EQ(tree(documents() + "/In"), QStringList({"Résumé.pdf"}));
+    EXPECT_EQ(server.calls.filter("/2/files/download /Books/Résumé.pdf").size(), 1);
+    EXPECT_EQ(server.calls.filter("/2/files/download rev:").size(), 1);
+
+    // An empty file has no range to ask for, and arrives all the same.
+    QFile(remote("/empty.txt")).open(QIODevice::WriteOnly);
+    client->loadFile("/empty.txt", documents() + "/In/empty.txt");
+    ASSERT_TRUE(waitEvents(2));
+    EXPECT_EQ(rec.events.last(), "loaded " + documents() + "/In/empty.txt");
+    EXPECT_TRUE(QFileInfo(documents() + "/In/empty.txt").isFile());
+    QFile::remove(documents() + "/In/empty.txt");
+    rec.events.removeLast();
 
     // Failures leave the existing file and no partial file behind.
     server.holdDownloadsAfter = -1;

@@ -227,7 +227,14 @@ QJsonObject FakeDropboxServer::metadata(const QString& local) const {
         o.insert(QStringLiteral("client_modified"), stamp(info.lastModified()));
         o.insert(QStringLiteral("server_modified"), stamp(info.lastModified()));
         o.insert(QStringLiteral("size"), double(info.size()));
-        o.insert(QStringLiteral("rev"), QStringLiteral("a1c10ce0dd78"));
+        const QString rev = QString::fromLatin1(
+            QCryptographicHash::hash(remote.toUtf8() + QByteArray::number(info.size()) +
+                                         QByteArray::number(info.lastModified().toMSecsSinceEpoch()),
+                                     QCryptographicHash::Sha1)
+                .toHex()
+                .left(12));
+        m_revs.insert(rev, local);
+        o.insert(QStringLiteral("rev"), rev);
     }
     return o;
 }
@@ -296,7 +303,7 @@ FakeHttpResponse FakeDropboxServer::handle(FakeHttpRequest& request) {
                           cursor.value(QStringLiteral("o")).toInt());
     }
     if (endpoint == "/2/files/download")
-        return download(*arg);
+        return download(request, *arg);
     if (endpoint == "/2/files/upload")
         return upload(request, *arg, QString());
     if (endpoint.startsWith("/2/files/upload_session/"))
@@ -319,12 +326,32 @@ FakeHttpResponse FakeDropboxServer::listFolder(const QString& path, int offset) 
                                         {QStringLiteral("has_more"), end < all.size()}});
 }
 
-FakeHttpResponse FakeDropboxServer::download(const QJsonObject& arg) {
-    const auto local = localPath(arg.value(QStringLiteral("path")).toString());
-    if (!local || !QFileInfo(*local).isFile())
+FakeHttpResponse FakeDropboxServer::download(const FakeHttpRequest& request, const QJsonObject& arg) {
+    const QString path = arg.value(QStringLiteral("path")).toString();
+    std::optional<QString> local = path.startsWith(QLatin1String("rev:"))
+                                       ? std::optional<QString>(m_revs.value(path.mid(4)))
+                                       : localPath(path);
+    if (!local || local->isEmpty() || !QFileInfo(*local).isFile())
         return notFound();
     FakeHttpResponse r;
     r.bodyFile = *local;
+    // "Range: bytes=a-b" (b optional) gives that part with 206.
+    const QByteArray range = request.header("range");
+    if (range.startsWith("bytes=")) {
+        const qint64 size = QFileInfo(*local).size();
+        const QList<QByteArray> ends = range.mid(6).split('-');
+        const qint64 first = ends.value(0).toLongLong();
+        const qint64 last =
+            std::min(size - 1, ends.value(1).isEmpty() ? size - 1 : ends.value(1).toLongLong());
+        if (first >= size || last < first)
+            return FakeHttpResponse::text(416, "range not satisfiable")
+                .header("Content-Range", "bytes */" + QByteArray::number(size));
+        r.status = 206;
+        r.bodyOffset = first;
+        r.bodyLength = last - first + 1;
+        r.header("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) +
+                                      '/' + QByteArray::number(size));
+    }
     r.holdAfter = holdDownloadsAfter;
     r.header("Content-Type", "application/octet-stream");
     r.header("Dropbox-API-Result", headerSafe(metadata(*local)));

@@ -56,7 +56,7 @@ class FakeDropboxServer {
     FakeHttpResponse authorize(const FakeHttpRequest& request);
     FakeHttpResponse token(const FakeHttpRequest& request);
     FakeHttpResponse listFolder(const QString& path, int offset);
-    FakeHttpResponse download(const QJsonObject& arg);
+    FakeHttpResponse download(const FakeHttpRequest& request, const QJsonObject& arg);
     FakeHttpResponse upload(FakeHttpRequest& request, const QJsonObject& commit, const QString& stagedFile);
     FakeHttpResponse uploadSession(const QByteArray& endpoint, FakeHttpRequest& request,
                                    const QJsonObject& arg);
@@ -73,7 +73,8 @@ class FakeDropboxServer {
         QString challenge, redirectUri;
     };
     QHash<QString, Grant> m_codes;
-    QHash<QString, QString> m_sessions; // upload session id -> staging file
+    QHash<QString, QString> m_sessions;     // upload session id -> staging file
+    mutable QHash<QString, QString> m_revs; // revision -> file it was given for
     int m_revokes = 0;
     int m_serial = 0;
 };

@@ -175,7 +175,9 @@ class FakeHttpServer::Connection : public QObject {
                 m_response = FakeHttpResponse::text(500, "body file missing");
                 length = m_response.body.size();
             } else {
-                length = m_file->size();
+                m_file->seek(m_response.bodyOffset);
+                length = m_response.bodyLength >= 0 ? m_response.bodyLength
+                                                    : m_file->size() - m_response.bodyOffset;
             }
         }
         m_length = length;

@@ -33,6 +33,8 @@ struct FakeHttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QString bodyFile;
+    qint64 bodyOffset = 0;  // of bodyFile
+    qint64 bodyLength = -1; // -1: to the end
     // Body bytes sent before the answer stops until FakeHttpServer::release(); -1: never.
     qint64 holdAfter = -1;
 
