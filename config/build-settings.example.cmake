@@ -10,3 +10,7 @@ set(PAGEWICK_RECOVERY_KEY "pagewick-example-recovery-key" CACHE STRING "Key for 
 set(PAGEWICK_SUPPORT_EMAIL "support@pagewick.invalid" CACHE STRING "Support e-mail address")
 set(PAGEWICK_WEB_URL "https://pagewick.invalid/" CACHE STRING "Maker's web address")
 set(PAGEWICK_STORE_URL "https://pagewick.invalid/rate" CACHE STRING "Rating address")
+set(PAGEWICK_STRONGBIN_STORE_URL "" CACHE STRING "Store page of Strongbin Pro")
+set(PAGEWICK_ECHOLOT_STORE_URL "" CACHE STRING "Store page of Echolot")
+set(PAGEWICK_LONGHAUL_STORE_URL "" CACHE STRING "Store page of Longhaul")
+set(PAGEWICK_LEGACY_AES_PASSPHRASE "" CACHE STRING "Passphrase of the legacy encrypted-file check")

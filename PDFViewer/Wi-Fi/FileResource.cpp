@@ -55,6 +55,25 @@ QByteArray FileResource::listBody(WebFileResourceDelegate& delegate) {
     return body.toUtf8();
 }
 
+QByteArray FileResource::folderIds(WebFileResourceDelegate& delegate) {
+    QByteArray out;
+    const int count = delegate.numberOfFiles();
+    for (int i = 0; i < count; ++i) {
+        if (!delegate.isFolderAtIndex(i))
+            continue;
+        int last = i;
+        while (last + 1 < count && delegate.isFolderAtIndex(last + 1))
+            ++last;
+        if (!out.isEmpty())
+            out += ',';
+        out += QByteArray::number(i);
+        if (last > i)
+            out += '-' + QByteArray::number(last);
+        i = last;
+    }
+    return out;
+}
+
 FileResource::FileResource(net::WebConnection& connection, WebFileResourceDelegate* delegate)
     : connection(connection), parameters(connection.parameters()), delegate(delegate) {}
 
@@ -92,9 +111,11 @@ void FileResource::actionList() {
         connection.respond(404, "Not Found", textHeaders());
         return;
     }
+    // The body keeps its fixed format; the page learns which entries are folders from a header.
     connection.respond(200, listBody(*delegate),
                        {{"Content-Type", "text/plain; charset=utf-8"},
                         {"Cache-Control", "private, max-age=0, must-revalidate"},
+                        {"X-Folder-Ids", folderIds(*delegate)},
                         {"Connection", "close"}});
 }
 
@@ -116,8 +137,13 @@ void FileResource::actionDelete(const QByteArray& rawName) {
         connection.respond(503, "Service Unavailable", textHeaders());
         return;
     }
+    const QString name = decodedName(rawName);
+    if (delegate->isProtectedName(name)) {
+        connection.respond(403, "Forbidden", textHeaders());
+        return;
+    }
     if (delegate->respondsToFileShouldDelete())
-        delegate->fileShouldDelete(decodedName(rawName));
+        delegate->fileShouldDelete(name);
     redirectHome();
 }
 

@@ -16,6 +16,8 @@ class FileResource {
     static bool canHandle(const net::WebConnection& request);
     // The list body: [{'name':'…', 'id':N},…] with only "'" escaped.
     static QByteArray listBody(WebFileResourceDelegate& delegate);
+    // The ids of the folder entries, as runs ("0-3,7"), for the "X-Folder-Ids" header of the list.
+    static QByteArray folderIds(WebFileResourceDelegate& delegate);
 
     FileResource(net::WebConnection& connection, WebFileResourceDelegate* delegate);
 

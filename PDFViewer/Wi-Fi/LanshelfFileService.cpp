@@ -53,6 +53,7 @@ LanshelfFileService::LanshelfFileService(quint16 port, QObject* parent) : QObjec
     m_server.setName(QString::fromLatin1(kServiceName));
     m_server.setPort(port);
     m_server.setDocumentRoot(prepareDocumentRoot());
+    m_server.setTemporaryFolder(uploadFolder());
     m_server.setRequestHandler(this);
 }
 
@@ -62,11 +63,19 @@ LanshelfFileService::~LanshelfFileService() {
     m_server.setRequestHandler(nullptr);
 }
 
+QString LanshelfFileService::uploadFolder() {
+    return fnd::Paths::tmp() + QStringLiteral("/uploads");
+}
+
 bool LanshelfFileService::start() {
+    m_startError.clear();
     QString error;
-    if (m_server.start(&error))
+    if (!QDir().mkpath(uploadFolder()))
+        error = QStringLiteral("The folder for uploads could not be made.");
+    else if (m_server.start(&error))
         return true;
     fnd::Log::error(QStringLiteral("Error starting HTTP Server: %1").arg(error));
+    m_startError = error;
     return false;
 }
 
@@ -118,6 +127,11 @@ QString LanshelfFileService::fileNameAtIndex(int index) {
     return m_fileList.value(index);
 }
 
+bool LanshelfFileService::isFolderAtIndex(int index) {
+    const QString path = filePathForFileName(m_fileList.value(index));
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
 QString LanshelfFileService::filePathForFileName(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
         return {};
@@ -155,10 +169,10 @@ void LanshelfFileService::newFileDidUploadInTempPath(const QString& fileName, co
             isPrivateName(name) ? std::nullopt : FileOps::childPath(fnd::Paths::documents(), name);
         QString error;
         if (!target)
-            fnd::Log::write(QStringLiteral("upload named \"%1\" refused").arg(fileName));
+            fnd::Log::write(QStringLiteral("upload named \"%1\" refused").arg(fnd::Log::escaped(fileName)));
         else if (!FileOps::moveWithoutReplacing(tempPath, *target, &error))
-            fnd::Log::error(
-                QStringLiteral("can not move %1 to %2 because: %3").arg(tempPath, *target, error));
+            fnd::Log::error(QStringLiteral("can not move %1 to %2 because: %3")
+                                .arg(tempPath, fnd::Log::escaped(*target), fnd::Log::escaped(error)));
     }
     // A temporary file still here was refused; the server would remove it too.
     QFile::remove(tempPath);
@@ -169,8 +183,20 @@ void LanshelfFileService::fileShouldDelete(const QString& name) {
     const QString path = filePathForFileName(name);
     QString error;
     if (!path.isEmpty() && !FileOps::removeRecursively(path, &error))
-        fnd::Log::error(QStringLiteral("%1 can not be removed because:%2").arg(path, error));
+        fnd::Log::error(QStringLiteral("%1 can not be removed because:%2")
+                            .arg(fnd::Log::escaped(path), fnd::Log::escaped(error)));
     loadFileList();
+}
+
+bool LanshelfFileService::isProtectedName(const QString& name) {
+    if (isPrivateName(name.section(QLatin1Char('/'), 0, 0)))
+        return true;
+    const QString path = filePathForFileName(name);
+    if (path.isEmpty())
+        return false;
+    using fnd::Paths;
+    return Paths::isSame(path, Paths::recents()) || Paths::isSame(path, Paths::backup()) ||
+           Paths::isSame(path, Paths::importedDocs()) || Paths::isSame(path, Paths::privateFolder());
 }
 
 bool LanshelfFileService::canHandle(const net::WebConnection& request) const {

@@ -26,8 +26,13 @@ class LanshelfFileService : public QObject, public WebFileResourceDelegate, publ
 
     net::EmbeddedWebServer& server() { return m_server; }
 
-    // Starts serving; a failure is logged and answered false.
+    // Starts serving; a failure is logged and answered false, with its reason kept.
     bool start();
+    // Why the last start failed, for the user; empty after a successful start.
+    QString startError() const { return m_startError; }
+    // Where uploads are written while they arrive: the home's tmp folder, on the same file
+    // system as Documents, so the final step is a rename.
+    static QString uploadFolder();
     void stop();
     bool isRunning() const { return m_server.isRunning(); }
     // The address line for this machine's preferred interface and the server's port.
@@ -50,10 +55,13 @@ class LanshelfFileService : public QObject, public WebFileResourceDelegate, publ
     int numberOfFiles() override;
     QString fileNameAtIndex(int index) override;
     QString filePathForFileName(const QString& name) override;
+    bool isFolderAtIndex(int index) override;
     bool respondsToNewFileDidUploadInTempPath() const override { return true; }
     void newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) override;
     bool respondsToFileShouldDelete() const override { return true; }
     void fileShouldDelete(const QString& name) override;
+    // The library's own folders ("Recents", "Backup", "Imported Docs") and the private folder.
+    bool isProtectedName(const QString& name) override;
 
     // net::WebRequestHandler
     bool canHandle(const net::WebConnection& request) const override;
@@ -66,4 +74,5 @@ class LanshelfFileService : public QObject, public WebFileResourceDelegate, publ
     net::EmbeddedWebServer m_server;
     QStringList m_fileList;
     WebFileResourceDelegate* m_delegate = this;
+    QString m_startError;
 };

@@ -4,20 +4,20 @@
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
-#include "ui/ResizingView.h"
+#include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/ResizingView.h"
 
 namespace {
 
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
-
 
 const QStringList kEmpty;
 
@@ -89,19 +89,32 @@ void LanshelfViewController::layout() {
     const int width = v->width();
     const int column = std::min(width - (pad ? 80 : 32), pad ? 560 : 420);
     const int x = (width - column) / 2;
-    const int iconSize = pad ? 128 : 84;
-    int y = pad ? std::max(48, v->height() / 6) : 28;
-
-    m_icon->setGeometry((width - iconSize) / 2, y, iconSize, iconSize);
-    y += iconSize + (pad ? 28 : 18);
     const int subtitleHeight = lblWiFi->heightForWidth(column) > 0 ? lblWiFi->heightForWidth(column) : 30;
-    lblWiFi->setGeometry(x, y, column, subtitleHeight);
-    y += subtitleHeight + (pad ? 20 : 14);
     const int cardHeight = pad ? 64 : 52;
+    const int textHeight = lblText->heightForWidth(column) > 0 ? lblText->heightForWidth(column) : 60;
+    const int gap = pad ? 20 : 14;
+    const int texts = subtitleHeight + gap + cardHeight + gap + textHeight;
+    // The texts come first: on a short screen (a phone turned sideways) the icon shrinks,
+    // or goes, to leave them room.
+    int top = pad ? std::max(48, v->height() / 6) : 28;
+    int iconSize = pad ? 128 : 84;
+    const int room = v->height() - texts - gap;
+    if (top + iconSize + gap > room) {
+        top = std::min(top, 16);
+        iconSize = std::max(0, room - top - gap);
+        if (iconSize < 40)
+            iconSize = 0;
+    }
+    m_icon->setVisible(iconSize > 0);
+    int y = top;
+    m_icon->setGeometry((width - iconSize) / 2, y, iconSize, iconSize);
+    if (iconSize > 0)
+        y += iconSize + gap;
+    lblWiFi->setGeometry(x, y, column, subtitleHeight);
+    y += subtitleHeight + gap;
     m_card->setGeometry(x, y, column, cardHeight);
     urlLabel->setGeometry(14, 0, column - 28, cardHeight);
-    y += cardHeight + (pad ? 24 : 16);
-    const int textHeight = lblText->heightForWidth(column) > 0 ? lblText->heightForWidth(column) : 60;
+    y += cardHeight + gap;
     lblText->setGeometry(x, y, column, textHeight);
 }
 
@@ -115,17 +128,45 @@ void LanshelfViewController::viewDidLoad() {
     close->onTap = [this](ui::BarButtonItem*) { closeButtonTapped(); };
     navigationItem().setLeftBarButtonItem(close);
     lblText->setText(key("wifi_urlText"));
+    // Nothing is served while the application is in the background.
+    if (auto* app = ui::Application::shared()) {
+        connect(app, &ui::Application::didEnterBackground, this, [this] {
+            if (appearance() == Appearance::Appeared)
+                stopServing();
+        });
+        connect(app, &ui::Application::didBecomeActive, this, [this] {
+            if (appearance() == Appearance::Appeared)
+                startServing();
+        });
+    }
     layout();
 }
 
 void LanshelfViewController::viewWillAppear(bool) {
-    m_service->start(); // a failure is logged; the screen carries on
-    lblWiFi->setText(key("wifi_subtitle"));
-    urlLabel->setText(m_service->addressLine());
-    layout();
+    startServing();
 }
 
 void LanshelfViewController::viewDidDisappear(bool) {
+    stopServing();
+}
+
+void LanshelfViewController::startServing() {
+    lblWiFi->setText(key("wifi_subtitle"));
+    // A failure is logged and its reason shown instead of an address where nothing listens.
+    if (m_service->start()) {
+        urlLabel->setText(m_service->addressLine());
+        urlLabel->setTextColor(ui::Color::tint());
+        lblText->setText(key("wifi_urlText"));
+    } else {
+        urlLabel->setText(key("wifi_not_serving"));
+        urlLabel->setTextColor(ui::Color::secondaryText());
+        lblText->setText(
+            key("wifi_not_serving_reason").replace(QLatin1String("%@"), m_service->startError()));
+    }
+    layout();
+}
+
+void LanshelfViewController::stopServing() {
     m_service->stop();
     urlLabel->setText(QString());
 }

@@ -49,6 +49,9 @@ class LanshelfViewController : public ui::ViewController, public ui::AlertViewDe
 
   private:
     void layout();
+    // Starts serving and shows the address, or why there is none.
+    void startServing();
+    void stopServing();
 
     std::unique_ptr<LanshelfFileService> m_service;
     QPointer<QWidget> m_card;

@@ -11,10 +11,14 @@ class WebFileResourceDelegate {
     virtual QString fileNameAtIndex(int index) = 0;
     // The full path of an acceptable name, or an empty string when there is none.
     virtual QString filePathForFileName(const QString& name) = 0;
+    // Whether the entry at the index is a folder (an empty folder looks like a file in the list).
+    virtual bool isFolderAtIndex(int index) { return false; }
 
     // Optional; the resource calls them only when the matching query answers true.
     virtual bool respondsToNewFileDidUploadInTempPath() const { return false; }
     virtual void newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) {}
     virtual bool respondsToFileShouldDelete() const { return false; }
     virtual void fileShouldDelete(const QString& name) {}
+    // A name that is never deleted (the library's own folders); the delete is refused.
+    virtual bool isProtectedName(const QString& name) { return false; }
 };

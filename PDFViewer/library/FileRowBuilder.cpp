@@ -12,6 +12,8 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 using fnd::FileOps;
@@ -21,13 +23,53 @@ namespace {
 QString family() {
     return fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone");
 }
+// The widths of a landscape screen: both phone sizes and the iPad.
 bool isLandscapeWidth(int width) {
-    return width == 480 || width == 1024;
+    return width == 480 || width == 568 || width == 1024;
+}
+bool isLandscapePhoneWidth(int width) {
+    return width == 480 || width == 568;
 }
 // The detail column: further right on a landscape phone, pulled in on a portrait phone so
 // the size stays clear of the disclosure mark.
 int detailColumn(int width) {
-    return width == 480 ? 300 : std::min(230, width - 118);
+    return isLandscapePhoneWidth(width) ? 300 : std::min(230, width - 118);
+}
+
+// Keeps a row's name inside the cell's content, which the disclosure mark and the edit
+// control narrow, so a long name ends in an ellipsis instead of running under them.
+class NameFitter : public QObject {
+  public:
+    NameFitter(ui::Label* name, QWidget* content, int widest)
+        : QObject(name), m_name(name), m_widest(widest) {
+        content->installEventFilter(this);
+        fit(content->width());
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            fit(static_cast<QWidget*>(watched)->width());
+        return false;
+    }
+
+  private:
+    void fit(int contentWidth) {
+        const int room = contentWidth > 0 ? contentWidth - m_name->x() - 6 : m_widest;
+        m_name->resize(std::max(0, std::min(m_widest, room)), m_name->height());
+    }
+    ui::Label* m_name;
+    int m_widest;
+};
+
+// The name label of a row: one line, elided in the middle so the extension stays in view.
+ui::Label* nameLabel(const QString& text, QWidget* content, const QRect& frame) {
+    auto* name = new ui::Label(text, content);
+    name->setGeometry(frame);
+    Utility::formatTheFileNameLabel(name);
+    name->setLineBreakMode(Qt::ElideMiddle);
+    new NameFitter(name, content, frame.width());
+    return name;
 }
 } // namespace
 
@@ -53,6 +95,7 @@ QWidget* FileRowBuilder::headerView(int section, int rows, int width) const {
     auto* header = new QWidget;
     header->setFixedHeight(kHeaderHeight);
     auto* image = new ui::ImageView(ui::Image::named(headerImageName(section, width)), header);
+    image->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
     image->setGeometry(0, 0, width, kHeaderHeight);
     if (m_look == Look::Picker)
         return header;
@@ -90,9 +133,8 @@ void FileRowBuilder::buildFolderRow(ui::TableViewCell* cell, const FileEntry& en
     const bool isPrivate = Paths::isSame(path, Paths::privateFolder());
     const bool isRecents = Paths::isSame(path, Paths::recents());
 
-    auto* name = new ui::Label(isPrivate ? entry.filename.mid(1) : entry.filename, content);
-    name->setGeometry(60, 9, width - 70, picker ? 30 : 25);
-    Utility::formatTheFileNameLabel(name);
+    nameLabel(isPrivate ? entry.filename.mid(1) : entry.filename, content,
+              QRect(60, 9, width - 70, picker ? 30 : 25));
     auto* date = new ui::Label(m_app ? m_app->getTheFormatDate(entry.moddate) : QString(), content);
     date->setGeometry(60, textTop, 200, 30);
     auto* count = new ui::Label(QString(), content);
@@ -138,9 +180,7 @@ void FileRowBuilder::buildFolderRow(ui::TableViewCell* cell, const FileEntry& en
 void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entry, int width) const {
     QWidget* content = cell->contentView();
     const int textTop = m_look == Look::Picker ? 30 : 32;
-    auto* name = new ui::Label(entry.filename, content);
-    name->setGeometry(60, 9, width - 70, m_look == Look::Picker ? 30 : 25);
-    Utility::formatTheFileNameLabel(name);
+    nameLabel(entry.filename, content, QRect(60, 9, width - 70, m_look == Look::Picker ? 30 : 25));
     auto* date = new ui::Label(m_app ? m_app->getTheFormatDate(entry.moddate) : QString(), content);
     date->setGeometry(60, textTop, 200, 30);
     auto* size = new ui::Label(entry.filesize.value_or(QString()), content);
@@ -149,8 +189,10 @@ void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entr
         m_app->formatDetailFileName(date);
         m_app->formatDetailFileName(size);
     }
+    // A name without an extension has an empty one (not none), which names no icon: the
+    // fallback below shows.
     const QString ext = FileOps::pathExtension(entry.filename).toLower();
-    ui::Image image = m_app ? m_app->getTheImage(ext.isEmpty() ? QString() : ext) : ui::Image();
+    ui::Image image = m_app && !ext.isEmpty() ? m_app->getTheImage(ext) : ui::Image();
     if (image.isNone())
         image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
     auto* icon = new ui::ImageView(image, content);

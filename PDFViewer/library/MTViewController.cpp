@@ -19,8 +19,9 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
-#include "ui/ResizingView.h"
+#include "ui/Font.h"
 #include "ui/NavigationController.h"
+#include "ui/ResizingView.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Toolbar.h"
 #include "viewers/AudioRecordViewController.h"
@@ -38,15 +39,21 @@ using fnd::Paths;
 namespace {
 const QString kTint = QStringLiteral("5193ce");
 
-QString key(const char* k) { return fnd::Localized::string(QLatin1String(k)); }
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
 } // namespace
 
 MTViewController::MTViewController(QObject* parent) : ui::ViewController(parent) {}
 
 MTViewController::~MTViewController() = default;
 
-bool MTViewController::isRoot() const { return Paths::isDocumentsRoot(currentPath); }
-bool MTViewController::isPrivateFolder() const { return Paths::isSame(currentPath, Paths::privateFolder()); }
+bool MTViewController::isRoot() const {
+    return Paths::isDocumentsRoot(currentPath);
+}
+bool MTViewController::isPrivateFolder() const {
+    return Paths::isSame(currentPath, Paths::privateFolder());
+}
 
 void MTViewController::loadView() {
     auto* view = new ui::ResizingView;
@@ -59,29 +66,39 @@ void MTViewController::loadView() {
     tableViewFilesndFolder->setDelegate(this);
 
     toolbar = new ui::Toolbar(view);
-    const auto item = [this](const char* image, int tag) {
-        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)), ui::BarButtonItem::Style::Plain, this);
+    const auto item = [this](const char* image, int tag, const char* action) {
+        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)),
+                                        ui::BarButtonItem::Style::Plain, this);
         b->setTag(tag);
+        b->setToolTip(QLatin1String(action));
         b->onTap = [this](ui::BarButtonItem* sender) { ToolbarButton(sender->tag()); };
         return b;
     };
-    const auto flex = [this] { return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this); };
-    toolbar->setItems({item("toolbar-download.png", Downloads), flex(), item("toolbar-newfolder.png", NewFolder), flex(),
-                       item("toolbar-pdf.png", PdfFromPhotos), flex(), item("toolbar-notes.png", TextNotes), flex(),
-                       item("toolbar-recorder.png", Recorder), flex(), item("toolbar-sort.png", Sort)});
+    const auto flex = [this] {
+        return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
+    };
+    toolbar->setItems({item("toolbar-download.png", Downloads, "Transfer"), flex(),
+                       item("toolbar-newfolder.png", NewFolder, "New Folder"), flex(),
+                       item("toolbar-pdf.png", PdfFromPhotos, "PDF from Photos"), flex(),
+                       item("toolbar-notes.png", TextNotes, "Text Notes"), flex(),
+                       item("toolbar-recorder.png", Recorder, "Recorder"), flex(),
+                       item("toolbar-sort.png", Sort, "Sort")});
 
     // The edit bar takes the toolbar's place in edit mode; its actions come with the
     // selection operations.
     fileOperationView = new ui::Toolbar(view);
 
-    downloadView = makePanel(view, {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
+    downloadView = makePanel(view,
+                             {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
                               {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
                               {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
+                              {7, QStringLiteral("panel-box.png"), QStringLiteral("Box")},
                               {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
                               {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
                               {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
                              3);
-    sortContanierView = makePanel(view, {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
+    sortContanierView = makePanel(view,
+                                  {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
                                    {2, QStringLiteral("sort-date.png"), QStringLiteral("Date")},
                                    {3, QStringLiteral("sort-size.png"), QStringLiteral("Size")},
                                    {4, QStringLiteral("sort-type.png"), QStringLiteral("Type")}},
@@ -95,7 +112,8 @@ QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
+    panel->setStyleSheet(
+        QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setSpacing(4);
@@ -113,6 +131,12 @@ QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int
         b->setTitle(title);
         b->setTitleColor(Utility::getColor(QStringLiteral("3c619c")));
         b->setMinimumSize(sort ? QSize(128, 38) : QSize(84, 60));
+        if (!sort && !fnd::Device::isPad()) {
+            // A phone's panel stacks each picture over its title to fit the narrow screen.
+            b->setImageAboveTitle(true);
+            b->setFont(ui::Font::boldSystem(13));
+            b->setMinimumSize(96, 58);
+        }
         if (sort)
             b->onTap = [this](ui::Button* sender) { SortTheFilesAndFolder(sender->tag()); };
         else
@@ -140,14 +164,32 @@ void MTViewController::layoutPanels() {
     fileOperationView->setGeometry(0, h - barHeight, w, barHeight);
     const bool landscape = !isPortrait;
     const int downloadX = fnd::Device::isPad() ? (landscape ? 90 : 55) : 6;
+    // As many columns as fit: four on an iPad and a landscape phone, two on a portrait phone.
+    for (int columns = 4; columns >= 2; --columns) {
+        arrangePanel(downloadView, columns);
+        if (downloadView->sizeHint().width() <= w - 2 * downloadX)
+            break;
+    }
     downloadView->adjustSize();
-    downloadView->move(downloadX, h - barHeight - downloadView->height() - 4);
+    // The panel always fits the screen, whatever the device and orientation.
+    const int fittedX = std::max(0, std::min(downloadX, w - downloadView->width() - 6));
+    downloadView->move(fittedX, h - barHeight - downloadView->height() - 4);
     sortContanierView->adjustSize();
     sortContanierView->move(w - sortContanierView->width() - (fnd::Device::isPad() ? 62 : 6),
                             h - barHeight - sortContanierView->height() - 4);
     downloadView->raise();
     sortContanierView->raise();
     fileOperationView->raise();
+}
+
+void MTViewController::arrangePanel(QWidget* panel, int columns) {
+    auto* grid = static_cast<QGridLayout*>(panel->layout());
+    const QList<ui::Button*> buttons = panel->findChildren<ui::Button*>(Qt::FindDirectChildrenOnly);
+    for (ui::Button* b : buttons)
+        grid->removeWidget(b);
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons[i], int(i / columns), int(i % columns));
+    grid->activate();
 }
 
 void MTViewController::hidePanels() {
@@ -166,14 +208,15 @@ void MTViewController::viewDidLoad() {
     arrTemp.clear();
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    m_observers.push_back(center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("ADDFOLDER"), [this](const fnd::Notification& n) { addFolderPosted(n); }));
-    m_observers.push_back(center.addObserver(QStringLiteral("ADDZIPFILE"), [this](const fnd::Notification& n) {
-        addZipFile(n.object.toString());
-    }));
+        center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
+    m_observers.push_back(center.addObserver(QStringLiteral("ADDFOLDER"),
+                                             [this](const fnd::Notification& n) { addFolderPosted(n); }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("PASTEDATA"), [this](const fnd::Notification& n) { pasteDataPosted(n); }));
+        center.addObserver(QStringLiteral("ADDZIPFILE"),
+                           [this](const fnd::Notification& n) { addZipFile(n.object.toString()); }));
+    m_observers.push_back(center.addObserver(QStringLiteral("PASTEDATA"),
+                                             [this](const fnd::Notification& n) { pasteDataPosted(n); }));
 
     fileOperationView->hide();
     appDelegate = MTAppDelegate::shared();
@@ -186,10 +229,13 @@ void MTViewController::viewDidLoad() {
 
     segementbar = new ui::SegmentedControl({QString(), key("navigation_btnEdit")});
     segementbar->setImageForSegmentAtIndex(ui::Image::named(QStringLiteral("searchbutton.png")), 0);
+    segementbar->setToolTip(QStringLiteral("Search / Edit"));
     segementbar->setFixedSize(100, 34);
     segementbar->setMomentary(true);
     segementbar->setTintColor(Utility::getColor(kTint));
-    segementbar->onValueChanged = [this](ui::SegmentedControl* s) { segmentAction(s->selectedSegmentIndex()); };
+    segementbar->onValueChanged = [this](ui::SegmentedControl* s) {
+        segmentAction(s->selectedSegmentIndex());
+    };
     navigationItem().setRightBarButtonItem(new ui::BarButtonItem(segementbar.data(), this));
     tableViewFilesndFolder->setAllowsMultipleSelectionDuringEditing(true);
     setUpEditBarAndSwipePanel();
@@ -213,12 +259,14 @@ void MTViewController::viewWillAppear(bool) {
         if (!btnSetting) {
             btnSetting = new ui::BarButtonItem(ui::Image::named(QStringLiteral("btnsettings-ipad.png")),
                                                ui::BarButtonItem::Style::Plain, this);
+            btnSetting->setToolTip(QStringLiteral("Settings"));
             btnSetting->onTap = [this](ui::BarButtonItem*) { btnSettingClicked(); };
         }
         navigationItem().setLeftBarButtonItem(btnSetting);
     } else if (isPrivateFolder()) {
         setTitle(FileOps::lastPathComponent(currentPath).mid(1));
         auto* home = new ui::BarButtonItem(key("mtview_title"), ui::BarButtonItem::Style::Bordered, this);
+        home->setBackShape(true); // it leads back up, like every other back button
         home->onTap = [this](ui::BarButtonItem*) { backToRootVC(); };
         navigationItem().setLeftBarButtonItem(home);
     } else {
@@ -371,13 +419,15 @@ bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation o
     return true;
 }
 
-void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) {
+void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation,
+                                                                double duration) {
     if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
         return;
     isPortrait = !fnd::Device::isLandscape(orientation);
     if (isViewLoaded())
         layoutPanels();
-    fnd::RunLoop::after(this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
+    fnd::RunLoop::after(
+        this, duration, [this] { refreshTableview(); }, QStringLiteral("rotation"));
 }
 
 void MTViewController::refreshTableview() {
@@ -389,7 +439,8 @@ void MTViewController::selectRowforLandscape() {
     const auto reselect = [this](const QList<FileEntry>& rows, int section) {
         for (int r = 0; r < rows.size(); ++r)
             if (arrTemp.contains(rows[r].filename))
-                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true, ui::TableView::ScrollPosition::None);
+                tableViewFilesndFolder->selectRowAtIndexPath({section, r}, true,
+                                                             ui::TableView::ScrollPosition::None);
     };
     reselect(arrDictFolder, 0);
     reselect(arrDictFiles, 1);
@@ -398,7 +449,8 @@ void MTViewController::selectRowforLandscape() {
 void MTViewController::pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) {
     _reloading = true;
     getAlltheFilesAndFolderFromDirectory();
-    fnd::RunLoop::after(this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
+    fnd::RunLoop::after(
+        this, 0.75, [this] { doneLoadingTableViewData(); }, QStringLiteral("refresh"));
 }
 
 QDateTime MTViewController::pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) {
@@ -422,7 +474,9 @@ void MTViewController::scrollViewDidScroll(ui::TableView* table) {
     hidePanels();
 }
 
-void MTViewController::scrollViewWillBeginDragging(ui::TableView*) { hideSwipeViewAtOnce(); }
+void MTViewController::scrollViewWillBeginDragging(ui::TableView*) {
+    hideSwipeViewAtOnce();
+}
 
 void MTViewController::scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool) {
     if (_refreshHeaderView)

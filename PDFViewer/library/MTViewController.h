@@ -48,8 +48,15 @@ class MTViewController : public ui::ViewController,
                          public ui::AlertViewDelegate,
                          public AddnewFolderDelegate {
     Q_OBJECT
-public:
-    enum ToolbarButtonTag { Downloads = 101, NewFolder = 102, PdfFromPhotos = 103, TextNotes = 104, Recorder = 105, Sort = 106 };
+  public:
+    enum ToolbarButtonTag {
+        Downloads = 101,
+        NewFolder = 102,
+        PdfFromPhotos = 103,
+        TextNotes = 104,
+        Recorder = 105,
+        Sort = 106
+    };
     static constexpr int kRowHeight = 62;
     static constexpr int kHeaderHeight = 23;
 
@@ -216,8 +223,11 @@ public:
     // --- Table ---
     int numberOfSectionsInTableView(ui::TableView*) override { return 2; }
     int tableViewNumberOfRowsInSection(ui::TableView* table, int section) override;
-    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
-    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override { return kRowHeight; }
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                      const ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override {
+        return kRowHeight;
+    }
     double tableViewHeightForHeaderInSection(ui::TableView* table, int section) override;
     QWidget* tableViewViewForHeaderInSection(ui::TableView* table, int section) override;
     bool tableViewCanEditRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
@@ -255,15 +265,17 @@ public:
     bool isRoot() const;
     bool isPrivateFolder() const;
 
-protected:
+  protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-private:
+  private:
     QWidget* makePanel(QWidget* parent, const QList<std::tuple<int, QString, QString>>& buttons, int columns);
     void layoutPanels();
+    // Lays the panel's buttons out in rows of `columns`, in their order.
+    static void arrangePanel(QWidget* panel, int columns);
     void hidePanels();
     void buildFolderRow(ui::TableViewCell* cell, const FileEntry& entry, int width);
     void buildFileRow(ui::TableViewCell* cell, const FileEntry& entry, int width);

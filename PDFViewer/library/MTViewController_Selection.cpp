@@ -41,35 +41,35 @@ void MTViewController::mailSelection() {
 
 void MTViewController::setUpEditBarAndSwipePanel() {
     auto* bar = static_cast<ui::Toolbar*>(fileOperationView.data());
-    const auto item = [this](const char* image, std::function<void()> action) {
+    const auto item = [this](const char* image, const char* name, std::function<void()> action) {
         auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)),
                                         ui::BarButtonItem::Style::Plain, this);
+        b->setToolTip(QLatin1String(name));
         b->onTap = [action = std::move(action)](ui::BarButtonItem*) { action(); };
         return b;
     };
     const auto flex = [this] {
         return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
     };
-    btnSelectAllItem = item("editbar-selectall.png", [this] { btnSelectAll(); });
-    deleteTheDocument = item("editbar-delete.png", [this] { DelateTheDocument(); });
-    btnMove = item("editbar-move.png", [this] { BtnMoveClicked(); });
-    btnCopyPath = item("editbar-copy.png", [this] { copyThePath(); });
-    btnEmail = item("editbar-mail.png", [this] { mailSelection(); });
-    btnZip = item("editbar-zip.png", [this] { zipSelection(); });
-    btnRename = item("editbar-rename.png", [this] { RenameTheDocuMentType(); });
-    btnOpenDoc = item("editbar-openin.png", [this] { openInOf(*this, btnOpenDoc.data()); });
-    btnUploadFileDB = item("editbar-upload.png", [this] { uploadFileToClound(btnUploadFileDB->widget()); });
-    // Nine buttons fill a phone's width only when packed tight.
+    btnSelectAllItem = item("editbar-selectall.png", "Select All", [this] { btnSelectAll(); });
+    deleteTheDocument = item("editbar-delete.png", "Delete", [this] { DelateTheDocument(); });
+    btnMove = item("editbar-move.png", "Move", [this] { BtnMoveClicked(); });
+    btnCopyPath = item("editbar-copy.png", "Copy", [this] { copyThePath(); });
+    btnEmail = item("editbar-mail.png", "E-mail", [this] { mailSelection(); });
+    btnZip = item("editbar-zip.png", "Zip", [this] { zipSelection(); });
+    btnRename = item("editbar-rename.png", "Rename", [this] { RenameTheDocuMentType(); });
+    btnOpenDoc = item("editbar-openin.png", "Open In", [this] { openInOf(*this, btnOpenDoc.data()); });
+    btnUploadFileDB =
+        item("editbar-upload.png", "Upload", [this] { uploadFileToClound(btnUploadFileDB->widget()); });
+    // Nine buttons fit a portrait phone only when narrow; wider bars spread them out.
     const bool phone = !fnd::Device::isPad();
     QList<ui::BarButtonItem*> items{btnSelectAllItem.data()};
-    for (ui::BarButtonItem* b : editBarButtons()) {
-        if (!phone)
-            items << flex();
-        items << b;
-    }
+    for (ui::BarButtonItem* b : editBarButtons())
+        items << flex() << b;
     if (phone)
         for (ui::BarButtonItem* b : items)
-            b->setWidth(26);
+            if (!b->isSpace())
+                b->setWidth(26);
     bar->setItems(items);
     bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     buildSideSwipeView();

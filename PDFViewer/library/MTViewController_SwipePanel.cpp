@@ -39,17 +39,18 @@ class PatternView : public QWidget {
 void MTViewController::buildSideSwipeView() {
     // The buttons are invisible: the picture shows what they do.
     auto* panel = new PatternView(ui::Image::named(QStringLiteral("swipeoptions.png")));
-    const auto button = [&](int x, int y, void (MTViewController::*action)()) {
+    const auto button = [&](int x, int y, const char* name, void (MTViewController::*action)()) {
         auto* b = new ui::Button(ui::Button::Type::Custom, panel);
         b->setGeometry(x, y, 40, 50);
+        b->setToolTip(QLatin1String(name));
         b->onTap = [this, action](ui::Button*) { (this->*action)(); };
         return b;
     };
-    button(5, 0, &MTViewController::btnsiderenameClicked);
-    button(55, 5, &MTViewController::btnsideCopyClicked);
-    btnmail = button(100, 0, &MTViewController::btnsideEmailClicked);
-    button(145, 0, &MTViewController::btnsideZipClicked);
-    button(190, 0, &MTViewController::btnsideRemoveClicked);
+    button(5, 0, "Rename", &MTViewController::btnsiderenameClicked);
+    button(55, 5, "Copy", &MTViewController::btnsideCopyClicked);
+    btnmail = button(100, 0, "E-mail", &MTViewController::btnsideEmailClicked);
+    button(145, 0, "Zip", &MTViewController::btnsideZipClicked);
+    button(190, 0, "Remove", &MTViewController::btnsideRemoveClicked);
     sideSwipeView = panel;
     m_swipeRect = QRect(0, 0, kPanelWidth, kPanelHeight);
     tableViewFilesndFolder->setContentSubviewRect(panel, m_swipeRect);

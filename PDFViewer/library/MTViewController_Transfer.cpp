@@ -39,6 +39,9 @@ QStringList selectedPaths(const MTViewController& list) {
 
 // A transfer screen as the root of a themed stack, presented over the list's stack.
 void presentThemed(MTViewController& list, std::unique_ptr<ui::ViewController> screen) {
+    // The panel a menu was chosen from closes before the screen covers it.
+    if (list.downloadView)
+        list.downloadView->hide();
     ui::ViewController* presenter = list.navigationController();
     if (!presenter)
         presenter = &list;
@@ -47,7 +50,10 @@ void presentThemed(MTViewController& list, std::unique_ptr<ui::ViewController> s
 
 ui::ActionSheet* showMenu(MTViewController& list, const QString& title, const QStringList& buttons,
                           QWidget* sender) {
+    // No cancel button of its own: the last entry cancels and shows in the destructive style.
     auto* sheet = new ui::ActionSheet(title, nullptr, QString(), QString(), buttons);
+    sheet->setDestructiveButtonIndex(int(buttons.size()) - 1);
+    sheet->setActionSheetStyle(ui::ActionSheet::Style::BlackTranslucent);
     sheet->onClick = [&list](ui::ActionSheet* s, int index) {
         list.actionSheetClickedButtonAtIndex(s, index);
     };
@@ -74,7 +80,7 @@ bool dropboxLinked(MTViewController& list) {
 
 } // namespace
 
-// The download panel's buttons (Wi-Fi, FTP, cloud, queue, photos, camera).
+// The download panel's buttons (Wi-Fi, FTP, cloud, queue, photos, camera, Box).
 void MTViewController::downloadPanelButton(int tag) {
     switch (tag) {
     case 1:
@@ -98,6 +104,9 @@ void MTViewController::downloadPanelButton(int tag) {
     }
     case 4:
         getTheDownloadList();
+        return;
+    case 7:
+        btnBoxNetClicked();
         return;
     case 5:
     case 6:
@@ -255,6 +264,8 @@ void MTViewController::BoxnetFiles() {
                     self->showBoxNetViewController();
             });
     });
+    if (downloadView)
+        downloadView->hide();
     presentViewController(std::make_unique<ui::NavigationController>(std::move(login)), true);
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/FileOps.h"
 #include "foundation/Keychain.h"
+#include "foundation/LocaleDate.h"
 #include "foundation/Log.h"
 #include "foundation/NetworkStatusMonitor.h"
 #include "foundation/Paths.h"
@@ -117,7 +118,9 @@ ui::Image MTAppDelegate::getTheImage(const QString& ext) const {
     return ui::Image::named(name);
 }
 
-void MTAppDelegate::formatTheFileNameLabel(QLabel* label) const { Utility::formatTheFileNameLabel(label); }
+void MTAppDelegate::formatTheFileNameLabel(QLabel* label) const {
+    Utility::formatTheFileNameLabel(label);
+}
 
 void MTAppDelegate::formatDetailFileName(QLabel* label) const {
     if (!label)
@@ -142,8 +145,7 @@ QImage MTAppDelegate::captureView(QWidget* view) const {
 }
 
 QString MTAppDelegate::getTheFormatDate(const QDateTime& date) const {
-    // The medium style: abbreviated month, day and year, no time.
-    return QStringLiteral("Modified:%1").arg(QLocale().toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy")));
+    return QStringLiteral("Modified:%1").arg(fnd::LocaleDate::medium(date.toLocalTime().date()));
 }
 
 double MTAppDelegate::getFileSize(const QString& path) {
@@ -163,7 +165,9 @@ void MTAppDelegate::removeThePlistFile(const QString& documentPath) const {
     QFile::remove(Paths::applicationSupport() + QLatin1Char('/') + name + QStringLiteral(".plist"));
 }
 
-qint64 MTAppDelegate::getMilliseconds() { return fnd::Clock::msecsSinceEpoch(); }
+qint64 MTAppDelegate::getMilliseconds() {
+    return fnd::Clock::msecsSinceEpoch();
+}
 
 bool MTAppDelegate::connectedToNetwork() const {
     const auto& monitor = fnd::NetworkStatusMonitor::shared();

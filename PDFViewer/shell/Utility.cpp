@@ -5,7 +5,9 @@
 #include "ui/Font.h"
 #include "ui/Label.h"
 
-QColor Utility::getColor(const QString& hex) { return ui::Color::fromHex(hex); }
+QColor Utility::getColor(const QString& hex) {
+    return ui::Color::fromHex(hex);
+}
 
 void Utility::formatTheFileNameLabel(QLabel* label) {
     if (!label)
@@ -14,7 +16,7 @@ void Utility::formatTheFileNameLabel(QLabel* label) {
     const QFont font = ui::Font::named(QStringLiteral("Helvetica-Bold"), 18);
     if (auto* l = qobject_cast<ui::Label*>(label)) {
         l->setNumberOfLines(1);
-        l->setAdjustsFontSizeToFitWidth(true);
+        l->setAdjustsFontSizeToFitWidth(true, 14);
         l->setTextColor(getColor(QStringLiteral("3f444b")));
         l->setTextFont(font);
         return;

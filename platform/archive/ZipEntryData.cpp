@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -11,6 +12,8 @@ namespace arc {
 namespace {
 constexpr quint32 kCentralSignature = 0x02014b50;
 constexpr quint32 kLocalSignature = 0x04034b50;
+constexpr quint32 kEndSignature = 0x06054b50;
+constexpr quint32 kEnd64Signature = 0x06064b50;
 constexpr quint16 kZip64Extra = 0x0001;
 constexpr quint32 kMax32 = 0xffffffff;
 constexpr quint16 kStored = 0;
@@ -37,7 +40,7 @@ template <typename T> T le(const unsigned char* p) {
 
 // Deflate streams are inflated with the zlib state released on every path.
 class Inflater {
-public:
+  public:
     Inflater() { m_ok = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK; }
     ~Inflater() {
         if (m_ok)
@@ -48,13 +51,49 @@ public:
     bool ok() const { return m_ok; }
     z_stream& stream() { return m_stream; }
 
-private:
+  private:
     z_stream m_stream{};
     bool m_ok = false;
 };
 } // namespace
 
-std::optional<ZipEntryLocation> ZipEntryData::locate(int fd, quint64 centralRecordOffset) {
+quint64 ZipEntryData::prefixLength(int fd) {
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 22)
+        return 0;
+    // The end record is within the last 64 KiB + 22 bytes (its comment is at most 64 KiB).
+    const quint64 tailSize = quint64(std::min<off_t>(size, 0xffff + 22));
+    const quint64 tailStart = quint64(size) - tailSize;
+    std::vector<unsigned char> tail(tailSize);
+    if (!readAt(fd, tail.data(), tail.size(), tailStart))
+        return 0;
+    for (qint64 at = qint64(tailSize) - 22; at >= 0; --at) {
+        const unsigned char* end = &tail[size_t(at)];
+        if (le<quint32>(end) != kEndSignature)
+            continue;
+        const quint64 endPosition = tailStart + quint64(at);
+        quint64 directorySize = le<quint32>(end + 12), directoryOffset = le<quint32>(end + 16);
+        quint64 recordPosition = endPosition;
+        if (directorySize == kMax32 || directoryOffset == kMax32) {
+            // The 64-bit end record lies just before its 20-byte locator.
+            unsigned char record[56];
+            if (endPosition < 20 + sizeof record ||
+                !readAt(fd, record, sizeof record, endPosition - 20 - sizeof record) ||
+                le<quint32>(record) != kEnd64Signature)
+                return 0;
+            recordPosition = endPosition - 20 - sizeof record;
+            directorySize = le<quint64>(record + 40);
+            directoryOffset = le<quint64>(record + 48);
+        }
+        if (directoryOffset > recordPosition || directorySize > recordPosition - directoryOffset)
+            return 0;
+        return recordPosition - directoryOffset - directorySize;
+    }
+    return 0;
+}
+
+std::optional<ZipEntryLocation> ZipEntryData::locate(int fd, quint64 centralRecordOffset, quint64 prefix) {
+    centralRecordOffset += prefix;
     unsigned char h[46];
     if (!readAt(fd, h, sizeof h, centralRecordOffset) || le<quint32>(h) != kCentralSignature)
         return std::nullopt;
@@ -65,9 +104,15 @@ std::optional<ZipEntryLocation> ZipEntryData::locate(int fd, quint64 centralReco
     where.uncompressedSize = le<quint32>(h + 24);
     where.localHeaderOffset = le<quint32>(h + 42);
     const quint16 nameLength = le<quint16>(h + 28), extraLength = le<quint16>(h + 30);
+    auto shifted = [prefix](ZipEntryLocation where) -> std::optional<ZipEntryLocation> {
+        if (where.localHeaderOffset > std::numeric_limits<quint64>::max() - prefix)
+            return std::nullopt;
+        where.localHeaderOffset += prefix;
+        return where;
+    };
     if (where.compressedSize != kMax32 && where.uncompressedSize != kMax32 &&
         where.localHeaderOffset != kMax32)
-        return where;
+        return shifted(where);
 
     // The 64-bit extension holds, in this order, exactly the fields that overflowed.
     std::vector<unsigned char> extra(extraLength);
@@ -87,7 +132,7 @@ std::optional<ZipEntryLocation> ZipEntryData::locate(int fd, quint64 centralReco
                 *value = le<quint64>(&extra[field]);
                 field += 8;
             }
-            return where;
+            return shifted(where);
         }
         at = end;
     }

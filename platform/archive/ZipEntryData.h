@@ -19,8 +19,12 @@ struct ZipEntryLocation {
 // Reads entry data straight from the archive file: stored or deflated, streamed in chunks,
 // checked against the recorded size and CRC-32.
 class ZipEntryData {
-public:
-    static std::optional<ZipEntryLocation> locate(int fd, quint64 centralRecordOffset);
+  public:
+    // Bytes in front of the archive proper (a self-extracting stub): the offsets recorded
+    // inside count from the archive's start, so every one of them is shifted by this much.
+    static quint64 prefixLength(int fd);
+    // `prefix` is added to the record's offset and to the local header offset it holds.
+    static std::optional<ZipEntryLocation> locate(int fd, quint64 centralRecordOffset, quint64 prefix = 0);
 
     enum class Outcome { Ok, Damaged, UnknownMethod, Stopped };
     // Hands each piece to `sink`; a false answer stops with Stopped.

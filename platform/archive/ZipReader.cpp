@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +25,47 @@ constexpr uLong kUtf8NamesFlag = 1 << 11;
 
 unzFile handle(void* zip) {
     return static_cast<unzFile>(zip);
+}
+
+// The zip library sees the archive without the bytes in front of it (the prefix, whose
+// length `opaque` points to), so every offset it reads from the archive fits.
+voidpf openShifted(voidpf opaque, const void* name, int) {
+    FILE* file = std::fopen(static_cast<const char*>(name), "rbe");
+    if (file && fseeko(file, off_t(*static_cast<quint64*>(opaque)), SEEK_SET) != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+uLong readShifted(voidpf, voidpf stream, void* buffer, uLong size) {
+    return uLong(std::fread(buffer, 1, size, static_cast<FILE*>(stream)));
+}
+uLong writeNothing(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+ZPOS64_T tellShifted(voidpf opaque, voidpf stream) {
+    const off_t at = ftello(static_cast<FILE*>(stream));
+    const quint64 prefix = *static_cast<quint64*>(opaque);
+    return at < 0 || quint64(at) < prefix ? ZPOS64_T(-1) : ZPOS64_T(quint64(at) - prefix);
+}
+long seekShifted(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin) {
+    FILE* file = static_cast<FILE*>(stream);
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        return fseeko(file, off_t(offset + *static_cast<quint64*>(opaque)), SEEK_SET);
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        return fseeko(file, off_t(offset), SEEK_CUR);
+    case ZLIB_FILEFUNC_SEEK_END:
+        return fseeko(file, off_t(offset), SEEK_END);
+    default:
+        return -1;
+    }
+}
+int closeShifted(voidpf, voidpf stream) {
+    return std::fclose(static_cast<FILE*>(stream));
+}
+int errorShifted(voidpf, voidpf stream) {
+    return std::ferror(static_cast<FILE*>(stream));
 }
 
 std::time_t localSeconds(const tm_unz& t) {
@@ -49,10 +92,15 @@ bool ZipReader::open(const QString& archivePath) {
     close();
     m_error.clear();
     m_name = fnd::FileOps::lastPathComponent(archivePath);
-    m_zip = unzOpen64(QFile::encodeName(archivePath).constData());
     // Entry data is read directly: the directory reader takes 64-bit sizes and offsets wrongly
     // on some builds, so they are taken from the records themselves.
     m_fd = ::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC);
+    // A self-extracting archive has a program in front; its offsets count from after it.
+    m_prefix = m_fd >= 0 ? ZipEntryData::prefixLength(m_fd) : 0;
+    zlib_filefunc64_def shifted{&openShifted, &readShifted,  &writeNothing, &tellShifted,
+                                &seekShifted, &closeShifted, &errorShifted, &m_prefix};
+    if (m_fd >= 0)
+        m_zip = unzOpen2_64(QFile::encodeName(archivePath).constData(), &shifted);
     if (!m_zip || m_fd < 0) {
         close();
         m_error = archiveText("\"%1\" is not a zip archive that can be read.").arg(m_name);
@@ -82,8 +130,11 @@ bool ZipReader::readCurrent(Current& current) {
         return false;
     const mode_t mode = mode_t(info.external_fa >> 16);
     current.entry.name = EntryPath::decodeZipName(raw, info.flag & kUtf8NamesFlag);
-    current.location = ZipEntryData::locate(m_fd, unzGetOffset64(handle(m_zip)));
-    current.entry.size = current.location ? qint64(current.location->uncompressedSize) : 0;
+    current.location = ZipEntryData::locate(m_fd, unzGetOffset64(handle(m_zip)), m_prefix);
+    current.entry.size = current.location
+                             ? qint64(std::min<quint64>(current.location->uncompressedSize,
+                                                        quint64(std::numeric_limits<qint64>::max())))
+                             : 0;
     current.entry.folder = EntryPath::namesFolder(current.entry.name);
     current.entry.link = (info.version >> 8) == kHostUnix && S_ISLNK(mode);
     current.entry.encrypted = info.flag & kEncryptedFlag;
@@ -110,9 +161,11 @@ ArchiveResult ZipReader::extractAll(const QString& folder, bool overwrite, const
         result.fail(m_error.isEmpty() ? archiveText("No archive is open.") : m_error);
         return result;
     }
+    // Sizes come from the archive: a damaged one may be anything, so the sum saturates.
     qint64 total = 0;
     for (const Entry& e : entries())
-        total += e.size;
+        if (e.size > 0 && __builtin_add_overflow(total, e.size, &total))
+            total = std::numeric_limits<qint64>::max();
     if (!QDir().mkpath(folder)) {
         result.fail(archiveText("The folder \"%1\" could not be created.")
                         .arg(fnd::FileOps::lastPathComponent(folder)));

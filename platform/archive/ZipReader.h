@@ -10,7 +10,7 @@ class ExtractionFolder;
 
 // Reads a zip archive and extracts its entries below a folder, one chunk at a time.
 class ZipReader {
-public:
+  public:
     ZipReader() = default;
     ~ZipReader() { close(); }
     ZipReader(const ZipReader&) = delete;
@@ -37,7 +37,7 @@ public:
     ArchiveResult extractAll(const QString& folder, bool overwrite = true,
                              const ArchiveProgress& progress = {});
 
-private:
+  private:
     struct Current;
     bool readCurrent(Current& current);
     void extractCurrent(const Current& current, ExtractionFolder& folder, bool overwrite,
@@ -47,6 +47,7 @@ private:
     QString m_name;
     QString m_error;
     int m_fd = -1;
+    quint64 m_prefix = 0; // bytes in front of the archive proper
     std::vector<char> m_in;
     std::vector<char> m_out;
 };

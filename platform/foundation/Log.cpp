@@ -21,6 +21,24 @@ void Log::error(const QString& line) {
     qCWarning(pagewickLog).noquote() << line;
 }
 
-void Log::setCapture(QStringList* sink) { g_capture = sink; }
+QString Log::escaped(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const auto category = c.category();
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (category == QChar::Other_Control || category == QChar::Other_Format ||
+                 category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+void Log::setCapture(QStringList* sink) {
+    g_capture = sink;
+}
 
 } // namespace fnd

@@ -79,6 +79,8 @@ std::optional<QTime> clockTime(QByteArrayView text) {
 // Listing times are local wall-clock times. Finding the local offset is costly,
 // so it is looked up once per date and hour.
 QDateTime localDateTime(QDate date, QTime time) {
+    if (!date.isValid() || !time.isValid())
+        return {}; // a date that does not exist ("Feb 30") gives no date
     static thread_local QHash<qint64, int> offsets;
     const qint64 key = date.toJulianDay() * 24 + time.hour();
     auto it = offsets.constFind(key);

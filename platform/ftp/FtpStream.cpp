@@ -53,15 +53,17 @@ bool FtpStream::open() {
 
     QUrl target = m_url;
     if (m_mode == Mode::Command) {
-        QByteArray relative = path;
-        while (relative.startsWith('/'))
-            relative.remove(0, 1);
-        while (relative.endsWith('/'))
-            relative.chop(1);
-        if (relative.isEmpty() || m_commandVerb.isEmpty())
+        // The command runs after curl has changed into the item's parent folder and names
+        // the item alone: right whatever folder a reused connection was left in.
+        QString encoded = m_url.path(QUrl::FullyEncoded);
+        while (encoded.endsWith(QLatin1Char('/')))
+            encoded.chop(1);
+        const qsizetype slash = encoded.lastIndexOf(QLatin1Char('/'));
+        const QByteArray name = QByteArray::fromPercentEncoding(encoded.mid(slash + 1).toLatin1());
+        if (name.isEmpty() || name == "." || name == ".." || m_commandVerb.isEmpty())
             return refuse();
-        m_quote = curl_slist_append(nullptr, QByteArray(m_commandVerb + ' ' + relative).constData());
-        target.setPath(QStringLiteral("/"));
+        m_quote = curl_slist_append(nullptr, QByteArray(m_commandVerb + ' ' + name).constData());
+        target.setPath(slash < 0 ? QStringLiteral("/") : encoded.left(slash + 1), QUrl::TolerantMode);
     }
 
     m_easy = curl_easy_init();
@@ -102,7 +104,7 @@ bool FtpStream::open() {
         break;
     case Mode::Command:
         curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_QUOTE, m_quote);
+        curl_easy_setopt(m_easy, CURLOPT_POSTQUOTE, m_quote);
         break;
     }
     if (!CurlMulti::instance().add(m_easy)) {

@@ -71,7 +71,7 @@ class FtpStream : public QObject, private CurlTransferSink {
     bool canTakeOutput() const;
     void finishOutput();
 
-    // Command mode: the command and its path (relative to the log-in folder).
+    // Command mode: the verb sent with the item's name, from inside the item's parent folder.
     void setCommand(const QByteArray& verb) { m_commandVerb = verb; }
 
   private:

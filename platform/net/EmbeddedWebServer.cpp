@@ -1,7 +1,9 @@
 #include "net/EmbeddedWebServer.h"
 
+#include "foundation/Clock.h"
 #include "foundation/FileOps.h"
 #include "foundation/Log.h"
+#include "foundation/RunLoop.h"
 #include "net/DnsSdPublisher.h"
 #include "net/WebConnection.h"
 #include "net/WebRequestHandler.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include <microhttpd.h>
@@ -16,6 +19,9 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace net {
 namespace {
@@ -24,6 +30,7 @@ constexpr int kRunBudgetMs = 4;
 constexpr qint64 kPolicyRefreshMs = 2000;
 constexpr size_t kConnectionMemory = 512 * 1024;
 constexpr unsigned kMaxConnections = 512;
+constexpr double kDeadlineCheckSeconds = 1;
 
 MHD_Result onAccess(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
                     const char* uploadData, size_t* uploadDataSize, void** requestContext) {
@@ -33,8 +40,31 @@ MHD_Result onAccess(void* cls, MHD_Connection* connection, const char* url, cons
                : MHD_NO;
 }
 
-void onCompleted(void* cls, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode) {
-    static_cast<EmbeddedWebServer*>(cls)->requestCompleted(requestContext);
+void onCompleted(void* cls, MHD_Connection* connection, void** requestContext, MHD_RequestTerminationCode) {
+    static_cast<EmbeddedWebServer*>(cls)->requestCompleted(connection, requestContext);
+}
+
+void onConnection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+    auto* server = static_cast<EmbeddedWebServer*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED)
+        server->connectionStarted(connection);
+    else
+        server->connectionClosed(connection);
+}
+
+// What the kernel has received on a connection so far: the library reads everything at
+// once, so this is the only sign that a request has begun before its headers are complete.
+quint64 bytesReceived(int fd) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return 0;
+    return info.tcpi_bytes_received;
+}
+
+int descriptorOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    return info ? info->connect_fd : -1;
 }
 
 // Paths reach the handler exactly as sent: names under /files are decoded by whoever
@@ -69,6 +99,7 @@ bool respondText(WebConnection& request, int status, const QByteArray& text, Web
 
 EmbeddedWebServer::EmbeddedWebServer(QObject* parent) : QObject(parent) {
     m_temporaryFolder = QDir::tempPath();
+    freeSpace = [](const QString& folder) { return QStorageInfo(folder).bytesAvailable(); };
     m_publisher = std::make_unique<DnsSdPublisher>();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &EmbeddedWebServer::run);
@@ -94,7 +125,7 @@ QString EmbeddedWebServer::hostName() {
 
 void EmbeddedWebServer::libraryMessage(const QString& text) {
     m_lastLibraryMessage = text;
-    fnd::Log::write(QStringLiteral("web server: %1").arg(text));
+    fnd::Log::write(QStringLiteral("web server: %1").arg(fnd::Log::escaped(text)));
 }
 
 bool EmbeddedWebServer::start(QString* error) {
@@ -106,9 +137,10 @@ bool EmbeddedWebServer::start(QString* error) {
         return MHD_start_daemon(
             flags, m_port, nullptr, nullptr, &onAccess, this, MHD_OPTION_EXTERNAL_LOGGER, &onLibraryMessage,
             this, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK, &keepEscaped,
-            this, MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_idleTimeout), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-            kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
-            MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+            this, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this, MHD_OPTION_CONNECTION_TIMEOUT,
+            unsigned(m_idleTimeout), MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+            MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+            m_maxConnectionsPerPeer, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
     };
     // The library sends files with sendfile only when a peer closing early cannot raise
     // SIGPIPE; a write to a closed socket then just fails.
@@ -118,10 +150,16 @@ bool EmbeddedWebServer::start(QString* error) {
     if (!m_daemon)
         m_daemon = startWith(base);
     if (!m_daemon) {
-        if (error)
-            *error = m_lastLibraryMessage.isEmpty()
-                         ? QStringLiteral("Could not listen on port %1").arg(m_port)
-                         : m_lastLibraryMessage;
+        if (error) {
+            if (m_lastLibraryMessage.contains(QLatin1String("in use"), Qt::CaseInsensitive))
+                *error = QStringLiteral("Port %1 is in use by another program.").arg(m_port);
+            else if (m_lastLibraryMessage.isEmpty())
+                *error = QStringLiteral("Nothing can listen on port %1.").arg(m_port);
+            else
+                *error = QStringLiteral("Nothing can listen on port %1 (%2).")
+                             .arg(m_port)
+                             .arg(m_lastLibraryMessage);
+        }
         return false;
     }
     const MHD_DaemonInfo* portInfo = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
@@ -135,6 +173,7 @@ bool EmbeddedWebServer::start(QString* error) {
         if (!m_publisher->publish(m_type, m_name, m_boundPort, &why))
             fnd::Log::write(QStringLiteral("Service \"%1\" is not published: %2").arg(m_name, why));
     }
+    fnd::RunLoop::every(this, kDeadlineCheckSeconds, [this] { enforceHeaderDeadlines(); });
     run();
     return true;
 }
@@ -151,6 +190,7 @@ void EmbeddedWebServer::stop() {
 void EmbeddedWebServer::stopNow() {
     m_stopRequested = false;
     m_timer.stop();
+    fnd::RunLoop::cancel(this);
     m_notifier.reset();
     if (m_publisher)
         m_publisher->withdraw();
@@ -158,6 +198,45 @@ void EmbeddedWebServer::stopNow() {
         MHD_stop_daemon(m_daemon);
         m_daemon = nullptr;
     }
+    m_watches.clear();
+}
+
+void EmbeddedWebServer::connectionStarted(MHD_Connection* connection) {
+    m_watches.insert(connection, HeaderWatch{descriptorOf(connection)});
+}
+
+void EmbeddedWebServer::connectionClosed(MHD_Connection* connection) {
+    m_watches.remove(connection);
+}
+
+void EmbeddedWebServer::enforceHeaderDeadlines() {
+    const double now = fnd::Clock::monotonic();
+    bool closed = false;
+    for (HeaderWatch& watch : m_watches) {
+        if (!watch.waiting)
+            continue;
+        if (watch.firstByteAt < 0) {
+            if (bytesReceived(watch.fd) > watch.bytesBefore)
+                watch.firstByteAt = now;
+            continue;
+        }
+        if (now - watch.firstByteAt >= m_headerDeadline) {
+            // The library closes the connection when it sees the socket shut.
+            ::shutdown(watch.fd, SHUT_RDWR);
+            watch.waiting = false;
+            closed = true;
+        }
+    }
+    if (closed) {
+        fnd::Log::write(
+            QStringLiteral("web server: closed a connection whose request headers came too slowly"));
+        run();
+    }
+}
+
+bool EmbeddedWebServer::hasRoomFor(qint64 bytes) const {
+    const qint64 free = freeSpace ? freeSpace(m_temporaryFolder) : -1;
+    return free < 0 || free - bytes >= m_freeSpaceMargin;
 }
 
 void EmbeddedWebServer::run() {
@@ -210,6 +289,8 @@ int EmbeddedWebServer::accessHandler(MHD_Connection* connection, const char* url
             peer = QHostAddress(v4); // dual-stack sockets report IPv4 peers as mapped addresses
         request = new WebConnection(connection, QByteArray(method), QByteArray(url), peer);
         *requestContext = request;
+        if (const auto watch = m_watches.find(connection); watch != m_watches.end())
+            watch->waiting = false;
         return beginRequest(*request);
     }
     if (*uploadDataSize > 0) {
@@ -218,8 +299,11 @@ int EmbeddedWebServer::accessHandler(MHD_Connection* connection, const char* url
         if (request->hasResponded() || !request->body())
             return true;
         if (!request->body()->feed(uploadData, qsizetype(size))) {
-            // Over the limit: reading on would only waste time, so the connection ends.
-            if (request->body()->finish() == FormBody::Outcome::TooLarge)
+            // The partial file goes at once. Past the size limit reading on would only waste
+            // time, so the connection ends; other failures are answered once the body has
+            // been read (the library answers only then) and the rest is dropped unread.
+            request->body()->finish();
+            if (request->body()->received() > m_maxUploadBytes)
                 return false;
         }
         return true;
@@ -229,9 +313,11 @@ int EmbeddedWebServer::accessHandler(MHD_Connection* connection, const char* url
     return true;
 }
 
-void EmbeddedWebServer::requestCompleted(void** requestContext) {
+void EmbeddedWebServer::requestCompleted(MHD_Connection* connection, void** requestContext) {
     delete static_cast<WebConnection*>(*requestContext);
     *requestContext = nullptr;
+    if (const auto watch = m_watches.find(connection); watch != m_watches.end())
+        *watch = HeaderWatch{watch->fd, true, bytesReceived(watch->fd)};
 }
 
 bool EmbeddedWebServer::beginRequest(WebConnection& request) {
@@ -239,9 +325,11 @@ bool EmbeddedWebServer::beginRequest(WebConnection& request) {
     const QByteArray host = request.header("Host");
     const bool post = request.method() == "POST";
     if (!access.allowsPeer(request.peer()) || !access.allowsHost(host) ||
-        (post && !WebAccessPolicy::allowsOrigin(request.header("Origin"), host))) {
+        (post && (!WebAccessPolicy::allowsOrigin(request.header("Origin"), host) ||
+                  request.header(kRequestHeader) != kRequestHeaderValue))) {
         fnd::Log::write(QStringLiteral("web server: refused %1 %2 from %3")
-                            .arg(QString::fromLatin1(request.method()), QString::fromLatin1(request.path()),
+                            .arg(fnd::Log::escaped(QString::fromLatin1(request.method())),
+                                 fnd::Log::escaped(QString::fromLatin1(request.path())),
                                  request.peer().toString()));
         return respondText(request, 403, "Forbidden");
     }
@@ -250,8 +338,13 @@ bool EmbeddedWebServer::beginRequest(WebConnection& request) {
         const qint64 length = request.header("Content-Length").toLongLong(&known);
         if (known && length > m_maxUploadBytes)
             return respondText(request, 413, "Payload Too Large");
-        request.setBody(
-            std::make_unique<FormBody>(request.header("Content-Type"), m_temporaryFolder, m_maxUploadBytes));
+        auto body =
+            std::make_unique<FormBody>(request.header("Content-Type"), m_temporaryFolder, m_maxUploadBytes);
+        // Only an upload goes to disk: a small form (a delete) is taken even on a full disk.
+        if (known && body->writesFiles() && !hasRoomFor(length))
+            return respondText(request, 507, "Insufficient Storage");
+        body->setRoomCheck([this](qint64 more) { return hasRoomFor(more); });
+        request.setBody(std::move(body));
         return true; // the answer comes when the body is complete
     }
     // The library keeps a connection open only for answers given after the whole request

@@ -3,6 +3,7 @@
 #include "net/WebAccessPolicy.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -27,6 +28,10 @@ class EmbeddedWebServer : public QObject {
     Q_OBJECT
   public:
     static constexpr quint16 kDefaultPort = 8080;
+    // Every POST must carry this header with this value; the page's own requests set it.
+    // A browser sends it cross-site only after a preflight, which this server never grants.
+    static constexpr const char* kRequestHeader = "X-Requested-With";
+    static constexpr const char* kRequestHeaderValue = "XMLHttpRequest";
 
     explicit EmbeddedWebServer(QObject* parent = nullptr);
     ~EmbeddedWebServer() override;
@@ -44,6 +49,14 @@ class EmbeddedWebServer : public QObject {
     QString temporaryFolder() const { return m_temporaryFolder; }
     void setMaxUploadBytes(qint64 bytes) { m_maxUploadBytes = bytes; }
     void setIdleTimeout(int seconds) { m_idleTimeout = seconds; }
+    // A request's headers must be complete this long after its first byte arrived.
+    void setHeaderDeadline(double seconds) { m_headerDeadline = seconds; }
+    void setMaxConnectionsPerPeer(unsigned count) { m_maxConnectionsPerPeer = count; }
+    // Uploads never leave less than this free on the temporary folder's file system.
+    void setFreeSpaceMargin(qint64 bytes) { m_freeSpaceMargin = bytes; }
+    qint64 freeSpaceMargin() const { return m_freeSpaceMargin; }
+    // Free bytes on the file system holding a folder; tests replace it.
+    std::function<qint64(const QString& folder)> freeSpace;
     // Replaces the policy read from this machine's interfaces at each request.
     void setAccessPolicy(std::optional<WebAccessPolicy> policy) { m_policy = std::move(policy); }
     // Publication is skipped without a publisher.
@@ -65,7 +78,9 @@ class EmbeddedWebServer : public QObject {
     // Library entry points (C callbacks forward here).
     int accessHandler(MHD_Connection* connection, const char* url, const char* method, const char* uploadData,
                       size_t* uploadDataSize, void** requestContext);
-    void requestCompleted(void** requestContext);
+    void requestCompleted(MHD_Connection* connection, void** requestContext);
+    void connectionStarted(MHD_Connection* connection);
+    void connectionClosed(MHD_Connection* connection);
     void libraryMessage(const QString& text);
 
   private:
@@ -76,6 +91,17 @@ class EmbeddedWebServer : public QObject {
     void dispatch(WebConnection& request);
     void serveStatic(WebConnection& request);
     WebAccessPolicy policy();
+    bool hasRoomFor(qint64 bytes) const;
+    void enforceHeaderDeadlines();
+
+    // A connection waiting for the headers of its next request: bytes received by then,
+    // and when the first byte of that request was seen.
+    struct HeaderWatch {
+        int fd = -1;
+        bool waiting = true;
+        quint64 bytesBefore = 0;
+        double firstByteAt = -1;
+    };
 
     quint16 m_port = kDefaultPort;
     QString m_type = QStringLiteral("_http._tcp.");
@@ -84,6 +110,10 @@ class EmbeddedWebServer : public QObject {
     QString m_temporaryFolder;
     qint64 m_maxUploadBytes = qint64(64) * 1024 * 1024 * 1024;
     int m_idleTimeout = 60;
+    double m_headerDeadline = 10;
+    unsigned m_maxConnectionsPerPeer = 16;
+    qint64 m_freeSpaceMargin = qint64(64) * 1024 * 1024;
+    QHash<MHD_Connection*, HeaderWatch> m_watches;
     std::optional<WebAccessPolicy> m_policy;
     std::optional<WebAccessPolicy> m_machinePolicy;
     QElapsedTimer m_machinePolicyAge;

@@ -72,6 +72,7 @@ FormBody::Outcome FormBody::finish() {
     closeFile();
     if (m_failure && !m_tempPath.isEmpty()) {
         ::unlink(QFile::encodeName(m_tempPath).constData());
+        m_tempPath.clear();
         m_parameters.remove(kTemporaryFileParameter);
     }
     return m_failure.value_or(Outcome::Complete);
@@ -94,6 +95,11 @@ void FormBody::partBegin(const MultipartPart& part) {
     m_partName = part.name;
     m_fieldValue.clear();
     m_partIsFile = part.fileName.has_value();
+    m_fieldBytes += part.name.size();
+    if (m_fieldBytes > kMaxFieldBytes) {
+        m_failure = Outcome::TooLarge;
+        return;
+    }
     // Only the first file part is kept: one upload per request. The temporary file's
     // parameter is the server's alone; a peer never names a path.
     m_partIgnored = (m_partIsFile && !m_tempPath.isEmpty()) || m_partName == kTemporaryFileParameter;
@@ -118,12 +124,25 @@ bool FormBody::partData(const char* data, qsizetype size) {
     if (m_partIgnored)
         return true;
     if (!m_partIsFile) {
-        if (m_fieldValue.size() + size > kMaxFieldBytes) {
+        if (m_fieldBytes + size > kMaxFieldBytes) {
             m_failure = Outcome::TooLarge;
             return false;
         }
+        m_fieldBytes += size;
         m_fieldValue.append(data, size);
         return true;
+    }
+    return writeFileData(data, size);
+}
+
+bool FormBody::writeFileData(const char* data, qsizetype size) {
+    m_uncheckedBytes += size;
+    if (m_roomCheck && m_uncheckedBytes >= kRoomCheckInterval) {
+        if (!m_roomCheck(m_uncheckedBytes)) {
+            m_failure = Outcome::StorageFailed;
+            return false;
+        }
+        m_uncheckedBytes = 0;
     }
     while (size > 0) {
         const ssize_t n = ::write(m_fd, data, size_t(size));

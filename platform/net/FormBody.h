@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace net {
@@ -11,7 +12,7 @@ namespace net {
 // written straight to a new file named by a UUID in the temporary folder; its path becomes
 // the parameter "tmpfilename" and the file name the browser sent (cut after the last "\")
 // becomes the parameter of the part's field name. The temporary file is removed with this
-// object unless someone moved it away.
+// object, and at once on any failure, unless someone moved it away.
 class FormBody : private MultipartListener {
   public:
     enum class Outcome { Complete, Malformed, TooLarge, StorageFailed };
@@ -22,10 +23,16 @@ class FormBody : private MultipartListener {
     FormBody(const FormBody&) = delete;
     FormBody& operator=(const FormBody&) = delete;
 
+    // Asked before file data is written, with the bytes about to be written; false stops
+    // the upload as StorageFailed (the disk would fill).
+    void setRoomCheck(std::function<bool(qint64 bytes)> check) { m_roomCheck = std::move(check); }
+
     // False once the body cannot be accepted; the rest of it is then ignored.
     bool feed(const char* data, qsizetype size);
     Outcome finish();
 
+    // Whether file parts may be written to disk (a multipart body).
+    bool writesFiles() const { return m_kind == Kind::Multipart; }
     const QHash<QString, QString>& parameters() const { return m_parameters; }
     QString temporaryFile() const { return m_tempPath; }
     qint64 received() const { return m_received; }
@@ -40,7 +47,12 @@ class FormBody : private MultipartListener {
     void partEnd() override;
     void closeFile();
 
+    bool writeFileData(const char* data, qsizetype size);
+
+    // Text fields are kept in memory: their names and values together stay below this.
     static constexpr qsizetype kMaxFieldBytes = 64 * 1024;
+    // Free space is looked at again after this much file data.
+    static constexpr qint64 kRoomCheckInterval = 4 * 1024 * 1024;
 
     Kind m_kind = Kind::Other;
     std::unique_ptr<MultipartParser> m_parser;
@@ -50,6 +62,9 @@ class FormBody : private MultipartListener {
     std::optional<Outcome> m_failure;
     QHash<QString, QString> m_parameters;
     QByteArray m_urlEncoded;
+    qsizetype m_fieldBytes = 0;
+    std::function<bool(qint64)> m_roomCheck;
+    qint64 m_uncheckedBytes = kRoomCheckInterval; // the first write is checked
 
     // The part being read.
     QString m_partName;

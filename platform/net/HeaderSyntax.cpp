@@ -63,6 +63,8 @@ std::optional<QString> HeaderValue::param(const QString& name) const {
 }
 
 std::optional<HeaderValue> HeaderSyntax::parseValue(const QByteArray& value) {
+    if (value.size() > kMaxValueBytes)
+        return std::nullopt;
     const icu::UnicodeString input =
         icu::UnicodeString::fromUTF8(icu::StringPiece(value.constData(), int(value.size())));
     UErrorCode status = U_ZERO_ERROR;
@@ -73,14 +75,24 @@ std::optional<HeaderValue> HeaderSyntax::parseValue(const QByteArray& value) {
     result.token = group(*lead, 1).toLower();
     int pos = lead->end(status);
 
+    // Only the blanks the patterns know are trimmed, once: the value ends at `end`.
+    auto isBlank = [&](int i) { return input.charAt(i) == u' ' || input.charAt(i) == u'\t'; };
+    int end = input.length();
+    while (end > pos && isBlank(end - 1))
+        --end;
+
     std::unique_ptr<icu::RegexMatcher> param(paramPattern().matcher(input, status));
     if (U_FAILURE(status))
         return std::nullopt;
-    while (pos < input.length()) {
+    while (pos < end) {
         // A trailing ";" with nothing after it is tolerated.
-        if (input.tempSubString(pos).trim() == icu::UnicodeString(u";") ||
-            input.tempSubString(pos).trim().isEmpty())
-            break;
+        if (input.charAt(pos) == u';') {
+            int next = pos + 1;
+            while (next < end && isBlank(next))
+                ++next;
+            if (next == end)
+                break;
+        }
         param->region(pos, input.length(), status);
         if (U_FAILURE(status) || !param->lookingAt(status) || U_FAILURE(status))
             return std::nullopt;

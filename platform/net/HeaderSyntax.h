@@ -19,6 +19,10 @@ struct HeaderValue {
 
 class HeaderSyntax {
   public:
+    // Longer values are refused: no browser sends one, and parsing stays cheap.
+    static constexpr qsizetype kMaxValueBytes = 8 * 1024;
+
+    // nullopt when malformed or longer than kMaxValueBytes.
     static std::optional<HeaderValue> parseValue(const QByteArray& value);
     // One "Name: value" line; nullopt when it is not one.
     static std::optional<QPair<QString, QByteArray>> parseLine(const QByteArray& line);

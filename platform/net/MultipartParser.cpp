@@ -157,19 +157,27 @@ bool MultipartParser::process() {
             if (m_buffer.startsWith("\r\n")) {
                 end = 0;
                 skip = 2;
-            } else if (const qsizetype at = m_buffer.indexOf("\r\n\r\n"); at >= 0) {
-                end = at;
-                skip = 4;
+            } else {
+                // Only what arrived since the last look is searched, and never past the limit:
+                // the limit holds however the block arrives, in pieces or in one.
+                const qsizetype from = std::max<qsizetype>(0, m_headersScanned - 3);
+                const qsizetype upTo = std::min(m_buffer.size(), kMaxHeaderBlock + 4);
+                const qsizetype at = QByteArrayView(m_buffer).first(upTo).indexOf("\r\n\r\n", from);
+                m_headersScanned = upTo;
+                if (at >= 0) {
+                    end = at;
+                    skip = 4;
+                }
             }
-            if (end < 0) {
-                if (m_buffer.size() > kMaxHeaderBlock)
-                    return fail(QStringLiteral("part headers are too long"));
+            if (end > kMaxHeaderBlock || (end < 0 && m_buffer.size() > kMaxHeaderBlock))
+                return fail(QStringLiteral("part headers are too long"));
+            if (end < 0)
                 return true;
-            }
             const auto part = parsePartHeaders(m_buffer.left(end));
             if (!part)
                 return fail(QStringLiteral("part headers are malformed"));
             m_buffer.remove(0, end + skip);
+            m_headersScanned = 0;
             m_listener.partBegin(*part);
             m_state = State::Body;
             break;

@@ -57,6 +57,7 @@ class MultipartParser {
     QByteArrayMatcher m_matcher;
     MultipartListener& m_listener;
     QByteArray m_buffer;
+    qsizetype m_headersScanned = 0; // bytes of a header block already searched for its end
     State m_state = State::Preamble;
     QString m_error;
 };

@@ -2,6 +2,7 @@
 
 #include "pdf/ViewerStyle.h"
 
+#include <QEvent>
 #include <QListView>
 #include <QLocale>
 #include <QPainter>
@@ -9,10 +10,15 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pdf {
 namespace {
 
 const QSize kCell(150, 196);
+// A column may give up a little of the cell's margin before the grid drops a column.
+constexpr int kNarrowestColumn = 140;
+constexpr int kInset = 12;
 
 // A page picture with a hairline frame and its number below; the current page is outlined.
 class ThumbnailDelegate : public QStyledItemDelegate {
@@ -99,6 +105,26 @@ PdfThumbnailsPanel::PdfThumbnailsPanel(QPdfDocument* document, QWidget* parent)
     layout->addWidget(m_view);
     connect(m_view, &QListView::clicked, this,
             [this](const QModelIndex& index) { emit pageActivated(index.row()); });
+    m_view->viewport()->installEventFilter(this);
+}
+
+bool PdfThumbnailsPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitGrid();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PdfThumbnailsPanel::fitGrid() {
+    // The view keeps a small inset on each side of its rows.
+    const int room = m_view->viewport()->width() - 2 * kInset;
+    if (room <= 0)
+        return;
+    const int columns = std::max(1, room / kNarrowestColumn);
+    const QSize grid(room / columns, kCell.height());
+    if (m_view->gridSize() == grid)
+        return;
+    m_view->setGridSize(grid);
+    m_view->doItemsLayout(); // now, not on a later turn of the loop, so no frame shows the old grid
 }
 
 void PdfThumbnailsPanel::followPage(int page) {

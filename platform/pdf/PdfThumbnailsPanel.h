@@ -41,7 +41,13 @@ class PdfThumbnailsPanel : public QWidget {
   signals:
     void pageActivated(int page);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Spreads the columns over the whole width.
+    void fitGrid();
+
     PdfThumbnailModel* m_model;
     QListView* m_view;
 };

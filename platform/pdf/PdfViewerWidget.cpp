@@ -12,6 +12,7 @@
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/RunLoop.h"
+#include "ui/Label.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -152,10 +153,16 @@ QWidget* PdfViewerWidget::makeTopBar() {
     left->addWidget(doneButton);
     left->addStretch();
 
-    m_title = new QLabel(title(), m_topBar);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #1c1c1e;"));
-    m_title->setMinimumWidth(80);
+    // A title wider than its room keeps its start and ends in an ellipsis.
+    auto* titleLabel = new ui::Label(title(), m_topBar);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    QFont titleFont = titleLabel->font();
+    titleFont.setPixelSize(17);
+    titleFont.setWeight(QFont::DemiBold);
+    titleLabel->setTextFont(titleFont);
+    titleLabel->setTextColor(QColor(0x1c, 0x1c, 0x1e));
+    titleLabel->setMinimumWidth(60);
+    m_title = titleLabel;
 
     auto* right = new QHBoxLayout;
     right->setSpacing(2);
@@ -191,13 +198,18 @@ QWidget* PdfViewerWidget::makeBottomBar() {
     m_slider = new QSlider(Qt::Horizontal, m_bottomBar);
     m_slider->setTracking(false);
     m_slider->setFocusPolicy(Qt::NoFocus);
+    m_slider->setMinimumWidth(96);
     m_pageLabel = new QLabel(m_bottomBar);
     m_pageLabel->setMinimumWidth(110);
     m_pageLabel->setAlignment(Qt::AlignCenter);
     m_pageLabel->setStyleSheet(QStringLiteral("font-size: 15px; color: #1c1c1e;"));
+    m_sliderColumn = new QVBoxLayout;
+    m_sliderColumn->setContentsMargins(0, 4, 0, 4);
+    m_sliderColumn->setSpacing(0);
+    m_sliderColumn->addWidget(m_slider);
     row->addWidget(toolButton(m_previous, m_bottomBar));
     row->addWidget(m_pageLabel);
-    row->addWidget(m_slider, 1);
+    row->addLayout(m_sliderColumn, 1);
     row->addWidget(toolButton(m_next, m_bottomBar));
     row->addSpacing(10);
     row->addWidget(toolButton(m_zoomOut, m_bottomBar));
@@ -445,7 +457,37 @@ void PdfViewerWidget::hideEvent(QHideEvent* event) {
 
 void PdfViewerWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitBarsToWidth(width() < kNarrowWidth);
     placePanel();
+}
+
+// A narrow bar has no room for the page label beside the slider: it moves above it, in a
+// smaller font, and the slider keeps a usable width. The title then takes all the room
+// between the buttons instead of staying centred on the bar.
+void PdfViewerWidget::fitBarsToWidth(bool narrow) {
+    if (!m_pageLabel || !m_sliderColumn || narrow == m_narrowBars)
+        return;
+    m_narrowBars = narrow;
+    if (auto* grid = qobject_cast<QGridLayout*>(m_topBar->layout())) {
+        grid->setColumnStretch(0, narrow ? 0 : 1);
+        grid->setColumnStretch(1, narrow ? 1 : 0);
+        grid->setColumnStretch(2, narrow ? 0 : 1);
+    }
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(narrow ? 15 : 17);
+    m_title->setFont(titleFont);
+    auto* row = static_cast<QHBoxLayout*>(m_bottomBar->layout());
+    if (narrow) {
+        row->removeWidget(m_pageLabel);
+        m_sliderColumn->insertWidget(0, m_pageLabel);
+        m_pageLabel->setMinimumWidth(0);
+        m_pageLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: #1c1c1e;"));
+    } else {
+        m_sliderColumn->removeWidget(m_pageLabel);
+        row->insertWidget(1, m_pageLabel);
+        m_pageLabel->setMinimumWidth(110);
+        m_pageLabel->setStyleSheet(QStringLiteral("font-size: 15px; color: #1c1c1e;"));
+    }
 }
 
 void PdfViewerWidget::keyPressEvent(QKeyEvent* event) {

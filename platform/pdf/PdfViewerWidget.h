@@ -10,6 +10,7 @@ class QActionGroup;
 class QFrame;
 class QLabel;
 class QSlider;
+class QVBoxLayout;
 class QStackedWidget;
 
 namespace pdf {
@@ -78,6 +79,7 @@ class PdfViewerWidget : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void fitBarsToWidth(bool narrow);
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -113,6 +115,9 @@ class PdfViewerWidget : public QWidget {
     QLabel* m_title = nullptr;
     QLabel* m_pageLabel = nullptr;
     QSlider* m_slider = nullptr;
+    QVBoxLayout* m_sliderColumn = nullptr;
+    bool m_narrowBars = false;
+    static constexpr int kNarrowWidth = 420;
     PdfPageView* m_view = nullptr;
     QLabel* m_lockedLabel = nullptr;
     QFrame* m_card = nullptr;

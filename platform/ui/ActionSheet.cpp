@@ -109,7 +109,13 @@ void ActionSheet::present(const QRect& anchor) {
         panel->setGeometry(PopupPanel::place(panel->size(), local, bounds));
     } else {
         panel->setFixedWidth(bounds.width());
-        panel->setStyleSheet(QStringLiteral("background: rgba(40,46,54,235);"));
+        const char* background = m_style == Style::BlackTranslucent ? "rgba(0,0,0,190)"
+                                 : m_style == Style::BlackOpaque    ? "rgb(0,0,0)"
+                                                                    : "rgba(40,46,54,235)";
+        // Only the panel itself: its title and buttons keep their own backgrounds.
+        panel->setObjectName(QStringLiteral("sheetPanel"));
+        panel->setStyleSheet(
+            QStringLiteral("#sheetPanel { background: %1; }").arg(QLatin1String(background)));
         panel->setAttribute(Qt::WA_StyledBackground);
         overlay->onResize = [overlay, panel] {
             panel->setFixedWidth(overlay->width());

@@ -27,6 +27,9 @@ class ActionSheetDelegate {
 class ActionSheet : public QObject {
     Q_OBJECT
   public:
+    // The look of a sheet that rises from the bottom (a popover has its own).
+    enum class Style { Automatic = -1, Default = 0, BlackTranslucent = 2, BlackOpaque = 1 };
+
     ActionSheet(const QString& title, ActionSheetDelegate* delegate, const QString& cancelButtonTitle,
                 const QString& destructiveButtonTitle, const QStringList& otherButtonTitles,
                 QObject* parent = nullptr);
@@ -44,6 +47,10 @@ class ActionSheet : public QObject {
     int cancelButtonIndex() const { return m_cancelIndex; }
     void setCancelButtonIndex(int index) { m_cancelIndex = index; }
     int destructiveButtonIndex() const { return m_destructiveIndex; }
+    // Shows the button at `index` in the destructive style (any button, the last one included).
+    void setDestructiveButtonIndex(int index) { m_destructiveIndex = index; }
+    Style actionSheetStyle() const { return m_style; }
+    void setActionSheetStyle(Style style) { m_style = style; }
 
     void showFromBarButtonItem(BarButtonItem* item, bool animated);
     void showFromRectInView(const QRect& rect, QWidget* view, bool animated);
@@ -69,6 +76,7 @@ class ActionSheet : public QObject {
     int m_cancelIndex = -1;
     int m_destructiveIndex = -1;
     int m_tag = 0;
+    Style m_style = Style::Automatic;
     QPointer<Overlay> m_overlay;
     bool m_visible = false;
     bool m_popover = false;

@@ -43,6 +43,7 @@ void Application::enterBackground() {
     m_delegate.applicationWillResignActive(*this);
     m_state = State::Background;
     m_delegate.applicationDidEnterBackground(*this);
+    emit didEnterBackground();
 }
 
 void Application::enterForeground() {
@@ -51,6 +52,7 @@ void Application::enterForeground() {
     m_delegate.applicationWillEnterForeground(*this);
     m_state = State::Active;
     m_delegate.applicationDidBecomeActive(*this);
+    emit didBecomeActive();
 }
 
 void Application::terminate() {

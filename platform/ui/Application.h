@@ -61,6 +61,12 @@ class Application : public QObject {
     void setStatusBarHidden(bool hidden);
     bool isStatusBarHidden() const;
 
+  signals:
+    // After the delegate heard of it: screens that hold outside resources let go of them
+    // in the background and take them again when the application is active again.
+    void didEnterBackground();
+    void didBecomeActive();
+
   private:
     void readFromInstance(class QLocalSocket* socket);
 

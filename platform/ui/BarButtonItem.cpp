@@ -56,6 +56,16 @@ void BarButtonItem::setTintColor(const QColor& color) {
     emit changed();
 }
 
+void BarButtonItem::setToolTip(const QString& toolTip) {
+    m_toolTip = toolTip;
+    emit changed();
+}
+
+void BarButtonItem::setBackShape(bool backShape) {
+    m_backShape = backShape;
+    emit changed();
+}
+
 QString BarButtonItem::displayTitle() const {
     if (!m_title.isEmpty())
         return m_title;

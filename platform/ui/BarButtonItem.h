@@ -55,6 +55,12 @@ class BarButtonItem : public QObject {
     void setWidth(int width);
     QColor tintColor() const { return m_tintColor; }
     void setTintColor(const QColor& color);
+    // The name of the item's action, shown when the pointer rests on it.
+    QString toolTip() const { return m_toolTip; }
+    void setToolTip(const QString& toolTip);
+    // Drawn with the arrow shape of a back button (an item that leads back up the stack).
+    bool hasBackShape() const { return m_backShape; }
+    void setBackShape(bool backShape);
 
     // The text the item shows (a system item's own title when it has one).
     QString displayTitle() const;
@@ -81,6 +87,8 @@ class BarButtonItem : public QObject {
     int m_tag = 0;
     int m_width = 0;
     QColor m_tintColor;
+    QString m_toolTip;
+    bool m_backShape = false;
 };
 
 } // namespace ui

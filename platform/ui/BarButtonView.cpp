@@ -9,6 +9,21 @@
 
 namespace ui {
 
+namespace {
+// The picture's shape in one colour.
+QImage silhouette(const QImage& image, const QColor& color) {
+    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(out.rect(), color);
+    return out;
+}
+} // namespace
+
+bool BarButtonView::isBackShaped() const {
+    return m_back || (m_item && m_item->hasBackShape());
+}
+
 BarButtonView::BarButtonView(BarButtonItem* item, QWidget* parent) : QAbstractButton(parent), m_item(item) {
     setFont(Font::boldSystem(13));
     setCursor(Qt::PointingHandCursor);
@@ -31,6 +46,7 @@ void BarButtonView::refresh() {
     if (!m_item)
         return;
     setText(m_item->displayTitle());
+    setToolTip(m_item->toolTip());
     setEnabled(m_item->isEnabled());
     updateGeometry();
     update();
@@ -38,7 +54,7 @@ void BarButtonView::refresh() {
 
 QSize BarButtonView::sizeHint() const {
     const QFontMetrics fm(font());
-    if (m_back)
+    if (isBackShaped())
         return {qMax(50, fm.horizontalAdvance(text()) + 26), 30};
     if (m_item && m_item->width() > 0)
         return {m_item->width(), 30};
@@ -55,13 +71,15 @@ void BarButtonView::paintEvent(QPaintEvent*) {
     const QColor tint = m_item && m_item->tintColor().isValid() ? m_item->tintColor()
                         : m_tint.isValid()                      ? m_tint
                                                                 : Color::tint();
-    if (!isEnabled())
+    // A disabled icon is drawn dimmed in a dark shade of the bar, which stays readable on it.
+    const bool disabledIcon = !isEnabled() && m_item && !m_item->image().isNone() && text().isEmpty();
+    if (!isEnabled() && !disabledIcon)
         painter.setOpacity(0.4);
     const bool pressed = isDown();
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const auto style = m_item ? m_item->style() : BarButtonItem::Style::Bordered;
 
-    if (m_back) {
+    if (isBackShaped()) {
         QPainterPath path;
         const double a = 10;
         path.moveTo(r.left(), r.center().y());
@@ -97,7 +115,12 @@ void BarButtonView::paintEvent(QPaintEvent*) {
     if (m_item && !m_item->image().isNone() && text().isEmpty()) {
         const QSize img = m_item->image().size().scaled(QSize(24, 22), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - img.width()) / 2, (height() - img.height()) / 2), img);
-        painter.drawImage(target, m_item->image().image());
+        if (disabledIcon) {
+            painter.setOpacity(0.75);
+            painter.drawImage(target, silhouette(m_item->image().image(), tint.darker(210)));
+        } else {
+            painter.drawImage(target, m_item->image().image());
+        }
         return;
     }
     painter.setPen(ink);

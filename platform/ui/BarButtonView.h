@@ -27,6 +27,7 @@ class BarButtonView : public QAbstractButton {
 
   private:
     void refresh();
+    bool isBackShaped() const;
 
     QPointer<BarButtonItem> m_item;
     bool m_back = false;

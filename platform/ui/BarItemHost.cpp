@@ -28,6 +28,12 @@ QList<QWidget*> BarItemHost::show(const QList<BarButtonItem*>& items, const QCol
     return widgets;
 }
 
+QSize BarItemHost::preferredSize(const QWidget* widget) {
+    const QSize hint = widget->sizeHint();
+    const QSize size = hint.isValid() && !hint.isEmpty() ? hint : widget->size();
+    return size.expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+}
+
 void BarItemHost::clear() {
     for (const auto& w : m_owned)
         delete w.data();

@@ -20,6 +20,10 @@ class BarItemHost {
     QList<QWidget*> show(const QList<BarButtonItem*>& items, const QColor& tint);
     void clear();
 
+    // The size a bar gives an item's widget: its size hint within its own limits (a custom
+    // view of fixed size keeps that size whatever its hint says).
+    static QSize preferredSize(const QWidget* widget);
+
   private:
     QWidget* m_bar;
     QList<QPointer<QWidget>> m_owned;

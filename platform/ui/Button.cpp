@@ -47,6 +47,8 @@ QSize Button::sizeHint() const {
     const QFontMetrics fm(font());
     int w = text().isEmpty() ? 0 : fm.horizontalAdvance(text()) + 24;
     int h = 37;
+    if (m_image && m_imageAbove && !text().isEmpty())
+        return {qMax(w - 12, m_image.size().width() + 16), m_image.size().height() + fm.height() + 14};
     if (m_image) {
         w += m_image.size().width() + (text().isEmpty() ? 8 : 4);
         h = qMax(h, m_image.size().height() + 8);
@@ -74,6 +76,17 @@ void Button::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(r, 6, 6);
     }
     QRect content = rect();
+    if (m_image && m_imageAbove && !text().isEmpty()) {
+        const int textHeight = fontMetrics().height();
+        const QSize img = m_image.size().scaled(
+            QSize(width(), height() - textHeight - 8).boundedTo(m_image.size()), Qt::KeepAspectRatio);
+        const int top = (height() - img.height() - textHeight - 4) / 2;
+        painter.drawImage(QRect(QPoint((width() - img.width()) / 2, top), img), m_image.image());
+        content = QRect(0, top + img.height() + 4, width(), textHeight);
+        painter.setPen(m_titleColor);
+        painter.drawText(content, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+        return;
+    }
     if (m_image) {
         const QSize img = m_image.size().scaled(rect().size().boundedTo(m_image.size()), Qt::KeepAspectRatio);
         QRect target(QPoint(0, (height() - img.height()) / 2), img);

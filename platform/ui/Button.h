@@ -27,6 +27,13 @@ class Button : public QAbstractButton {
     void setBackgroundImage(const Image& image);
     QColor titleColor() const { return m_titleColor; }
     void setTitleColor(const QColor& color);
+    // The image over the title, both centred, instead of side by side.
+    bool isImageAboveTitle() const { return m_imageAbove; }
+    void setImageAboveTitle(bool above) {
+        m_imageAbove = above;
+        updateGeometry();
+        update();
+    }
     bool isSelectedState() const { return m_selected; }
     void setSelectedState(bool selected);
 
@@ -46,6 +53,7 @@ class Button : public QAbstractButton {
     Image m_backgroundImage;
     QColor m_titleColor;
     bool m_selected = false;
+    bool m_imageAbove = false;
 };
 
 } // namespace ui

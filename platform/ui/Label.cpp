@@ -52,7 +52,7 @@ void Label::paintEvent(QPaintEvent* event) {
     const QFont f = fittedFont();
     painter.setFont(f);
     painter.setPen(m_textColor);
-    const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, contentsRect().width());
+    const QString shown = QFontMetrics(f).elidedText(text(), m_elide, contentsRect().width());
     painter.drawText(contentsRect(), int(alignment()), shown);
 }
 

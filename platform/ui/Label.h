@@ -17,6 +17,12 @@ class Label : public QLabel {
     void setNumberOfLines(int lines);
     bool adjustsFontSizeToFitWidth() const { return m_shrink; }
     void setAdjustsFontSizeToFitWidth(bool shrink, int minimumSize = 10);
+    // Where a one-line text that does not fit gives way to the ellipsis (the end by default).
+    Qt::TextElideMode lineBreakMode() const { return m_elide; }
+    void setLineBreakMode(Qt::TextElideMode mode) {
+        m_elide = mode;
+        update();
+    }
     Qt::Alignment textAlignment() const { return alignment(); }
     void setTextAlignment(Qt::Alignment alignment) { setAlignment(alignment | Qt::AlignVCenter); }
     // The font actually drawn (after shrinking).
@@ -30,6 +36,7 @@ class Label : public QLabel {
     int m_lines = 1;
     bool m_shrink = false;
     int m_minimumSize = 10;
+    Qt::TextElideMode m_elide = Qt::ElideRight;
 };
 
 } // namespace ui

@@ -120,8 +120,8 @@ void NavigationBar::rebuild() {
 void NavigationBar::layoutItems() {
     const int margin = 6;
     int left = margin;
-    auto place = [this](QWidget* w, int x) {
-        const QSize size = w->sizeHint().isValid() && !w->sizeHint().isEmpty() ? w->sizeHint() : w->size();
+    auto place = [](QWidget* w, int x) {
+        const QSize size = BarItemHost::preferredSize(w);
         const int h = qMin(size.height(), kHeight - 8);
         w->setGeometry(x, (kHeight - h) / 2, size.width(), h);
         return size.width();
@@ -136,9 +136,7 @@ void NavigationBar::layoutItems() {
         QWidget* w = m_right[i];
         if (!w)
             continue;
-        const int wWidth =
-            w->sizeHint().isValid() && !w->sizeHint().isEmpty() ? w->sizeHint().width() : w->width();
-        right -= wWidth;
+        right -= BarItemHost::preferredSize(w).width();
         place(w, right);
         right -= margin;
     }

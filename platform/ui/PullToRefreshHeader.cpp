@@ -20,7 +20,7 @@ PullToRefreshHeader::PullToRefreshHeader(TableView* table) {
     m_lastUpdated->setFont(Font::system(12));
     m_lastUpdated->setTextColor(QColor(0x57, 0x6c, 0x80));
     m_lastUpdated->setAlignment(Qt::AlignCenter);
-    table->addContentSubview(this, QRect(0, -kHeight, 0, kHeight));
+    table->addContentSubview(this, QRect(0, -kBandHeight, 0, kBandHeight));
     setState(State::Normal);
 }
 

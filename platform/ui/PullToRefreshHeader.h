@@ -24,6 +24,8 @@ class PullToRefreshHeader : public QWidget {
   public:
     enum class State { Normal, Pulling, Loading };
     static constexpr int kHeight = 65;
+    // The band reaches this far above the rows, so a long pull never shows a gap above it.
+    static constexpr int kBandHeight = 2000;
     static constexpr int kThreshold = 65;
     static constexpr int kLoadingInset = 60;
 

@@ -71,26 +71,31 @@ void Toolbar::layoutItems() {
     for (qsizetype i = 0; i < list.size(); ++i) {
         BarButtonItem* item = list[i];
         int w = 0;
-        if (item->systemItem() == BarButtonItem::SystemItem::FlexibleSpace)
+        if (item->systemItem() == BarButtonItem::SystemItem::FlexibleSpace) {
+            // A flexible space takes only its share of what is left, no margin of its own.
             ++flexible;
-        else if (item->systemItem() == BarButtonItem::SystemItem::FixedSpace)
+            widths.append(0);
+            continue;
+        }
+        if (item->systemItem() == BarButtonItem::SystemItem::FixedSpace)
             w = item->width();
         else if (QWidget* widget = m_widgets[i])
-            w = widget->sizeHint().isValid() && !widget->sizeHint().isEmpty() ? widget->sizeHint().width()
-                                                                              : widget->width();
+            w = BarItemHost::preferredSize(widget).width();
         widths.append(w);
         fixed += w + margin;
     }
+    // Flexible spaces share what is left, so the last item ends one margin from the right edge.
     const int spare = qMax(0, width() - fixed);
     int x = margin;
+    int spaceIndex = 0;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i]->systemItem() == BarButtonItem::SystemItem::FlexibleSpace) {
-            x += spare / qMax(1, flexible);
+            x += spare * (spaceIndex + 1) / flexible - spare * spaceIndex / flexible;
+            ++spaceIndex;
             continue;
         }
         if (QWidget* widget = m_widgets[i]) {
-            const int h = qMin(kHeight - 8, widget->sizeHint().height() > 0 ? widget->sizeHint().height()
-                                                                            : widget->height());
+            const int h = qMin(kHeight - 8, BarItemHost::preferredSize(widget).height());
             widget->setGeometry(x, (kHeight - h) / 2, widths[i], h);
         }
         x += widths[i] + margin;

@@ -23,6 +23,15 @@ function parseList(text) {
 }
 
 const $ = (id) => document.getElementById(id);
+
+// Sent with every request that changes the library; the server refuses such requests without it.
+const requestHeader = ['X-Requested-With', 'XMLHttpRequest'];
+
+// The library's own folders at the top level are never deleted (the server refuses too).
+const protectedNames = new Set(['Recents', 'Backup', 'Imported Docs']);
+function isProtected(path) {
+  return protectedNames.has(path) || ['.private', 'private'].includes(path.split('/')[0].toLowerCase());
+}
 const expanded = new Set();
 let rootNames = new Set();
 
@@ -49,23 +58,39 @@ const icons = {
   trash: ['M9 3h6l1 2h4v2H4V5h4zm-3 6h12l-1 11a2 2 0 0 1-2 2H9a2 2 0 0 1-2-2z'],
 };
 
-function buildTree(entries) {
+// The list's "X-Folder-Ids" header names the folder entries by id, as runs ("0-3,7"), so an
+// empty folder is not taken for a file.
+function parseFolderIds(header) {
+  const ids = new Set();
+  for (const run of (header || '').split(',')) {
+    const m = /^\s*(\d+)(?:-(\d+))?\s*$/.exec(run);
+    if (!m) continue;
+    const first = Number(m[1]), last = m[2] === undefined ? first : Number(m[2]);
+    for (let id = first; id <= last && id - first < 1000000; id++) ids.add(id);
+  }
+  return ids;
+}
+
+function buildTree(entries, folderIds) {
   const root = { children: new Map() };
   for (const e of entries) {
     let node = root;
     const parts = e.name.split('/');
     parts.forEach((part, i) => {
       if (!node.children.has(part))
-        node.children.set(part, { name: part, path: parts.slice(0, i + 1).join('/'), children: new Map() });
+        node.children.set(part, { name: part, path: parts.slice(0, i + 1).join('/'), children: new Map(), folder: false });
       node = node.children.get(part);
     });
+    if (folderIds.has(e.id)) node.folder = true;
   }
   return root;
 }
 
+function isFolderNode(node) { return node.folder || node.children.size > 0; }
+
 function sortedChildren(node) {
   return [...node.children.values()].sort((a, b) => {
-    const af = a.children.size > 0, bf = b.children.size > 0;
+    const af = isFolderNode(a), bf = isFolderNode(b);
     if (af !== bf) return af ? -1 : 1;
     return a.name.localeCompare(b.name, undefined, { numeric: true, sensitivity: 'base' });
   });
@@ -78,7 +103,7 @@ function renderNode(node) {
   li.setAttribute('role', 'treeitem');
   const row = document.createElement('div');
   row.className = 'row';
-  const isFolder = node.children.size > 0;
+  const isFolder = isFolderNode(node);
   let sub = null;
   if (isFolder) {
     const toggle = document.createElement('button');
@@ -120,14 +145,16 @@ function renderNode(node) {
     link.title = 'Download ' + node.name;
     row.appendChild(link);
   }
-  const remove = document.createElement('button');
-  remove.type = 'button';
-  remove.className = 'remove';
-  remove.title = 'Delete ' + node.name;
-  remove.setAttribute('aria-label', 'Delete ' + node.name);
-  remove.appendChild(svg(icons.trash));
-  remove.addEventListener('click', () => confirmDelete(node.path, isFolder));
-  row.appendChild(remove);
+  if (!isProtected(node.path)) {
+    const remove = document.createElement('button');
+    remove.type = 'button';
+    remove.className = 'remove';
+    remove.title = 'Delete ' + node.name;
+    remove.setAttribute('aria-label', 'Delete ' + node.name);
+    remove.appendChild(svg(icons.trash));
+    remove.addEventListener('click', () => confirmDelete(node.path, isFolder));
+    row.appendChild(remove);
+  }
   li.appendChild(row);
   if (sub) {
     for (const child of sortedChildren(node)) sub.appendChild(renderNode(child));
@@ -144,21 +171,22 @@ function showMessage(text, info) {
 }
 
 async function loadList() {
-  let entries;
+  let entries, folderIds;
   try {
     const response = await fetch('/files', { cache: 'no-store' });
     if (!response.ok) throw new Error('The library is not available (' + response.status + ').');
+    folderIds = parseFolderIds(response.headers.get('X-Folder-Ids'));
     entries = parseList(await response.text());
   } catch (err) {
     showMessage(err.message || 'The library could not be loaded.');
     return null;
   }
   showMessage('');
-  const tree = buildTree(entries);
+  const tree = buildTree(entries, folderIds);
   rootNames = new Set(tree.children.keys());
   const list = $('tree');
   list.replaceChildren(...sortedChildren(tree).map(renderNode));
-  const files = entries.filter((e) => !entries.some((o) => o.name.startsWith(e.name + '/'))).length;
+  const files = entries.filter((e) => !folderIds.has(e.id) && !entries.some((o) => o.name.startsWith(e.name + '/'))).length;
   $('count').textContent = entries.length ? files + (files === 1 ? ' item' : ' items') : '';
   $('empty').hidden = entries.length > 0;
   return entries;
@@ -177,12 +205,13 @@ function confirmDelete(path, isFolder) {
     try {
       const response = await fetch(fileUrl(path), {
         method: 'POST',
-        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded', [requestHeader[0]]: requestHeader[1] },
         body: '_method=delete',
       });
+      if (response.status === 403) throw new Error('“' + name + '” is kept by the library and cannot be deleted.');
       if (!response.ok) throw new Error();
     } catch (err) {
-      showMessage('“' + name + '” could not be deleted.');
+      showMessage(err.message || '“' + name + '” could not be deleted.');
       return;
     }
     const entries = await loadList();
@@ -245,6 +274,7 @@ function sendOne(item) {
     form.append('newfile', item.file, item.file.name);
     const xhr = new XMLHttpRequest();
     xhr.open('POST', '/files');
+    xhr.setRequestHeader(requestHeader[0], requestHeader[1]);
     xhr.upload.onprogress = (e) => {
       if (!e.lengthComputable) return;
       item.bar.value = Math.round((e.loaded / e.total) * 100);
@@ -256,7 +286,8 @@ function sendOne(item) {
         const there = entries && entries.some((e) => e.name === item.file.name);
         finish(item, !!there, there ? 'Uploaded' : 'Not stored');
       } else {
-        finish(item, false, xhr.status === 413 ? 'Too large' : 'Failed (' + xhr.status + ')');
+        const reasons = { 413: 'Too large', 507: 'Not enough free space on the device' };
+        finish(item, false, reasons[xhr.status] || 'Failed (' + xhr.status + ')');
       }
       resolve();
     };

@@ -220,6 +220,7 @@ PANEL = [
     ("panel-ftp.png", "server"),
     ("panel-queue.png", "queue"),
     ("panel-cloud.png", "cloud_down"),
+    ("panel-box.png", "box"),
     ("panel-photos.png", "photos"),
     ("panel-camera.png", "camera"),
 ]

@@ -31,8 +31,24 @@ void AppTest::quit() {
     fnd::SettingsStore::resetStandard();
 }
 
-ui::NavigationController& AppTest::nav() const { return *delegate->navController; }
+ui::NavigationController& AppTest::nav() const {
+    return *delegate->navController;
+}
 
-MTViewController& AppTest::rootList() const { return *delegate->viewController; }
+MTViewController& AppTest::rootList() const {
+    return *delegate->viewController;
+}
 
-MTViewController* AppTest::topList() const { return qobject_cast<MTViewController*>(nav().topViewController()); }
+MTViewController* AppTest::topList() const {
+    return qobject_cast<MTViewController*>(nav().topViewController());
+}
+
+ui::IndexPath AppTest::rowOf(const MTViewController& list, const QString& name) {
+    for (int section = 0; section < 2; ++section) {
+        const QList<FileEntry>& rows = section == 0 ? list.arrDictFolder : list.arrDictFiles;
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].filename == name)
+                return {section, r};
+    }
+    return {0, -1};
+}

@@ -103,13 +103,17 @@ HttpTestReply HttpTestClient::raw(const QByteArray& bytes, bool headRequest) {
 HttpTestReply HttpTestClient::request(const QByteArray& method, const QByteArray& path,
                                       const Headers& headers, const QByteArray& body) {
     QByteArray req = method + ' ' + path + " HTTP/1.1\r\n";
-    bool hasHost = false;
+    bool hasHost = false, hasPageHeader = false;
     for (const auto& h : headers) {
         hasHost = hasHost || h.first.toLower() == "host";
-        req += h.first + ": " + h.second + "\r\n";
+        hasPageHeader = hasPageHeader || h.first.toLower() == kPageHeader.first.toLower();
+        if (!h.second.isEmpty() || h.first.toLower() != kPageHeader.first.toLower())
+            req += h.first + ": " + h.second + "\r\n";
     }
     if (!hasHost)
         req += "Host: " + m_host + "\r\n";
+    if (!hasPageHeader && method == "POST")
+        req += kPageHeader.first + ": " + kPageHeader.second + "\r\n";
     if (!body.isEmpty() || method == "POST")
         req += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     req += "\r\n" + body;

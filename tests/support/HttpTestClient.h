@@ -22,6 +22,9 @@ class HttpTestClient {
     explicit HttpTestClient(quint16 port, QByteArray host = {});
 
     using Headers = QList<QPair<QByteArray, QByteArray>>;
+    // Sent with every POST, as the page does, unless the caller gives it with an empty
+    // value (then it is left out).
+    static inline const QPair<QByteArray, QByteArray> kPageHeader = {"X-Requested-With", "XMLHttpRequest"};
     HttpTestReply get(const QByteArray& path, const Headers& headers = {});
     HttpTestReply head(const QByteArray& path);
     HttpTestReply post(const QByteArray& path, const QByteArray& contentType, const QByteArray& body,

@@ -25,6 +25,8 @@ TEST_F(BrowserSessionTest, PageListsUploadsDownloadsAndDeletes) {
     makeFile(documents() + "/old notes.txt", QByteArray("old"));
     makeFile(documents() + "/Notes/Tom's \\list.pdf", QByteArray("t"));
     makeFile(documents() + "/.Private/hidden.pdf", QByteArray("h"));
+    makeFolder(documents() + "/Empty folder");
+    makeFile(documents() + "/Backup/saved.pdf", QByteArray("b"));
     // A name written to break out of the list format and into the page.
     const QString hostile = QStringLiteral("x\\', 'id':7},{'name':'<img src=q onerror=alert(1)>.txt");
     makeFile(documents() + "/" + hostile, QByteArray("h"));
@@ -39,11 +41,27 @@ TEST_F(BrowserSessionTest, PageListsUploadsDownloadsAndDeletes) {
 
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
-    browser.start(python,
-                  {script, "--url",
-                   QStringLiteral("http://127.0.0.1:%1/").arg(service.server().listeningPort()), "--expect",
-                   "report.pdf", "--expect", "Notes", "--expect", hostile, "--upload", toUpload, "--download",
-                   "report.pdf", "--download-dir", downloads, "--delete", "old notes.txt"});
+    browser.start(python, {script,
+                           "--url",
+                           QStringLiteral("http://127.0.0.1:%1/").arg(service.server().listeningPort()),
+                           "--expect",
+                           "report.pdf",
+                           "--expect",
+                           "Notes",
+                           "--expect",
+                           hostile,
+                           "--expect-folder",
+                           "Empty folder",
+                           "--upload",
+                           toUpload,
+                           "--download",
+                           "report.pdf",
+                           "--download-dir",
+                           downloads,
+                           "--delete",
+                           "old notes.txt",
+                           "--kept",
+                           "Backup"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 180000));
     const QString output = QString::fromUtf8(browser.readAll());
     ASSERT_EQ(browser.exitCode(), 0) << output.toStdString();

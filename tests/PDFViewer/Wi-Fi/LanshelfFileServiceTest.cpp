@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+
 #include <QTcpServer>
 #include <QUrl>
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,25 +64,36 @@ TEST_F(LanshelfFileServiceTest, ListBodyAndHeaders) {
         const char* what;
         QStringList files, folders;
         QByteArray body;
+        QByteArray folderIds;
     } cases[] = {
-        {"empty library", {}, {}, "[]"},
-        {"only the private folder", {".Private/secret.pdf"}, {"Private/x"}, "[]"},
+        {"empty library", {}, {}, "[]", ""},
+        {"only the private folder", {".Private/secret.pdf"}, {"Private/x"}, "[]", ""},
         {"quote escaped",
          {"Notes/Tom's list.pdf"},
          {},
-         "[{'name':'Notes', 'id':0},{'name':'Notes/Tom\\'s list.pdf', 'id':1}]"},
+         "[{'name':'Notes', 'id':0},{'name':'Notes/Tom\\'s list.pdf', 'id':1}]",
+         "0"},
         {"other characters as they are",
          {QString::fromUtf8("a\"b\\c \u00e9\u6587.txt")},
          {},
-         "[{'name':'a\"b\\c \xc3\xa9\xe6\x96\x87.txt', 'id':0}]"},
+         "[{'name':'a\"b\\c \xc3\xa9\xe6\x96\x87.txt', 'id':0}]",
+         ""},
         {"iCloud itself hidden, its children listed",
          {"iCloud/n.txt"},
          {},
-         "[{'name':'iCloud/n.txt', 'id':0}]"},
+         "[{'name':'iCloud/n.txt', 'id':0}]",
+         ""},
         {"private folder hidden in any case",
          {".private/a", "PRIVATE/b", "Privatefolder/c"},
          {},
-         "[{'name':'Privatefolder', 'id':0},{'name':'Privatefolder/c', 'id':1}]"},
+         "[{'name':'Privatefolder', 'id':0},{'name':'Privatefolder/c', 'id':1}]",
+         "0"},
+        {"an empty folder is told from a file", {}, {"Empty"}, "[{'name':'Empty', 'id':0}]", "0"},
+        {"nested folders as one run",
+         {},
+         {"A/B/C"},
+         "[{'name':'A', 'id':0},{'name':'A/B', 'id':1},{'name':'A/B/C', 'id':2}]",
+         "0-2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,6 +110,7 @@ TEST_F(LanshelfFileServiceTest, ListBodyAndHeaders) {
         EXPECT_EQ(r.header("Content-Length").toInt(), c.body.size());
         EXPECT_EQ(r.header("Content-Type"), "text/plain; charset=utf-8");
         EXPECT_EQ(r.header("Cache-Control"), "private, max-age=0, must-revalidate");
+        EXPECT_EQ(r.header("X-Folder-Ids"), c.folderIds);
     }
 }
 
@@ -168,7 +182,10 @@ TEST_F(LanshelfFileServiceTest, ConfinementForDownloadAndDelete) {
     for (const QByteArray& name : refused) {
         SCOPED_TRACE(name.constData());
         EXPECT_EQ(client().get("/files/" + name).status, 404);
-        EXPECT_EQ(remove(name).status, 302);
+        // The private folder is refused outright; other unusable names change nothing.
+        const bool isPrivate =
+            QByteArray(name).toLower().startsWith("private") || name.startsWith(".Private");
+        EXPECT_EQ(remove(name).status, isPrivate ? 403 : 302);
     }
     EXPECT_EQ(readFile(doc(".Private/x")), "private");
     EXPECT_EQ(readFile(doc("Private/x")), "private");
@@ -179,19 +196,33 @@ TEST_F(LanshelfFileServiceTest, ConfinementForDownloadAndDelete) {
 }
 
 TEST_F(LanshelfFileServiceTest, DeleteRemovesFoldersAndRebuildsTheList) {
-    makeFile(doc("Backup/old.pdf"), QByteArray("x"));
     makeFile(doc("Notes/a.pdf"), QByteArray("x"));
     service->loadFileList();
-    const HttpTestReply r = remove("Backup");
+    const HttpTestReply r = remove("Notes%2Fa.pdf");
     EXPECT_EQ(r.status, 302);
     EXPECT_EQ(r.header("Location"), "/");
     EXPECT_EQ(r.body, "<html><body>You are being <a href=\"/\">redirected</a>.</body></html>");
-    EXPECT_FALSE(QFile::exists(doc("Backup")));
-    EXPECT_EQ(remove("Notes%2Fa.pdf").status, 302);
     EXPECT_EQ(list(), "[{'name':'Notes', 'id':0}]");
     EXPECT_EQ(client().post("/files/Notes", "application/x-www-form-urlencoded", "_method=DeLeTe").status,
               302);
     EXPECT_EQ(list(), "[]");
+}
+
+TEST_F(LanshelfFileServiceTest, TheLibrarysOwnFoldersAreNeverDeleted) {
+    for (const char* name : {"Backup/old.pdf", "Recents/r.pdf", "Imported Docs/i.pdf", ".Private/p.pdf"})
+        makeFile(doc(name), QByteArray("x"));
+    service->loadFileList();
+    for (const QByteArray name :
+         {"Backup", "Recents", "Imported%20Docs", ".Private", ".PRIVATE", "private"}) {
+        SCOPED_TRACE(name.constData());
+        EXPECT_EQ(remove(name).status, 403);
+    }
+    for (const char* name : {"Backup/old.pdf", "Recents/r.pdf", "Imported Docs/i.pdf", ".Private/p.pdf"})
+        EXPECT_TRUE(QFile::exists(doc(name))) << name;
+    // What they hold can still be deleted.
+    EXPECT_EQ(remove("Backup%2Fold.pdf").status, 302);
+    EXPECT_FALSE(QFile::exists(doc("Backup/old.pdf")));
+    EXPECT_TRUE(QFileInfo(doc("Backup")).isDir());
 }
 
 TEST_F(LanshelfFileServiceTest, Uploads) {
@@ -309,4 +340,43 @@ TEST_F(LanshelfFileServiceTest, AddressLineAndPage) {
     QFile resource(":/docroot/index.html");
     ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
     EXPECT_EQ(page.body, resource.readAll());
+}
+
+TEST_F(LanshelfFileServiceTest, UploadsStageBesideDocumentsAndAreRenamedIntoPlace) {
+    LanshelfFileService fresh(quint16(0));
+    fresh.server().setPublisher(nullptr);
+    const QString staging = fresh.server().temporaryFolder();
+    EXPECT_EQ(staging, LanshelfFileService::uploadFolder());
+    EXPECT_TRUE(fnd::FileOps::isStrictlyInside(fnd::Paths::tmp(), staging));
+    ASSERT_TRUE(fresh.start());
+    struct stat folder {
+    }, docs{};
+    ASSERT_EQ(::stat(QFile::encodeName(staging).constData(), &folder), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(documents()).constData(), &docs), 0);
+    EXPECT_EQ(folder.st_dev, docs.st_dev) << "the final step is a rename, never a copy";
+
+    HttpTestClient client(fresh.server().listeningPort());
+    EXPECT_EQ(client
+                  .post("/files", "multipart/form-data; boundary=----pw",
+                        HttpTestClient::multipart("----pw", "newfile", "staged.pdf", "staged"))
+                  .status,
+              302);
+    EXPECT_EQ(readFile(doc("staged.pdf")), "staged");
+    EXPECT_TRUE(QDir(staging).isEmpty());
+}
+
+TEST_F(LanshelfFileServiceTest, PeerNamesAreEscapedInTheLog) {
+    QStringList log;
+    fnd::Log::setCapture(&log);
+    makeFile(doc("taken\x1b[2J.pdf"), QByteArray("original"));
+    EXPECT_EQ(upload("taken\x1b[2J.pdf", "new").status, 302);
+    EXPECT_EQ(upload("..", "x").status, 302);
+    EXPECT_EQ(readFile(doc("taken\x1b[2J.pdf")), "original");
+    ASSERT_FALSE(log.isEmpty());
+    for (const QString& line : log) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QLatin1Char('\r')) ||
+                     line.contains(QLatin1Char('\n')));
+    }
+    EXPECT_FALSE(log.filter("taken\\u001b[2J.pdf").isEmpty()) << log.join('\n').toStdString();
 }

@@ -8,6 +8,7 @@
 #include "support/HttpTestClient.h"
 #include "ui/Label.h"
 
+#include <QDir>
 #include <QTcpServer>
 
 namespace {
@@ -103,16 +104,48 @@ TEST_F(LanshelfScreenTest, EachOpeningIsAFreshScreenWithAFreshList) {
     EXPECT_TRUE(second.fileList().contains("later.txt"));
 }
 
-TEST_F(LanshelfScreenTest, ATakenPortIsLoggedAndTheScreenStaysWithItsAddressLine) {
+TEST_F(LanshelfScreenTest, ATakenPortShowsTheReasonAndNoAddress) {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
-    qputenv("PAGEWICK_WIFI_PORT", QByteArray::number(holder.serverPort()));
+    const QString port = QString::number(holder.serverPort());
+    qputenv("PAGEWICK_WIFI_PORT", port.toLatin1());
     LanshelfViewController& screen = open();
     EXPECT_FALSE(screen.service()->isRunning());
     EXPECT_EQ(log.filter("Error starting HTTP Server: ").size(), 1) << log.join('\n').toStdString();
-    EXPECT_EQ(screen.urlLabel->text(), expectedAddress(holder.serverPort()));
+    EXPECT_EQ(screen.urlLabel->text(), fnd::Localized::string("wifi_not_serving"));
+    EXPECT_FALSE(screen.urlLabel->text().contains(port)) << "never an address where nothing listens";
+    EXPECT_TRUE(screen.lblText->text().contains("Port " + port + " is in use by another program."))
+        << screen.lblText->text().toStdString();
     EXPECT_EQ(UiDriver::alert(), nullptr) << "no alert for a start failure";
     EXPECT_EQ(nav().topViewController(), &screen);
+
+    // Once the port is free, showing the screen again serves and shows the address.
+    holder.close();
+    rootList().getTheDownloadList();
+    driver().topScreen()->dismissViewControllerAnimated(false);
+    ASSERT_TRUE(screen.service()->isRunning());
+    EXPECT_EQ(screen.urlLabel->text(), expectedAddress(port.toUShort()));
+    EXPECT_EQ(screen.lblText->text(), fnd::Localized::string("wifi_urlText"));
+}
+
+TEST_F(LanshelfScreenTest, StopsServingInTheBackgroundAndServesAgainWhenActive) {
+    LanshelfViewController& screen = open();
+    ASSERT_TRUE(screen.service()->isRunning());
+    app->enterBackground();
+    EXPECT_FALSE(screen.service()->isRunning());
+    EXPECT_TRUE(screen.urlLabel->text().isEmpty());
+    EXPECT_EQ(HttpTestClient(screen.service()->server().listeningPort()).get("/files").status, 0);
+    app->enterForeground();
+    ASSERT_TRUE(screen.service()->isRunning());
+    const quint16 port = screen.service()->server().listeningPort();
+    EXPECT_EQ(screen.urlLabel->text(), expectedAddress(port));
+    EXPECT_EQ(HttpTestClient(port).get("/files").status, 200);
+
+    // Covered by another screen, it stays stopped when the application comes back.
+    rootList().getTheDownloadList();
+    app->enterBackground();
+    app->enterForeground();
+    EXPECT_FALSE(screen.service()->isRunning());
 }
 
 TEST_F(LanshelfScreenTest, TurnsWithTheDeviceUnlessOrientationIsLocked) {
@@ -141,6 +174,39 @@ TEST_F(LanshelfScreenTest, LooksRightOnIPadAndIPhone) {
         EXPECT_GT(text.height(), 0) << name;
         if (!shots.isEmpty()) {
             EXPECT_TRUE(UiDriver::screenshot(window, shots + "/wifi-" + name + ".png"));
+        }
+    }
+}
+
+// Saves the screen serving and not serving, on each family and both ways up
+// (build/tests/screenshots), for a look by eye.
+TEST_F(LanshelfScreenTest, ScreenshotsServingAndNotServing) {
+    const QString dir = QDir::currentPath() + "/screenshots";
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
+                                               std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
+                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
+        for (const bool serving : {true, false}) {
+            qputenv("PAGEWICK_WIFI_PORT", serving ? "0" : QByteArray::number(holder.serverPort()));
+            quit();
+            useDevice(family, height);
+            launch();
+            LanshelfViewController& screen = open();
+            for (const auto orientation : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
+                delegate->window->rotateTo(orientation);
+                TestClock::advance(1);
+                const QString shot =
+                    QStringLiteral("%1/wifi-%2-%3-%4.png")
+                        .arg(dir, name, orientation == fnd::Orientation::Portrait ? "portrait" : "landscape",
+                             serving ? "serving" : "not-serving");
+                EXPECT_TRUE(UiDriver::screenshot(*delegate->window, shot));
+                // Every text lies inside the screen.
+                EXPECT_LE(screen.lblText->geometry().bottom(), screen.view()->height()) << shot.toStdString();
+                EXPECT_LE(screen.urlLabel->fontMetrics().horizontalAdvance(screen.urlLabel->text()),
+                          screen.urlLabel->width() + 1)
+                    << shot.toStdString();
+            }
         }
     }
 }

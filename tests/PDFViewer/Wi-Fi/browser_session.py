@@ -63,10 +63,12 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--url", required=True)
     ap.add_argument("--expect", action="append", default=[])
+    ap.add_argument("--expect-folder", action="append", default=[])
     ap.add_argument("--upload")
     ap.add_argument("--download")
     ap.add_argument("--download-dir")
     ap.add_argument("--delete")
+    ap.add_argument("--kept", action="append", default=[], help="an entry that must offer no delete button")
     ap.add_argument("--expand", action="append", default=[])
     ap.add_argument("--screenshot")
     ap.add_argument("--confirm-screenshot")
@@ -81,8 +83,20 @@ def main():
         driver = browser(download_dir, profile, width, height)
         try:
             driver.get(args.url)
-            for name in args.expect:
+            for name in args.expect + args.expect_folder:
                 wait(driver, "entry " + name, lambda d, n=name: n in labels(d))
+            for name in args.expect_folder:
+                row = row_for(driver, name)
+                if row is None or row.find_elements(By.CSS_SELECTOR, "a.label") or not row.find_elements(
+                        By.CSS_SELECTOR, "button.toggle"):
+                    sys.exit("not shown as a folder: " + name)
+
+            for name in args.kept:
+                row = row_for(driver, name)
+                if row is None:
+                    sys.exit("no entry " + name)
+                if row.find_elements(By.CSS_SELECTOR, "button.remove"):
+                    sys.exit(name + " offers a delete button")
 
             if args.upload:
                 picker = driver.find_element(By.ID, "picker")

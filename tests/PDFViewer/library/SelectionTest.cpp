@@ -27,15 +27,7 @@ class SelectionTest : public AppTest {
     MTViewController& list() const { return *topList(); }
     ui::TableView& table() const { return *list().tableViewFilesndFolder; }
     void relist() { list().getAlltheFilesAndFolderFromDirectory(); }
-    ui::IndexPath rowOf(const QString& name) const {
-        for (int section = 0; section < 2; ++section) {
-            const QList<FileEntry>& rows = section == 0 ? list().arrDictFolder : list().arrDictFiles;
-            for (int r = 0; r < rows.size(); ++r)
-                if (rows[r].filename == name)
-                    return {section, r};
-        }
-        return {0, -1};
-    }
+    ui::IndexPath rowOf(const QString& name) const { return AppTest::rowOf(list(), name); }
     // Enabled buttons as letters: D(elete) M(ove) C(opy) E(-mail) Z(ip) R(ename) O(pen-in) U(pload).
     QString enabled() const {
         const QString letters = "DMCEZROU";

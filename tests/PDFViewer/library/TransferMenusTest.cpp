@@ -205,6 +205,8 @@ TEST_F(TransferMenusTest, UploadMenuByIndexUsesTheSelectionInOrder) {
         EXPECT_EQ(sheet->title(), key("mtview_uploadAction_title"));
         EXPECT_EQ(sheet->buttonTitles(),
                   QStringList({key("DropBox"), key("Box.Net"), "SugarSync", "FTP", key("alert_btnCancel")}));
+        EXPECT_EQ(sheet->destructiveButtonIndex(), 4);
+        EXPECT_EQ(sheet->actionSheetStyle(), ui::ActionSheet::Style::BlackTranslucent);
         // The handler itself must ignore indices outside the menu.
         if (c.index == 5) {
             list().actionSheetClickedButtonAtIndex(sheet, c.index);
@@ -358,10 +360,35 @@ TEST_F(TransferMenusTest, DownloadPanelButtonsAndThePanelOnEachDevice) {
         ASSERT_NE(list().actionSheetDropbox.data(), nullptr);
         EXPECT_EQ(list().downloadView->isVisible(), pad);
         EXPECT_EQ(list().actionSheetDropbox->isPopover(), pad);
+        // The last entry cancels, in the destructive style, on a black translucent sheet.
+        EXPECT_EQ(list().actionSheetDropbox->destructiveButtonIndex(), 3);
+        EXPECT_EQ(list().actionSheetDropbox->cancelButtonIndex(), -1);
+        EXPECT_EQ(list().actionSheetDropbox->actionSheetStyle(), ui::ActionSheet::Style::BlackTranslucent);
         if (const QString shots = qEnvironmentVariable("PAGEWICK_SHOTS"); !shots.isEmpty()) {
             EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
                                              shots + (pad ? "/menu-ipad.png" : "/menu-iphone.png")));
         }
+        // A screen chosen from the menu does not open over the panel: the panel closes first.
+        record.made.clear();
+        UiDriver::tapSheet(1);
+        EXPECT_EQ(record.made, QList<Made>({{"box"}}));
+        EXPECT_FALSE(list().downloadView->isVisible());
+        closeAll();
+
+        // The panel's Box button browses Box to download.
+        list().ToolbarButton(MTViewController::Downloads);
+        ui::Button* box = nullptr;
+        for (auto* b : list().downloadView->findChildren<ui::Button*>())
+            if (b->tag() == 7)
+                box = b;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->title(), "Box");
+        record.made.clear();
+        delegate->cloundFileType = kUntouched;
+        box->onTap(box);
+        EXPECT_EQ(record.made, QList<Made>({{"box"}}));
+        EXPECT_EQ(delegate->cloundFileType, 3);
+        EXPECT_FALSE(list().downloadView->isVisible());
         closeAll();
     }
 }

@@ -17,7 +17,7 @@ using fnd::FileOps;
 
 namespace {
 class ZipToolTest : public PagewickTest {
-protected:
+  protected:
     QString path(const QString& name) const { return FileOps::appendingPathComponent(documents(), name); }
     QStringList entryNames(const QString& archive) const {
         ZipReader reader;
@@ -333,4 +333,106 @@ TEST_F(ZipToolTest, ArchivesFromAnotherToolExtractInEveryLayout) {
         EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/empty.txt")).isFile());
         EXPECT_EQ(result.written, 3);
     }
+}
+
+TEST_F(ZipToolTest, ArchivesWithAStubInFrontExtractAsUnzipDoes) {
+    const QString src = makeFolder(path(QStringLiteral("src")));
+    makeFile(src + QStringLiteral("/a.txt"), QByteArray("first file"));
+    makeFile(src + QStringLiteral("/sub/b.txt"), QByteArray(5000, 'b'));
+    for (const char* layout : {"plain", "forced 64-bit"}) {
+        SCOPED_TRACE(layout);
+        const QString plain = path(QStringLiteral("plain.zip"));
+        QFile::remove(plain);
+        QProcess zip;
+        zip.setWorkingDirectory(src);
+        QStringList args{QStringLiteral("-q"), QStringLiteral("-r")};
+        if (QByteArray(layout) == "forced 64-bit")
+            args << QStringLiteral("-fz");
+        zip.start(QStringLiteral("zip"), args + QStringList{plain, QStringLiteral(".")});
+        ASSERT_TRUE(zip.waitForFinished(30000));
+        ASSERT_EQ(zip.exitCode(), 0);
+        // A self-extracting archive: a program in front, the offsets inside left as they were.
+        const QString archive = path(QString::fromUtf8(layout) + QStringLiteral(".exe"));
+        makeFile(archive, QByteArray(4096, '\x7f') + readFile(plain));
+
+        const QString theirs = path(QString::fromUtf8(layout) + QStringLiteral(" unzip"));
+        const auto [code, out] =
+            run(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), theirs});
+        ASSERT_LE(code, 1) << "unzip warns about the extra bytes and extracts";
+        ASSERT_EQ(readFile(theirs + QStringLiteral("/a.txt")), "first file");
+
+        const QString ours = path(QString::fromUtf8(layout) + QStringLiteral(" ours"));
+        const auto result = ZipTool::unzipInto(archive, ours);
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_EQ(result.written, 2);
+        EXPECT_EQ(readFile(ours + QStringLiteral("/a.txt")), readFile(theirs + QStringLiteral("/a.txt")));
+        EXPECT_EQ(readFile(ours + QStringLiteral("/sub/b.txt")),
+                  readFile(theirs + QStringLiteral("/sub/b.txt")));
+    }
+}
+
+namespace {
+// A stored zip written byte by byte; an entry with a claimed size records that size in
+// the 64-bit extension instead of its real one.
+struct StoredEntry {
+    QByteArray name, data;
+    std::optional<quint64> claimedSize = {};
+};
+QByteArray storedZip(const QList<StoredEntry>& entries) {
+    auto put = [](QByteArray& b, quint64 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    QByteArray local, central;
+    for (const StoredEntry& e : entries) {
+        const quint64 offset = quint64(local.size());
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(e.data.constData()), uInt(e.data.size())));
+        const quint32 size32 = e.claimedSize ? 0xffffffffu : quint32(e.data.size());
+        put(local, 0x04034b50, 4), put(local, 45, 2), put(local, 0, 2), put(local, 0, 2), put(local, 0, 2);
+        put(local, 0x21, 2), put(local, crc, 4), put(local, size32, 4), put(local, size32, 4);
+        put(local, quint64(e.name.size()), 2), put(local, 0, 2);
+        local += e.name + e.data;
+        put(central, 0x02014b50, 4), put(central, (3 << 8) | 45, 2), put(central, 45, 2), put(central, 0, 2);
+        put(central, 0, 2), put(central, 0, 2), put(central, 0x21, 2), put(central, crc, 4);
+        put(central, size32, 4), put(central, size32, 4), put(central, quint64(e.name.size()), 2);
+        put(central, e.claimedSize ? 20 : 0, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2);
+        put(central, quint64(0100644) << 16, 4), put(central, offset, 4);
+        central += e.name;
+        if (e.claimedSize) {
+            put(central, 1, 2), put(central, 16, 2);
+            put(central, *e.claimedSize, 8), put(central, *e.claimedSize, 8);
+        }
+    }
+    QByteArray end;
+    put(end, 0x06054b50, 4), put(end, 0, 2), put(end, 0, 2);
+    put(end, quint64(entries.size()), 2), put(end, quint64(entries.size()), 2);
+    put(end, quint64(central.size()), 4), put(end, quint64(local.size()), 4), put(end, 0, 2);
+    return local + central + end;
+}
+} // namespace
+
+TEST_F(ZipToolTest, HugeClaimedSizesAreDamageNotAnOverflowingTotal) {
+    const QString archive = path(QStringLiteral("huge.zip"));
+    makeFile(archive, storedZip({{"one.bin", "abc", 0x7fffffffffffffffULL},
+                                 {"two.bin", "def", 0xfffffffffffffff0ULL},
+                                 {"fine.txt", "fine"}}));
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(archive));
+    QList<qint64> sizes;
+    for (const auto& e : reader.entries())
+        sizes << e.size;
+    EXPECT_EQ(sizes, (QList<qint64>{0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 4}));
+    qint64 lastDone = 0, lastTotal = 0;
+    const auto result = reader.extractAll(path(QStringLiteral("out")), true, [&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+        return true;
+    });
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failed, (QStringList{"one.bin", "two.bin"}));
+    EXPECT_EQ(result.written, 1);
+    EXPECT_EQ(readFile(path(QStringLiteral("out/fine.txt"))), "fine");
+    EXPECT_EQ(lastDone, 4);
+    EXPECT_GE(lastTotal, lastDone) << "the total of the sizes saturates instead of wrapping";
 }

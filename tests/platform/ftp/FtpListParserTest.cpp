@@ -84,6 +84,19 @@ TEST(FtpListParser, ReadsLinesOnlyWhenComplete) {
     }
 }
 
+TEST(FtpListParser, DatesThatDoNotExistGiveAnEntryWithoutADate) {
+    for (const char* line :
+         {"-rw-r--r-- 1 u g 7 Feb 30  2020 feb30.pdf\r\n", "-rw-r--r-- 1 u g 7 Feb 29  2021 notleap.pdf\r\n",
+          "-rw-r--r-- 1 u g 7 Feb 30 10:00 noyear.pdf\r\n",
+          "-rw-r--r-- 1 u g 7 Apr 31  0000 yearzero.pdf\r\n"}) {
+        SCOPED_TRACE(line);
+        const FtpListParseResult result = FtpListParser::parse(QByteArray(line), kNow);
+        ASSERT_TRUE(result.entry.has_value());
+        EXPECT_EQ(result.entry->kCFFTPResourceSize, 7u);
+        EXPECT_FALSE(result.entry->kCFFTPResourceModDate.isValid());
+    }
+}
+
 TEST(FtpListParser, FailsOnGarbageAndOverlongLines) {
     for (const char* line : {"garbage line here\r\n", "-rw-r--r-- 1 u g ten Mar 14 09:00 x\n",
                              "-rw-r--r-- 1 u g 10 Mar 14 09:00\n", "13-45-20  11:59PM  <DIR>  x\n"}) {

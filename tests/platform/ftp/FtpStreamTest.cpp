@@ -81,6 +81,14 @@ class FtpStreamTest : public PagewickTest {
         return NetworkManager::sharedInstance().smartURLForString(server.hostText(path));
     }
     static FtpCredentials user() { return {PyFtpServer::userName, PyFtpServer::password}; }
+    // Runs a command to its end: true when it succeeded.
+    static bool run(std::unique_ptr<FtpCommand> command) {
+        std::optional<bool> ok;
+        command->onFinished = [&](bool result) { ok = result; };
+        EXPECT_TRUE(command->start());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, kWaitMs));
+        return ok.value_or(false);
+    }
 
     void list(Listing& listing, const QString& path, const FtpCredentials& credentials) {
         listing.reader.startReceive(server.hostText(path), credentials);
@@ -191,13 +199,6 @@ TEST_F(FtpStreamTest, MakesFoldersAndRemovesFilesAndEmptyFoldersWithOutcomes) {
     EXPECT_EQ(created.events.last(), StreamEvent::EndEncountered);
     EXPECT_TRUE(QFileInfo(server.root() + "/pub/new folder").isDir());
 
-    const auto run = [&](std::unique_ptr<FtpCommand> command) {
-        std::optional<bool> ok;
-        command->onFinished = [&](bool result) { ok = result; };
-        EXPECT_TRUE(command->start());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, kWaitMs));
-        return ok.value_or(false);
-    };
     const struct {
         const char* what;
         std::function<std::unique_ptr<FtpCommand>()> command;
@@ -225,6 +226,24 @@ TEST_F(FtpStreamTest, MakesFoldersAndRemovesFilesAndEmptyFoldersWithOutcomes) {
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub/new folder"));
     EXPECT_TRUE(QFileInfo(server.root() + "/pub/docs/deeper").isDir());
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub/anon"));
+}
+
+TEST_F(FtpStreamTest, CommandsOnAReusedConnectionNameTheRightItem) {
+    // A decoy where a command sent from inside pub/ with the login-relative path would land.
+    makeFile(server.root() + "/pub/pub/a.pdf", QByteArray("decoy"));
+    Listing listing;
+    list(listing, "pub/", user());
+    ASSERT_EQ(*listing.outcome, QString());
+
+    EXPECT_TRUE(run(FtpCommand::removeItem(address("pub/a.pdf"), user())));
+    EXPECT_TRUE(run(FtpCommand::makeFolder(address("pub/new/"), user())));
+    EXPECT_TRUE(run(FtpCommand::makeFolder(address("top/"), user())));
+    EXPECT_TRUE(QFileInfo(server.root() + "/top").isDir()) << "a top-level item is made in the login folder";
+    EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub/a.pdf"));
+    EXPECT_EQ(readFile(server.root() + "/pub/pub/a.pdf"), "decoy");
+    EXPECT_TRUE(QFileInfo(server.root() + "/pub/new").isDir());
+    EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub/pub/new"));
+    EXPECT_EQ(server.commands().count("USER reader"), 1) << "all of it ran on the listing's connection";
 }
 
 TEST_F(FtpStreamTest, FailedListingsEndWithTheirOutcomeTexts) {

@@ -183,7 +183,8 @@ TEST_F(EmbeddedWebServerTest, UploadIsWrittenToDiskWhileItArrives) {
     const qint64 length = head.size() + qint64(chunk.size()) * chunks + tail.size();
     HttpTestClient client(port);
     ASSERT_TRUE(client.send("POST /api/up HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
-                            "\r\nContent-Type: multipart/form-data; boundary=XYZ\r\nContent-Length: " +
+                            "\r\nX-Requested-With: XMLHttpRequest\r\nContent-Type: multipart/form-data; "
+                            "boundary=XYZ\r\nContent-Length: " +
                             QByteArray::number(length) + "\r\n\r\n" + head));
     // Each piece reaches the temporary file before the next is sent: the body is never
     // held in memory as a whole.
@@ -261,4 +262,125 @@ TEST_F(EmbeddedWebServerTest, IdleConnectionsAreClosed) {
     HttpTestClient client(startServer());
     ASSERT_TRUE(client.send("GET / HTTP/1.1\r\nHo"));
     EXPECT_TRUE(client.waitForClose(8000));
+}
+
+TEST_F(EmbeddedWebServerTest, PostsNeedThePageHeaderBesidesTheOrigin) {
+    const quint16 port = startServer();
+    HttpTestClient client(port);
+    const QByteArray form = "a=1";
+    const QByteArray type = "application/x-www-form-urlencoded";
+    const QByteArray origin = "http://127.0.0.1:" + QByteArray::number(port);
+    EXPECT_EQ(client.post("/api/x", type, form, {{"X-Requested-With", ""}}).status, 403)
+        << "no Origin either";
+    EXPECT_EQ(client.post("/api/x", type, form, {{"Origin", origin}, {"X-Requested-With", ""}}).status, 403);
+    EXPECT_EQ(client.post("/api/x", type, form, {{"Origin", origin}, {"X-Requested-With", "fetch"}}).status,
+              403);
+    EXPECT_TRUE(handler.lastParameters.isEmpty()) << "a refused POST never reaches the handler";
+    EXPECT_EQ(client.post("/api/x", type, form, {{"Origin", origin}}).status, 200);
+    EXPECT_EQ(HttpTestClient(port).get("/api/x").status, 200) << "reading needs no header";
+}
+
+TEST_F(EmbeddedWebServerTest, FormFieldsAreCappedAt64KiBInAll) {
+    HttpTestClient client(startServer());
+    // Many small fields add up: the total counts, not each field alone.
+    QByteArray many;
+    for (int i = 0; i < 30; ++i)
+        many += "--B\r\nContent-Disposition: form-data; name=\"f" + QByteArray::number(i) + "\"\r\n\r\n" +
+                QByteArray(2000, 'v') + "\r\n";
+    many += "--B--\r\n";
+    EXPECT_EQ(client.post("/api/x", "multipart/form-data; boundary=B", many).status, 200);
+    EXPECT_EQ(handler.lastParameters.size(), 30);
+    QByteArray tooMany = many.chopped(7);
+    for (int i = 30; i < 60; ++i)
+        tooMany += "--B\r\nContent-Disposition: form-data; name=\"f" + QByteArray::number(i) + "\"\r\n\r\n" +
+                   QByteArray(2000, 'v') + "\r\n";
+    tooMany += "--B--\r\n";
+    EXPECT_EQ(client.post("/api/x", "multipart/form-data; boundary=B", tooMany).status, 413);
+    EXPECT_EQ(HttpTestClient(server.listeningPort())
+                  .post("/api/x", "application/x-www-form-urlencoded", "a=" + QByteArray(70 * 1024, 'x'))
+                  .status,
+              413);
+    // A file part is not a field: it goes to disk whatever its size.
+    EXPECT_EQ(HttpTestClient(server.listeningPort())
+                  .post("/api/x", "multipart/form-data; boundary=B",
+                        HttpTestClient::multipart("B", "newfile", "a.bin", QByteArray(200 * 1024, 'f')))
+                  .status,
+              200);
+}
+
+TEST_F(EmbeddedWebServerTest, OnePeerCannotTakeEveryConnection) {
+    server.setMaxConnectionsPerPeer(4);
+    const quint16 port = startServer();
+    std::vector<std::unique_ptr<HttpTestClient>> holders;
+    for (int i = 0; i < 4; ++i) {
+        holders.push_back(std::make_unique<HttpTestClient>(port));
+        ASSERT_TRUE(holders.back()->send("GET / HTTP/1.1\r\nHo"));
+    }
+    HttpTestClient fifth(port);
+    EXPECT_EQ(fifth.get("/").status, 0) << "the fifth connection from one address is closed at once";
+    holders.front().reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return HttpTestClient(port).get("/").status == 200; }, 5000))
+        << "a slot that was given back can be taken again";
+}
+
+TEST_F(EmbeddedWebServerTest, HeadersMustBeCompleteTenSecondsAfterTheirFirstByte) {
+    HttpTestClient slow(startServer());
+    HttpTestClient idle(server.listeningPort());
+    ASSERT_EQ(idle.get("/").status, 200);
+    ASSERT_TRUE(slow.send("GET / HTTP/1.1\r\nHo"));
+    TestClock::advance(1); // the first byte is seen
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(slow.send("s"));
+        TestClock::advance(1);
+    }
+    ASSERT_EQ(idle.get("/").status, 200); // a round trip lets the server run
+    EXPECT_TRUE(slow.isConnected()) << "a slow sender is not cut off before its deadline";
+    TestClock::advance(2);
+    EXPECT_TRUE(slow.waitForClose(5000)) << "bytes arriving do not move the deadline";
+    EXPECT_TRUE(idle.isConnected()) << "a kept-alive connection without a new request is not cut";
+    EXPECT_EQ(idle.get("/").status, 200);
+}
+
+TEST_F(EmbeddedWebServerTest, UploadsThatWouldFillTheDiskAre507AndLeaveNothing) {
+    qint64 free = qint64(1) << 40;
+    server.freeSpace = [&](const QString&) { return free; };
+    server.setFreeSpaceMargin(qint64(100) << 20);
+    const quint16 port = startServer();
+
+    // A declared length that would leave less than the margin is refused before any byte is stored.
+    free = (qint64(100) << 20) + 32 * 1024;
+    EXPECT_EQ(HttpTestClient(port)
+                  .post("/api/x", "multipart/form-data; boundary=B",
+                        HttpTestClient::multipart("B", "newfile", "big.bin", QByteArray(64 * 1024, 'b')))
+                  .status,
+              507);
+    EXPECT_EQ(uploadsLeft(), 0);
+    EXPECT_EQ(
+        HttpTestClient(port).post("/api/x", "application/x-www-form-urlencoded", "_method=delete").status,
+        200)
+        << "a form that stores nothing (a delete) is taken on a full disk";
+
+    handler.lastParameters.clear();
+
+    // The disk filling while the body streams stops the upload and removes what was written.
+    free = qint64(1) << 40;
+    const QByteArray head =
+        "--XYZ\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"big.bin\"\r\n\r\n";
+    const QByteArray chunk(4 << 20, 'u'), tail = "\r\n--XYZ--\r\n";
+    HttpTestClient client(port);
+    ASSERT_TRUE(client.send("POST /api/up HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                            "\r\nX-Requested-With: XMLHttpRequest\r\nContent-Type: multipart/form-data; "
+                            "boundary=XYZ\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    auto chunked = [](const QByteArray& data) {
+        return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    };
+    ASSERT_TRUE(client.send(chunked(head + chunk)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return uploadsLeft() == 1; }, 10000));
+    free = qint64(101) << 20;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(client.send(chunked(chunk)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return uploadsLeft() == 0; }, 10000)) << "no truncated file is left";
+    ASSERT_TRUE(client.send(chunked(tail) + "0\r\n\r\n"));
+    EXPECT_EQ(client.readReply().status, 507);
+    EXPECT_TRUE(handler.lastParameters.isEmpty()) << "the handler never sees a failed upload";
 }

@@ -1,5 +1,6 @@
 #include "net/MultipartParser.h"
 #include "net/FormBody.h"
+#include "net/HeaderSyntax.h"
 #include "support/PagewickTest.h"
 
 #include <QDir>
@@ -106,6 +107,48 @@ TEST(MultipartParser, BoundaryIsValidatedAndTakenLiterally) {
         SCOPED_TRACE(c.contentType.toStdString());
         EXPECT_EQ(MultipartParser::boundaryFromContentType(c.contentType), c.boundary);
     }
+}
+
+TEST(MultipartParser, PartHeadersAreCappedHoweverTheyArrive) {
+    // A complete block of 200 KB: in one piece it used to be parsed whole.
+    const QByteArray longBlock =
+        "--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\nX-A: " + QByteArray(200 * 1024, 'a') +
+        "\r\n\r\nv\r\n--XyZ--\r\n";
+    // Just under the limit is still a part.
+    const QByteArray fitting =
+        "--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\nX-A: " + QByteArray(16 * 1024 - 60, 'a') +
+        "\r\n\r\nv\r\n--XyZ--\r\n";
+    for (const int step : {0, 1000, 7}) {
+        SCOPED_TRACE(step);
+        Recorder tooLong, fits;
+        EXPECT_FALSE(parse("XyZ", longBlock, step, tooLong));
+        EXPECT_TRUE(tooLong.parts.isEmpty());
+        EXPECT_TRUE(parse("XyZ", fitting, step, fits));
+        ASSERT_EQ(fits.parts.size(), 1);
+        EXPECT_EQ(fits.data.value(0), "v");
+    }
+}
+
+TEST(HeaderSyntax, ValuesAreCappedAndOddBlanksStayInTheValue) {
+    using net::HeaderSyntax;
+    // 160 KB of parameters: refused outright instead of parsed in quadratic time.
+    QByteArray huge = "multipart/form-data";
+    while (huge.size() < 160 * 1024)
+        huge += "; a=b\x1c\x1c\x1c";
+    EXPECT_FALSE(HeaderSyntax::parseValue(huge).has_value());
+    EXPECT_FALSE(HeaderSyntax::parseValue("text/plain; a=" + QByteArray(HeaderSyntax::kMaxValueBytes, 'x')));
+
+    // Blanks other than space and tab (0x1C-0x1F, U+3000) are not trimmed away as blanks.
+    const auto odd = HeaderSyntax::parseValue("form-data; name=\"f\"; x=1\x1f\x1c \t");
+    ASSERT_TRUE(odd.has_value());
+    EXPECT_EQ(odd->param("name"), "f");
+    EXPECT_EQ(odd->param("x"), "1\x1f\x1c");
+    const auto wide = HeaderSyntax::parseValue("form-data; name=a\xe3\x80\x80");
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(wide->param("name"), QString::fromUtf8("a\u3000"));
+    // A trailing ";" with blanks after it is tolerated; one with an odd blank is not a parameter.
+    EXPECT_TRUE(HeaderSyntax::parseValue("text/plain; charset=utf-8 ;  \t").has_value());
+    EXPECT_FALSE(HeaderSyntax::parseValue("text/plain; \x1c").has_value());
 }
 
 class FormBodyTest : public PagewickTest {};

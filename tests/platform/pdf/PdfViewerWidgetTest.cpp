@@ -10,6 +10,7 @@
 #include "pdf/PdfViewDocument.h"
 #include "support/PagewickTest.h"
 #include "support/PdfFixtures.h"
+#include "ui/Label.h"
 
 #include "foundation/Paths.h"
 
@@ -21,6 +22,7 @@
 #include <QPdfBookmarkModel>
 #include <QPdfSearchModel>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -127,7 +129,8 @@ TEST_F(PdfViewerWidgetTest, ASecondTurnDuringTheSlideFinishesTheFirst) {
     PageTurnAnimator animator;
     int steps = 0;
     int finished = 0;
-    animator.start(10000, [&](double) { ++steps; }, [&] { ++finished; });
+    animator.start(
+        10000, [&](double) { ++steps; }, [&] { ++finished; });
     EXPECT_TRUE(animator.isRunning());
     animator.start(10000, {}, [&] { finished += 10; }); // the first one completes first
     EXPECT_EQ(finished, 1);
@@ -381,6 +384,54 @@ TEST_F(PdfViewerWidgetTest, PanelsDrawOverThePage) {
     v.grab();
     TestClock::advance(0.5); // the sharp render of the settled zoom
     shoot("pdf-viewer-zoomed");
+}
+
+} // namespace
+
+namespace {
+
+// On a phone the page slider keeps a usable width (the page label moves above it), a long
+// title keeps its start and ends in an ellipsis, and the page grid spreads over the width.
+TEST_F(PdfViewerWidgetTest, BarsAndPageGridFitEveryWidth) {
+    const QString path = home() + "/The Shooting Star and other stories.pdf";
+    ASSERT_TRUE(PdfFixtures::writeNumberedPdf(path, 9));
+    auto& v = open(path);
+    v.showPanel(PdfViewerWidget::Panel::Thumbnails);
+    for (const QSize size :
+         {QSize(320, 480), QSize(480, 320), QSize(568, 320), QSize(768, 1024), QSize(1024, 768)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        v.resize(size);
+        v.grab(); // lays everything out as it is drawn
+
+        auto* slider = v.findChild<QSlider*>();
+        ASSERT_NE(slider, nullptr);
+        EXPECT_GE(slider->width(), 96);
+        EXPECT_LE(slider->mapTo(&v, QPoint(slider->width(), 0)).x(), size.width());
+
+        ui::Label* title = nullptr;
+        for (auto* label : v.findChildren<ui::Label*>())
+            if (label->text() == v.title())
+                title = label;
+        ASSERT_NE(title, nullptr);
+        const QString shown =
+            QFontMetrics(title->fittedFont())
+                .elidedText(title->text(), title->lineBreakMode(), title->contentsRect().width());
+        EXPECT_TRUE(shown.startsWith("The ")) << shown.toStdString();
+        if (shown != title->text()) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        }
+
+        // Pages side by side as far as they fit, the row filled across.
+        QListView* grid = v.thumbnailsPanel()->view();
+        const int room = grid->viewport()->width();
+        const int columns = std::max(1, (room - 24) / 140);
+        for (int page = 1; page < columns; ++page) {
+            const QRect r = grid->visualRect(grid->model()->index(page, 0));
+            EXPECT_EQ(r.y(), grid->visualRect(grid->model()->index(0, 0)).y()) << "page " << page + 1;
+        }
+        const QRect lastInRow = grid->visualRect(grid->model()->index(columns - 1, 0));
+        EXPECT_GT(lastInRow.x() + grid->gridSize().width(), room - 40) << "the columns fill the row";
+    }
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+#include <QUrl>
+#include <functional>
+
+namespace fnd {
+
+// Opens an address outside the application (the desktop's browser or handler), only
+// on an explicit user action. Tests replace the opener so nothing is launched.
+class UrlOpener {
+  public:
+    using Opener = std::function<bool(const QUrl&)>;
+    // False, and nothing opened, for an empty or invalid address.
+    static bool open(const QUrl& url);
+    // An empty opener restores the desktop one.
+    static void setOpener(Opener opener);
+};
+
+} // namespace fnd
