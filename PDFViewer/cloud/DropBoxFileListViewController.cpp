@@ -14,7 +14,6 @@
 #include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
-#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableViewCell.h"
@@ -33,11 +32,6 @@ QString key(const char* k) {
 }
 QString family() {
     return fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone");
-}
-// The size column: further right on a landscape phone, pulled in on a narrow table so the
-// text stays clear of the row's edge.
-int sizeColumn(int width) {
-    return width == 480 ? 300 : std::min(230, width - 118);
 }
 } // namespace
 
@@ -182,25 +176,8 @@ double DropBoxFileListViewController::tableViewHeightForHeaderInSection(ui::Tabl
 }
 
 QWidget* DropBoxFileListViewController::tableViewViewForHeaderInSection(ui::TableView* table, int section) {
-    const int rows = tableViewNumberOfRowsInSection(table, section);
-    if (rows == 0)
-        return new QWidget;
-    const int width = table->width();
-    // A wide phone table is a landscape one too; the band stretches across the whole width.
-    const bool landscape = width == 480 || width == 1024 || (!fnd::Device::isPad() && width > 480);
-    const QString name = QStringLiteral("seprator%1%2-%3.png")
-                             .arg(section == 0 ? 1 : 2)
-                             .arg(landscape ? QStringLiteral("landscape") : QString(), family());
-    auto* header = new QWidget;
-    header->setFixedHeight(FileRowBuilder::kHeaderHeight);
-    auto* image = new ui::ImageView(ui::Image::named(name), header);
-    image->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
-    image->setGeometry(0, 0, width, FileRowBuilder::kHeaderHeight);
-    auto* count = new ui::Label(QStringLiteral("[%1]").arg(rows), header);
-    count->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 15));
-    count->setTextColor(Utility::getColor(QStringLiteral("3c619c")));
-    count->setGeometry(width - 50, 0, 50, 20);
-    return header;
+    return FileRowBuilder(FileRowBuilder::Look::MainList, QString(), appDelegate)
+        .headerView(section, tableViewNumberOfRowsInSection(table, section), table->width());
 }
 
 ui::TableViewCell* DropBoxFileListViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
@@ -211,9 +188,7 @@ ui::TableViewCell* DropBoxFileListViewController::tableViewCellForRowAtIndexPath
     auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, QStringLiteral("Cell"));
     QWidget* content = cell->contentView();
 
-    auto* name = new ui::Label(entry.filename(), content);
-    name->setGeometry(60, 9, width - 70, 30);
-    Utility::formatTheFileNameLabel(name);
+    FileRowBuilder::nameLabel(entry.filename(), content, QRect(60, 9, width - 70, 30));
     // Folders carry no date in Dropbox: no empty "Modified:" under their names.
     const bool dated = appDelegate && entry.lastModified.isValid();
     auto* date =
@@ -240,7 +215,7 @@ ui::TableViewCell* DropBoxFileListViewController::tableViewCellForRowAtIndexPath
     icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
     icon->setGeometry(10, 10, 40, 40);
     auto* size = new ui::Label(Utility::fileSize(double(entry.totalBytes)), content);
-    size->setGeometry(sizeColumn(width), 32, 200, 30);
+    size->setGeometry(FileRowBuilder::detailColumn(width), 32, 200, 30);
     if (appDelegate)
         appDelegate->formatDetailFileName(size);
     return cell;

@@ -30,11 +30,6 @@ bool isLandscapeWidth(int width) {
 bool isLandscapePhoneWidth(int width) {
     return width == 480 || width == 568;
 }
-// The detail column: further right on a landscape phone, pulled in on a portrait phone so
-// the size stays clear of the disclosure mark.
-int detailColumn(int width) {
-    return isLandscapePhoneWidth(width) ? 300 : std::min(230, width - 118);
-}
 
 // Keeps a row's name inside the cell's content, which the disclosure mark and the edit
 // control narrow, so a long name ends in an ellipsis instead of running under them.
@@ -62,8 +57,16 @@ class NameFitter : public QObject {
     int m_widest;
 };
 
+} // namespace
+
+// The detail column: further right on a landscape phone, pulled in on a portrait phone so
+// the size stays clear of the disclosure mark.
+int FileRowBuilder::detailColumn(int width) {
+    return isLandscapePhoneWidth(width) ? 300 : std::min(230, width - 118);
+}
+
 // The name label of a row: one line, elided in the middle so the extension stays in view.
-ui::Label* nameLabel(const QString& text, QWidget* content, const QRect& frame) {
+ui::Label* FileRowBuilder::nameLabel(const QString& text, QWidget* content, const QRect& frame) {
     auto* name = new ui::Label(text, content);
     name->setGeometry(frame);
     Utility::formatTheFileNameLabel(name);
@@ -71,7 +74,6 @@ ui::Label* nameLabel(const QString& text, QWidget* content, const QRect& frame) 
     new NameFitter(name, content, frame.width());
     return name;
 }
-} // namespace
 
 FileRowBuilder::FileRowBuilder(Look look, const QString& folder, MTAppDelegate* app, bool portrait)
     : m_look(look), m_folder(folder), m_app(app), m_portrait(portrait) {}

@@ -6,7 +6,9 @@
 
 class MTAppDelegate;
 class QWidget;
+class QRect;
 namespace ui {
+class Label;
 class TableView;
 class TableViewCell;
 } // namespace ui
@@ -33,6 +35,10 @@ class FileRowBuilder {
     // separator image (and, in the main list, the row count).
     QWidget* headerView(int section, int rows, int width) const;
     static QString headerImageName(int section, int width);
+    // A row's name label: one line, elided in the middle, kept inside the cell's content.
+    static ui::Label* nameLabel(const QString& text, QWidget* content, const QRect& frame);
+    // Where the size (or count) column of a row starts for a table this wide.
+    static int detailColumn(int width);
 
     // The main list's lock button on the private folder's row; the picker's badge has no action.
     std::function<void()> onPrivateLockTapped;

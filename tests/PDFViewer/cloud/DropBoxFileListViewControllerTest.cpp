@@ -333,6 +333,9 @@ TEST_F(DropBoxFileListTest, AnExpiredLinkIsRenewedAndARevokedOneAsksForARelink) 
         << labels.first()->text().toStdString();
     ASSERT_NE(UiDriver::alert(), nullptr);
     EXPECT_EQ(UiDriver::alert()->title(), "Dropbox Session Ended");
+    TestClock::advance(1);
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                     QDir::currentPath() + "/screenshots/dropbox-ipad-relink.png"));
     ASSERT_TRUE(UiDriver::tapAlertButton("Relink"));
     EXPECT_TRUE(browserOpened.isValid());
 }
