@@ -57,7 +57,7 @@ class DropboxClient : public QObject {
     qint64 singleUploadLimit = 150LL * 1024 * 1024;
     qint64 uploadChunkSize = 128LL * 1024 * 1024;
     // Downloads come in ranges of this size (the network layer buffers a whole answer).
-    qint64 downloadPieceSize = 16LL * 1024 * 1024;
+    qint64 downloadPieceSize = 8LL * 1024 * 1024;
 
     // The JSON of a Dropbox-API-Arg header: one line, every non-ASCII character escaped.
     static QByteArray headerArg(const class QJsonObject& arg);
