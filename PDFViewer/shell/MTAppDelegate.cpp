@@ -271,12 +271,6 @@ void MTAppDelegate::intialSetUpForDropBox() {
 
     auto* session = new DropboxSession(key, secret, root);
     session->setDelegate(this);
-    // A link that came back but could not be completed says why.
-    connect(session, &DropboxSession::linkFinished, this, [](bool linked, const QString& message) {
-        if (!linked && !message.isEmpty())
-            (new ui::AlertView(QStringLiteral("Dropbox"), message, nullptr, QStringLiteral("OK"), {}))
-                ->show();
-    });
     DropboxSession::setSharedSession(session);
     DropboxSession::setNetworkRequestDelegate(this);
     // Without keys the service is switched off: there is nothing to warn about.
@@ -284,6 +278,10 @@ void MTAppDelegate::intialSetUpForDropBox() {
         (new ui::AlertView(QStringLiteral("Error Configuring Session"), message, nullptr,
                            QStringLiteral("OK"), {}))
             ->show();
+}
+
+void MTAppDelegate::sessionDidFailToLink(DropboxSession*, const QString& message) {
+    (new ui::AlertView(QStringLiteral("Dropbox"), message, nullptr, QStringLiteral("OK"), {}))->show();
 }
 
 void MTAppDelegate::sessionDidReceiveAuthorizationFailure(DropboxSession*, const QString& userId) {

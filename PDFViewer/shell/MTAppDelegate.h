@@ -40,7 +40,7 @@ class MTAppDelegate : public QObject,
                       public DropboxSessionDelegate,
                       public DropboxNetworkRequestDelegate {
     Q_OBJECT
-public:
+  public:
     MTAppDelegate();
     ~MTAppDelegate() override;
 
@@ -51,7 +51,8 @@ public:
     bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const QVariantMap& options) override;
     void applicationDidEnterBackground(ui::Application& app) override;
     void applicationWillEnterForeground(ui::Application& app) override;
-    bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const QUrl& url, const QString& source,
+    bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const QUrl& url,
+                                                       const QString& source,
                                                        const QVariant& annotation) override;
 
     // --- Dropbox session ---
@@ -60,6 +61,7 @@ public:
     static QString dropboxConfigurationProblem(const QString& key, const QString& secret, const QString& root,
                                                const QStringList& urlSchemes);
     void sessionDidReceiveAuthorizationFailure(DropboxSession* session, const QString& userId) override;
+    void sessionDidFailToLink(DropboxSession* session, const QString& message) override;
     void networkRequestStarted() override;
     void networkRequestStopped() override;
     int networkRequestCount() const { return m_networkRequests; }
@@ -148,7 +150,7 @@ public:
     // The URL types the Dropbox check reads (the application's declared schemes).
     QStringList urlSchemes;
 
-private:
+  private:
     void applyTheme();
     void installRotationRule();
     QPointer<ui::AlertView> m_relinkAlert;

@@ -187,11 +187,11 @@ void DropboxSession::exchangeCode(const QString& code, const QString& verifier) 
         if (creds.accessToken.isEmpty() || uid.isEmpty() || uid.contains(QLatin1Char(','))) {
             fnd::Log::error(QStringLiteral("Dropbox: the link could not be completed (HTTP %1)")
                                 .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
-            emit linkFinished(false, tr("Dropbox did not complete the link. Please try again."));
+            failLink(tr("Dropbox did not complete the link. Please try again."));
             return;
         }
         if (!storeCredentials(uid, creds)) {
-            emit linkFinished(false, tr("The Dropbox account could not be kept in the credential store."));
+            failLink(tr("The Dropbox account could not be kept in the credential store."));
             return;
         }
         if (!m_userIds.contains(uid))
@@ -200,11 +200,17 @@ void DropboxSession::exchangeCode(const QString& code, const QString& verifier) 
             fnd::Keychain::remove(tokenKey(uid));
             m_userIds.removeAll(uid);
             m_credentials.remove(uid);
-            emit linkFinished(false, tr("The Dropbox account could not be kept in the credential store."));
+            failLink(tr("The Dropbox account could not be kept in the credential store."));
             return;
         }
         emit linkFinished(true, QString());
     });
+}
+
+void DropboxSession::failLink(const QString& message) {
+    emit linkFinished(false, message);
+    if (m_delegate)
+        m_delegate->sessionDidFailToLink(this, message);
 }
 
 bool DropboxSession::storeCredentials(const QString& userId, const DropboxCredentials& creds) {

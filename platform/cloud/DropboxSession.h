@@ -15,6 +15,8 @@ class DropboxSessionDelegate {
   public:
     virtual ~DropboxSessionDelegate() = default;
     virtual void sessionDidReceiveAuthorizationFailure(DropboxSession* session, const QString& userId) {}
+    // A link came back but could not be completed; `message` says why.
+    virtual void sessionDidFailToLink(DropboxSession* session, const QString& message) {}
 };
 
 // Told when a request of the session starts and stops (the activity indicator).
@@ -100,6 +102,7 @@ class DropboxSession : public QObject {
 
   private:
     void exchangeCode(const QString& code, const QString& verifier);
+    void failLink(const QString& message);
     bool storeCredentials(const QString& userId, const DropboxCredentials& credentials);
     QNetworkReply* postForm(const QUrl& url, const QByteArray& form);
 

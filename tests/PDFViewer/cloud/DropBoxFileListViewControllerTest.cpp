@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QUrlQuery>
 
 using fnd::Paths;
 
@@ -115,6 +116,16 @@ TEST_F(DropBoxFileListTest, TheMenuLinksFirstThroughTheBrowserAndTheUrlHandler) 
     rootList().downoadFileFromDropBox();
     EXPECT_TRUE(browserOpened.isValid()) << "not linked: the link starts instead";
     EXPECT_FALSE(browserOpen());
+
+    // A return the service does not honour links nothing, and says so.
+    const QString state = QUrlQuery(browserOpened).queryItemValue("state", QUrl::FullyDecoded);
+    QSignalSpy finished(session, &DropboxSession::linkFinished);
+    ASSERT_TRUE(app->openURL(QUrl("db-testkey://2/token?code=made-up&state=" + state)));
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() > 0; }));
+    EXPECT_FALSE(session->isLinked());
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), "Dropbox");
+    UiDriver::tapAlert(0);
     browserOpened.clear();
     link();
     ASSERT_TRUE(credentials->items.contains("DropboxToken:" + server.accountId()));
