@@ -212,7 +212,12 @@ void DropboxClient::send(const std::shared_ptr<Call>& call) {
     const QString uid = m_session ? m_session->userIds().value(0) : QString();
     const auto creds = m_session ? m_session->credentials(uid) : std::nullopt;
     if (!creds) {
-        const DropboxError error = makeError(call->what, 401, QString());
+        // Nothing is sent without a token: either no account, or its token cannot be read.
+        DropboxError error;
+        error.message = call->what + QLatin1Char(' ') +
+                        (m_session && m_session->isLinked()
+                             ? tr("The Dropbox sign-in could not be read from the credential store.")
+                             : tr("No Dropbox account is linked."));
         QMetaObject::invokeMethod(
             this, [call, error] { call->done(nullptr, &error, {}); }, Qt::QueuedConnection);
         return;

@@ -394,7 +394,22 @@ TEST_F(DropboxClientTest, UnlinkForgetsTheTokensAndRevokesThem) {
     makeClient().loadMetadata("/");
     ASSERT_TRUE(waitEvents(1));
     EXPECT_EQ(rec.events, QStringList({"list failed"}));
+    EXPECT_TRUE(rec.lastError.contains("No Dropbox account is linked")) << rec.lastError.toStdString();
     EXPECT_TRUE(server.calls.filter("list_folder").isEmpty()) << "nothing is sent without an account";
+
+    // A linked account whose token the credential store cannot give is not sent either.
+    link();
+    DropboxSession fresh("testkey", "secret", DropboxSession::kRootDropbox);
+    server.configure(fresh);
+    keys->unavailable = true;
+    DropboxClient other(&fresh);
+    other.setDelegate(&rec);
+    other.loadMetadata("/");
+    ASSERT_TRUE(waitEvents(2));
+    keys->unavailable = false;
+    EXPECT_EQ(rec.events.last(), "list failed");
+    EXPECT_TRUE(rec.lastError.contains("credential store")) << rec.lastError.toStdString();
+    EXPECT_TRUE(server.calls.filter("list_folder").isEmpty());
 }
 
 TEST_F(DropboxClientTest, AClientThatGoesCancelsItsRequestsAndLeavesNothing) {
