@@ -4,6 +4,8 @@
 #include "net/WebConnection.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 namespace {
@@ -154,9 +156,45 @@ void FileResource::actionNew() {
     }
     const QString fileName = parameters.value(QStringLiteral("newfile"));
     const QString tempPath = parameters.value(QStringLiteral("tmpfilename"));
+    WebUploadOutcome outcome{WebUploadOutcome::Kind::Failed, fileName,
+                             QStringLiteral("Uploads are not taken here.")};
     if (delegate->respondsToNewFileDidUploadInTempPath())
-        delegate->newFileDidUploadInTempPath(fileName, tempPath);
-    redirectHome();
+        outcome = delegate->newFileDidUploadInTempPath(fileName, tempPath);
+    // The page asks for the outcome; a plain form is sent back to the list, as before.
+    if (connection.header("Accept").contains("application/json"))
+        answerUpload(outcome);
+    else
+        redirectHome();
+}
+
+void FileResource::answerUpload(const WebUploadOutcome& outcome) {
+    using Kind = WebUploadOutcome::Kind;
+    QJsonObject body;
+    if (outcome.stored()) {
+        body.insert(QStringLiteral("stored"), outcome.name);
+    } else {
+        body.insert(QStringLiteral("name"), outcome.name);
+        body.insert(QStringLiteral("refused"), outcome.reason);
+    }
+    int status = 500;
+    switch (outcome.kind) {
+    case Kind::Stored:
+        status = 201;
+        break;
+    case Kind::NameTaken:
+        status = 409;
+        break;
+    case Kind::NameRefused:
+    case Kind::NothingArrived:
+        status = 400;
+        break;
+    case Kind::Failed:
+        break;
+    }
+    connection.respond(status, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                       {{"Content-Type", "application/json; charset=utf-8"},
+                        {"Cache-Control", "no-store"},
+                        {"Connection", "close"}});
 }
 
 void FileResource::redirectHome() {

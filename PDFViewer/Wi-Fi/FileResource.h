@@ -7,6 +7,7 @@ namespace net {
 class WebConnection;
 }
 class WebFileResourceDelegate;
+struct WebUploadOutcome;
 
 // Answers one request of the web file API under "/files": the entry list, a download,
 // a delete and an upload. Made by the server for each request it hands over.
@@ -29,6 +30,8 @@ class FileResource {
 
   private:
     void redirectHome();
+    // The outcome of one upload as JSON: 201 {"stored":name}, or 4xx/5xx {"name","refused"}.
+    void answerUpload(const WebUploadOutcome& outcome);
 
     net::WebConnection& connection;
     QHash<QString, QString> parameters;

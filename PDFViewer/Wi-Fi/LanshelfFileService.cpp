@@ -153,30 +153,44 @@ QString LanshelfFileService::filePathForFileName(const QString& name) {
     return path;
 }
 
-void LanshelfFileService::newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) {
+WebUploadOutcome LanshelfFileService::newFileDidUploadInTempPath(const QString& fileName,
+                                                                 const QString& tempPath) {
+    using Kind = WebUploadOutcome::Kind;
+    WebUploadOutcome outcome;
     // Only a file the server itself stored is ever moved or removed.
     const bool ours = !tempPath.isEmpty() && QFileInfo(tempPath).isFile() &&
                       FileOps::canonical(QFileInfo(tempPath).absolutePath()) ==
                           FileOps::canonical(m_server.temporaryFolder());
     if (!ours) {
         loadFileList();
-        return;
+        return {Kind::NothingArrived, fileName, QStringLiteral("No file arrived with the upload.")};
     }
-    if (!fileName.isEmpty()) {
-        QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('\\')) + 1);
-        name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-        const auto target =
-            isPrivateName(name) ? std::nullopt : FileOps::childPath(fnd::Paths::documents(), name);
-        QString error;
-        if (!target)
-            fnd::Log::write(QStringLiteral("upload named \"%1\" refused").arg(fnd::Log::escaped(fileName)));
-        else if (!FileOps::moveWithoutReplacing(tempPath, *target, &error))
-            fnd::Log::error(QStringLiteral("can not move %1 to %2 because: %3")
-                                .arg(tempPath, fnd::Log::escaped(*target), fnd::Log::escaped(error)));
+    QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('\\')) + 1);
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    const auto target =
+        isPrivateName(name) ? std::nullopt : FileOps::childPath(fnd::Paths::documents(), name);
+    QString error;
+    if (!target) {
+        fnd::Log::write(QStringLiteral("upload named \"%1\" refused").arg(fnd::Log::escaped(fileName)));
+        outcome = {Kind::NameRefused, fileName,
+                   QStringLiteral("The name \"%1\" cannot be used in the library.").arg(fileName)};
+    } else if (FileOps::moveWithoutReplacing(tempPath, *target, &error)) {
+        outcome = {Kind::Stored, name, {}};
+    } else {
+        fnd::Log::error(QStringLiteral("can not move %1 to %2 because: %3")
+                            .arg(tempPath, fnd::Log::escaped(*target), fnd::Log::escaped(error)));
+        outcome =
+            FileOps::exists(*target)
+                ? WebUploadOutcome{Kind::NameTaken, name,
+                                   QStringLiteral("An item named \"%1\" is already in the library; it was "
+                                                  "not replaced.")
+                                       .arg(name)}
+                : WebUploadOutcome{Kind::Failed, name, error};
     }
     // A temporary file still here was refused; the server would remove it too.
     QFile::remove(tempPath);
     loadFileList();
+    return outcome;
 }
 
 void LanshelfFileService::fileShouldDelete(const QString& name) {

@@ -57,7 +57,7 @@ class LanshelfFileService : public QObject, public WebFileResourceDelegate, publ
     QString filePathForFileName(const QString& name) override;
     bool isFolderAtIndex(int index) override;
     bool respondsToNewFileDidUploadInTempPath() const override { return true; }
-    void newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) override;
+    WebUploadOutcome newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) override;
     bool respondsToFileShouldDelete() const override { return true; }
     void fileShouldDelete(const QString& name) override;
     // The library's own folders ("Recents", "Backup", "Imported Docs") and the private folder.

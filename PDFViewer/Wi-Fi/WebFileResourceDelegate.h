@@ -1,6 +1,15 @@
 #pragma once
 #include <QString>
 
+// What became of one upload: stored under which name, or refused and why.
+struct WebUploadOutcome {
+    enum class Kind { Stored, NameTaken, NameRefused, NothingArrived, Failed };
+    Kind kind = Kind::Failed;
+    QString name;   // the name stored under, or the name asked for
+    QString reason; // why it was refused, in words a user can read
+    bool stored() const { return kind == Kind::Stored; }
+};
+
 // What the web file API asks of its owner: the entries offered, the path behind a name,
 // and what to do with an upload or a delete. Names arrive percent-decoded.
 class WebFileResourceDelegate {
@@ -16,7 +25,9 @@ class WebFileResourceDelegate {
 
     // Optional; the resource calls them only when the matching query answers true.
     virtual bool respondsToNewFileDidUploadInTempPath() const { return false; }
-    virtual void newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) {}
+    virtual WebUploadOutcome newFileDidUploadInTempPath(const QString& fileName, const QString& tempPath) {
+        return {};
+    }
     virtual bool respondsToFileShouldDelete() const { return false; }
     virtual void fileShouldDelete(const QString& name) {}
     // A name that is never deleted (the library's own folders); the delete is refused.

@@ -125,8 +125,9 @@ void AddNewFolderViewController::viewDidAppear(bool) {
 void AddNewFolderViewController::viewWillDisappear(bool) {
     setBackgroundClear(false);
     // A folder name asked for by the picker belongs to this visit only; leaving without
-    // confirming must not send the main list's next folder to a picker.
-    if (appDelegate)
+    // confirming must not send the main list's next folder to a picker. A screen laid over
+    // the prompt (the passcode lock) is not leaving: a popped prompt has no stack any more.
+    if (appDelegate && !navigationController())
         appDelegate->isPasteFolder = false;
     if (m_pending) {
         m_pending = false;

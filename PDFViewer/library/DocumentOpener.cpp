@@ -1,5 +1,6 @@
 #include "library/DocumentOpener.h"
 
+#include "foundation/Localized.h"
 #include "library/PdfPasswordBox.h"
 #include "library/PushTransition.h"
 #include "pdf/PdfViewDocument.h"
@@ -9,6 +10,8 @@
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
 #include "widgets/ToastCenter.h"
+
+#include <QFileInfo>
 
 namespace {
 const QString kBarTint = QStringLiteral("5193ce");
@@ -23,10 +26,24 @@ DocumentOpener::~DocumentOpener() {
 
 void DocumentOpener::openPdf(const QString& path) {
     MTAppDelegate* app = MTAppDelegate::shared();
-    if (app && app->isPdfLocked(path))
+    if (!app)
+        return;
+    if (app->isPdfLocked(path))
         readPdfFile(path);
-    else
+    else if (app->myDocumentRef && app->myDocumentRef->needsPassword())
         showPasswordBox(path);
+    else
+        showCannotOpen(path, QFileInfo(path).isFile() ? CannotOpen::Damaged : CannotOpen::NotRegularFile);
+}
+
+void DocumentOpener::showCannotOpen(const QString& path, CannotOpen why) {
+    const QString message = why == CannotOpen::Damaged
+                                ? fnd::Localized::string(QStringLiteral("pdf_damaged_message"))
+                                : fnd::Localized::string(QStringLiteral("file_notRegular_message"));
+    (new ui::AlertView(fnd::Localized::string(QStringLiteral("pdf_damaged_title")),
+                       QStringLiteral("\"%1\"\n%2").arg(QFileInfo(path).fileName(), message), nullptr,
+                       QStringLiteral("OK"), {}))
+        ->show();
 }
 
 pdf::PdfViewScreen* DocumentOpener::readPdfFile(const QString& path, const QString& password) {
@@ -107,6 +124,8 @@ void DocumentOpener::checkPassword() {
         app->isPdfLocked(m_boxPath);
     pdf::PdfViewDocument* probe = app ? app->myDocumentRef.get() : nullptr;
     if (!probe || !probe->unlock(typed)) {
+        // The wrong try goes, so the next one starts from an empty field.
+        m_box->passwordTxtField->clear();
         widgets::ToastCenter::shared().post(QStringLiteral("Please check the password."));
         return;
     }

@@ -33,8 +33,13 @@ class DocumentOpener : public QObject,
     std::function<int(preview::QLPreviewController*)> numberOfItems;
     std::function<QUrl(preview::QLPreviewController*, int)> itemAtIndex;
 
-    // Asks the lock test: an openable file goes straight to the viewer, any other to the box.
+    enum class CannotOpen { Damaged, NotRegularFile };
+
+    // Asks the lock test: an openable file goes straight to the viewer, one that waits for its
+    // password to the box, and a damaged one is told as such.
     void openPdf(const QString& path);
+    // The alert for a file that cannot be opened at all.
+    static void showCannotOpen(const QString& path, CannotOpen why);
     // Presents the viewer on `path`; a locked document is unlocked with `password` first.
     pdf::PdfViewScreen* readPdfFile(const QString& path, const QString& password = {});
     // The document of the last PDF opened in the viewer.

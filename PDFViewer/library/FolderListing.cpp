@@ -39,14 +39,15 @@ FolderListing FolderListing::read(const QString& folder) {
         entry.filename = QFile::decodeName(e->d_name);
         // Kept in UTC: converting every entry to local time is the costliest part of a
         // large listing; the rows convert the few they show.
-        entry.moddate = QDateTime::fromMSecsSinceEpoch(qint64(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000,
-                                                       Qt::UTC);
+        entry.moddate = QDateTime::fromMSecsSinceEpoch(
+            qint64(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000, Qt::UTC);
         if (S_ISDIR(target.st_mode)) {
             const int n = FileOps::entryCount(folder + QLatin1Char('/') + entry.filename);
             entry.count = QString::number(std::max(n, 0));
             result.folders.append(std::move(entry));
         } else {
             entry.filesize = sizeText(double(own.st_size) / 1048576.0);
+            entry.bytes = qint64(own.st_size);
             entry.extension = FileOps::pathExtension(entry.filename);
             result.files.append(std::move(entry));
         }
@@ -56,7 +57,9 @@ FolderListing FolderListing::read(const QString& folder) {
 }
 
 QList<FileEntry> FolderListing::takePinned(const QString& folder, QList<FileEntry>& folders) {
-    const auto has = [&](const char* name) { return FileOps::exists(folder + QLatin1Char('/') + QLatin1String(name)); };
+    const auto has = [&](const char* name) {
+        return FileOps::exists(folder + QLatin1Char('/') + QLatin1String(name));
+    };
     const bool backup = has("Backup");
     if (!backup && !(has(".Private") && has("Recents")))
         return {};
@@ -85,8 +88,8 @@ void sortBy(QList<FileEntry>& list, int order) {
             return QString::compare(a.filename, b.filename, Qt::CaseSensitive) < 0;
         case FolderListing::ByDateNewestFirst:
             return a.moddate > b.moddate;
-        case FolderListing::BySizeText:
-            return compareText(a.filesize, b.filesize) < 0;
+        case FolderListing::BySize:
+            return a.bytes < b.bytes; // smallest first; folders keep their order
         default:
             return compareText(a.extension, b.extension) < 0;
         }

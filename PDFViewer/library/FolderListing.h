@@ -6,8 +6,8 @@
 // Reads one folder into folder and file rows, sorts them by the user's order and
 // pins the special folders on top. Shared by every screen that lists a folder.
 class FolderListing {
-public:
-    enum Order { ByName = 1, ByDateNewestFirst = 2, BySizeText = 3, ByExtension = 4 };
+  public:
+    enum Order { ByName = 1, ByDateNewestFirst = 2, BySize = 3, ByExtension = 4 };
 
     QList<FileEntry> folders;
     QList<FileEntry> files;

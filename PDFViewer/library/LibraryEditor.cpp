@@ -60,22 +60,34 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
     PasteResult result;
     // A trailing "/" or "." must not defeat the same-folder tests.
     const QString folder = FileOps::canonical(destination);
-    for (const QString& source : sources) {
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QString& source = sources[i];
         const QString name = FileOps::lastPathComponent(source);
-        if (FileOps::canonical(FileOps::deletingLastPathComponent(source)) == folder) {
-            result.refusal = Refusal::SamePath;
+        // A refusal stops the paste: this source and the ones after it wait for another try.
+        const auto refuse = [&](Refusal refusal) {
+            result.refusal = refusal;
+            result.pending += sources.mid(i);
             return result;
-        }
+        };
+        if (FileOps::canonical(FileOps::deletingLastPathComponent(source)) == folder)
+            return refuse(Refusal::SamePath);
         const auto target = FileOps::childPath(folder, name);
         // Into itself, or over a folder that holds the source: either would destroy it.
         if (FileOps::isInside(source, folder) ||
-            (target && FileOps::exists(*target) && FileOps::isInside(*target, source))) {
-            result.refusal = Refusal::SameFolder;
-            return result;
-        }
-        if (!target || !FileOps::isDirectory(folder) || !FileOps::exists(source) || isSpecialFolder(source) ||
-            isSpecialFolder(*target)) {
-            result.notDone << name;
+            (target && FileOps::exists(*target) && FileOps::isInside(*target, source)))
+            return refuse(Refusal::SameFolder);
+        QString reason;
+        if (!target)
+            reason = QStringLiteral("The name cannot be used here.");
+        else if (!FileOps::isDirectory(folder))
+            reason = QStringLiteral("The destination folder no longer exists.");
+        else if (!FileOps::exists(source))
+            reason = QStringLiteral("It no longer exists.");
+        else if (isSpecialFolder(source) || isSpecialFolder(*target))
+            reason = QStringLiteral("This folder cannot be copied or moved, nor replaced.");
+        if (!reason.isEmpty()) {
+            result.notDone.append({name, reason});
+            result.pending << source;
             continue;
         }
         // Backup keeps plain files only; a folder stays where it is.
@@ -86,7 +98,8 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
             move ? moveReplacing(source, *target, &error) : copyReplacing(source, *target, &error);
         if (!done) {
             qWarning().noquote() << "Paste of" << name << "failed:" << error;
-            result.notDone << name;
+            result.notDone.append({name, error});
+            result.pending << source;
             continue;
         }
         if (move) {
@@ -133,6 +146,24 @@ bool LibraryEditor::remove(const QString& path, QString* error) {
                                   }),
                    m_recent.end());
     return removed;
+}
+
+bool LibraryEditor::makeFolder(const QString& path, QString* error) {
+    if (FileOps::isDirectory(path))
+        return true;
+    if (FileOps::exists(path)) {
+        if (error)
+            *error =
+                QStringLiteral("An item named \"%1\" already exists.").arg(FileOps::lastPathComponent(path));
+        return false;
+    }
+    errno = 0;
+    if (QDir().mkpath(path) && FileOps::isDirectory(path))
+        return true;
+    if (error)
+        *error =
+            errno ? QString::fromLocal8Bit(strerror(errno)) : QStringLiteral("The folder could not be made.");
+    return false;
 }
 
 bool LibraryEditor::copyReplacing(const QString& source, const QString& target, QString* error) {

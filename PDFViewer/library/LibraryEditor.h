@@ -1,4 +1,6 @@
 #pragma once
+#include "library/NotDoneReport.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,7 +15,8 @@ class LibraryEditor {
 
     struct PasteResult {
         Refusal refusal = Refusal::None;
-        QStringList notDone; // names of the items that could not be pasted
+        QList<NotDoneItem> notDone; // the items that could not be pasted, with the reason
+        QStringList pending;        // the sources not pasted (refused ones included), for another try
         bool recentChanged = false;
         bool succeeded() const { return refusal == Refusal::None && notDone.isEmpty(); }
     };
@@ -28,6 +31,8 @@ class LibraryEditor {
     bool rename(const QString& from, const QString& to, QString* error = nullptr);
     // Removes an item with everything in it.
     bool remove(const QString& path, QString* error = nullptr);
+    // Makes a folder (and missing parents); an existing folder counts as made.
+    static bool makeFolder(const QString& path, QString* error = nullptr);
 
     // Documents/.Private, Backup and Recents themselves (canonical comparison).
     static bool isSpecialFolder(const QString& path);

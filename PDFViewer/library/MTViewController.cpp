@@ -8,6 +8,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
 #include "library/AddNewFolderViewController.h"
+#include "library/FileImport.h"
 #include "library/PasteViewController.h"
 #include "library/SeachDocumentDirectoryViewController.h"
 #include "settings/ChangePrivatePasswordViewController.h"
@@ -24,6 +25,7 @@
 #include "ui/ResizingView.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Toolbar.h"
+#include "ui/Window.h"
 #include "viewers/AudioRecordViewController.h"
 #include "viewers/CreatePdfViewController.h"
 #include "viewers/TextFileListViewController.h"
@@ -46,7 +48,16 @@ QString key(const char* k) {
 
 MTViewController::MTViewController(QObject* parent) : ui::ViewController(parent) {}
 
-MTViewController::~MTViewController() = default;
+MTViewController::~MTViewController() {
+    // Alerts outlive their screen by a moment; they must not answer to a list that is gone.
+    for (ui::AlertView* alert :
+         {zipAlert.data(), alertRarFile.data(), alertRemove.data(), alrtimaportImages.data()}) {
+        if (!alert)
+            continue;
+        alert->setDelegate(nullptr);
+        alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+    }
+}
 
 bool MTViewController::isRoot() const {
     return Paths::isDocumentsRoot(currentPath);
@@ -396,19 +407,33 @@ void MTViewController::startQuery() {
     // The iCloud restore runs with the backup-folder feature.
 }
 
-void MTViewController::openOtherAppFile(const QUrl& url) {
-    // The handed-over file is copied in; nothing outside the library is ever removed.
+bool MTViewController::openOtherAppFile(const QUrl& url) {
+    // The handed-over file is copied in; nothing outside the library is ever removed. The user
+    // hears of it once the copy is complete, or why it failed.
     const QString source = url.toLocalFile();
-    const QFileInfo info(source);
-    if (!info.isFile())
-        return;
-    const QString folder = Paths::importedDocs();
-    QDir().mkpath(folder);
-    const QString name = FileOps::firstFreeName(folder, info.fileName());
-    if (auto target = FileOps::childPath(folder, name))
-        QFile::copy(source, *target);
-    if (isViewLoaded() && isOnScreen())
-        getAlltheFilesAndFolderFromDirectory();
+    const QPointer<MTViewController> self(this);
+    const auto done = [self](const FileImport::Result& result) {
+        if (!self)
+            return;
+        if (self->appDelegate)
+            self->appDelegate->hideActivityIndicator();
+        if (self->isViewLoaded() && self->isOnScreen())
+            self->getAlltheFilesAndFolderFromDirectory();
+        const QString title = key(result.ok ? "file_import_alert_title" : "file_import_failed_title");
+        const QString message = result.ok
+                                    ? key("file_import_alert_message")
+                                    : key("file_import_failed_message") + QStringLiteral("\n") + result.error;
+        (new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {}))->show();
+    };
+    if (const QString problem = FileImport::problemWith(source); !problem.isEmpty()) {
+        done({false, {}, problem});
+        return false;
+    }
+    // A large copy runs off the GUI thread; the busy panel stands over the window meanwhile.
+    if (QFileInfo(source).size() >= FileImport::kLargeFile && appDelegate)
+        appDelegate->showActivityIndicatorAndWithName(appDelegate->window.get(), QStringLiteral("Importing"));
+    FileImport::start(source, Paths::importedDocs(), this, done);
+    return true;
 }
 
 bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {

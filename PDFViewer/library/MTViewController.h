@@ -110,14 +110,16 @@ class MTViewController : public ui::ViewController,
     void startQuery();
 
     // --- Requests from other screens ---
-    void openOtherAppFile(const QUrl& url);
+    // Copies a file from another application into "Imported Docs" and tells how it went;
+    // false when the file cannot be taken at all.
+    bool openOtherAppFile(const QUrl& url);
     void changeView();
     void addNewFolderToDocumentDirectory(const QString& name);
     void addZipFile(const QString& name);
     void pasteDocpath(const QString& destination);
 
     // --- Alerts: one dispatcher tells the list's alerts apart by identity ---
-    void alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) override;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) override;
     QPointer<ui::AlertView> zipAlert;
     QPointer<ui::AlertView> alertRarFile;
     // The tapped path (both fields hold it).

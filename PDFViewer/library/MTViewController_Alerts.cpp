@@ -3,8 +3,9 @@
 #include "foundation/Device.h"
 #include "ui/Popover.h"
 
-// The list's alerts, told apart by identity; any other alert or button does nothing.
-void MTViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) {
+// The list's alerts, told apart by identity, once the alert is gone from the screen; any other
+// alert or button does nothing.
+void MTViewController::alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) {
     if (!alert)
         return;
     if (alert == zipAlert && index == 1) {

@@ -48,11 +48,18 @@ void finish(MTViewController& list, const arc::ArchiveResult& result) {
         showAlert(result.error);
 }
 
+// A mailed folder's archive is given up: it goes, and the next zip asks for a name again.
+void giveUpMailArchive(MTViewController& list) {
+    list.deleteTempfile();
+    list.TempZipFile = false;
+}
+
 // Shows the busy panel, lets the run loop turn once so that it is drawn, then does the work
 // on the main thread. The panel is hidden on every outcome, an unexpected failure included.
-void runBusy(MTViewController& list, const QString& title, std::function<void()> work) {
+// Answers false when another archive operation of the list is still waiting.
+bool runBusy(MTViewController& list, const QString& title, std::function<void()> work) {
     if (fnd::RunLoop::isPending(&list, kBusyTag))
-        return; // one archive operation of a list at a time
+        return false; // one archive operation of a list at a time
     list.showIndicator(title);
     fnd::RunLoop::after(
         &list, 0,
@@ -61,9 +68,12 @@ void runBusy(MTViewController& list, const QString& title, std::function<void()>
                 work();
             } catch (const std::exception&) {
                 hideBusy(list);
+                if (list.TempZipFile)
+                    giveUpMailArchive(list);
             }
         },
         kBusyTag);
+    return true;
 }
 
 // The prompt answers the zip name through its `delegate`.
@@ -74,21 +84,29 @@ template <typename Prompt> void answerTo(Prompt& prompt, AddnewFolderDelegate* r
 } // namespace
 
 void MTViewController::ZipbtnClicked() {
-    if (arrTemp.isEmpty())
+    if (arrTemp.isEmpty()) {
+        if (TempZipFile)
+            giveUpMailArchive(*this);
         return; // nothing selected: nothing to pack
+    }
     if (appDelegate)
         appDelegate->arrCopyPathWithName = arrTemp;
 
     if (TempZipFile) {
         // A folder being mailed is packed at once under its own name; only this list acts
-        // on the post, and mail takes the archive once the panel is gone.
+        // on the post, and mail takes the archive once the panel is gone. Without an
+        // archive the mail is given up, so the flag never outlives this zip.
         const QString folder = ZipfileName;
-        runBusy(*this, QStringLiteral("Creating Zip"), [this, folder] {
+        const bool started = runBusy(*this, QStringLiteral("Creating Zip"), [this, folder] {
             fnd::NotificationCenter::defaultCenter().post(QStringLiteral("ADDZIPFILE"), folder);
             hideBusy(*this);
             if (TempZipFile && !TempZipPath.isEmpty())
                 mailTempZipFile(TempZipPath);
+            else
+                giveUpMailArchive(*this);
         });
+        if (!started)
+            giveUpMailArchive(*this);
         return;
     }
 
@@ -117,7 +135,15 @@ void MTViewController::makingZipfile(const QString& name) {
         showAlert(QStringLiteral("Please make sure the file name does not contain slashes \"/\"."));
         return;
     }
-    finish(*this, arc::ZipTool::zipItems(currentPath, names, *archive));
+    const arc::ArchiveResult result = arc::ZipTool::zipItems(currentPath, names, *archive);
+    finish(*this, result);
+    // Made, but without some of what was selected: say what was left out.
+    if (result.ok && !result.skipped.isEmpty())
+        (new ui::AlertView(fnd::Localized::string(QStringLiteral("zip_skipped_title")),
+                           fnd::Localized::string(QStringLiteral("zip_skipped_message")) + QLatin1Char('\n') +
+                               result.skipped.join(QLatin1Char('\n')),
+                           nullptr, QStringLiteral("Ok"), {}))
+            ->show();
 }
 
 // Only the list that is mailing a folder builds the archive; every other list ignores the post.

@@ -6,6 +6,7 @@
 #include "foundation/Paths.h"
 #include "library/AddNewFolderViewController.h"
 #include "library/LibraryEditor.h"
+#include "library/NotDoneReport.h"
 #include "library/PasteViewController.h"
 #include "shell/MTAppDelegate.h"
 #include "shell/Utility.h"
@@ -23,9 +24,6 @@ QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
 
-QString notDoneMessage(const QStringList& names) {
-    return key("fileops_notDone_message") + QStringLiteral("\n") + names.join(QStringLiteral("\n"));
-}
 } // namespace
 
 // --- Copy and move ---
@@ -82,24 +80,23 @@ void MTViewController::pasteDocpath(const QString& destination) {
     if (result.recentChanged)
         appDelegate->synchronizeArray();
     getAlltheFilesAndFolderFromDirectory();
+    // Only what was not done stays pending for another try; one alert says what and why.
+    appDelegate->arrCopyPathWithName = result.pending;
     if (result.succeeded()) {
         appDelegate->isSuccuessFullyCopied = true;
-        appDelegate->arrCopyPathWithName.clear();
         return;
     }
-    // The pending list stays for another try; one alert says what was not done.
-    const QString extra =
-        result.notDone.isEmpty() ? QString() : QStringLiteral("\n\n") + notDoneMessage(result.notDone);
     switch (result.refusal) {
     case LibraryEditor::Refusal::SamePath:
-        showAlertAndWithMessage(key("paste_pasteAlertSamePath_title"),
-                                key("paste_pasteAlertSamePath_message") + extra);
+        NotDoneReport::show(key("paste_pasteAlertSamePath_title"), key("paste_pasteAlertSamePath_message"),
+                            result.notDone);
         break;
     case LibraryEditor::Refusal::SameFolder:
-        showAlertAndWithMessage(key("alert_Attention"), key("paste_pasteAlertSameFolder_message") + extra);
+        NotDoneReport::show(key("alert_Attention"), key("paste_pasteAlertSameFolder_message"),
+                            result.notDone);
         break;
     case LibraryEditor::Refusal::None:
-        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage(result.notDone));
+        NotDoneReport::show(result.notDone);
         break;
     }
 }
@@ -128,12 +125,14 @@ void MTViewController::renameTheFileWithPath(const QString& newName) {
     QString error;
     LibraryEditor editor(appDelegate->arrRecentFile,
                          [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
+    if (!from || !to)
+        error = QStringLiteral("The name cannot be used here.");
     const bool renamed = from && to && editor.rename(*from, *to, &error);
     if (renamed)
         appDelegate->synchronizeArray();
     getAlltheFilesAndFolderFromDirectory();
     if (!renamed)
-        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage({appDelegate->strChangeName}));
+        NotDoneReport::show({{appDelegate->strChangeName, error}});
 }
 
 // --- Delete ---
@@ -146,17 +145,18 @@ void MTViewController::DelateTheDocument() {
 }
 
 void MTViewController::removeFile() {
-    QStringList removed, notDone;
+    QStringList removed;
+    QList<NotDoneItem> notDone;
     if (appDelegate) {
         LibraryEditor editor(appDelegate->arrRecentFile,
                              [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
         for (const QString& name : std::as_const(arrTemp)) {
             const auto path = FileOps::childPath(currentPath, name);
-            QString error;
+            QString error = QStringLiteral("The name cannot be used here.");
             if (path && editor.remove(*path, &error))
                 removed << name;
             else
-                notDone << name;
+                notDone.append({name, error});
         }
         appDelegate->synchronizeArray();
     }
@@ -178,7 +178,7 @@ void MTViewController::removeFile() {
         Editing();
     }
     if (!notDone.isEmpty())
-        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage(notDone));
+        NotDoneReport::show(notDone);
 }
 
 // --- New folder ---
@@ -201,10 +201,11 @@ void MTViewController::addNewFolderToDocumentDirectory(const QString& name) {
     const bool allowed = path && FileOps::isInside(Paths::documents(), *path) &&
                          (!FileOps::isInside(Paths::privateFolder(), *path) ||
                           FileOps::isInside(Paths::privateFolder(), folder));
-    const bool made = allowed && (FileOps::isDirectory(*path) || QDir().mkpath(*path));
+    QString error = QStringLiteral("The name cannot be used here.");
+    const bool made = allowed && LibraryEditor::makeFolder(*path, &error);
     getAlltheFilesAndFolderFromDirectory();
     if (!made)
-        showAlertAndWithMessage(key("fileops_notDone_title"), notDoneMessage({name}));
+        NotDoneReport::show({{name, error}});
 }
 
 // --- Bars after the picker ---
@@ -218,7 +219,8 @@ void MTViewController::changeView() {
 }
 
 void MTViewController::showAlertAndWithMessage(const QString& title, const QString& message) {
-    auto* alert = new ui::AlertView(title, message, this, QStringLiteral("Ok"), {});
+    // A notice only: nothing answers it, so it holds no reference to the list.
+    auto* alert = new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {});
     alert->show();
 }
 

@@ -7,6 +7,7 @@
 #include "library/DocumentOpener.h"
 #include "library/PdfPasswordBox.h"
 #include "library/RecentFileViewController.h"
+#include "pdf/PdfViewDocument.h"
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/NavigationController.h"
@@ -69,6 +70,11 @@ void MTViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, co
 
     fileName = path;
     strUnZip = path;
+    // Only regular files are opened: reading a pipe or a device would never end.
+    if (!QFileInfo(path).isFile()) {
+        DocumentOpener::showCannotOpen(path, DocumentOpener::CannotOpen::NotRegularFile);
+        return;
+    }
     const QString ext = FileOps::pathExtension(path).toLower();
     if (isArchiveExtension(ext)) {
         const QString message =
@@ -95,10 +101,14 @@ void MTViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, co
             ReadOtherFile(ip.row);
             return;
         }
-        if (appDelegate && appDelegate->isPdfLocked(path))
+        if (!appDelegate)
+            return;
+        if (appDelegate->isPdfLocked(path))
             ReadPDFfile(fileName);
-        else
+        else if (appDelegate->myDocumentRef && appDelegate->myDocumentRef->needsPassword())
             showAlertPassoword();
+        else
+            DocumentOpener::showCannotOpen(path, DocumentOpener::CannotOpen::Damaged);
         return;
     }
     ReadOtherFile(ip.row);
@@ -109,7 +119,8 @@ void MTViewController::openTheCustomImageView(const QString& path) {
     auto viewer = std::make_unique<ImageViewController>();
     const QString tapped = FileOps::lastPathComponent(path);
     for (const FileEntry& entry : arrDictFiles) {
-        if (!isImageExtension(FileOps::pathExtension(entry.filename).toLower()))
+        if (!isImageExtension(FileOps::pathExtension(entry.filename).toLower()) ||
+            !QFileInfo(FileOps::appendingPathComponent(currentPath, entry.filename)).isFile())
             continue;
         if (entry.filename == tapped)
             viewer->imgTag = int(viewer->arrImgCount.size());

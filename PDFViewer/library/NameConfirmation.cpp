@@ -24,6 +24,10 @@ NameOutcome invalid(const QString& name) {
 NameOutcome alreadyExists(const QString& name) {
     return refuseByKeys(name, "Add_FileExistAlert_title", "Add_FileExistAlert_message");
 }
+NameOutcome slashRefused(const QString& name) {
+    return refuse(name, QStringLiteral("Attention!"),
+                  QStringLiteral("Please make sure the file name does not contain slashes \"/\"."));
+}
 QString withExtension(const QString& name, const QString& extension) {
     return extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
 }
@@ -77,8 +81,7 @@ NameOutcome NameConfirmation::confirm(const NameContext& context, const QString&
     switch (context.mode) {
     case Rename: {
         if (name.contains(QLatin1Char('/')))
-            return refuse(name, QStringLiteral("Attention!"),
-                          QStringLiteral("Please make sure the file name does not contain slashes \"/\"."));
+            return slashRefused(name);
         const QString newName = withExtension(name, extensionOf(context.strChangeName));
         const auto path = targetPath(context.docPath, newName, false);
         if (!path)
@@ -103,6 +106,9 @@ NameOutcome NameConfirmation::confirm(const NameContext& context, const QString&
     case TextNote:
     case Recording:
     case ZipName: {
+        // The archive goes into the folder itself: a slash is refused here, not after the prompt.
+        if (context.mode == ZipName && name.contains(QLatin1Char('/')))
+            return slashRefused(name);
         const QString folder = context.mode == ZipName ? context.docPath : context.strFullPath;
         const QString extension = context.mode == TextNote  ? QStringLiteral("txt")
                                   : context.mode == ZipName ? QStringLiteral("zip")

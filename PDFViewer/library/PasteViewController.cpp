@@ -8,8 +8,11 @@
 #include "library/AddNewFolderViewController.h"
 #include "library/FileRowBuilder.h"
 #include "library/FolderListing.h"
+#include "library/LibraryEditor.h"
 #include "library/NameConfirmation.h"
+#include "library/NotDoneReport.h"
 #include "settings/SecretCheck.h"
+#include "settings/WrongEntryDelay.h"
 #include "shell/MTAppDelegate.h"
 #include "shell/ScreenHelpers.h"
 #include "shell/Utility.h"
@@ -192,6 +195,35 @@ void PasteViewController::askForPrivatePassword(const QString& path) {
     m_privateAlert->show();
 }
 
+void PasteViewController::checkPrivatePassword(const QString& entry) {
+    const auto refuse = [](const QString& message) {
+        (new ui::AlertView(key("enter_wrong_alert_title"), message, nullptr, QStringLiteral("ok"), {}))
+            ->show();
+    };
+    if (WrongEntryDelay::secondsToWait() > 0) {
+        refuse(WrongEntryDelay::waitMessage());
+        return;
+    }
+    StoredSecret::load(StoredSecret::privatePassword, this,
+                       [this, entry, refuse](const StoredSecret::Loaded& stored) {
+                           if (!stored.ok()) {
+                               // The folder stays closed; tapping it again tries again.
+                               (new ui::AlertView(QStringLiteral("Attention!"), stored.error, nullptr,
+                                                  QStringLiteral("Ok"), {}))
+                                   ->show();
+                               return;
+                           }
+                           // The picker only checks the entry; it never stores it as the new password.
+                           if (!SecretCheck::accepts(stored, entry)) {
+                               WrongEntryDelay::recordWrongEntry();
+                               refuse(key("enter_wrong_alert_message"));
+                               return;
+                           }
+                           WrongEntryDelay::recordRightEntry();
+                           enterFolder(m_privatePath);
+                       });
+}
+
 // --- New folder ---
 
 void PasteViewController::btnAddNewFolderClicked() {
@@ -209,13 +241,15 @@ void PasteViewController::AddFolderToDocument(const fnd::Notification& notificat
     if (!objNewFolder ||
         notification.userInfo.value(QStringLiteral("sender")).value<QObject*>() != objNewFolder.get())
         return;
-    const QString name = objNewFolder->txtFolderName ? objNewFolder->txtFolderName->text() : QString();
+    const QString name = notification.object.toString();
     if (name.isEmpty())
         return;
-    // A failure is not reported: the listing simply shows no new folder.
-    if (const auto path = NameConfirmation::targetPath(pastePath, name, true))
-        QDir().mkpath(*path);
+    const auto path = NameConfirmation::targetPath(pastePath, name, true);
+    QString error = QStringLiteral("The name cannot be used here.");
+    const bool made = path && LibraryEditor::makeFolder(*path, &error);
     getAlltheFilesAndFolderFromDirectory();
+    if (!made)
+        NotDoneReport::show({{name, error}});
 }
 
 // --- Paste here ---
@@ -237,14 +271,7 @@ void PasteViewController::alertViewDidDismissWithButtonIndex(ui::AlertView* aler
             field->clear();
         if (index != 1)
             return;
-        // The picker only checks the entry; it never stores it as the new password.
-        if (SecretCheck::accepts(QStringLiteral("privateAccessPassword"), entry)) {
-            enterFolder(m_privatePath);
-            return;
-        }
-        (new ui::AlertView(key("enter_wrong_alert_title"), key("enter_wrong_alert_message"), nullptr,
-                           QStringLiteral("ok"), {}))
-            ->show();
+        checkPrivatePassword(entry);
         return;
     }
     if (alert == alertPaste && index == 1)

@@ -86,6 +86,7 @@ class PasteViewController : public ui::ViewController,
     void pasteConfirmed();
 
     fnd::ObserverToken m_folderObserver;
+    void checkPrivatePassword(const QString& entry);
     QPointer<ui::AlertView> m_privateAlert;
     QString m_privatePath;
     bool m_pasting = false;

@@ -8,22 +8,28 @@
 #include "ui/TextField.h"
 
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
 
 PdfPasswordBox::PdfPasswordBox(QWidget* host) : QWidget(host) {
-    resize(kSize);
-    auto* card = new ui::ImageView(ui::Image::named(QStringLiteral("passwordbox-iphone.png")), this);
-    card->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
-    card->setGeometry(0, 0, kSize.width(), kSize.height());
+    // The box covers its host, dimmed, so nothing behind it can be tapped while it asks.
+    setAttribute(Qt::WA_NoMousePropagation);
+    m_card = new QWidget(this);
+    m_card->resize(kSize);
+    auto* art = new ui::ImageView(ui::Image::named(QStringLiteral("passwordbox-iphone.png")), m_card);
+    art->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
+    art->setGeometry(0, 0, kSize.width(), kSize.height());
 
     // The card draws the button labels; the buttons only take the taps.
-    m_ok = new ui::Button(ui::Button::Type::Custom, this);
+    m_ok = new ui::Button(ui::Button::Type::Custom, m_card);
     m_ok->setGeometry(160, 162, 86, 28);
     m_ok->setAccessibleName(QStringLiteral("OK"));
     m_ok->onTap = [this](ui::Button*) {
         if (onOk)
             onOk();
     };
-    m_cancel = new ui::Button(ui::Button::Type::Custom, this);
+    m_cancel = new ui::Button(ui::Button::Type::Custom, m_card);
     m_cancel->setGeometry(42, 162, 86, 28);
     m_cancel->setAccessibleName(QStringLiteral("Cancel"));
     m_cancel->onTap = [this](ui::Button*) {
@@ -31,7 +37,7 @@ PdfPasswordBox::PdfPasswordBox(QWidget* host) : QWidget(host) {
             onCancel();
     };
 
-    auto* field = new ui::TextField(this);
+    auto* field = new ui::TextField(m_card);
     field->setGeometry(42, 90, 200, 31);
     field->setSecureTextEntry(true);
     field->setPlaceholder(QStringLiteral("Enter Password"));
@@ -60,7 +66,24 @@ void PdfPasswordBox::place() {
     const QWidget* host = parentWidget();
     if (!host)
         return;
+    setGeometry(host->rect());
     const int x = (host->width() - kSize.width()) / 2;
     const int y = fnd::Device::isPad() ? (host->height() - kSize.height()) / 2 : 20;
-    move(x, y);
+    m_card->move(x, y);
+}
+
+void PdfPasswordBox::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 102));
+}
+
+void PdfPasswordBox::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void PdfPasswordBox::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void PdfPasswordBox::wheelEvent(QWheelEvent* event) {
+    event->accept();
 }

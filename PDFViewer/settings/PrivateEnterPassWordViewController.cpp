@@ -1,124 +1,170 @@
 #include "settings/PrivateEnterPassWordViewController.h"
 
-#include "foundation/Keychain.h"
 #include "foundation/Localized.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "library/MTViewController.h"
+#include "settings/PasswordForm.h"
 #include "settings/SecretCheck.h"
-#include "shell/Utility.h"
+#include "settings/WrongEntryDelay.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
+#include "ui/Button.h"
 #include "ui/Color.h"
-#include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
 
-#include <QVBoxLayout>
+using fnd::Localized;
 
-PrivateEnterPassWordViewController::PrivateEnterPassWordViewController(QObject* parent) : ui::ViewController(parent) {}
+PrivateEnterPassWordViewController::PrivateEnterPassWordViewController(QObject* parent)
+    : ui::ViewController(parent) {}
+
+QString PrivateEnterPassWordViewController::secretKey() const {
+    return PrivatePasswordType == PrivateFolder ? StoredSecret::privatePassword : StoredSecret::mainPasscode;
+}
 
 void PrivateEnterPassWordViewController::loadView() {
-    auto* view = new QWidget;
-    view->setAutoFillBackground(true);
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, Utility::getColor(QStringLiteral("62ABE1")));
-    view->setPalette(p);
-
-    auto* card = new QWidget(view);
-    card->setObjectName(QStringLiteral("passwordCard"));
-    card->setStyleSheet(QStringLiteral("#passwordCard { background: white; border-radius: 14px; }"));
-    card->setFixedWidth(300);
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(20, 18, 20, 20);
-    cardLayout->setSpacing(10);
-
-    auto* heading = new ui::Label(QString(), card);
-    heading->setObjectName(QStringLiteral("heading"));
-    heading->setTextFont(ui::Font::boldSystem(18));
-    heading->setTextColor(Utility::getColor(QStringLiteral("3f444b")));
-    heading->setTextAlignment(Qt::AlignHCenter);
-    lblStatus = new ui::Label(QString(), card);
-    lblStatus->setNumberOfLines(0);
-    lblStatus->setTextColor(ui::Color::secondaryText());
-    lblStatus->setTextAlignment(Qt::AlignHCenter);
-    txtPrivateAccessPassword = new ui::TextField(card);
-    txtPrivateAccessPassword->setSecureTextEntry(true);
-    txtPrivateAccessPassword->setMinimumHeight(40);
-    txtPrivateAccessPassword->setFont(ui::Font::system(17));
+    form = new PasswordForm;
+    const bool passcode = PrivatePasswordType != PrivateFolder;
+    form->heading()->setText(passcode ? QStringLiteral("Enter Passcode") : QStringLiteral("Enter Password"));
+    lblStatus = form->status();
+    if (PrivatePasswordType == PrivateFolder)
+        form->showStatus(Localized::string(QStringLiteral("private_lbl_status")));
+    txtPrivateAccessPassword = form->addField(QString());
     txtPrivateAccessPassword->shouldReturn = [this](ui::TextField*) {
         CheckPassWord();
         return true;
     };
     txtPrivateAccessPassword->onTextChanged = [this](ui::TextField*) { textFieldDidChange(); };
-    cardLayout->addWidget(heading);
-    cardLayout->addWidget(lblStatus);
-    cardLayout->addWidget(txtPrivateAccessPassword);
+    form->retryButton()->onTap = [this](ui::Button*) { reloadSecret(); };
+    setView(form);
 
-    auto* outer = new QVBoxLayout(view);
-    outer->addStretch(1);
-    outer->addWidget(card, 0, Qt::AlignHCenter);
-    outer->addStretch(2);
-    setView(view);
-}
-
-void PrivateEnterPassWordViewController::viewWillAppear(bool) {
-    const bool passcode = PrivatePasswordType == 1 || PrivatePasswordType == 2;
-    setTitle(passcode ? QStringLiteral("Passcode") : QStringLiteral("Private"));
-    if (auto* heading = view()->findChild<ui::Label*>(QStringLiteral("heading")))
-        heading->setText(passcode ? QStringLiteral("Enter Passcode") : QStringLiteral("Enter Password"));
-    lblStatus->setText(PrivatePasswordType == 0 ? QStringLiteral("The Private folder is protected by a password.")
-                                                : QString());
-    lblStatus->setVisible(PrivatePasswordType == 0);
-    navigationItem().setHidesBackButton(PrivatePasswordType == 2);
-    if (PrivatePasswordType == 1) {
-        auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Bordered);
+    setTitle(Localized::string(QStringLiteral("enter_bartitle")));
+    navigationItem().setHidesBackButton(PrivatePasswordType == ApplicationLock);
+    if (PrivatePasswordType == ConfirmPasscodeOff) {
+        auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Plain);
         cancel->onTap = [this](ui::BarButtonItem*) { dismissViewControllerAnimated(true); };
         navigationItem().setLeftBarButtonItem(cancel);
     }
+}
+
+void PrivateEnterPassWordViewController::viewWillAppear(bool) {
+    form->setColoredBackground(PrivatePasswordType != PrivateFolder);
+    if (!m_loaded && !m_loading)
+        reloadSecret();
     txtPrivateAccessPassword->becomeFirstResponder();
 }
 
+void PrivateEnterPassWordViewController::viewDidAppear(bool) {
+    if (PrivatePasswordType == PrivateFolder)
+        form->setColoredBackground(false);
+}
+
+void PrivateEnterPassWordViewController::viewWillDisappear(bool) {
+    if (PrivatePasswordType == PrivateFolder)
+        form->setColoredBackground(false);
+}
+
+void PrivateEnterPassWordViewController::reloadSecret() {
+    m_loaded.reset();
+    m_loading = true;
+    txtPrivateAccessPassword->clear();
+    txtPrivateAccessPassword->setEnabled(false);
+    form->showProblem(QString(), false);
+    form->showStatus(QStringLiteral("Checking…"));
+    StoredSecret::load(secretKey(), this, [this](const StoredSecret::Loaded& loaded) {
+        m_loading = false;
+        form->showStatus(PrivatePasswordType == PrivateFolder
+                             ? Localized::string(QStringLiteral("private_lbl_status"))
+                             : QString());
+        if (!loaded.ok()) {
+            // Fail closed: nothing opens while the secret cannot be read.
+            form->showProblem(loaded.error, true);
+            return;
+        }
+        m_loaded = loaded;
+        txtPrivateAccessPassword->setEnabled(true);
+        txtPrivateAccessPassword->becomeFirstResponder();
+    });
+}
+
 bool PrivateEnterPassWordViewController::checkPasswordCorrect() const {
-    const QString key = PrivatePasswordType == 1 || PrivatePasswordType == 2 ? QStringLiteral("MainPasscode")
-                                                                             : QStringLiteral("privateAccessPassword");
-    return SecretCheck::accepts(key, txtPrivateAccessPassword ? txtPrivateAccessPassword->text() : QString());
+    if (!m_loaded || !txtPrivateAccessPassword)
+        return false;
+    return WrongEntryDelay::secondsToWait() <= 0 &&
+           SecretCheck::accepts(*m_loaded, txtPrivateAccessPassword->text());
 }
 
 void PrivateEnterPassWordViewController::CheckPassWord() {
-    if (!checkPasswordCorrect()) {
-        (new ui::AlertView(fnd::Localized::string(QStringLiteral("enter_wrong_alert_title")),
-                           fnd::Localized::string(QStringLiteral("enter_wrong_alert_message")), nullptr,
-                           QStringLiteral("ok"), {}))
-            ->show();
+    if (!m_loaded || m_busy)
+        return; // the screen already says why nothing can be checked
+    if (WrongEntryDelay::secondsToWait() > 0) {
+        showWrongEntry(WrongEntryDelay::waitMessage());
         return;
     }
     const QString entry = txtPrivateAccessPassword->text();
+    const auto match = SecretCheck::match(*m_loaded, entry);
+    if (match == SecretCheck::Match::None) {
+        WrongEntryDelay::recordWrongEntry();
+        showWrongEntry(Localized::string(QStringLiteral("enter_wrong_alert_message")));
+        return;
+    }
+    WrongEntryDelay::recordRightEntry();
+    accepted(entry, match == SecretCheck::Match::RecoveryCode);
+}
+
+void PrivateEnterPassWordViewController::showWrongEntry(const QString& message) {
+    PasswordForm::alert(Localized::string(QStringLiteral("enter_wrong_alert_title")), message,
+                        QStringLiteral("ok"));
+}
+
+void PrivateEnterPassWordViewController::accepted(const QString& entry, bool byRecoveryCode) {
     txtPrivateAccessPassword->clear();
     switch (PrivatePasswordType) {
-    case 1:
-        fnd::Keychain::remove(QStringLiteral("MainPasscode"));
-        fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASSCODECHANGE"));
-        dismissViewControllerAnimated(true);
+    case ConfirmPasscodeOff:
+        m_busy = true;
+        StoredSecret::store(StoredSecret::mainPasscode, QString(), this, [this](const QString& error) {
+            m_busy = false;
+            if (!error.isEmpty()) {
+                form->showProblem(QStringLiteral("The passcode was not turned off. ") + error, false);
+                return;
+            }
+            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASSCODECHANGE"));
+            dismissViewControllerAnimated(true);
+        });
         break;
-    case 2:
+    case ApplicationLock:
         dismissViewControllerAnimated(true);
         break;
     default: {
+        auto* nav = navigationController();
+        if (!nav)
+            return;
+        // An accepted recovery code becomes the private-folder password.
+        if (byRecoveryCode)
+            StoredSecret::store(StoredSecret::privatePassword, entry, nav, [](const QString& error) {
+                if (!error.isEmpty())
+                    PasswordForm::alert(QStringLiteral("Attention!"),
+                                        QStringLiteral("The new password was not saved. ") + error,
+                                        QStringLiteral("Ok"));
+            });
         auto list = std::make_unique<MTViewController>();
         list->setCurrentPath(fnd::Paths::privateFolder());
-        fnd::Keychain::set(QStringLiteral("privateAccessPassword"), entry);
-        if (auto* nav = navigationController())
-            nav->pushViewController(std::move(list), true);
+        nav->pushViewController(std::move(list), true);
         break;
     }
     }
 }
 
 void PrivateEnterPassWordViewController::textFieldDidChange() {
-    if (PrivatePasswordType == 2 && checkPasswordCorrect()) {
-        txtPrivateAccessPassword->clear();
-        dismissViewControllerAnimated(true);
+    // The lock opens at the last right character; the recovery code needs the return
+    // key, where wrong tries are counted.
+    if (PrivatePasswordType != ApplicationLock || !m_loaded || m_busy || WrongEntryDelay::secondsToWait() > 0)
+        return;
+    if (SecretCheck::match(*m_loaded, txtPrivateAccessPassword->text(), false) ==
+        SecretCheck::Match::Secret) {
+        WrongEntryDelay::recordRightEntry();
+        accepted(txtPrivateAccessPassword->text(), false);
     }
 }

@@ -1,31 +1,53 @@
 #pragma once
+#include "settings/StoredSecret.h"
 #include "ui/ViewController.h"
 
 #include <QPointer>
 
+class PasswordForm;
 namespace ui {
 class Label;
 class TextField;
 } // namespace ui
 
 // Asks for a secret: the private-folder password (mode 0), the passcode before it is
-// turned off (mode 1), or the passcode of the application lock (mode 2).
+// turned off (mode 1), or the passcode of the application lock (mode 2). The stored
+// secret is read from the credential store when the screen appears; until it answers,
+// and whenever it cannot, nothing is accepted and the screen says why.
 class PrivateEnterPassWordViewController : public ui::ViewController {
     Q_OBJECT
-public:
+  public:
+    enum Type { PrivateFolder = 0, ConfirmPasscodeOff = 1, ApplicationLock = 2 };
     explicit PrivateEnterPassWordViewController(QObject* parent = nullptr);
 
-    int PrivatePasswordType = 0;
+    int PrivatePasswordType = PrivateFolder;
     void setPrivatePasswordType(int type) { PrivatePasswordType = type; }
 
     bool checkPasswordCorrect() const;
     void CheckPassWord();
     void textFieldDidChange();
 
+    // The stored secret has been read and entries can be checked.
+    bool isReady() const { return m_loaded.has_value(); }
+    // Reads the stored secret again (the "Try Again" button).
+    void reloadSecret();
+
     QPointer<ui::TextField> txtPrivateAccessPassword;
     QPointer<ui::Label> lblStatus;
+    QPointer<PasswordForm> form;
 
-protected:
+  protected:
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+  private:
+    QString secretKey() const;
+    void accepted(const QString& entry, bool byRecoveryCode);
+    void showWrongEntry(const QString& message);
+
+    std::optional<StoredSecret::Loaded> m_loaded;
+    bool m_loading = false;
+    bool m_busy = false; // a removal or store is on its way
 };

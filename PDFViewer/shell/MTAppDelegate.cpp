@@ -13,8 +13,11 @@
 #include "library/MTViewController.h"
 #include "pdf/PdfViewDocument.h"
 #include "rating/RatingPrompt.h"
+#include "settings/ChangePrivatePasswordViewController.h"
 #include "settings/MoreAppsViewControlller.h"
+#include "settings/PrivateAccessViewController.h"
 #include "settings/PrivateEnterPassWordViewController.h"
+#include "settings/StoredSecret.h"
 #include "shell/RecoveryCode.h"
 #include "shell/Utility.h"
 #include "ui/Color.h"
@@ -142,16 +145,8 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
             fnd::FileOps::moveWithoutReplacing(iCloud, Paths::backup());
     }
 
-    // 15-16: slide-show defaults, the recovery pair.
+    // 15: slide-show defaults (the recovery pair is made once the window shows).
     Utility::setTheUpdatedUsersValue();
-    if (!settings.boolForKey(QStringLiteral("GettingStarted_ver3.9"))) {
-        const QString stamp = RecoveryCode::timeStampFor(fnd::Clock::now(), getMilliseconds());
-        if (fnd::Keychain::set(QStringLiteral("forgetPassword"), RecoveryCode::codeFor(stamp))) {
-            settings.setString(QStringLiteral("TimeStamp"), stamp);
-            settings.setBool(QStringLiteral("GettingStarted_ver3.9"), true);
-            settings.synchronize();
-        }
-    }
 
     // 17-18: the navigation stack, the status bar and the theme.
     navController = std::make_unique<ui::NavigationController>(viewController.get());
@@ -161,10 +156,21 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     applyTheme();
     window->makeKeyAndVisible();
 
-    // 19-21: the lock, the rating notice, Dropbox.
+    // 19-21: the lock, the recovery pair, the rating notice, Dropbox. Nothing before
+    // this point talks to the credential store, and nothing here waits on it.
     arrCopyPathWithName.clear();
     arrDownloadLink.clear();
+    // The recovery pair, where something is guarded (an earlier version set a secret).
+    if (StoredSecret::isSet(StoredSecret::mainPasscode) || StoredSecret::isSet(StoredSecret::privatePassword))
+        StoredSecret::ensureRecoveryPair(this);
     checkPasscodeLock();
+    // A passcode kept from before the markers locks as soon as the store tells of it.
+    if (!StoredSecret::isSet(StoredSecret::mainPasscode))
+        StoredSecret::refreshMarker(StoredSecret::mainPasscode, this, [this](bool isSet) {
+            if (isSet)
+                openPassCodeWindow();
+        });
+    StoredSecret::refreshMarker(StoredSecret::privatePassword, this, [](bool) {});
     if (settings.boolForKey(QStringLiteral("appSuccess")))
         RatingPrompt::appLaunched();
     settings.setBool(QStringLiteral("appSuccess"), false);
@@ -199,7 +205,15 @@ void MTAppDelegate::installRotationRule() {
     const auto isRecorder = [](ui::ViewController* s) {
         return qobject_cast<AudioRecordViewController*>(s) != nullptr;
     };
+    // The password screens turn with the device whatever the rotation lock says.
+    const auto isPasswordScreen = [](ui::ViewController* s) {
+        return qobject_cast<PrivateEnterPassWordViewController*>(s) ||
+               qobject_cast<PrivateAccessViewController*>(s) ||
+               qobject_cast<ChangePrivatePasswordViewController*>(s);
+    };
     ui::NavigationController::shouldAutorotateRule() = [=](const ui::NavigationController& nav) {
+        if (nav.topViewController() && isPasswordScreen(nav.topViewController()))
+            return true;
         if (SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
             return false;
         return !stackHolds(nav, isMoreApps);
@@ -236,15 +250,9 @@ void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
 
 bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url,
                                                                   const QString&, const QVariant&) {
-    if (url.isLocalFile()) {
-        (new ui::AlertView(fnd::Localized::string(QStringLiteral("file_import_alert_title")),
-                           fnd::Localized::string(QStringLiteral("file_import_alert_message")), this,
-                           QStringLiteral("Ok"), {}))
-            ->show();
-        if (viewController)
-            viewController->openOtherAppFile(url);
-        return true;
-    }
+    // The root list copies the file in and tells the user once it knows how that went.
+    if (url.isLocalFile())
+        return viewController && viewController->openOtherAppFile(url);
     auto* session = DropboxSession::sharedSession();
     return session && session->handleOpenURL(url);
 }
@@ -315,7 +323,8 @@ void MTAppDelegate::networkRequestStopped() {
 }
 
 void MTAppDelegate::checkPasscodeLock() {
-    if (!fnd::Keychain::stringForKey(QStringLiteral("MainPasscode")).isEmpty())
+    // The marker alone decides, so the lock covers the library before the store answers.
+    if (StoredSecret::isSet(StoredSecret::mainPasscode))
         openPassCodeWindow();
 }
 
@@ -332,7 +341,8 @@ void MTAppDelegate::openPassCodeWindow() {
     bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     // Above whatever is shown (a viewer, a recorder, a picker), and never twice.
     nav->setPresentationKey(QStringLiteral("passcode-lock"));
-    window->presentAboveAll(std::move(nav), true);
+    // At once: the library is never seen before the lock.
+    window->presentAboveAll(std::move(nav), false);
 }
 
 void MTAppDelegate::showActivityIndicatorAndWithName(QWidget* view, const QString& title) {

@@ -8,6 +8,7 @@
 #include "foundation/NetworkStatusMonitor.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
+#include "settings/StoredSecret.h"
 #include "shell/Utility.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
@@ -15,6 +16,7 @@
 #include "pdf/PdfViewDocument.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 
 using fnd::FileOps;
@@ -46,6 +48,9 @@ void MTAppDelegate::createPrivateFolder() {
         upgradeThePrivareFolder();
     else
         QDir().mkpath(Paths::privateFolder());
+    // Other users of the machine do not look inside.
+    QFile::setPermissions(Paths::privateFolder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void MTAppDelegate::upgradeThePrivareFolder() {
@@ -78,7 +83,8 @@ QStringList MTAppDelegate::gethelistOfFileFromTheDirectory(const QString& folder
 }
 
 bool MTAppDelegate::checkHasPassword() const {
-    return !fnd::Keychain::stringForKey(QStringLiteral("privateAccessPassword")).isEmpty();
+    // The marker, not the store: a store that cannot be read keeps the folder closed.
+    return StoredSecret::isSet(StoredSecret::privatePassword);
 }
 
 ui::Image MTAppDelegate::setTheFolderImageAnd(const QString& parentPath, const QString& name) const {

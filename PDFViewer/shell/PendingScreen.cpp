@@ -1,8 +1,10 @@
 #include "shell/PendingScreen.h"
 
+#include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
 
 #include <QVBoxLayout>
 
@@ -29,4 +31,14 @@ void PendingScreen::loadView() {
     layout->addWidget(note);
     layout->addStretch();
     setView(view);
+}
+
+void PendingScreen::viewWillAppear(bool) {
+    auto* nav = navigationController();
+    const bool modalRoot = nav && nav->presentingViewController() && nav->viewControllers().value(0) == this;
+    if (!modalRoot || navigationItem().leftBarButtonItem() || navigationItem().rightBarButtonItem())
+        return;
+    auto* done = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Done, this);
+    done->onTap = [this](ui::BarButtonItem*) { dismissViewControllerAnimated(true); };
+    navigationItem().setRightBarButtonItem(done);
 }

@@ -10,7 +10,9 @@ public:
 
 protected:
     void loadView() override;
+    // Shown as the first screen of a modal stack, the screen offers Done to close it.
+    void viewWillAppear(bool animated) override;
 
-private:
+  private:
     QString m_title;
 };

@@ -19,6 +19,21 @@ QString RecoveryCode::codeFor(const QString& timeStamp, const QByteArray& key) {
     return QString::asprintf("%04u", value % 10000u);
 }
 
+namespace {
+std::optional<QByteArray>& keyOverride() {
+    static std::optional<QByteArray> k;
+    return k;
+}
+} // namespace
+
+QByteArray RecoveryCode::key() {
+    return keyOverride().value_or(QByteArray(fnd::BuildSettings::recoveryKey));
+}
+
+void RecoveryCode::overrideKey(std::optional<QByteArray> key) {
+    keyOverride() = std::move(key);
+}
+
 QString RecoveryCode::codeFor(const QString& timeStamp) {
-    return codeFor(timeStamp, QByteArray(fnd::BuildSettings::recoveryKey));
+    return isAvailable() ? codeFor(timeStamp, key()) : QString();
 }

@@ -23,6 +23,7 @@ template <typename Screen> std::unique_ptr<Screen> closable(std::unique_ptr<Scre
     auto* close = new ui::BarButtonItem(fnd::Localized::string(QStringLiteral("alert_btnCancel")),
                                         ui::BarButtonItem::Style::Bordered, screen.get());
     Screen* raw = screen.get();
+    close->setClosesScreen(true);
     close->onTap = [raw](ui::BarButtonItem*) { raw->dismissViewControllerAnimated(true); };
     screen->navigationItem().setRightBarButtonItem(close);
     return screen;
@@ -69,6 +70,7 @@ std::unique_ptr<ui::ViewController> TransferScreens::makeBoxLogin(std::function<
     auto* cancel = new ui::BarButtonItem(fnd::Localized::string(QStringLiteral("alert_btnCancel")),
                                          ui::BarButtonItem::Style::Bordered, screen.get());
     BoxLoginScreen* raw = screen.get();
+    cancel->setClosesScreen(true);
     cancel->onTap = [raw](ui::BarButtonItem*) { raw->finishWithResult(BoxLoginScreen::Cancelled); };
     screen->navigationItem().setRightBarButtonItem(cancel);
     return screen;

@@ -198,6 +198,7 @@ void AudioRecordViewController::viewDidLoad() {
     btnDone->setEnabled(false);
     navigationItem().setRightBarButtonItem(btnDone);
     btnCancel = new ui::BarButtonItem(key("alert_btnCancel"), ui::BarButtonItem::Style::Plain, this);
+    btnCancel->setClosesScreen(true); // Escape takes the same way out
     btnCancel->onTap = [this](ui::BarButtonItem*) { dismiss(); };
     navigationItem().setLeftBarButtonItem(btnCancel);
     btnPlay->setEnabled(false);

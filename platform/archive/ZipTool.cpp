@@ -22,8 +22,8 @@ struct Source {
 };
 
 // Regular files below `root`, in name order, under "<prefix><relative path>". Links are not
-// followed and special files are left out.
-void collect(const QString& root, const QString& prefix, QList<Source>& out) {
+// followed and special files are left out, listed in `skipped` under the name they would have had.
+void collect(const QString& root, const QString& prefix, QList<Source>& out, QStringList& skipped) {
     const QDir dir(root);
     const QStringList names =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -33,9 +33,11 @@ void collect(const QString& root, const QString& prefix, QList<Source>& out) {
         if (lstat(QFile::encodeName(path).constData(), &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode))
-            collect(path, prefix + name + QLatin1Char('/'), out);
+            collect(path, prefix + name + QLatin1Char('/'), out, skipped);
         else if (S_ISREG(st.st_mode))
             out.append({path, prefix + name, qint64(st.st_size)});
+        else
+            skipped << prefix + name;
     }
 }
 
@@ -49,7 +51,7 @@ QList<Source> sourcesFor(const QString& folder, const QStringList& names, Archiv
             continue;
         }
         if (S_ISDIR(st.st_mode))
-            collect(*path, names.size() == 1 ? QString() : name + QLatin1Char('/'), sources);
+            collect(*path, names.size() == 1 ? QString() : name + QLatin1Char('/'), sources, result.skipped);
         else if (S_ISREG(st.st_mode))
             sources.append({*path, name, qint64(st.st_size)});
         else
@@ -70,6 +72,13 @@ ArchiveResult ZipTool::zipItems(const QString& folder, const QStringList& names,
         return result;
     }
     const QList<Source> sources = sourcesFor(folder, names, result);
+    // No file to pack: no archive, rather than an empty one.
+    if (sources.isEmpty()) {
+        if (result.ok)
+            result.fail(archiveText("There was nothing to pack: links, special files and empty folders are "
+                                    "left out of an archive."));
+        return result;
+    }
     qint64 total = 0;
     for (const Source& s : sources)
         total += s.size;

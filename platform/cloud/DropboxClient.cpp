@@ -209,22 +209,37 @@ QString DropboxClient::apiPath(const QString& path) {
 // --- Requests ---
 
 void DropboxClient::send(const std::shared_ptr<Call>& call) {
-    const QString uid = m_session ? m_session->userIds().value(0) : QString();
-    const auto creds = m_session ? m_session->credentials(uid) : std::nullopt;
-    if (!creds) {
-        // Nothing is sent without a token: either no account, or its token cannot be read.
-        DropboxError error;
-        error.message = call->what + QLatin1Char(' ') +
-                        (m_session && m_session->isLinked()
-                             ? tr("The Dropbox sign-in could not be read from the credential store.")
-                             : tr("No Dropbox account is linked."));
-        QMetaObject::invokeMethod(
-            this, [call, error] { call->done(nullptr, &error, {}); }, Qt::QueuedConnection);
+    if (!m_session) {
+        fail(call, tr("No Dropbox account is linked."));
         return;
     }
+    const QString uid = m_session->userIds().value(0);
+    m_session->withCredentials(
+        uid, this, [this, call](std::optional<DropboxCredentials> creds, const QString&) {
+            // Nothing is sent without a token: either no account, or its token cannot be read.
+            if (!creds) {
+                fail(call, m_session && m_session->isLinked()
+                               ? tr("The Dropbox sign-in could not be read from the credential store.")
+                               : tr("No Dropbox account is linked."));
+                return;
+            }
+            sendWith(call, *creds);
+        });
+}
+
+void DropboxClient::fail(const std::shared_ptr<Call>& call, const QString& reason) {
+    DropboxError error;
+    error.message = call->what + QLatin1Char(' ') + reason;
+    QMetaObject::invokeMethod(
+        this, [call, error] { call->done(nullptr, &error, {}); }, Qt::QueuedConnection);
+}
+
+void DropboxClient::sendWith(const std::shared_ptr<Call>& call, const DropboxCredentials& creds) {
+    if (!m_session)
+        return;
     const QUrl base = call->contentHost ? m_session->contentBase : m_session->apiBase;
     QNetworkRequest request(base.resolved(QUrl(call->endpoint)));
-    request.setRawHeader("Authorization", "Bearer " + creds->accessToken.toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + creds.accessToken.toUtf8());
     request.setHeader(QNetworkRequest::UserAgentHeader, DropboxSession::userAgent());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!call->arg.isEmpty())
@@ -243,10 +258,7 @@ void DropboxClient::send(const std::shared_ptr<Call>& call) {
         QIODevice* body = call->body ? call->body() : nullptr;
         if (call->body && (!body || !body->open(QIODevice::ReadOnly))) {
             delete body;
-            DropboxError error;
-            error.message = call->what + QLatin1Char(' ') + tr("The file could not be read.");
-            QMetaObject::invokeMethod(
-                this, [call, error] { call->done(nullptr, &error, {}); }, Qt::QueuedConnection);
+            fail(call, tr("The file could not be read."));
             return;
         }
         if (body) {

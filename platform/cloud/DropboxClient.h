@@ -8,6 +8,7 @@
 #include <memory>
 
 class DropboxSession;
+struct DropboxCredentials;
 class DropboxClient;
 class QNetworkReply;
 
@@ -71,6 +72,9 @@ class DropboxClient : public QObject {
     struct Upload;
 
     void send(const std::shared_ptr<Call>& call);
+    void sendWith(const std::shared_ptr<Call>& call, const DropboxCredentials& credentials);
+    // Reports a call's failure later on the run loop.
+    void fail(const std::shared_ptr<Call>& call, const QString& reason);
     void finished(const std::shared_ptr<Call>& call, QNetworkReply* reply);
     void listPage(const std::shared_ptr<DropboxEntry>& folder, const QString& cursor, bool restarted);
     void uploadStep(const std::shared_ptr<Upload>& upload);

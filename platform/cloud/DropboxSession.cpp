@@ -50,9 +50,13 @@ QJsonObject jsonAnswer(QNetworkReply* reply) {
 
 DropboxSession::DropboxSession(const QString& appKey, const QString& appSecret, const QString& root)
     : m_appKey(appKey), m_appSecret(appSecret), m_root(root) {
-    const QString stored = fnd::Keychain::stringForKey(kUserIdsKey);
-    if (!stored.isEmpty())
-        m_userIds = stored.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    // Made at launch: the linked accounts arrive when the credential store answers.
+    fnd::Keychain::get(kUserIdsKey, this, [this](const fnd::Keychain::Result& r) {
+        const QString stored = r.value.value_or(QString());
+        for (const QString& uid : stored.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!m_userIds.contains(uid))
+                m_userIds << uid;
+    });
 }
 
 DropboxSession::~DropboxSession() = default;
@@ -100,23 +104,29 @@ QNetworkReply* DropboxSession::postForm(const QUrl& url, const QByteArray& form)
 void DropboxSession::unlinkAll() {
     for (const QString& uid : std::as_const(m_userIds)) {
         // Revoking is a courtesy to the service: the tokens are forgotten here either way.
-        if (const auto creds = credentials(uid); creds && !creds->accessToken.isEmpty()) {
-            QNetworkRequest request(apiBase.resolved(QUrl(QStringLiteral("/2/auth/token/revoke"))));
-            request.setRawHeader("Authorization", "Bearer " + creds->accessToken.toUtf8());
-            request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-            noteRequestStarted();
-            QNetworkReply* reply = network().post(request, QByteArrayLiteral("null"));
-            connect(reply, &QNetworkReply::finished, this, [reply] {
-                noteRequestStopped();
-                reply->deleteLater();
-            });
-        }
-        fnd::Keychain::remove(tokenKey(uid));
+        fnd::Keychain::get(tokenKey(uid), this, [this](const fnd::Keychain::Result& r) {
+            revoke(parseCredentials(r.value.value_or(QString())).accessToken);
+        });
+        fnd::Keychain::remove(tokenKey(uid), this);
     }
     m_userIds.clear();
     m_credentials.clear();
-    fnd::Keychain::remove(kUserIdsKey);
+    fnd::Keychain::remove(kUserIdsKey, this);
+}
+
+void DropboxSession::revoke(const QString& accessToken) {
+    if (accessToken.isEmpty())
+        return;
+    QNetworkRequest request(apiBase.resolved(QUrl(QStringLiteral("/2/auth/token/revoke"))));
+    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    noteRequestStarted();
+    QNetworkReply* reply = network().post(request, QByteArrayLiteral("null"));
+    connect(reply, &QNetworkReply::finished, this, [reply] {
+        noteRequestStopped();
+        reply->deleteLater();
+    });
 }
 
 void DropboxSession::linkUserIdFromController(const QString& userId, QObject*) {
@@ -190,20 +200,27 @@ void DropboxSession::exchangeCode(const QString& code, const QString& verifier) 
             failLink(tr("Dropbox did not complete the link. Please try again."));
             return;
         }
-        if (!storeCredentials(uid, creds)) {
-            failLink(tr("The Dropbox account could not be kept in the credential store."));
-            return;
-        }
-        if (!m_userIds.contains(uid))
-            m_userIds << uid;
-        if (!fnd::Keychain::set(kUserIdsKey, m_userIds.join(QLatin1Char(',')))) {
-            fnd::Keychain::remove(tokenKey(uid));
-            m_userIds.removeAll(uid);
-            m_credentials.remove(uid);
-            failLink(tr("The Dropbox account could not be kept in the credential store."));
-            return;
-        }
-        emit linkFinished(true, QString());
+        const QString lost = tr("The Dropbox account could not be kept in the credential store.");
+        storeCredentials(uid, creds, [this, uid, lost](bool stored) {
+            if (!stored) {
+                failLink(lost);
+                return;
+            }
+            QStringList ids = m_userIds;
+            if (!ids.contains(uid))
+                ids << uid;
+            fnd::Keychain::set(kUserIdsKey, ids.join(QLatin1Char(',')), this,
+                               [this, uid, ids, lost](const QString& error) {
+                                   if (!error.isEmpty()) {
+                                       fnd::Keychain::remove(tokenKey(uid), this);
+                                       m_credentials.remove(uid);
+                                       failLink(lost);
+                                       return;
+                                   }
+                                   m_userIds = ids;
+                                   emit linkFinished(true, QString());
+                               });
+        });
     });
 }
 
@@ -213,56 +230,84 @@ void DropboxSession::failLink(const QString& message) {
         m_delegate->sessionDidFailToLink(this, message);
 }
 
-bool DropboxSession::storeCredentials(const QString& userId, const DropboxCredentials& creds) {
+void DropboxSession::storeCredentials(const QString& userId, const DropboxCredentials& creds,
+                                      std::function<void(bool)> done) {
+    m_credentials.insert(userId, creds);
     const QJsonObject item{{QStringLiteral("access_token"), creds.accessToken},
                            {QStringLiteral("refresh_token"), creds.refreshToken}};
-    if (!fnd::Keychain::set(tokenKey(userId),
-                            QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact))))
-        return false;
-    m_credentials.insert(userId, creds);
-    return true;
+    fnd::Keychain::set(tokenKey(userId),
+                       QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact)), this,
+                       [this, userId, done = std::move(done)](const QString& error) {
+                           if (!error.isEmpty())
+                               m_credentials.remove(userId);
+                           if (done)
+                               done(error.isEmpty());
+                       });
 }
 
-std::optional<DropboxCredentials> DropboxSession::credentials(const QString& userId) {
-    if (!m_userIds.contains(userId))
-        return std::nullopt;
-    if (const auto it = m_credentials.constFind(userId); it != m_credentials.constEnd())
-        return *it;
-    const QJsonObject item =
-        QJsonDocument::fromJson(fnd::Keychain::stringForKey(tokenKey(userId)).toUtf8()).object();
-    DropboxCredentials creds{item.value(QStringLiteral("access_token")).toString(),
-                             item.value(QStringLiteral("refresh_token")).toString()};
-    if (creds.accessToken.isEmpty())
-        return std::nullopt;
-    m_credentials.insert(userId, creds);
-    return creds;
+DropboxCredentials DropboxSession::parseCredentials(const QString& stored) {
+    const QJsonObject item = QJsonDocument::fromJson(stored.toUtf8()).object();
+    return {item.value(QStringLiteral("access_token")).toString(),
+            item.value(QStringLiteral("refresh_token")).toString()};
+}
+
+void DropboxSession::withCredentials(const QString& userId, QObject* context, CredentialsDone done) {
+    if (!m_userIds.contains(userId)) {
+        done(std::nullopt, QString());
+        return;
+    }
+    if (const auto it = m_credentials.constFind(userId); it != m_credentials.constEnd()) {
+        done(*it, QString());
+        return;
+    }
+    QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    fnd::Keychain::get(
+        tokenKey(userId), this,
+        [this, userId, guard, hasContext, done = std::move(done)](const fnd::Keychain::Result& r) {
+            const DropboxCredentials creds = parseCredentials(r.value.value_or(QString()));
+            if (!creds.accessToken.isEmpty() && m_userIds.contains(userId))
+                m_credentials.insert(userId, creds);
+            if (hasContext && !guard)
+                return;
+            if (creds.accessToken.isEmpty())
+                done(std::nullopt, r.error);
+            else
+                done(creds, QString());
+        });
 }
 
 void DropboxSession::refreshAccessToken(const QString& userId, QObject* context,
                                         std::function<void(bool)> done) {
-    const auto creds = credentials(userId);
-    if (!creds || creds->refreshToken.isEmpty()) {
-        done(false);
-        return;
-    }
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
-    form.addQueryItem(QStringLiteral("refresh_token"),
-                      QString::fromLatin1(QUrl::toPercentEncoding(creds->refreshToken)));
-    form.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_appKey)));
-    QNetworkReply* reply = postForm(apiBase.resolved(QUrl(QStringLiteral("/oauth2/token"))),
-                                    form.query(QUrl::FullyEncoded).toLatin1());
     QPointer<QObject> guard(context);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, userId, creds, guard, done = std::move(done)] {
+    withCredentials(
+        userId, this,
+        [this, userId, guard, done = std::move(done)](std::optional<DropboxCredentials> creds,
+                                                      const QString&) {
+            if (!creds || creds->refreshToken.isEmpty()) {
+                if (guard)
+                    done(false);
+                return;
+            }
+            QUrlQuery form;
+            form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+            form.addQueryItem(QStringLiteral("refresh_token"),
+                              QString::fromLatin1(QUrl::toPercentEncoding(creds->refreshToken)));
+            form.addQueryItem(QStringLiteral("client_id"),
+                              QString::fromLatin1(QUrl::toPercentEncoding(m_appKey)));
+            QNetworkReply* reply = postForm(apiBase.resolved(QUrl(QStringLiteral("/oauth2/token"))),
+                                            form.query(QUrl::FullyEncoded).toLatin1());
+            connect(reply, &QNetworkReply::finished, this, [this, reply, userId, creds, guard, done] {
                 reply->deleteLater();
                 const QString access = jsonAnswer(reply).value(QStringLiteral("access_token")).toString();
-                bool ok = !access.isEmpty() && m_userIds.contains(userId);
+                const bool ok = !access.isEmpty() && m_userIds.contains(userId);
+                // The new token works at once; the store keeps it for the next run.
                 if (ok)
-                    ok = storeCredentials(userId, {access, creds->refreshToken});
+                    storeCredentials(userId, {access, creds->refreshToken}, {});
                 if (guard)
                     done(ok);
             });
+        });
 }
 
 void DropboxSession::reportAuthorizationFailure(const QString& userId) {

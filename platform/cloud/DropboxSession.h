@@ -80,8 +80,11 @@ class DropboxSession : public QObject {
     // Reports that the service refused the stored credentials of a user.
     void reportAuthorizationFailure(const QString& userId);
 
-    // The tokens of a linked user, read once from the credential store.
-    std::optional<DropboxCredentials> credentials(const QString& userId);
+    // The tokens of a linked user (read once from the credential store, never waited on);
+    // `done` gets none and the store's error when they cannot be had, and runs only while
+    // `context` lives.
+    using CredentialsDone = std::function<void(std::optional<DropboxCredentials>, const QString& error)>;
+    void withCredentials(const QString& userId, QObject* context, CredentialsDone done);
     // Gets a new access token with the refresh token; `done(ok)` runs on `context`'s thread
     // unless `context` has gone.
     void refreshAccessToken(const QString& userId, QObject* context, std::function<void(bool)> done);
@@ -103,7 +106,10 @@ class DropboxSession : public QObject {
   private:
     void exchangeCode(const QString& code, const QString& verifier);
     void failLink(const QString& message);
-    bool storeCredentials(const QString& userId, const DropboxCredentials& credentials);
+    void storeCredentials(const QString& userId, const DropboxCredentials& credentials,
+                          std::function<void(bool)> done);
+    static DropboxCredentials parseCredentials(const QString& stored);
+    void revoke(const QString& accessToken);
     QNetworkReply* postForm(const QUrl& url, const QByteArray& form);
 
     QString m_appKey, m_appSecret, m_root;

@@ -91,7 +91,8 @@ bool copyFile(const QByteArray& src, const QByteArray& dst, const struct stat& s
         ok = false;
     if (!ok) {
         unlink(dst.constData());
-        setError(error, QStringLiteral("Could not copy \"%1\" (%2).").arg(name, sysError(savedErrno)));
+        setError(error, QStringLiteral("Could not copy \"%1\" (%2).")
+                            .arg(FileOps::lastPathComponent(name), sysError(savedErrno)));
     }
     return ok;
 }

@@ -3,6 +3,7 @@
 #include "foundation/FileOps.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -17,7 +18,11 @@ PathState& state() {
     static PathState s;
     return s;
 }
-QString under(const QString& rel) { return Paths::home() + QLatin1Char('/') + rel; }
+QString under(const QString& rel) {
+    return Paths::home() + QLatin1Char('/') + rel;
+}
+constexpr QFileDevice::Permissions ownerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 } // namespace
 
 QString Paths::defaultHome() {
@@ -33,10 +38,13 @@ QString Paths::defaultHome() {
 bool Paths::setHome(const QString& dir) {
     QDir d;
     const QString abs = QFileInfo(dir).absoluteFilePath();
-    for (const char* rel : {"Documents", "Library/Preferences", "Library/Application Support", "Library/Caches", "tmp"}) {
+    for (const char* rel :
+         {"Documents", "Library/Preferences", "Library/Application Support", "Library/Caches", "tmp"}) {
         if (!d.mkpath(abs + QLatin1Char('/') + QLatin1String(rel)))
             return false;
     }
+    // Settings and caches are the owner's alone.
+    QFile::setPermissions(abs + QStringLiteral("/Library"), ownerOnly);
     auto& s = state();
     s.home = QFileInfo(abs).canonicalFilePath();
     s.documents = QFileInfo(s.home + QStringLiteral("/Documents")).canonicalFilePath();
@@ -55,27 +63,45 @@ QString Paths::documents() {
     return state().documents;
 }
 
-QString Paths::preferences() { return under(QStringLiteral("Library/Preferences")); }
+QString Paths::preferences() {
+    return under(QStringLiteral("Library/Preferences"));
+}
 QString Paths::applicationSupport() {
     const QString p = under(QStringLiteral("Library/Application Support"));
     QDir().mkpath(p);
     return p;
 }
-QString Paths::caches() { return under(QStringLiteral("Library/Caches")); }
+QString Paths::caches() {
+    return under(QStringLiteral("Library/Caches"));
+}
 QString Paths::tmp() {
     const QString p = under(QStringLiteral("tmp"));
     QDir().mkpath(p);
     return p;
 }
 
-QString Paths::privateFolder() { return documents() + QStringLiteral("/.Private"); }
-QString Paths::recents() { return documents() + QStringLiteral("/Recents"); }
-QString Paths::backup() { return documents() + QStringLiteral("/Backup"); }
-QString Paths::importedDocs() { return documents() + QStringLiteral("/Imported Docs"); }
-QString Paths::inbox() { return documents() + QStringLiteral("/Inbox"); }
-QString Paths::archiveTemp() { return documents() + QStringLiteral("/Archivequillmoss"); }
+QString Paths::privateFolder() {
+    return documents() + QStringLiteral("/.Private");
+}
+QString Paths::recents() {
+    return documents() + QStringLiteral("/Recents");
+}
+QString Paths::backup() {
+    return documents() + QStringLiteral("/Backup");
+}
+QString Paths::importedDocs() {
+    return documents() + QStringLiteral("/Imported Docs");
+}
+QString Paths::inbox() {
+    return documents() + QStringLiteral("/Inbox");
+}
+QString Paths::archiveTemp() {
+    return documents() + QStringLiteral("/Archivequillmoss");
+}
 
-QString Paths::iCloudContainer() { return state().iCloud; }
+QString Paths::iCloudContainer() {
+    return state().iCloud;
+}
 
 void Paths::setICloudContainer(const QString& dir) {
     state().iCloud = dir.isEmpty() ? QString() : QFileInfo(dir).absoluteFilePath();

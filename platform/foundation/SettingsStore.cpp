@@ -91,7 +91,9 @@ std::optional<QVariant> decode(const QJsonValue& j) {
 
 } // namespace
 
-SettingsStore::SettingsStore(const QString& filePath) : m_path(filePath) { load(); }
+SettingsStore::SettingsStore(const QString& filePath) : m_path(filePath) {
+    load();
+}
 
 SettingsStore& SettingsStore::standard() {
     auto& slot = standardSlot();
@@ -101,7 +103,9 @@ SettingsStore& SettingsStore::standard() {
     return *slot;
 }
 
-void SettingsStore::resetStandard() { standardSlot().reset(); }
+void SettingsStore::resetStandard() {
+    standardSlot().reset();
+}
 
 void SettingsStore::load() {
     QFile f(m_path);
@@ -120,9 +124,15 @@ void SettingsStore::load() {
         return;
     }
     // Keep the unreadable file aside rather than overwrite it.
-    const QString aside =
-        m_path + QStringLiteral(".corrupt-") + QString::number(Clock::msecsSinceEpoch());
+    const QString aside = m_path + QStringLiteral(".corrupt-") + QString::number(Clock::msecsSinceEpoch());
+    // Only the last unreadable copy is kept, readable by the owner alone.
+    const QFileInfo info(m_path);
+    for (const QString& older :
+         QDir(info.absolutePath())
+             .entryList({info.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(info.absolutePath() + QLatin1Char('/') + older);
     QFile::rename(m_path, aside);
+    QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Log::error(QStringLiteral("settings file unreadable, kept as %1; starting empty").arg(aside));
 }
 
@@ -136,6 +146,7 @@ bool SettingsStore::synchronize() {
         Log::error(QStringLiteral("settings not saved: %1").arg(f.errorString()));
         return false;
     }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!f.commit()) {
         Log::error(QStringLiteral("settings not saved: %1").arg(f.errorString()));
@@ -144,7 +155,9 @@ bool SettingsStore::synchronize() {
     return true;
 }
 
-void SettingsStore::changed() { synchronize(); }
+void SettingsStore::changed() {
+    synchronize();
+}
 
 std::optional<QVariant> SettingsStore::object(const QString& key) const {
     const auto it = m_values.constFind(key);
@@ -161,21 +174,41 @@ bool SettingsStore::boolForKey(const QString& key) const {
     }
     return v.toBool();
 }
-qint64 SettingsStore::integerForKey(const QString& key) const { return m_values.value(key).toLongLong(); }
-double SettingsStore::doubleForKey(const QString& key) const { return m_values.value(key).toDouble(); }
+qint64 SettingsStore::integerForKey(const QString& key) const {
+    return m_values.value(key).toLongLong();
+}
+double SettingsStore::doubleForKey(const QString& key) const {
+    return m_values.value(key).toDouble();
+}
 QString SettingsStore::stringForKey(const QString& key) const {
     const QVariant v = m_values.value(key);
     return v.typeId() == QMetaType::QString || v.canConvert<QString>() ? v.toString() : QString();
 }
-QStringList SettingsStore::stringListForKey(const QString& key) const { return m_values.value(key).toStringList(); }
-QDateTime SettingsStore::dateForKey(const QString& key) const { return m_values.value(key).toDateTime(); }
+QStringList SettingsStore::stringListForKey(const QString& key) const {
+    return m_values.value(key).toStringList();
+}
+QDateTime SettingsStore::dateForKey(const QString& key) const {
+    return m_values.value(key).toDateTime();
+}
 
-void SettingsStore::setBool(const QString& key, bool value) { setValue(key, QVariant(value)); }
-void SettingsStore::setInteger(const QString& key, qint64 value) { setValue(key, QVariant(value)); }
-void SettingsStore::setDouble(const QString& key, double value) { setValue(key, QVariant(value)); }
-void SettingsStore::setString(const QString& key, const QString& value) { setValue(key, QVariant(value)); }
-void SettingsStore::setStringList(const QString& key, const QStringList& value) { setValue(key, QVariant(value)); }
-void SettingsStore::setDate(const QString& key, const QDateTime& value) { setValue(key, QVariant(value)); }
+void SettingsStore::setBool(const QString& key, bool value) {
+    setValue(key, QVariant(value));
+}
+void SettingsStore::setInteger(const QString& key, qint64 value) {
+    setValue(key, QVariant(value));
+}
+void SettingsStore::setDouble(const QString& key, double value) {
+    setValue(key, QVariant(value));
+}
+void SettingsStore::setString(const QString& key, const QString& value) {
+    setValue(key, QVariant(value));
+}
+void SettingsStore::setStringList(const QString& key, const QStringList& value) {
+    setValue(key, QVariant(value));
+}
+void SettingsStore::setDate(const QString& key, const QDateTime& value) {
+    setValue(key, QVariant(value));
+}
 
 void SettingsStore::setValue(const QString& key, const QVariant& value) {
     if (!value.isValid()) {

@@ -161,7 +161,9 @@ void AlertView::present() {
     window->addOverlay(overlay);
     const int width = 284;
     panel->setFixedWidth(width);
-    panel->adjustSize();
+    // Wrapped lines need the height for this width, or a long message is cut off.
+    panel->resize(width, layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                     : panel->sizeHint().height());
     overlay->onResize = [overlay, panel] {
         panel->move((overlay->width() - panel->width()) / 2, qMax(10, (overlay->height() - panel->height()) / 2 - 40));
     };

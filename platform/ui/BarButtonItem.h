@@ -68,6 +68,13 @@ class BarButtonItem : public QObject {
     QWidget* widget() const { return m_widget; }
     void setWidget(QWidget* widget) { m_widget = widget; }
 
+    // Whether the item leaves the screen it stands on (Cancel, Done, Close); Escape taps it
+    // on the topmost modal screen. System Cancel and Done items are such items.
+    bool closesScreen() const {
+        return m_closesScreen || m_systemItem == SystemItem::Cancel || m_systemItem == SystemItem::Done;
+    }
+    void setClosesScreen(bool closes) { m_closesScreen = closes; }
+
     // What a click on the item calls; disabled items do nothing.
     void tap();
 
@@ -84,6 +91,7 @@ class BarButtonItem : public QObject {
     QPointer<QWidget> m_customView;
     QPointer<QWidget> m_widget;
     bool m_enabled = true;
+    bool m_closesScreen = false;
     int m_tag = 0;
     int m_width = 0;
     QColor m_tintColor;

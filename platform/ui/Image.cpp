@@ -21,7 +21,8 @@ QStringList variantSuffixes() {
 }
 
 QImage load(const QString& path) {
-    if (!QFile::exists(path))
+    // Only regular files: reading a pipe or a device named like an image would never end.
+    if (!QFileInfo(path).isFile())
         return {};
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         QSvgRenderer renderer(path);

@@ -137,8 +137,10 @@ void TableViewCell::layoutContent() {
         m_textLabel->setGeometry(x, h / 2 - 21, textWidth, 22);
         m_detailLabel->setGeometry(x, h / 2 + 2, textWidth, 18);
     } else if (m_style == Style::Value1 && hasDetail) {
-        m_textLabel->setGeometry(x, 0, textWidth / 2, h);
-        m_detailLabel->setGeometry(x + textWidth / 2, 0, textWidth - textWidth / 2, h);
+        // The value takes what it needs (up to half); the name keeps the rest.
+        const int detailWidth = qMin(textWidth / 2, m_detailLabel->sizeHint().width());
+        m_textLabel->setGeometry(x, 0, textWidth - detailWidth - 8, h);
+        m_detailLabel->setGeometry(x + textWidth - detailWidth, 0, detailWidth, h);
     } else {
         m_textLabel->setGeometry(x, 0, textWidth, h);
         m_detailLabel->setGeometry(0, 0, 0, 0);

@@ -2,9 +2,12 @@
 
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Color.h"
+#include "ui/NavigationController.h"
 #include "ui/TransitionOverlay.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
 #include <QShortcut>
@@ -262,6 +265,38 @@ QList<ViewController*> Window::modalChain() const {
 ViewController* Window::topPresentedViewController() const {
     const QList<ViewController*> chain = modalChain();
     return chain.size() > 1 ? chain.last() : nullptr;
+}
+
+bool Window::escape() {
+    ViewController* top = topPresentedViewController();
+    if (!top || !AlertView::visibleAlerts().isEmpty())
+        return false;
+    ViewController* screen = top;
+    if (auto* nav = qobject_cast<NavigationController*>(top)) {
+        screen = nav->topViewController();
+        if (!screen)
+            return false;
+        if (nav->viewControllers().size() > 1 && !screen->navigationItem().hidesBackButton()) {
+            nav->popViewControllerAnimated(true);
+            return true;
+        }
+    }
+    const NavigationItem& item = screen->navigationItem();
+    for (BarButtonItem* button : item.leftBarButtonItems() + item.rightBarButtonItems()) {
+        if (button && button->closesScreen() && button->isEnabled()) {
+            button->tap();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Window::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escape()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool Window::canPresentAboveAll(ViewController* screen) const {

@@ -58,6 +58,11 @@ class Window : public QWidget {
     bool presentAboveAll(std::unique_ptr<ViewController> screen, bool animated,
                          std::function<void()> completion = {});
 
+    // Escape: the topmost modal screen goes back one level in its own stack, or else its
+    // closing bar item (Cancel, Done) is tapped. Nothing happens under an alert or for a
+    // modal screen without a way out (the passcode lock). Answers whether anything happened.
+    bool escape();
+
     // Overlays stay above the modal layers; they follow the window's size.
     void addOverlay(QWidget* overlay);
     QList<QWidget*> overlays() const;
@@ -72,6 +77,7 @@ class Window : public QWidget {
     void drawDismissal(const QPixmap& before, const QPixmap& sheet, const QRect& sheetRect);
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* event) override;

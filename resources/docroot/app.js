@@ -263,6 +263,17 @@ function finish(item, ok, text) {
   if (ok) item.bar.value = 100;
 }
 
+// The outcome the server sent as JSON, or null for any other answer.
+function uploadAnswer(xhr) {
+  if (!(xhr.getResponseHeader('Content-Type') || '').startsWith('application/json')) return null;
+  try {
+    const answer = JSON.parse(xhr.responseText);
+    return answer && typeof answer === 'object' ? answer : null;
+  } catch (err) {
+    return null;
+  }
+}
+
 function sendOne(item) {
   return new Promise((resolve) => {
     if (rootNames.has(item.file.name)) {
@@ -275,16 +286,20 @@ function sendOne(item) {
     const xhr = new XMLHttpRequest();
     xhr.open('POST', '/files');
     xhr.setRequestHeader(requestHeader[0], requestHeader[1]);
+    xhr.setRequestHeader('Accept', 'application/json');
     xhr.upload.onprogress = (e) => {
       if (!e.lengthComputable) return;
       item.bar.value = Math.round((e.loaded / e.total) * 100);
       item.state.textContent = item.bar.value + '% of ' + formatSize(e.total);
     };
+    // The server answers each upload with what became of it; the page shows exactly that.
     xhr.onload = async () => {
-      if (xhr.status >= 200 && xhr.status < 400) {
-        const entries = await loadList();
-        const there = entries && entries.some((e) => e.name === item.file.name);
-        finish(item, !!there, there ? 'Uploaded' : 'Not stored');
+      const answer = uploadAnswer(xhr);
+      await loadList();
+      if (xhr.status >= 200 && xhr.status < 300 && answer && typeof answer.stored === 'string') {
+        finish(item, true, answer.stored === item.file.name ? 'Uploaded' : 'Uploaded as “' + answer.stored + '”');
+      } else if (answer && typeof answer.refused === 'string') {
+        finish(item, false, 'Not stored — ' + answer.refused);
       } else {
         const reasons = { 413: 'Too large', 507: 'Not enough free space on the device' };
         finish(item, false, reasons[xhr.status] || 'Failed (' + xhr.status + ')');

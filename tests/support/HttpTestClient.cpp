@@ -84,6 +84,12 @@ HttpTestReply HttpTestClient::readReply(bool headRequest) {
         }
         reply.body = buf.left(length);
         buf.remove(0, length);
+        // The server closes after this answer: the next request must not race that close on
+        // the old connection, so it gets a new one.
+        if (reply.header("Connection").toLower() == "close") {
+            m_socket->abort();
+            buf.clear();
+        }
     } else {
         while (m_socket->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
             pump();

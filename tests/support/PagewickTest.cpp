@@ -12,8 +12,13 @@
 #include "mail/MailComposer.h"
 #include "photos/PhotoAlbum.h"
 #include "print/PrintController.h"
+#include "settings/StoredSecret.h"
+#include "shell/RecoveryCode.h"
 #include "ui/Pasteboard.h"
 #include "widgets/ToastCenter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +39,7 @@ void PagewickTest::SetUp() {
     fnd::NotificationCenter::resetDefault();
     fnd::SettingsStore::resetStandard();
     fnd::Keychain::setBackend(nullptr);
+    RecoveryCode::overrideKey(std::nullopt);
     fnd::NetworkStatusMonitor::shared().setOverride(fnd::NetworkStatusMonitor::ReachableViaWiFi);
     fnd::FileOps::setForceCrossDevice(false);
     fnd::Paths::setICloudContainer({});
@@ -51,9 +57,27 @@ void PagewickTest::SetUp() {
 }
 
 void PagewickTest::TearDown() {
+    // Answers still on their way would land in the next test's home.
+    if (fnd::Keychain::usesSecretService())
+        waitForCredentials(5000);
     fnd::RunLoop::reset();
     fnd::NotificationCenter::resetDefault();
     fnd::SettingsStore::resetStandard();
+}
+
+bool PagewickTest::waitForCredentials(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (fnd::Keychain::pendingCount() > 0 && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return fnd::Keychain::pendingCount() == 0;
+}
+
+void PagewickTest::storeSecret(const QString& key, const QString& value) {
+    QString failure;
+    StoredSecret::store(key, value, nullptr, [&failure](const QString& error) { failure = error; });
+    ASSERT_TRUE(waitForCredentials());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
 
 void PagewickTest::useDevice(fnd::DeviceFamily family, int screenHeight) {

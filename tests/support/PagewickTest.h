@@ -17,13 +17,18 @@ struct TestClock {
 // Every test gets a fresh home, the virtual clock, a device family and fresh
 // process-wide singletons.
 class PagewickTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
     void useDevice(fnd::DeviceFamily family, int screenHeight);
 
     QString home() const { return m_home.path(); }
+    // Runs the event loop until every credential-store call made so far has answered
+    // (the real Secret Service answers through the loop); false when it did not in time.
+    static bool waitForCredentials(int milliseconds = 20000);
+    // Stores a guarding secret as the application does (secret and marker), and waits.
+    static void storeSecret(const QString& key, const QString& value);
     QString documents() const;
     // Makes a file of `size` bytes (parents created), optionally with a modification time.
     static QString makeFile(const QString& path, qint64 size = 0, const QDateTime& modified = {});
@@ -33,6 +38,6 @@ protected:
     // Sorted paths below root (hidden ones included), folders marked with a trailing "/".
     static QStringList tree(const QString& root);
 
-private:
+  private:
     QTemporaryDir m_home;
 };

@@ -33,6 +33,7 @@ TEST_F(BrowserSessionTest, PageListsUploadsDownloadsAndDeletes) {
     const QString toUpload =
         makeFile(home() + "/outside/upload me.txt", QByteArray("fresh from the browser"));
     const QString downloads = makeFolder(home() + "/downloads");
+    const QString late = makeFile(home() + "/outside/late.txt", QByteArray("from the browser, too late"));
 
     LanshelfFileService service(quint16(0));
     service.server().setPublisher(nullptr);
@@ -61,12 +62,21 @@ TEST_F(BrowserSessionTest, PageListsUploadsDownloadsAndDeletes) {
                            "--delete",
                            "old notes.txt",
                            "--kept",
-                           "Backup"});
+                           "Backup",
+                           "--refused-upload",
+                           late,
+                           "--appear",
+                           documents() + "/late.txt",
+                           "--screenshot",
+                           QDir::currentPath() + "/screenshots/wifi-page-upload-outcomes.png"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 180000));
     const QString output = QString::fromUtf8(browser.readAll());
     ASSERT_EQ(browser.exitCode(), 0) << output.toStdString();
 
     EXPECT_EQ(readFile(documents() + "/upload me.txt"), "fresh from the browser");
+    // The name taken after the page loaded: the page said so, and the library kept its own file.
+    EXPECT_TRUE(output.contains("refused: Not stored")) << output.toStdString();
+    EXPECT_EQ(readFile(documents() + "/late.txt"), "appeared later");
     EXPECT_EQ(readFile(downloads + "/report.pdf"), report);
     EXPECT_FALSE(QFile::exists(documents() + "/old notes.txt"));
     EXPECT_TRUE(QFile::exists(documents() + "/.Private/hidden.pdf"));

@@ -263,6 +263,44 @@ TEST_F(LanshelfFileServiceTest, Uploads) {
     EXPECT_EQ(readFile(doc("taken.pdf")), "original");
 }
 
+TEST_F(LanshelfFileServiceTest, ThePageIsAnsweredWithEachUploadsOutcome) {
+    makeFile(doc("taken.pdf"), QByteArray("original"));
+    const struct {
+        QByteArray fileName;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"fresh.pdf", 201, R"({"stored":"fresh.pdf"})"},
+        {"../up.pdf", 201, R"({"stored":"up.pdf"})"},
+        {"taken.pdf", 409,
+         R"({"name":"taken.pdf","refused":"An item named \"taken.pdf\" is already in the library; it was not replaced."})"},
+        {"Private", 400,
+         R"({"name":"Private","refused":"The name \"Private\" cannot be used in the library."})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName.constData());
+        const HttpTestReply r = client().post(
+            "/files", "multipart/form-data; boundary=----pw",
+            HttpTestClient::multipart("----pw", "newfile", c.fileName, "bytes of " + c.fileName),
+            {{"Accept", "application/json"}});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_TRUE(r.header("Content-Type").startsWith("application/json"));
+        EXPECT_EQ(uploadsLeft(), 0);
+    }
+    EXPECT_EQ(readFile(doc("taken.pdf")), "original");
+    EXPECT_EQ(readFile(doc("up.pdf")), "bytes of ../up.pdf");
+
+    // A form post that names a file of its own choosing gets nothing moved, and is told so.
+    const QString victim = makeFile(home() + "/victim.txt", QByteArray("mine"));
+    const HttpTestReply r = client().post("/files", "application/x-www-form-urlencoded",
+                                          "newfile=stolen.txt&tmpfilename=" + QUrl::toPercentEncoding(victim),
+                                          {{"Accept", "application/json"}});
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(r.body.contains("No file arrived"));
+    EXPECT_EQ(readFile(victim), "mine");
+}
+
 TEST_F(LanshelfFileServiceTest, UploadAcrossFileSystemsAndInjectedTemporaryPaths) {
     fnd::FileOps::setForceCrossDevice(true);
     EXPECT_EQ(upload("moved.pdf", "across").status, 302);

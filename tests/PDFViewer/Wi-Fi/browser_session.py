@@ -52,6 +52,21 @@ def row_for(driver, name):
     return None
 
 
+def pick(driver, path):
+    picker = driver.find_element(By.ID, "picker")
+    driver.execute_script("arguments[0].hidden = false;", picker)
+    picker.send_keys(os.path.abspath(path))
+    driver.execute_script("arguments[0].hidden = true;", picker)
+
+
+def upload_state(driver, name):
+    # The state line of the last upload row of that name, read in one step.
+    return driver.execute_script(
+        "const rows = [...document.querySelectorAll('#upload-list .upload')]"
+        ".filter((r) => r.querySelector('.name').textContent === arguments[0]);"
+        "return rows.length ? rows[rows.length - 1].querySelector('.state').textContent : '';", name)
+
+
 def wait(driver, what, condition):
     try:
         return WebDriverWait(driver, TIMEOUT).until(lambda d: condition(d))
@@ -65,6 +80,10 @@ def main():
     ap.add_argument("--expect", action="append", default=[])
     ap.add_argument("--expect-folder", action="append", default=[])
     ap.add_argument("--upload")
+    # A file of the upload's name appears in the library after the page has loaded; the upload
+    # must then be reported as not stored, with the server's reason.
+    ap.add_argument("--appear")
+    ap.add_argument("--refused-upload")
     ap.add_argument("--download")
     ap.add_argument("--download-dir")
     ap.add_argument("--delete")
@@ -99,14 +118,22 @@ def main():
                     sys.exit(name + " offers a delete button")
 
             if args.upload:
-                picker = driver.find_element(By.ID, "picker")
-                driver.execute_script("arguments[0].hidden = false;", picker)
-                picker.send_keys(os.path.abspath(args.upload))
-                driver.execute_script("arguments[0].hidden = true;", picker)
+                pick(driver, args.upload)
                 name = os.path.basename(args.upload)
-                wait(driver, "upload of " + name, lambda d: any(
-                    "Uploaded" in e.text for e in d.find_elements(By.CSS_SELECTOR, "#upload-list .state")))
+                wait(driver, "upload of " + name, lambda d: "Uploaded" in upload_state(d, name))
                 wait(driver, "uploaded entry " + name, lambda d: name in labels(d))
+
+            if args.refused_upload:
+                if args.appear:
+                    with open(args.appear, "w") as late:
+                        late.write("appeared later")
+                pick(driver, args.refused_upload)
+                name = os.path.basename(args.refused_upload)
+                wait(driver, "refusal of " + name, lambda d: "Not stored" in upload_state(d, name))
+                state = upload_state(driver, name)
+                if "already in the library" not in state:
+                    sys.exit("the refusal does not say why: " + repr(state))
+                print("refused:", state)
 
             if args.download:
                 row = row_for(driver, args.download)

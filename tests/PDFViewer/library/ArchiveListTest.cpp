@@ -1,5 +1,6 @@
 #include "archive/ZipTool.h"
 #include "foundation/FileOps.h"
+#include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "library/AddNewFolderViewController.h"
 #include "library/MTViewController.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 #include <minizip/zip.h>
 
@@ -115,9 +117,16 @@ TEST_F(ArchiveListTest, UnzipsBesideTheArchiveUnderTheFirstFreeName) {
     makeFile(at("Photos/trip/two.jpg"), QByteArray("two"));
     ASSERT_TRUE(arc::ZipTool::zipItems(docs, {QStringLiteral("Photos")}, at("Photos.zip")).ok);
 
-    list().strUnZip = at("Photos.zip");
+    list().getAlltheFilesAndFolderFromDirectory();
     for (const QString& folder : {QStringLiteral("Photos 1"), QStringLiteral("Photos 2")}) {
-        list().UnZipBtnClicked();
+        // The row's question, answered with Yes on the alert itself.
+        const int row = int(rowNames(1).indexOf(QStringLiteral("Photos.zip")));
+        ASSERT_GE(row, 0);
+        UiDriver::tapRow(*list().tableViewFilesndFolder, {1, row});
+        ASSERT_NE(UiDriver::alert(), nullptr);
+        EXPECT_EQ(UiDriver::alert()->title(), QStringLiteral("Unarchive"));
+        ASSERT_TRUE(UiDriver::tapAlert(1));
+        EXPECT_EQ(UiDriver::alert(), nullptr);
         EXPECT_FALSE(QFileInfo::exists(at(folder))) << "nothing happens before the panel was drawn";
         expectBusyOverListThenRun(QStringLiteral("Expanding Zip"));
         EXPECT_EQ(tree(at(folder)), (QStringList{"one.jpg", "trip/", "trip/two.jpg"}));
@@ -277,6 +286,56 @@ TEST_F(ArchiveListTest, ZipRefusesWhatItCannotDoWithoutTouchingAnything) {
     }
     EXPECT_EQ(tree(docs + "/.."), parentBefore);
     EXPECT_EQ(readFile(at("Doc.zip")), QByteArray("the user's own"));
+}
+
+TEST_F(ArchiveListTest, ZipOfOnlyLinksAndPipesSaysSoAndLeftOutItemsAreListed) {
+    makeFile(at("Box/real.txt"), QByteArray("real"));
+    QFile::link(at("Box/real.txt"), at("Box/link.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(at("Box/pipe")).constData(), 0600), 0);
+    makeFolder(at("Hollow/empty"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(at("Hollow/pipe")).constData(), 0600), 0);
+
+    // Nothing that can be packed: no archive, and the reason.
+    zipAsPrompt({"Hollow"}, "Hollow");
+    EXPECT_TRUE(alertMessage().contains("nothing to pack")) << alertMessage().toStdString();
+    UiDriver::tapAlert(0);
+    EXPECT_FALSE(QFileInfo::exists(at("Hollow.zip")));
+
+    // Made, with what was left out named.
+    zipAsPrompt({"Box"}, "Box");
+    EXPECT_EQ(unzipListing(at("Box.zip")), QStringList{"real.txt"});
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("zip_skipped_title"));
+    EXPECT_TRUE(alertMessage().contains("link.txt"));
+    EXPECT_TRUE(alertMessage().contains("pipe"));
+    EXPECT_FALSE(alertMessage().contains("real.txt"));
+    UiDriver::tapAlert(0);
+}
+
+TEST_F(ArchiveListTest, AFailedMailedFolderZipClearsTheMailFlag) {
+    makeFolder(at("Hollow/empty"));
+    list().arrTemp = {"Hollow"};
+    list().ZipfileName = "Hollow";
+    list().TempZipFile = true;
+    list().ZipbtnClicked();
+    expectBusyOverListThenRun(QStringLiteral("Creating Zip"));
+    EXPECT_FALSE(list().TempZipFile) << "a failed archive gives the mail up";
+    EXPECT_TRUE(list().TempZipPath.isEmpty());
+    EXPECT_TRUE(alertMessage().contains("nothing to pack")) << alertMessage().toStdString();
+    UiDriver::tapAlert(0);
+
+    // A selection gone before the zip: the flag goes too.
+    list().arrTemp.clear();
+    list().TempZipFile = true;
+    list().ZipbtnClicked();
+    EXPECT_FALSE(list().TempZipFile);
+
+    // The next edit-bar zip asks for a name, as any zip does.
+    makeFile(at("a.pdf"), QByteArray("%PDF"));
+    MTViewController& origin = list();
+    origin.arrTemp = {"a.pdf"};
+    origin.ZipbtnClicked();
+    EXPECT_EQ(nav().topViewController(), origin.objAddNewFolder.get());
 }
 
 TEST_F(ArchiveListTest, ZipButtonAsksForTheNameOnlyWithASelection) {

@@ -7,38 +7,15 @@
 #include "library/MTViewController.h"
 #include "library/PasteViewController.h"
 #include "support/AppHarness.h"
+#include "support/FileSizeLimit.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/NavigationController.h"
 
 #include <QDir>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using fnd::FileOps;
 using fnd::Paths;
-
-namespace {
-// Makes every write beyond `bytes` fail (EFBIG), as a full disk would, for the whole process.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-  private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-} // namespace
 
 class FileOperationsTest : public AppTest {
   protected:
@@ -173,11 +150,17 @@ TEST_F(FileOperationsTest, FailuresMidWayKeepTheOldItemAndAreNamedInOneAlert) {
             FileOps::setForceCrossDevice(false);
         }
         EXPECT_FALSE(ok);
-        EXPECT_EQ(delegate->arrCopyPathWithName, sources) << "the pending list is kept for another try";
+        EXPECT_EQ(delegate->arrCopyPathWithName, QStringList({src + "/big.bin", src + "/vanished.txt"}))
+            << "only what was not done waits for another try";
         EXPECT_EQ(UiDriver::alerts().size(), 1);
-        EXPECT_TRUE(alertText().contains("big.bin"));
-        EXPECT_TRUE(alertText().contains("vanished.txt"));
+        EXPECT_TRUE(alertText().contains("big.bin: ")) << alertText().toStdString();
+        EXPECT_TRUE(alertText().contains("File too large")) << "the reason, with the name";
+        EXPECT_TRUE(alertText().contains("vanished.txt: It no longer exists."));
         EXPECT_FALSE(alertText().contains("last.txt"));
+        if (move) {
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window, QDir::currentPath() + "/screenshots/fileops-not-done-reasons.png"));
+        }
         UiDriver::tapAlert(0);
         EXPECT_EQ(readFile(dst + "/big.bin"), "old") << "a failed replacement keeps the old item";
         EXPECT_TRUE(QFileInfo::exists(src + "/big.bin")) << "a failed move keeps its source";
@@ -187,6 +170,17 @@ TEST_F(FileOperationsTest, FailuresMidWayKeepTheOldItemAndAreNamedInOneAlert) {
         // Only what really moved is forgotten.
         EXPECT_EQ(delegate->arrRecentFile.contains(src + "/first.pdf"), !move);
         EXPECT_EQ(QFileInfo::exists(statePlist("first")), !move);
+
+        // The retry, with room again, pastes what was left and succeeds.
+        makeFile(src + "/vanished.txt", QByteArray("back"));
+        delegate->isSuccuessFullyCopied = false;
+        fnd::NotificationCenter::defaultCenter().post("PASTEDATA", dst);
+        EXPECT_TRUE(delegate->isSuccuessFullyCopied);
+        EXPECT_EQ(UiDriver::alert(), nullptr) << alertText().toStdString();
+        EXPECT_TRUE(delegate->arrCopyPathWithName.isEmpty());
+        EXPECT_EQ(readFile(dst + "/big.bin").size(), 512 * 1024);
+        EXPECT_EQ(readFile(dst + "/vanished.txt"), "back");
+        EXPECT_EQ(QFileInfo::exists(src + "/big.bin"), !move);
     }
 }
 
@@ -406,18 +400,64 @@ TEST_F(FileOperationsTest, CopyAndMovePresentTheKeptPickerWithTheSelection) {
     EXPECT_FALSE(list().toolbar->isHidden());
 }
 
+TEST_F(FileOperationsTest, AListThatIsGoneLeavesItsAlertsWithoutAnAnswer) {
+    makeFile(docs + "/Sub/x.txt", 1);
+    pushList(docs + "/Sub");
+    MTViewController& sub = list();
+    sub.arrTemp = {"x.txt"};
+    sub.DelateTheDocument();
+    QPointer<ui::AlertView> question = sub.alertRemove;
+    ASSERT_NE(question, nullptr);
+    nav().popViewControllerAnimated(false);
+    UiDriver::flushDeletes();
+    EXPECT_TRUE(question.isNull() || !question->isVisible());
+    EXPECT_EQ(UiDriver::alert(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(docs + "/Sub/x.txt"));
+}
+
+TEST_F(FileOperationsTest, RenameDeleteAndNewFolderFailuresShowTheReasonWithTheName) {
+    makeFile(docs + "/a.txt", 1);
+    makeFile(docs + "/b.txt", 1);
+    list().getAlltheFilesAndFolderFromDirectory();
+    // Rename onto a name that appeared after the prompt checked it.
+    delegate->strChangeName = "a.txt";
+    delegate->strFullPath = docs;
+    list().renameTheFileWithPath("b.txt");
+    EXPECT_TRUE(alertText().contains("a.txt: An item named \"b.txt\" already exists."))
+        << alertText().toStdString();
+    UiDriver::tapAlert(0);
+    // Delete of an item that went away meanwhile.
+    list().arrTemp = {"gone.txt"};
+    list().removeFile();
+    EXPECT_TRUE(alertText().contains("gone.txt: \"gone.txt\" no longer exists."))
+        << alertText().toStdString();
+    UiDriver::tapAlert(0);
+    // A new folder where a file stands.
+    delegate->strFullPath = docs;
+    list().addNewFolderToDocumentDirectory("a.txt");
+    EXPECT_TRUE(alertText().contains("a.txt: An item named \"a.txt\" already exists."))
+        << alertText().toStdString();
+    UiDriver::tapAlert(0);
+}
+
 TEST_F(FileOperationsTest, DispatcherActsOnlyOnItsOwnAlertsAndButtons) {
     makeFile(docs + "/x.txt", 1);
     list().getAlltheFilesAndFolderFromDirectory();
     list().arrTemp = {"x.txt"};
     {
         ui::AlertView stranger("Other", "", &list(), "Ok", {"Yes"});
-        list().alertViewClickedButtonAtIndex(&stranger, 1);
+        list().alertViewDidDismissWithButtonIndex(&stranger, 1);
     }
     list().DelateTheDocument();
-    list().alertViewClickedButtonAtIndex(list().alertRemove, 0);
+    ASSERT_TRUE(UiDriver::tapAlert(0));
     EXPECT_TRUE(QFileInfo::exists(docs + "/x.txt"));
-    list().alertViewClickedButtonAtIndex(list().alertRemove, 1);
+    list().DelateTheDocument();
+    // The work runs once the alert is gone, not while it is still on screen.
+    QPointer<ui::AlertView> shown = list().alertRemove;
+    bool visibleDuringClick = true;
+    shown->onClick = [&](ui::AlertView*, int) { visibleDuringClick = QFileInfo::exists(docs + "/x.txt"); };
+    ASSERT_TRUE(UiDriver::tapAlert(1));
+    EXPECT_TRUE(visibleDuringClick) << "nothing removed on the click itself";
     EXPECT_FALSE(QFileInfo::exists(docs + "/x.txt"));
 
     // The import alert's first button closes what the list presents on a phone.
@@ -426,8 +466,8 @@ TEST_F(FileOperationsTest, DispatcherActsOnlyOnItsOwnAlertsAndButtons) {
     launch();
     list().presentViewController(std::make_unique<ui::ViewController>(), false);
     list().alrtimaportImages = new ui::AlertView("Imported", "", &list(), "Ok", {"More"}, &list());
-    list().alertViewClickedButtonAtIndex(list().alrtimaportImages, 1);
+    list().alertViewDidDismissWithButtonIndex(list().alrtimaportImages, 1);
     EXPECT_EQ(driver().modalStack().size(), 1);
-    list().alertViewClickedButtonAtIndex(list().alrtimaportImages, 0);
+    list().alertViewDidDismissWithButtonIndex(list().alrtimaportImages, 0);
     EXPECT_TRUE(driver().modalStack().isEmpty());
 }

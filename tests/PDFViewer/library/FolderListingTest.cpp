@@ -1,12 +1,12 @@
-#include "foundation/FileOps.h"
 #include "library/FolderListing.h"
+#include "foundation/FileOps.h"
 #include "support/PagewickTest.h"
 
 #include <QFile>
 #include <unistd.h>
 
 class FolderListingTest : public PagewickTest {
-protected:
+  protected:
     static QStringList names(const QList<FileEntry>& list) {
         QStringList out;
         for (const auto& e : list)
@@ -61,16 +61,17 @@ TEST_F(FolderListingTest, SortOrdersAndPinnedRootFolders) {
         QStringList files;
     };
     const Row rows[] = {
-        {1, {"C.txt", "a.zip", "b.pdf"}},             // plain text: capitals first
-        {2, {"b.pdf", "C.txt", "a.zip"}},             // newest first
-        {3, {"a.zip", "C.txt", "b.pdf"}},             // "Size:10.5 MB" < "Size:2 KB" < "Size:9 KB"
-        {4, {"b.pdf", "C.txt", "a.zip"}},             // "pdf" < "txt" < "zip"
+        {1, {"C.txt", "a.zip", "b.pdf"}}, // plain text: capitals first
+        {2, {"b.pdf", "C.txt", "a.zip"}}, // newest first
+        {3, {"C.txt", "b.pdf", "a.zip"}}, // 2 KB < 9 KB < 10.5 MB, by bytes
+        {4, {"b.pdf", "C.txt", "a.zip"}}, // "pdf" < "txt" < "zip"
     };
     for (const Row& r : rows) {
         auto l = FolderListing::read(docs);
         l.sort(r.order, docs);
         EXPECT_EQ(names(l.files), r.files) << "order " << r.order;
-        EXPECT_EQ(names(l.folders).mid(0, 3), QStringList({"Backup", ".Private", "Recents"})) << "order " << r.order;
+        EXPECT_EQ(names(l.folders).mid(0, 3), QStringList({"Backup", ".Private", "Recents"}))
+            << "order " << r.order;
     }
     auto byName = FolderListing::read(docs);
     byName.sort(1, docs);

@@ -1,24 +1,31 @@
 #include "foundation/Keychain.h"
 #include "foundation/Localized.h"
-#include "ui/TextField.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "library/AddNewFolderViewController.h"
 #include "library/MTViewController.h"
+#include "library/PasteViewController.h"
 #include "settings/PrivateEnterPassWordViewController.h"
+#include "shell/PendingScreen.h"
 #include "support/AppHarness.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/SegmentedControl.h"
+#include "ui/TextField.h"
 #include "ui/Toolbar.h"
+#include "ui/Window.h"
 #include "viewers/AudioRecordViewController.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
+#include <functional>
 
 using fnd::Paths;
 
 class MainListTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         launch();
@@ -89,7 +96,19 @@ TEST_F(MainListTest, SortPanelOrdersBothSectionsAndRemembersTheOrder) {
     tapSort(2);
     EXPECT_EQ(names(1), QStringList({"b.pdf", "C.txt", "a.zip"}));
     tapSort(3);
-    EXPECT_EQ(names(1), QStringList({"a.zip", "C.txt", "b.pdf"})) << "size texts compare as text";
+    EXPECT_EQ(names(1), QStringList({"C.txt", "b.pdf", "a.zip"})) << "sizes compare in bytes";
+    EXPECT_EQ(fnd::SettingsStore::standard().integerForKey("Sorting"), 3);
+    // Sizes whose texts would sort the other way round.
+    makeFile(docs + "/d14k.txt", 14 * 1024, day(4));
+    makeFile(docs + "/e139k.txt", 139 * 1024, day(4));
+    makeFile(docs + "/f1.7m.txt", qint64(1.7 * 1048576), day(4));
+    makeFile(docs + "/g11k.txt", 11 * 1024, day(4));
+    relist();
+    EXPECT_EQ(names(1),
+              QStringList({"C.txt", "b.pdf", "g11k.txt", "d14k.txt", "e139k.txt", "f1.7m.txt", "a.zip"}));
+    for (const char* name : {"d14k.txt", "e139k.txt", "f1.7m.txt", "g11k.txt"})
+        QFile::remove(docs + "/" + name);
+    relist();
     tapSort(1);
     EXPECT_EQ(names(1), QStringList({"C.txt", "a.zip", "b.pdf"}));
     EXPECT_EQ(names(0).mid(2), QStringList({"Gamma", "zeta"}));
@@ -152,13 +171,16 @@ TEST_F(MainListTest, PrivateFolderAsksForItsPasswordOnlyWhenOneIsSet) {
     ASSERT_NE(topList(), nullptr);
     EXPECT_TRUE(topList()->isPrivateFolder());
     EXPECT_EQ(topList()->title(), "Private");
-    EXPECT_EQ(topList()->navigationItem().leftBarButtonItem()->title(), fnd::Localized::string("mtview_title"));
+    EXPECT_EQ(topList()->navigationItem().leftBarButtonItem()->title(),
+              fnd::Localized::string("mtview_title"));
     topList()->backToRootVC();
 
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "open sesame"));
+    storeSecret("privateAccessPassword", "open sesame");
     UiDriver::tapRow(*list().tableViewFilesndFolder, {0, 0});
     auto* gate = qobject_cast<PrivateEnterPassWordViewController*>(nav().topViewController());
     ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(waitForCredentials());
+    ASSERT_TRUE(gate->isReady());
     EXPECT_EQ(gate->PrivatePasswordType, 0);
     gate->txtPrivateAccessPassword->insertText("wrong");
     gate->CheckPassWord();
@@ -179,11 +201,95 @@ TEST_F(MainListTest, ToolbarButtonsOpenTheirScreens) {
     EXPECT_EQ(delegate->strFullPath, Paths::documents());
     nav().popViewControllerAnimated(false);
     list().ToolbarButton(MTViewController::NewFolder);
-    EXPECT_NE(qobject_cast<AddNewFolderViewController*>(nav().topViewController()), nullptr) << "the kept prompt again";
+    EXPECT_NE(qobject_cast<AddNewFolderViewController*>(nav().topViewController()), nullptr)
+        << "the kept prompt again";
     nav().popViewControllerAnimated(false);
 
     list().ToolbarButton(MTViewController::Recorder);
     EXPECT_NE(qobject_cast<AudioRecordViewController*>(driver().topScreen()), nullptr);
+    EXPECT_EQ(driver().modalStack().size(), 1);
+}
+
+TEST_F(MainListTest, EveryModalScreenCanBeClosedByItsButtonAndByEscape) {
+    makeFile(Paths::documents() + "/note.txt", 1);
+    relist();
+    struct Opener {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<Opener> openers = {
+        {"recorder", [&] { list().ToolbarButton(MTViewController::Recorder); }},
+        {"paste picker",
+         [&] {
+             list().arrTemp = {"note.txt"};
+             list().copyThePath();
+         }},
+        {"download queue", [&] { list().getTheDownloadList(); }},
+        {"SugarSync sign-in", [&] { list().sugarSyncFiles(); }},
+        {"Box sign-in", [&] { list().BoxnetFiles(); }},
+    };
+    const auto closingItem = [&]() -> ui::BarButtonItem* {
+        ui::ViewController* screen = driver().topScreen();
+        const ui::NavigationItem& item = screen->navigationItem();
+        for (ui::BarButtonItem* b : item.leftBarButtonItems() + item.rightBarButtonItems())
+            if (b && b->closesScreen())
+                return b;
+        return nullptr;
+    };
+    const auto settle = [] {
+        TestClock::advance(1);
+        UiDriver::flushDeletes();
+    };
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.name);
+        // By the button the screen shows.
+        o.open();
+        ASSERT_EQ(driver().modalStack().size(), 1);
+        ui::BarButtonItem* close = closingItem();
+        ASSERT_NE(close, nullptr) << "a way back on the screen";
+        close->tap();
+        settle();
+        EXPECT_TRUE(driver().modalStack().isEmpty());
+        // By Escape, as the keyboard sends it to whatever has the focus.
+        o.open();
+        ASSERT_EQ(driver().modalStack().size(), 1);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : delegate->window.get();
+        QTest::keyClick(target, Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(driver().modalStack().isEmpty());
+        EXPECT_EQ(topList(), &rootList());
+    }
+
+    // Deeper in a modal stack Escape goes back one level first.
+    makeFolder(Paths::documents() + "/Deep");
+    list().arrTemp = {"note.txt"};
+    list().copyThePath();
+    auto* picker = qobject_cast<PasteViewController*>(driver().topScreen());
+    ASSERT_NE(picker, nullptr);
+    picker->btnAddNewFolderClicked();
+    ASSERT_NE(qobject_cast<AddNewFolderViewController*>(driver().topScreen()), nullptr);
+    EXPECT_TRUE(delegate->window->escape());
+    settle();
+    EXPECT_EQ(driver().topScreen(), picker);
+    EXPECT_FALSE(delegate->isPasteFolder) << "left without confirming";
+    EXPECT_TRUE(delegate->window->escape());
+    settle();
+    EXPECT_TRUE(driver().modalStack().isEmpty());
+
+    // A screen not built yet, shown modally, still offers Done.
+    list().presentViewController(
+        std::make_unique<ui::NavigationController>(std::make_unique<PendingScreen>("Coming Later")), false);
+    ASSERT_NE(closingItem(), nullptr);
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                     QDir::currentPath() + "/screenshots/modal-placeholder-done.png"));
+    EXPECT_TRUE(delegate->window->escape());
+    settle();
+    EXPECT_TRUE(driver().modalStack().isEmpty());
+
+    // The passcode lock has no way out: Escape leaves it up.
+    delegate->openPassCodeWindow();
+    ASSERT_EQ(driver().modalStack().size(), 1);
+    EXPECT_FALSE(delegate->window->escape());
     EXPECT_EQ(driver().modalStack().size(), 1);
 }
 
@@ -239,8 +345,9 @@ TEST_F(MainListTest, ScreenshotsOfTheRootList) {
     makeFile(docs + "/Comics.cbr", 14000000, day(12));
     makeFile(docs + "/Unknown.bin", 900, day(13));
     const QString dir = QDir::currentPath() + "/screenshots";
-    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "mainlist-ipad.png"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "mainlist-iphone.png"}}) {
+    for (const auto& [family, height, name] :
+         {std::tuple{fnd::DeviceFamily::iPad, 1024, "mainlist-ipad.png"},
+          std::tuple{fnd::DeviceFamily::iPhone, 568, "mainlist-iphone.png"}}) {
         quit();
         useDevice(family, height);
         launch();

@@ -70,6 +70,7 @@ TEST_F(NameConfirmationTest, DoneCasesPerMode) {
         {inPrivate, "Inside", Action::HandOver, "Inside"},
         {in(6), "Archive", Action::Refuse, taken},
         {elsewhere, "Archive", Action::HandOver, "Archive"},
+        {in(6), "Other/Packed", Action::Refuse, "Attention!"}, // the slash alert, before the prompt closes
         {in(4), "Take", Action::Refuse, taken},
         {recordingElsewhere, "Take", Action::HandOver, "Take"},
         {in(0), "Note", Action::Refuse, taken},
@@ -95,7 +96,7 @@ TEST_F(NameConfirmationTest, NamesNeverLeaveTheirFolderOrReachThePrivateFolder) 
             SCOPED_TRACE(QStringLiteral("mode %1, \"%2\"").arg(mode).arg(text).toStdString());
             const NameOutcome out = NameConfirmation::confirm(in(mode, "Old"), text, onDisk);
             EXPECT_EQ(out.action, Action::Refuse);
-            if (mode != 1 || !text.contains('/')) {
+            if ((mode != 1 && mode != 6) || !text.contains('/')) {
                 EXPECT_EQ(out.alertTitle, key("Add_InvalidNameAlert_title"));
             }
         }

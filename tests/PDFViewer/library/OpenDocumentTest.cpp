@@ -16,12 +16,16 @@
 #include "support/DisplayProbe.h"
 #include "support/PdfFixtures.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/NavigationController.h"
+#include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 #include "viewers/ImageViewController.h"
 
 #include <QAction>
 #include <QDir>
+#include <QTest>
+#include <sys/stat.h>
 
 using fnd::Paths;
 
@@ -235,7 +239,7 @@ TEST_F(OpenDocumentTest, FoldersOpenTheirOwnScreens) {
     ASSERT_NE(topList(), &root);
     EXPECT_TRUE(topList()->isPrivateFolder());
     backTo(root);
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "open sesame"));
+    storeSecret("privateAccessPassword", "open sesame");
     tapFolder(".Private");
     EXPECT_NE(qobject_cast<PrivateEnterPassWordViewController*>(nav().topViewController()), nullptr);
 }
@@ -318,16 +322,69 @@ TEST_F(OpenDocumentTest, PasswordsOutsideAsciiAndCorruptFilesNeverCrash) {
     EXPECT_FALSE(viewerOnTop()->document()->isLocked());
     backTo(list);
 
-    // A corrupt file counts as locked: the box comes, and every password gets the toast.
+    // A damaged file asks for no password: it is told that it cannot be opened.
     tapFile(list, "broken.pdf");
-    ASSERT_NE(list.encryptView, nullptr);
-    for (const QString& password : {QStringLiteral("x"), kWidePassword}) {
-        typePassword(list, password);
-        list.checkPassoword();
-        EXPECT_EQ(DisplayProbe::toastShowing(), "Please check the password.");
+    EXPECT_EQ(list.encryptView, nullptr);
+    EXPECT_EQ(driver().topScreen(), &list);
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("pdf_damaged_title"));
+    EXPECT_TRUE(UiDriver::alert()->message().contains("broken.pdf"));
+    EXPECT_TRUE(UiDriver::alert()->message().contains(fnd::Localized::string("pdf_damaged_message")));
+    UiDriver::tapAlert(0);
+    EXPECT_TRUE(DisplayProbe::toastsShown().isEmpty());
+}
+
+TEST_F(OpenDocumentTest, OnlyRegularFilesAreOpened) {
+    const QString docs = Paths::documents() + "/Pipes";
+    makeFile(docs + "/real.jpg", 10);
+    for (const char* name : {"x.jpg", "y.pdf", "z.txt", "w.zip"})
+        ASSERT_EQ(mkfifo(QFile::encodeName(docs + "/" + name).constData(), 0600), 0);
+    MTViewController& list = openFolder("Pipes");
+    // Each tap returns at once (a read of a pipe would never end) and says why nothing opens.
+    for (const char* name : {"x.jpg", "y.pdf", "z.txt", "w.zip"}) {
+        SCOPED_TRACE(name);
+        tapFile(list, name);
         EXPECT_EQ(driver().topScreen(), &list);
-        TestClock::advance(10);
+        EXPECT_EQ(list.encryptView, nullptr);
+        ASSERT_NE(UiDriver::alert(), nullptr);
+        EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("pdf_damaged_title"));
+        EXPECT_TRUE(UiDriver::alert()->message().contains(fnd::Localized::string("file_notRegular_message")));
+        UiDriver::tapAlert(0);
     }
+    EXPECT_TRUE(delegate->arrRecentFile.isEmpty());
+    // The image viewer never gets a pipe among the images it pages through.
+    tapFile(list, "real.jpg");
+    auto* viewer = qobject_cast<ImageViewController*>(nav().topViewController());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->arrImgCount, QStringList({docs + "/real.jpg"}));
+    EXPECT_TRUE(ui::Image::fromFile(docs + "/x.jpg").isNone());
+}
+
+TEST_F(OpenDocumentTest, ThePasswordBoxDimsAndBlocksTheListAndForgetsAWrongTry) {
+    const QString docs = Paths::documents() + "/Guarded";
+    writeLockedPdf(docs + "/locked.pdf", kLockedPassword);
+    ASSERT_TRUE(PdfFixtures::writeNumberedPdf(docs + "/other.pdf", 1));
+    MTViewController& list = openFolder("Guarded");
+    tapFile(list, "locked.pdf");
+    ASSERT_NE(list.encryptView, nullptr);
+    // The box covers the whole list: a tap on any row lands on the box, not on the table.
+    EXPECT_EQ(list.encryptView->geometry(), list.view()->rect());
+    ui::TableViewCell* row =
+        list.tableViewFilesndFolder->cellForRowAtIndexPath({1, rowOf(list, "other.pdf")});
+    ASSERT_NE(row, nullptr);
+    const QPoint rowCentre = row->mapTo(list.view(), row->rect().center());
+    QWidget* hit = list.view()->childAt(rowCentre);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == list.encryptView || list.encryptView->isAncestorOf(hit));
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(list.view(), rowCentre));
+    EXPECT_EQ(driver().topScreen(), &list);
+    EXPECT_NE(list.encryptView, nullptr);
+
+    // A wrong try empties the field for the next one.
+    typePassword(list, "nope");
+    list.checkPassoword();
+    EXPECT_EQ(DisplayProbe::toastShowing(), "Please check the password.");
+    EXPECT_TRUE(list.passwordTxtField->text().isEmpty());
 }
 
 // Saves the viewer, the previewer and the password box (build/tests/screenshots) for a look by eye.
@@ -360,12 +417,30 @@ TEST_F(OpenDocumentTest, Screenshots) {
     typePassword(list, "abc");
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box.png"));
 
-    quit();
-    useDevice(fnd::DeviceFamily::iPhone, 568);
-    launch();
-    MTViewController& phoneList = openFolder("Shots");
-    tapFile(phoneList, "Salaries.pdf");
-    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/open-password-box-iphone.png"));
+    // The box on the other devices and orientations.
+    const struct {
+        fnd::DeviceFamily family;
+        int height;
+        bool landscape;
+        const char* shot;
+    } devices[] = {
+        {fnd::DeviceFamily::iPhone, 568, false, "open-password-box-iphone.png"},
+        {fnd::DeviceFamily::iPhone, 568, true, "open-password-box-iphone-landscape.png"},
+        {fnd::DeviceFamily::iPhone, 480, false, "open-password-box-iphone-480.png"},
+        {fnd::DeviceFamily::iPad, 1024, true, "open-password-box-landscape.png"},
+    };
+    for (const auto& d : devices) {
+        quit();
+        useDevice(d.family, d.height);
+        launch();
+        MTViewController& shown = openFolder("Shots");
+        if (d.landscape) {
+            ASSERT_TRUE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
+            TestClock::advance(1);
+        }
+        tapFile(shown, "Salaries.pdf");
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/" + d.shot));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "library/FolderListing.h"
 #include "library/MTViewController.h"
 #include "library/PasteViewController.h"
+#include "shell/RecoveryCode.h"
 #include "support/AppHarness.h"
 #include "support/DisplayProbe.h"
 #include "support/MemoryCredentialBackend.h"
@@ -49,6 +50,14 @@ class PasteViewTest : public AppTest {
         UiDriver::tapRow(*top()->tblFilesAndFolder, {0, row});
     }
     bool isPresented() const { return !driver().modalStack().isEmpty(); }
+    // The picker shown in Documents/A, with its new-folder prompt on top.
+    AddNewFolderViewController* promptInA() {
+        makeFolder(docs + "/A");
+        present();
+        tapFolder("A");
+        top()->btnAddNewFolderClicked();
+        return qobject_cast<AddNewFolderViewController*>(driver().topScreen());
+    }
 
     std::shared_ptr<MemoryCredentialBackend> credentials = std::make_shared<MemoryCredentialBackend>();
     RecordingPasteDelegate cloud;
@@ -131,7 +140,8 @@ TEST_F(PasteViewTest, PrivateFolderNeedsItsPasswordOnlyWhenOneIsSet) {
     EXPECT_TRUE(Paths::isSame(top()->pastePath, Paths::privateFolder()));
     driver().tapBack();
 
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "s3cret"));
+    RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
+    storeSecret("privateAccessPassword", "s3cret");
     ASSERT_TRUE(fnd::Keychain::set("forgetPassword", "4321"));
     const auto enter = [&](const QString& typed, int button) {
         tapFolder("Private");
@@ -283,6 +293,46 @@ TEST_F(PasteViewTest, NewFolderIsMadeOnlyByThePickerWhosePromptAskedForIt) {
     EXPECT_FALSE(delegate->isPasteFolder);
 }
 
+TEST_F(PasteViewTest, APromptCoveredByTheLockStillMakesThePickersFolder) {
+    NotificationRecorder lists({"ADDFOLDER", "ADDPASTEFOLDER"});
+    // The main list's last new folder left its folder behind in the state object.
+    delegate->strFullPath = docs;
+    AddNewFolderViewController* prompt = promptInA();
+    ASSERT_NE(prompt, nullptr);
+
+    // The lock comes over the prompt and goes again.
+    delegate->openPassCodeWindow();
+    ASSERT_NE(driver().topScreen(), prompt);
+    EXPECT_TRUE(delegate->isPasteFolder) << "the prompt has not been left";
+    driver().modalStack().last()->dismissViewControllerAnimated(false);
+    UiDriver::flushDeletes();
+    ASSERT_EQ(driver().topScreen(), prompt);
+
+    prompt->txtFolderName->setText("Y");
+    prompt->Done();
+    EXPECT_EQ(lists.posts, QStringList({"ADDPASTEFOLDER:Y"}));
+    EXPECT_TRUE(QFileInfo(docs + "/A/Y").isDir());
+    EXPECT_FALSE(QFileInfo::exists(docs + "/Y")) << "the main list made nothing";
+    EXPECT_EQ(UiDriver::alert(), nullptr);
+}
+
+TEST_F(PasteViewTest, APickersFolderThatCannotBeMadeIsReportedWithTheReason) {
+    AddNewFolderViewController* prompt = promptInA();
+    ASSERT_NE(prompt, nullptr);
+    // Taken after the prompt checked the name: a file now stands where the folder should go.
+    prompt->txtFolderName->setText("Late");
+    makeFile(docs + "/A/Late", QByteArray("a file"));
+    fnd::NotificationCenter::defaultCenter().post(
+        "ADDPASTEFOLDER", QStringLiteral("Late"),
+        {{QStringLiteral("sender"), QVariant::fromValue<QObject*>(prompt)}});
+    ui::AlertView* alert = UiDriver::alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), fnd::Localized::string("fileops_notDone_title"));
+    EXPECT_TRUE(alert->message().contains("Late: An item named \"Late\" already exists."))
+        << alert->message().toStdString();
+    EXPECT_EQ(readFile(docs + "/A/Late"), "a file");
+}
+
 TEST_F(PasteViewTest, Screenshots) {
     const QString dir = QDir::currentPath() + "/screenshots";
     makeFolder(docs + "/Backup");
@@ -301,9 +351,29 @@ TEST_F(PasteViewTest, Screenshots) {
         TestClock::advance(1);
         EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/" + name));
     }
-    ASSERT_TRUE(fnd::Keychain::set("privateAccessPassword", "s3cret"));
+    storeSecret("privateAccessPassword", "s3cret");
     tapFolder("Private");
     UiDriver::typeInAlert("s3c");
     TestClock::advance(1);
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/picker-iphone-private.png"));
+}
+
+TEST_F(PasteViewTest, PrivateFolderStaysClosedWhenItsPasswordCannotBeRead) {
+    storeSecret("privateAccessPassword", "s3cret");
+    credentials->unavailable = true;
+    present();
+    tapFolder("Private");
+    UiDriver::typeInAlert("s3cret");
+    UiDriver::tapAlert(1);
+    EXPECT_EQ(top(), picker.get()) << "nothing is listed";
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_TRUE(UiDriver::alert()->message().contains("cannot be checked"))
+        << UiDriver::alert()->message().toStdString();
+    UiDriver::tapAlert(0);
+
+    credentials->unavailable = false;
+    tapFolder("Private");
+    UiDriver::typeInAlert("s3cret");
+    UiDriver::tapAlert(1);
+    EXPECT_EQ(top()->title(), "Private");
 }

@@ -104,6 +104,7 @@ class TransferMenusTest : public AppTest {
         session = new DropboxSession("abc123", "secret9", DropboxSession::kRootDropbox);
         session->openInBrowser = [this](const QUrl& u) { browserOpened = u; };
         DropboxSession::setSharedSession(session);
+        ASSERT_TRUE(waitForCredentials(5000));
         ASSERT_TRUE(session->isLinked());
     }
     // The screen shown above the list (its stack's root), or null.

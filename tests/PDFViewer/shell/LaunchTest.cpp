@@ -4,37 +4,46 @@
 #include "foundation/NetworkStatusMonitor.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
+#include "library/FileImport.h"
 #include "library/MTViewController.h"
 #include "rating/RatingPrompt.h"
 #include "settings/MoreAppsViewControlller.h"
 #include "settings/PrivateEnterPassWordViewController.h"
+#include "shell/RecoveryCode.h"
 #include "support/AppHarness.h"
+#include "support/DisplayProbe.h"
+#include "support/FileSizeLimit.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
 #include "viewers/AudioRecordViewController.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
 
 using fnd::Paths;
 using fnd::SettingsStore;
 
 class LaunchTest : public AppTest {
-protected:
+  protected:
     SettingsStore& settings() const { return SettingsStore::standard(); }
 };
 
 TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
+    RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
     QStringList log;
     fnd::Log::setCapture(&log);
     launch();
+    ASSERT_TRUE(waitForCredentials());
     fnd::Log::setCapture(nullptr);
 
     const QString docs = Paths::documents();
     EXPECT_TRUE(QFileInfo(docs + "/Getting Started.pdf").size() > 1000);
     EXPECT_TRUE(QFileInfo(docs + "/Recents").isDir());
     EXPECT_TRUE(QFileInfo(docs + "/.Private").isDir());
-    for (const char* key : {"GettingStarted", "AUDIO", "GettingStarted_ver3.9", "NewUpadate3.2"})
+    for (const char* key : {"GettingStarted", "AUDIO", "NewUpadate3.2"})
         EXPECT_TRUE(settings().boolForKey(key)) << key;
     EXPECT_FALSE(settings().boolForKey("appSuccess"));
     EXPECT_TRUE(settings().contains("appSuccess"));
@@ -42,12 +51,22 @@ TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
     EXPECT_EQ(settings().stringForKey("slideshowTime"), "3 Seconds");
     EXPECT_EQ(RatingPrompt::launchCount(), 1);
 
+    // Nothing is guarded yet, so the keyring is not asked for a recovery pair.
+    EXPECT_FALSE(settings().contains("TimeStamp"));
+    EXPECT_FALSE(fnd::Keychain::get("forgetPassword").value.has_value());
+    // The first secret brings the pair: a time stamp here, the code in the credential store.
+    fnd::Log::setCapture(&log);
+    storeSecret("privateAccessPassword", "folder secret");
+    fnd::Log::setCapture(nullptr);
+    EXPECT_TRUE(settings().boolForKey("GettingStarted_ver3.9"));
     const QString stamp = settings().stringForKey("TimeStamp");
     EXPECT_TRUE(QRegularExpression("^[0-9]{19}$").match(stamp).hasMatch()) << stamp.toStdString();
     const QString code = fnd::Keychain::stringForKey("forgetPassword");
     EXPECT_TRUE(QRegularExpression("^[0-9]{4}$").match(code).hasMatch());
+    EXPECT_EQ(code, RecoveryCode::codeFor(stamp, "test-recovery-key"));
     EXPECT_FALSE(settings().contains("forgetPassword")) << "the code is kept in the credential store";
     EXPECT_FALSE(log.join('\n').contains(stamp));
+    EXPECT_FALSE(log.join('\n').contains("folder secret"));
 
     // The root list shows the library with its special folders, status bar hidden by default.
     EXPECT_TRUE(delegate->window->isStatusBarHidden());
@@ -60,6 +79,7 @@ TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
 
     // A second launch keeps the recovery pair and sends no rating notice.
     relaunch();
+    ASSERT_TRUE(waitForCredentials());
     EXPECT_EQ(settings().stringForKey("TimeStamp"), stamp);
     EXPECT_EQ(fnd::Keychain::stringForKey("forgetPassword"), code);
     EXPECT_EQ(RatingPrompt::launchCount(), 1);
@@ -115,8 +135,9 @@ TEST_F(LaunchTest, ICloudCheckTable) {
         bool keySet;
     };
     const Row rows[] = {
-        {false, true, false, false, false}, {false, false, false, false, false}, {true, true, false, false, true},
-        {true, false, false, true, false},  {true, true, true, false, true},
+        {false, true, false, false, false}, {false, false, false, false, false},
+        {true, true, false, false, true},   {true, false, false, true, false},
+        {true, true, true, false, true},
     };
     QTemporaryDir container;
     for (const Row& r : rows) {
@@ -125,8 +146,9 @@ TEST_F(LaunchTest, ICloudCheckTable) {
         if (r.launchedOnce)
             settings().setBool("HasLaunchedOnce", true);
         fnd::Paths::setICloudContainer(r.available ? container.path() : QString());
-        fnd::NetworkStatusMonitor::shared().setOverride(r.reachable ? fnd::NetworkStatusMonitor::ReachableViaWiFi
-                                                                    : fnd::NetworkStatusMonitor::NotReachable);
+        fnd::NetworkStatusMonitor::shared().setOverride(r.reachable
+                                                            ? fnd::NetworkStatusMonitor::ReachableViaWiFi
+                                                            : fnd::NetworkStatusMonitor::NotReachable);
         launch();
         const auto* alert = UiDriver::alert();
         EXPECT_EQ(alert != nullptr, r.alert);
@@ -166,12 +188,13 @@ TEST_F(LaunchTest, BackgroundPushesAFreshLibraryListOnlyWhenAListWasShowing) {
 }
 
 TEST_F(LaunchTest, PasscodeLocksAtLaunchAndOnReturnEvenOverAModalScreenAndNeverTwice) {
-    ASSERT_TRUE(fnd::Keychain::set("MainPasscode", "2468"));
+    storeSecret("MainPasscode", "2468");
     launch();
     auto lockScreen = [&]() -> PrivateEnterPassWordViewController* {
         return qobject_cast<PrivateEnterPassWordViewController*>(driver().topScreen());
     };
     ASSERT_NE(lockScreen(), nullptr);
+    ASSERT_TRUE(waitForCredentials());
     EXPECT_EQ(lockScreen()->PrivatePasswordType, 2);
     lockScreen()->txtPrivateAccessPassword->insertText("246");
     EXPECT_NE(lockScreen(), nullptr);
@@ -185,6 +208,7 @@ TEST_F(LaunchTest, PasscodeLocksAtLaunchAndOnReturnEvenOverAModalScreenAndNeverT
     app->enterBackground();
     app->enterForeground();
     ASSERT_NE(lockScreen(), nullptr);
+    ASSERT_TRUE(waitForCredentials());
     const int modals = int(driver().modalStack().size());
     app->enterBackground();
     app->enterForeground();
@@ -209,11 +233,68 @@ TEST_F(LaunchTest, FileUrlIsImportedWithAnAlertAndNothingOutsideIsDeleted) {
     EXPECT_EQ(readFile(Paths::importedDocs() + "/Report.pdf"), "%PDF-1.4 x");
     EXPECT_TRUE(QFileInfo(handed).exists());
     EXPECT_TRUE(QFileInfo(outside.path()).isDir());
+    UiDriver::tapAlert(0);
 
     EXPECT_TRUE(app->openURL(QUrl::fromLocalFile(handed)));
     EXPECT_TRUE(QFileInfo(Paths::importedDocs() + "/Report 1.pdf").exists()) << "never replaces";
+    UiDriver::tapAlert(0);
     EXPECT_FALSE(app->openURL(QUrl("db-unknownkey://1/connect?state=x")));
     EXPECT_FALSE(app->openURL(QUrl("https://example.invalid/")));
+}
+
+TEST_F(LaunchTest, AFailedImportSaysWhyAndLeavesNothingBehind) {
+    launch();
+    QTemporaryDir outside;
+    const QString imported = Paths::importedDocs();
+    const auto expectFailure = [&](const QUrl& url, const QString& reason) {
+        SCOPED_TRACE(url.toString().toStdString());
+        EXPECT_FALSE(app->openURL(url));
+        ui::AlertView* alert = UiDriver::alert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), fnd::Localized::string("file_import_failed_title"));
+        EXPECT_TRUE(alert->message().contains(reason)) << alert->message().toStdString();
+        UiDriver::tapAlert(0);
+        EXPECT_EQ(UiDriver::alert(), nullptr) << "one alert, and no success after it";
+    };
+    const QString unreadable = makeFile(outside.path() + "/secret.pdf", QByteArray("%PDF"));
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    if (!QFileInfo(unreadable).isReadable())
+        expectFailure(QUrl::fromLocalFile(unreadable), "cannot be read");
+    expectFailure(QUrl::fromLocalFile(outside.path() + "/missing.pdf"), "no longer exists");
+    expectFailure(QUrl::fromLocalFile(outside.path()), "not a regular file");
+    const QString pipe = outside.path() + "/pipe.pdf";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    expectFailure(QUrl::fromLocalFile(pipe), "not a regular file");
+
+    // A disk that fills during the copy: the reason is told and no partial copy stays.
+    const QString big = makeFile(outside.path() + "/big.pdf", QByteArray(256 * 1024, 'b'));
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_TRUE(app->openURL(QUrl::fromLocalFile(big)));
+    }
+    ui::AlertView* alert = UiDriver::alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), fnd::Localized::string("file_import_failed_title"));
+    EXPECT_TRUE(alert->message().contains("File too large")) << alert->message().toStdString();
+    UiDriver::tapAlert(0);
+    EXPECT_EQ(QDir(imported).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(LaunchTest, ALargeImportCopiesBehindTheBusyPanelAndIsToldWhenDone) {
+    launch();
+    QTemporaryDir outside;
+    QByteArray content(int(FileImport::kLargeFile) + 4096, 'L');
+    content[12345] = 'x';
+    const QString large = makeFile(outside.path() + "/Large.pdf", content);
+    EXPECT_TRUE(app->openURL(QUrl::fromLocalFile(large)));
+    EXPECT_TRUE(DisplayProbe::busyPanelShowing()) << "the window stays alive while the copy runs";
+    EXPECT_EQ(DisplayProbe::busyPanelTitle(), "Importing");
+    EXPECT_EQ(UiDriver::alert(), nullptr) << "nothing announced before the copy is complete";
+    ASSERT_TRUE(QTest::qWaitFor([] { return UiDriver::alert() != nullptr; }, 30000));
+    EXPECT_FALSE(DisplayProbe::busyPanelShowing());
+    EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("file_import_alert_title"));
+    EXPECT_EQ(readFile(Paths::importedDocs() + "/Large.pdf"), content);
 }
 
 TEST_F(LaunchTest, DropboxConfigurationCheckFirstProblemWins) {
@@ -231,7 +312,8 @@ TEST_F(LaunchTest, DropboxConfigurationCheckFirstProblemWins) {
         {"abc", "secret", "dropbox", {"db-abc"}, ""},
     };
     for (const Row& r : rows) {
-        const QString problem = MTAppDelegate::dropboxConfigurationProblem(r.key, r.secret, r.root, r.schemes);
+        const QString problem =
+            MTAppDelegate::dropboxConfigurationProblem(r.key, r.secret, r.root, r.schemes);
         if (r.expectContains.isEmpty()) {
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         } else {

@@ -236,9 +236,27 @@ TEST_F(ZipToolTest, LinksAndSpecialFilesInThePackedTreeAreNotFollowed) {
     QFile::link(home(), path(QStringLiteral("Box/home-link")));
     mkfifo(QFile::encodeName(path(QStringLiteral("Box/pipe"))).constData(), 0600);
     const QString archive = path(QStringLiteral("Box.zip"));
-    const auto result = ZipTool::zipItems(documents(), {QStringLiteral("Box")}, archive);
+    auto result = ZipTool::zipItems(documents(), {QStringLiteral("Box")}, archive);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(entryNames(archive), QStringList{QStringLiteral("real.txt")});
+    QStringList skipped = result.skipped;
+    skipped.sort();
+    EXPECT_EQ(skipped, QStringList({"home-link", "key-link", "pipe"})) << "what was left out is told";
+
+    // Nothing but links, pipes and empty folders: no archive, and the reason.
+    makeFolder(path(QStringLiteral("Void/empty")));
+    QFile::link(secret, path(QStringLiteral("Void/link")));
+    result = ZipTool::zipItems(documents(), {QStringLiteral("Void")}, path(QStringLiteral("Void.zip")));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("nothing to pack"))) << result.error.toStdString();
+    EXPECT_EQ(result.skipped, QStringList{QStringLiteral("link")});
+    EXPECT_FALSE(FileOps::exists(path(QStringLiteral("Void.zip"))));
+    result = ZipTool::zipItems(path(QStringLiteral("Box")), {QStringLiteral("pipe")},
+                               path(QStringLiteral("links.zip")));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("nothing to pack"))) << result.error.toStdString();
+    EXPECT_EQ(result.skipped, QStringList({"pipe"}));
+    EXPECT_FALSE(FileOps::exists(path(QStringLiteral("links.zip"))));
 }
 
 TEST_F(ZipToolTest, CancellingLeavesNoArchive) {

@@ -152,7 +152,12 @@ TEST_F(DropboxClientTest, LinksWithPkceAndChecksTheState) {
     // The account is there for the next run too.
     DropboxSession again("testkey", "secret", DropboxSession::kRootDropbox);
     EXPECT_EQ(again.userIds(), QStringList({server.accountId()}));
-    ASSERT_TRUE(again.credentials(server.accountId()).has_value());
+    bool found = false;
+    again.withCredentials(
+        server.accountId(), nullptr,
+        [&](std::optional<DropboxCredentials> c, const QString&) { found = c.has_value(); });
+    EXPECT_TRUE(waitForCredentials(5000));
+    EXPECT_TRUE(found);
 }
 
 TEST_F(DropboxClientTest, ADeclinedOrFailedLinkLinksNothing) {

@@ -14,7 +14,8 @@ using fnd::Keychain;
 class KeychainTest : public PagewickTest {};
 
 TEST_F(KeychainTest, SetGetRemoveInTheSecretService) {
-    EXPECT_FALSE(Keychain::get("MainPasscode").value.has_value()) << Keychain::get("MainPasscode").error.toStdString();
+    EXPECT_FALSE(Keychain::get("MainPasscode").value.has_value())
+        << Keychain::get("MainPasscode").error.toStdString();
     ASSERT_TRUE(Keychain::set("MainPasscode", "1234"));
     ASSERT_TRUE(Keychain::set("ftpPassword", "pä ss\"word"));
     EXPECT_EQ(Keychain::get("MainPasscode").value.value_or(""), "1234");
@@ -64,7 +65,9 @@ TEST_F(KeychainTest, AnUnreachableStoreIsAClearErrorAndKeepsTheLegacyCopy) {
     memory->unavailable = true;
     Keychain::setBackend(memory);
     fnd::SettingsStore::standard().setString("MainPasscode", "1111");
-    const auto r = Keychain::get("MainPasscode");
+    EXPECT_EQ(Keychain::get("MainPasscode").value.value_or(""), "1111")
+        << "the earlier plain value is honoured";
+    const auto r = Keychain::get("privateAccessPassword");
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.error.contains("not available"));
     QString error;
@@ -91,4 +94,46 @@ TEST_F(KeychainTest, NoSecretServiceGivesAnError) {
                 {"--gtest_filter=KeychainTest.NoSecretServiceGivesAnError"});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+}
+
+TEST_F(KeychainTest, AsynchronousCallsAnswerThroughTheEventLoop) {
+    QString setError = "unset", removeError = "unset";
+    std::optional<Keychain::Result> got;
+    Keychain::set("ftpPassword", "async value", nullptr, [&](const QString& e) { setError = e; });
+    Keychain::get("ftpPassword", nullptr, [&](const Keychain::Result& r) { got = r; });
+    EXPECT_GT(Keychain::pendingCount(), 0) << "nothing waits for the answer";
+    ASSERT_TRUE(waitForCredentials());
+    EXPECT_TRUE(setError.isEmpty()) << setError.toStdString();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->value.value_or(""), "async value");
+
+    // An answer for an owner that is gone is dropped.
+    bool answered = false;
+    {
+        QObject owner;
+        Keychain::get("ftpPassword", &owner, [&](const Keychain::Result&) { answered = true; });
+    }
+    Keychain::remove("ftpPassword", nullptr, [&](const QString& e) { removeError = e; });
+    ASSERT_TRUE(waitForCredentials());
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(removeError.isEmpty());
+    EXPECT_FALSE(Keychain::get("ftpPassword").value.has_value());
+}
+
+TEST_F(KeychainTest, AnUnreachableStoreStillAnswersTheEarlierPlainValue) {
+    auto memory = std::make_shared<MemoryCredentialBackend>();
+    memory->unavailable = true;
+    Keychain::setBackend(memory);
+    fnd::SettingsStore::standard().setString("MainPasscode", "1111");
+    std::optional<Keychain::Result> got;
+    Keychain::get("MainPasscode", nullptr, [&](const Keychain::Result& r) { got = r; });
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(got->ok());
+    EXPECT_EQ(got->value.value_or(""), "1111");
+    EXPECT_TRUE(fnd::SettingsStore::standard().contains("MainPasscode"))
+        << "moved only once the store answers";
+    memory->unavailable = false;
+    Keychain::get("MainPasscode", nullptr, [&](const Keychain::Result& r) { got = r; });
+    EXPECT_EQ(memory->items.value("MainPasscode"), "1111");
+    EXPECT_FALSE(fnd::SettingsStore::standard().contains("MainPasscode"));
 }

@@ -8,38 +8,17 @@
 #include "foundation/Localized.h"
 #include "support/AudioTestTools.h"
 #include "support/FakeAudioBackend.h"
+#include "support/FileSizeLimit.h"
 #include "support/PagewickTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <cmath>
-#include <csignal>
-#include <sys/resource.h>
 #include <tuple>
 
 using namespace media;
 
 namespace {
-
-// Caps the size of files this process writes, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int) = nullptr;
-};
 
 class AudioRecorderTest : public PagewickTest {
 protected:

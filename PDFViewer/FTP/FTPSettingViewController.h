@@ -1,0 +1,9 @@
+#pragma once
+#include "shell/PendingScreen.h"
+
+class FTPSettingViewController : public PendingScreen {
+    Q_OBJECT
+  public:
+    explicit FTPSettingViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("FTP Settings"), parent) {}
+};

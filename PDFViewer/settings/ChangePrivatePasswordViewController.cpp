@@ -1,0 +1,140 @@
+#include "settings/ChangePrivatePasswordViewController.h"
+
+#include "foundation/Localized.h"
+#include "foundation/NotificationCenter.h"
+#include "settings/PasswordForm.h"
+#include "settings/SecretCheck.h"
+#include "settings/WrongEntryDelay.h"
+#include "ui/AlertView.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
+#include "ui/TextField.h"
+
+using fnd::Localized;
+
+namespace {
+QString key(const char* k) {
+    return Localized::string(QLatin1String(k));
+}
+} // namespace
+
+ChangePrivatePasswordViewController::ChangePrivatePasswordViewController(QObject* parent)
+    : ui::ViewController(parent) {}
+
+QString ChangePrivatePasswordViewController::secretKey() const {
+    return ChangePasswordMode == PrivateFolder ? StoredSecret::privatePassword : StoredSecret::mainPasscode;
+}
+
+void ChangePrivatePasswordViewController::loadView() {
+    form = new PasswordForm;
+    const bool passcode = ChangePasswordMode == Passcode;
+    form->heading()->setText(passcode ? QStringLiteral("Change Passcode")
+                                      : QStringLiteral("Change Password"));
+    txtOldPassWord =
+        form->addField(passcode ? QStringLiteral("Current passcode") : QStringLiteral("Current password"));
+    txtNewPassword =
+        form->addField(passcode ? QStringLiteral("New passcode") : QStringLiteral("New password"));
+    txtRePassword = form->addField(QStringLiteral("Type it again"));
+    const auto chain = [](ui::TextField* from, ui::TextField* to) {
+        from->shouldReturn = [to](ui::TextField* field) {
+            field->resignFirstResponder();
+            to->becomeFirstResponder();
+            return true;
+        };
+    };
+    chain(txtOldPassWord, txtNewPassword);
+    chain(txtNewPassword, txtRePassword);
+    txtRePassword->shouldReturn = [this](ui::TextField* field) {
+        field->resignFirstResponder();
+        ChangePassword();
+        return true;
+    };
+    form->retryButton()->onTap = [this](ui::Button*) { reloadSecret(); };
+    form->setColoredBackground(false);
+    setView(form);
+
+    setTitle(key("change_bartitle"));
+    auto* done = new ui::BarButtonItem(QStringLiteral("Done"), ui::BarButtonItem::Style::Bordered);
+    done->onTap = [this](ui::BarButtonItem*) { ChangePassword(); };
+    navigationItem().setRightBarButtonItem(done);
+    if (passcode) {
+        auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Bordered);
+        cancel->onTap = [this](ui::BarButtonItem*) { dismissViewControllerAnimated(true); };
+        navigationItem().setLeftBarButtonItem(cancel);
+    }
+}
+
+void ChangePrivatePasswordViewController::viewWillAppear(bool) {
+    if (ChangePasswordMode == Passcode)
+        form->setColoredBackground(true);
+    if (!m_loaded && !m_loading)
+        reloadSecret();
+    txtOldPassWord->becomeFirstResponder();
+}
+
+void ChangePrivatePasswordViewController::reloadSecret() {
+    m_loaded.reset();
+    m_loading = true;
+    form->showProblem(QString(), false);
+    StoredSecret::load(secretKey(), this, [this](const StoredSecret::Loaded& loaded) {
+        m_loading = false;
+        if (!loaded.ok()) {
+            form->showProblem(loaded.error, true);
+            return;
+        }
+        m_loaded = loaded;
+    });
+}
+
+bool ChangePrivatePasswordViewController::checkOldPasswordEnterCorrection() {
+    if (WrongEntryDelay::secondsToWait() > 0) {
+        PasswordForm::alert(key("change_fail_alert_title"), WrongEntryDelay::waitMessage(),
+                            QStringLiteral("Ok"));
+        return false;
+    }
+    // Only the stored secret itself: the recovery code does not change a password.
+    if (SecretCheck::match(*m_loaded, txtOldPassWord->text(), false) != SecretCheck::Match::Secret) {
+        WrongEntryDelay::recordWrongEntry();
+        PasswordForm::alert(key("change_fail_alert_title"), key("change_fail_alert_message"),
+                            QStringLiteral("Ok"));
+        return false;
+    }
+    WrongEntryDelay::recordRightEntry();
+    if (txtNewPassword->text() != txtRePassword->text()) {
+        PasswordForm::alert(key("private_fail_alert_title"), key("private_fail_alert_message"),
+                            QStringLiteral("Ok"));
+        return false;
+    }
+    return true;
+}
+
+void ChangePrivatePasswordViewController::ChangePassword() {
+    if (!m_loaded || m_busy || !checkOldPasswordEnterCorrection())
+        return;
+    m_busy = true;
+    const bool turnedOff = txtNewPassword->text().isEmpty();
+    StoredSecret::store(secretKey(), txtNewPassword->text(), this,
+                        [this, turnedOff](const QString& error) { stored(error, turnedOff); });
+}
+
+void ChangePrivatePasswordViewController::stored(const QString& error, bool turnedOff) {
+    m_busy = false;
+    if (!error.isEmpty()) {
+        form->showProblem(QStringLiteral("The password was not changed. ") + error, false);
+        return;
+    }
+    for (ui::TextField* field : {txtOldPassWord.data(), txtNewPassword.data(), txtRePassword.data()})
+        field->clear();
+    if (ChangePasswordMode == PrivateFolder) {
+        if (auto* nav = navigationController())
+            nav->popToRootViewControllerAnimated(true);
+    } else {
+        // An empty passcode is no passcode: the Security rows follow at once.
+        if (turnedOff)
+            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASSCODECHANGE"));
+        dismissViewControllerAnimated(true);
+    }
+    PasswordForm::alert(key("change_alert_title"), key("change_alert_message"), QStringLiteral("ok"));
+}
