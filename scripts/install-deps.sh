@@ -19,6 +19,8 @@ packages=(
   zip unzip libarchive-tools nginx-light
   chromium chromium-driver python3-selenium
   pulseaudio
+  # The style gate of .ci/run.
+  clang-format clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 class FTPSettingViewController : public PendingScreen {
     Q_OBJECT

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 // The FTP browser, opened on the server address the options screen stored.
 class ListController : public PendingScreen {

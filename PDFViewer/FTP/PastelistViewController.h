@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 // The FTP upload browser: picks the server folder the selected files go to.
 class PastelistViewController : public PendingScreen {

@@ -1,4 +1,6 @@
 #include "Wi-Fi/LanshelfViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 
 #include "Wi-Fi/LanshelfFileService.h"
 #include "foundation/Device.h"
@@ -64,8 +66,7 @@ void LanshelfViewController::loadView() {
     m_card = new QWidget(view);
     m_card->setObjectName(QStringLiteral("addressCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(QStringLiteral(
-        "#addressCard { background: white; border: 1px solid #d5dde6; border-radius: 12px; }"));
+    m_card->setStyleSheet(ThemePalette::cardStyleSheet(QStringLiteral("addressCard"), 12));
     urlLabel = new ui::Label(QString(), m_card);
     urlLabel->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 18));
     urlLabel->setAdjustsFontSizeToFitWidth(true, 10);
@@ -187,5 +188,5 @@ void LanshelfViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert,
 }
 
 bool LanshelfViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 // One folder of the signed-in Box account.
 class BoxBrowserTableViewController : public PendingScreen {

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 #include <functional>
 #include <utility>

@@ -1,6 +1,10 @@
 #include "cloud/DropBoxFileListViewController.h"
 
 #include "cloud/DropboxSession.h"
+#include "common/Names.h"
+#include "common/ScreenHelpers.h"
+#include "common/ThemePalette.h"
+#include "common/Utility.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
@@ -9,13 +13,12 @@
 #include "library/FileRowBuilder.h"
 #include "library/PasteViewController.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/ScreenHelpers.h"
-#include "shell/ThemedNavigationController.h"
-#include "shell/Utility.h"
+#include "shell/PasteFlow.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
 #include "ui/TableViewCell.h"
 #include "ui/Toolbar.h"
 #include "widgets/ActivityIndicator.h"
@@ -46,6 +49,9 @@ DropBoxFileListViewController::~DropBoxFileListViewController() {
     }
     if (m_uploading || m_downloading)
         removeProgress();
+    // A picker still shown sits in a stack this screen's base deletes after us: it goes later.
+    if (m_picker)
+        m_picker.release()->deleteLater();
 }
 
 DropboxClient* DropBoxFileListViewController::restClient() {
@@ -94,7 +100,7 @@ void DropBoxFileListViewController::viewDidLoad() {
     auto* cancel = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Cancel, this);
     cancel->onTap = [this](ui::BarButtonItem*) { dismissViewControllerAnimated(true); };
     navigationItem().setRightBarButtonItem(cancel);
-    toolBar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    toolBar->setTintColor(ThemePalette::tint());
 
     if (strCurrentDirectory.isEmpty()) {
         strCurrentDirectory = QStringLiteral("/");
@@ -245,10 +251,12 @@ void DropBoxFileListViewController::tableViewDidSelectRowAtIndexPath(ui::TableVi
 void DropBoxFileListViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) {
     if (alert != alertDownload || index != 1 || !appDelegate)
         return;
-    appDelegate->PasteFile = PasteViewController::DropboxFile;
-    auto picker = std::make_unique<PasteViewController>();
-    picker->delegate = this;
-    presentViewController(std::make_unique<ThemedNavigationController>(std::move(picker)), true);
+    // One picker per screen, kept: its stack only borrows it.
+    if (!m_picker) {
+        m_picker = std::make_unique<PasteViewController>();
+        m_picker->delegate = this;
+    }
+    PasteFlow::startDownload(*this, *m_picker, PasteSource::DropboxFile);
 }
 
 // --- Download ---
@@ -370,7 +378,7 @@ void DropBoxFileListViewController::showFailure(const QString& title, const Drop
 // --- Rotation ---
 
 bool DropBoxFileListViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }
 
 void DropBoxFileListViewController::didRotateFromInterfaceOrientation(fnd::Orientation) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class MTAppDelegate;
+class PasteViewController;
 namespace ui {
 class BarButtonItem;
 class Label;
@@ -100,6 +101,7 @@ class DropBoxFileListViewController : public ui::ViewController,
     void stopActivity();
 
     std::unique_ptr<DropboxClient> m_client;
+    std::unique_ptr<PasteViewController> m_picker;
     bool m_uploading = false;
     bool m_downloading = false;
     QStringList m_uploadFailures;

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 // The queue of downloads started from links.
 class FileDownloadingViewController : public PendingScreen {

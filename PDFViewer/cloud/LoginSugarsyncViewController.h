@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 // The SugarSync sign-in.
 class LoginSugarsyncViewController : public PendingScreen {

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 // The root of the signed-in SugarSync account.
 class SugarSynclistViewController : public PendingScreen {

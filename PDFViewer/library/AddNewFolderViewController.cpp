@@ -1,14 +1,19 @@
 #include "library/AddNewFolderViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "shell/NamePromptFlow.h"
+#include "shell/SyncReply.h"
 
+#include "common/Utility.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
+#include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
@@ -16,11 +21,9 @@
 #include "widgets/ToastCenter.h"
 
 using fnd::Localized;
-using Mode = NameConfirmation::Mode;
+using Mode = NamePromptMode::Value;
 
 namespace {
-const QString kTint = QStringLiteral("5193ce");
-const QString kTextColor = QStringLiteral("3f444b");
 const QString kHandOverTag = QStringLiteral("handOver");
 // Mode 7 leaves the answer to the FTP browser and closes after this delay.
 constexpr double kFtpCloseDelay = 1.2;
@@ -58,16 +61,15 @@ void AddNewFolderViewController::loadView() {
 
 void AddNewFolderViewController::viewDidLoad() {
     appDelegate = MTAppDelegate::shared();
-    const QFont font = ui::Font::named(QStringLiteral("Helvetica-Bold"), 18);
-    const QColor color = Utility::getColor(kTextColor);
+    const QFont font = ThemePalette::fileNameFont();
+    const QColor color = ThemePalette::fileNameText();
     lblName->setTextFont(font);
     lblName->setTextColor(color);
     txtFolderName->setFont(font);
     QPalette palette = txtFolderName->palette();
     palette.setColor(QPalette::Text, color);
     txtFolderName->setPalette(palette);
-    txtFolderName->setStyleSheet(
-        txtFolderName->styleSheet().replace(QStringLiteral("#222b33"), QLatin1Char('#') + kTextColor));
+    txtFolderName->setStyleSheet(txtFolderName->styleSheet().replace(ui::Color::text().name(), color.name()));
     txtFolderName->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     txtFolderName->shouldReturn = [this](ui::TextField* field) { return textFieldShouldReturn(field); };
     txtFolderName->shouldChange = [this](ui::TextField* field, ui::TextField::Range range,
@@ -78,7 +80,7 @@ void AddNewFolderViewController::viewDidLoad() {
 
     auto* done = new ui::BarButtonItem(Localized::string(QStringLiteral("navigation_btnDone")),
                                        ui::BarButtonItem::Style::Plain, this);
-    done->setTintColor(Utility::getColor(kTint));
+    done->setTintColor(ThemePalette::tint());
     done->onTap = [this](ui::BarButtonItem*) { Done(); };
     navigationItem().setRightBarButtonItem(done);
 }
@@ -87,7 +89,7 @@ void AddNewFolderViewController::viewWillAppear(bool) {
     m_pending = false;
     appDelegate = MTAppDelegate::shared();
     setBackgroundClear(true);
-    m_mode = appDelegate ? appDelegate->FolderType : 0;
+    m_mode = NamePromptFlow::mode();
     const ModeTexts texts = textsFor(m_mode);
     setTitle(Localized::string(QLatin1String(texts.title)));
     lblName->setText(Localized::string(QLatin1String(texts.label)));
@@ -109,7 +111,7 @@ void AddNewFolderViewController::viewWillAppear(bool) {
             nav->navigationBar()->setBarStyle(ui::NavigationBar::Style::Default);
             nav->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navbarpattern.png")));
             if (fnd::Device::isPad())
-                nav->navigationBar()->setTintColor(Utility::getColor(kTint));
+                nav->navigationBar()->setTintColor(ThemePalette::tint());
         }
         break;
     default:
@@ -127,8 +129,8 @@ void AddNewFolderViewController::viewWillDisappear(bool) {
     // A folder name asked for by the picker belongs to this visit only; leaving without
     // confirming must not send the main list's next folder to a picker. A screen laid over
     // the prompt (the passcode lock) is not leaving: a popped prompt has no stack any more.
-    if (appDelegate && !navigationController())
-        appDelegate->isPasteFolder = false;
+    if (!navigationController())
+        NamePromptFlow::leave();
     if (m_pending) {
         m_pending = false;
         fnd::RunLoop::cancel(this, kHandOverTag);
@@ -142,7 +144,7 @@ void AddNewFolderViewController::setBackgroundClear(bool clear) {
     v->setAutoFillBackground(!clear);
     if (!clear) {
         QPalette palette = v->palette();
-        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::Window, ThemePalette::background());
         v->setPalette(palette);
     }
 }
@@ -155,7 +157,7 @@ NameContext AddNewFolderViewController::context() const {
         c.strFullPath = appDelegate->strFullPath;
         c.strChangeName = appDelegate->strChangeName;
     }
-    c.audioFileType = fnd::SettingsStore::standard().stringForKey(QStringLiteral("AudioFileType"));
+    c.audioFileType = fnd::SettingsStore::standard().stringForKey(Setting::AudioFileType);
     return c;
 }
 
@@ -233,13 +235,11 @@ void AddNewFolderViewController::handOver(const NameOutcome& outcome) {
     }
     case Mode::NewFolder: {
         // Decided before the pop: leaving the prompt clears the picker's flag.
-        const bool forPicker = appDelegate && appDelegate->isPasteFolder;
-        if (appDelegate)
-            appDelegate->isPasteFolder = false;
+        const bool forPicker = NamePromptFlow::takePickerFolder();
         if (nav)
             nav->popViewControllerAnimated(true);
         fnd::NotificationCenter::defaultCenter().post(
-            forPicker ? QStringLiteral("ADDPASTEFOLDER") : QStringLiteral("ADDFOLDER"), name,
+            forPicker ? Notice::ADDPASTEFOLDER : Notice::ADDFOLDER, name,
             {{QStringLiteral("sender"), QVariant::fromValue<QObject*>(this)}});
         return;
     }
@@ -278,10 +278,7 @@ void AddNewFolderViewController::saveTextNote(const QString& name) {
         this, 0,
         [this, name] {
             m_pending = false;
-            if (appDelegate)
-                appDelegate->isSuccuessFullyCopied = false;
-            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("TextFileName"), name);
-            const bool saved = appDelegate && appDelegate->isSuccuessFullyCopied;
+            const bool saved = SyncReply::post(Notice::TextFileName, name);
             if (appDelegate)
                 appDelegate->hideActivityIndicator();
             if (!saved)
@@ -326,7 +323,7 @@ void AddNewFolderViewController::returnToNoteList() {
 }
 
 bool AddNewFolderViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }
 
 void AddNewFolderViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation,

@@ -1,7 +1,7 @@
 #pragma once
+#include "common/WeakDelegate.h"
 #include "library/AddnewFolderDelegate.h"
 #include "library/NameConfirmation.h"
-#include "library/WeakDelegate.h"
 #include "ui/TextField.h"
 #include "ui/ViewController.h"
 

@@ -1,21 +1,19 @@
 #include "library/DocumentOpener.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 
+#include "common/Utility.h"
 #include "foundation/Localized.h"
 #include "library/PdfPasswordBox.h"
 #include "library/PushTransition.h"
 #include "pdf/PdfViewDocument.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
 #include "widgets/ToastCenter.h"
 
 #include <QFileInfo>
-
-namespace {
-const QString kBarTint = QStringLiteral("5193ce");
-}
 
 DocumentOpener::DocumentOpener(ui::ViewController& host) : QObject(&host), m_host(host) {}
 
@@ -66,6 +64,33 @@ preview::QLPreviewController* DocumentOpener::readOtherFile(int index) {
     auto previewer = std::make_unique<preview::QLPreviewController>();
     previewer->setDataSource(this);
     previewer->setCurrentPreviewItemIndex(index);
+    return present(std::move(previewer));
+}
+
+namespace {
+// The items of a previewer showing one file.
+class SingleFileSource : public QObject, public preview::QLPreviewControllerDataSource {
+  public:
+    SingleFileSource(const QString& path, QObject* parent) : QObject(parent), m_path(path) {}
+    int numberOfPreviewItemsInPreviewController(preview::QLPreviewController*) override { return 1; }
+    QUrl previewControllerPreviewItemAtIndex(preview::QLPreviewController*, int index) override {
+        return index == 0 ? QUrl::fromLocalFile(m_path) : QUrl();
+    }
+
+  private:
+    QString m_path;
+};
+} // namespace
+
+preview::QLPreviewController* DocumentOpener::previewFile(const QString& path) {
+    auto previewer = std::make_unique<preview::QLPreviewController>();
+    previewer->setDataSource(new SingleFileSource(path, previewer.get()));
+    previewer->setCurrentPreviewItemIndex(0);
+    return present(std::move(previewer));
+}
+
+preview::QLPreviewController*
+DocumentOpener::present(std::unique_ptr<preview::QLPreviewController> previewer) {
     preview::QLPreviewController* shown = previewer.get();
     auto* nav = m_host.navigationController();
     if (!nav) {
@@ -73,8 +98,8 @@ preview::QLPreviewController* DocumentOpener::readOtherFile(int index) {
         return shown;
     }
     nav->setToolbarHidden(false);
-    nav->navigationBar()->setTintColor(Utility::getColor(kBarTint));
-    nav->toolbar()->setTintColor(Utility::getColor(kBarTint));
+    nav->navigationBar()->setTintColor(ThemePalette::tint());
+    nav->toolbar()->setTintColor(ThemePalette::tint());
     nav->pushViewController(std::move(previewer), true);
     return shown;
 }
@@ -103,7 +128,7 @@ PdfPasswordBox* DocumentOpener::showPasswordBox(const QString& path) {
     m_box = box;
     // A change of the library (a paste, a move) takes the box away.
     m_changeViewObserver = fnd::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { closePasswordBox(); });
+        Notice::CHANGEVIEW, [this](const fnd::Notification&) { closePasswordBox(); });
     return box;
 }
 

@@ -46,6 +46,8 @@ class DocumentOpener : public QObject,
     pdf::PdfViewDocument* document() const { return m_document.get(); }
     // Pushes the previewer on the host's stack at `index`.
     preview::QLPreviewController* readOtherFile(int index);
+    // Pushes the previewer on one file that need not be among the host's items.
+    preview::QLPreviewController* previewFile(const QString& path);
 
     PdfPasswordBox* showPasswordBox(const QString& path);
     PdfPasswordBox* passwordBox() const { return m_box; }
@@ -59,6 +61,7 @@ class DocumentOpener : public QObject,
     QUrl previewControllerPreviewItemAtIndex(preview::QLPreviewController* controller, int index) override;
 
   private:
+    preview::QLPreviewController* present(std::unique_ptr<preview::QLPreviewController> previewer);
     ui::ViewController& m_host;
     std::unique_ptr<pdf::PdfViewDocument> m_document;
     QPointer<PdfPasswordBox> m_box;

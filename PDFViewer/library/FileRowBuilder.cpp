@@ -1,10 +1,11 @@
 #include "library/FileRowBuilder.h"
+#include "common/ThemePalette.h"
 
+#include "common/Utility.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
@@ -102,8 +103,8 @@ QWidget* FileRowBuilder::headerView(int section, int rows, int width) const {
     if (m_look == Look::Picker)
         return header;
     auto* count = new ui::Label(QStringLiteral("[%1]").arg(rows), header);
-    count->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 15));
-    count->setTextColor(Utility::getColor(QStringLiteral("3c619c")));
+    count->setTextFont(ThemePalette::sectionHeaderFont());
+    count->setTextColor(ThemePalette::sectionHeader());
     if (section == 0 && !m_portrait)
         count->setGeometry(width - 47, 0, 100, 20);
     else

@@ -81,28 +81,45 @@ int compareText(const std::optional<QString>& a, const std::optional<QString>& b
     return QString::compare(a.value_or(QString()), b.value_or(QString()), Qt::CaseSensitive);
 }
 
-void sortBy(QList<FileEntry>& list, int order) {
-    std::stable_sort(list.begin(), list.end(), [order](const FileEntry& a, const FileEntry& b) {
-        switch (order) {
-        case FolderListing::ByName:
-            return QString::compare(a.filename, b.filename, Qt::CaseSensitive) < 0;
-        case FolderListing::ByDateNewestFirst:
-            return a.moddate > b.moddate;
-        case FolderListing::BySize:
-            return a.bytes < b.bytes; // smallest first; folders keep their order
-        default:
-            return compareText(a.extension, b.extension) < 0;
-        }
-    });
+bool lessByKey(const FileEntry& a, const FileEntry& b, const QString& key) {
+    if (key == QLatin1String("filename"))
+        return QString::compare(a.filename, b.filename, Qt::CaseSensitive) < 0;
+    if (key == QLatin1String("moddate"))
+        return a.moddate < b.moddate;
+    if (key == QLatin1String("filesize"))
+        return a.bytes < b.bytes; // smallest first; folders keep their order
+    return compareText(a.extension, b.extension) < 0;
 }
 } // namespace
 
+std::optional<FolderListing::SortKey> FolderListing::sortKey(int order) {
+    switch (order) {
+    case ByName:
+        return SortKey{QStringLiteral("filename"), true};
+    case ByDateNewestFirst:
+        return SortKey{QStringLiteral("moddate"), false};
+    case BySize:
+        return SortKey{QStringLiteral("filesize"), true};
+    case ByExtension:
+        return SortKey{QStringLiteral("extension"), true};
+    default:
+        return std::nullopt;
+    }
+}
+
+void FolderListing::sortEntries(QList<FileEntry>& list, const QString& key, bool ascending) {
+    std::stable_sort(list.begin(), list.end(), [&](const FileEntry& a, const FileEntry& b) {
+        return ascending ? lessByKey(a, b, key) : lessByKey(b, a, key);
+    });
+}
+
 void FolderListing::sort(int order, const QString& folder) {
-    if (order < ByName || order > ByExtension)
+    const auto key = sortKey(order);
+    if (!key)
         return;
     const QList<FileEntry> pinned = takePinned(folder, folders);
-    sortBy(folders, order);
-    sortBy(files, order);
+    sortEntries(folders, key->key, key->ascending);
+    sortEntries(files, key->key, key->ascending);
     for (qsizetype i = 0; i < pinned.size(); ++i)
         folders.insert(i, pinned[i]);
 }

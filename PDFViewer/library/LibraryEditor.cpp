@@ -1,20 +1,13 @@
 #include "library/LibraryEditor.h"
+#include "common/SpecialFolders.h"
 
 #include "foundation/FileOps.h"
+#include "foundation/Log.h"
 #include "foundation/Paths.h"
-#include <QDebug>
 
 #include <QFile>
-#include <QUuid>
 
 #include <QDir>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using fnd::FileOps;
 using fnd::Paths;
@@ -22,15 +15,6 @@ using fnd::Paths;
 namespace {
 bool isPdf(const QString& path) {
     return FileOps::pathExtension(path).toLower() == QLatin1String("pdf");
-}
-
-// Makes what was written in `folder`'s file system durable before an old item is given up.
-void flush(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
-    }
 }
 
 QStringList pdfsIn(const QString& path) {
@@ -49,11 +33,6 @@ QStringList pdfsIn(const QString& path) {
 
 LibraryEditor::LibraryEditor(QStringList& recent, std::function<void(const QString&)> removeState)
     : m_recent(recent), m_removeState(std::move(removeState)) {}
-
-bool LibraryEditor::isSpecialFolder(const QString& path) {
-    return Paths::isSame(path, Paths::privateFolder()) || Paths::isSame(path, Paths::backup()) ||
-           Paths::isSame(path, Paths::recents());
-}
 
 LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, const QString& destination,
                                                 bool move) {
@@ -83,7 +62,7 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
             reason = QStringLiteral("The destination folder no longer exists.");
         else if (!FileOps::exists(source))
             reason = QStringLiteral("It no longer exists.");
-        else if (isSpecialFolder(source) || isSpecialFolder(*target))
+        else if (SpecialFolders::isSpecialFolder(source) || SpecialFolders::isSpecialFolder(*target))
             reason = QStringLiteral("This folder cannot be copied or moved, nor replaced.");
         if (!reason.isEmpty()) {
             result.notDone.append({name, reason});
@@ -97,7 +76,7 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
         const bool done =
             move ? moveReplacing(source, *target, &error) : copyReplacing(source, *target, &error);
         if (!done) {
-            qWarning().noquote() << "Paste of" << name << "failed:" << error;
+            fnd::Log::error(QStringLiteral("Paste of %1 failed: %2").arg(name, error));
             result.notDone.append({name, error});
             result.pending << source;
             continue;
@@ -111,7 +90,7 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
 }
 
 bool LibraryEditor::rename(const QString& from, const QString& to, QString* error) {
-    if (isSpecialFolder(from) || isSpecialFolder(to)) {
+    if (SpecialFolders::isSpecialFolder(from) || SpecialFolders::isSpecialFolder(to)) {
         if (error)
             *error = QStringLiteral("This folder cannot be renamed.");
         return false;
@@ -124,7 +103,7 @@ bool LibraryEditor::rename(const QString& from, const QString& to, QString* erro
 }
 
 bool LibraryEditor::remove(const QString& path, QString* error) {
-    if (isSpecialFolder(path)) {
+    if (SpecialFolders::isSpecialFolder(path)) {
         if (error)
             *error = QStringLiteral("This folder cannot be removed.");
         return false;
@@ -169,14 +148,12 @@ bool LibraryEditor::makeFolder(const QString& path, QString* error) {
 bool LibraryEditor::copyReplacing(const QString& source, const QString& target, QString* error) {
     // The copy is made under a hidden name, so a partial copy never takes the target's place.
     const QString folder = FileOps::deletingLastPathComponent(target);
-    const QString staged = stagingPath(folder);
+    const QString staged = FileOps::stagingPath(folder);
     if (!FileOps::copyRecursively(source, staged, error)) {
         FileOps::removeRecursively(staged);
         return false;
     }
-    if (FileOps::exists(target))
-        flush(folder);
-    if (!placeReplacing(staged, target, error)) {
+    if (!FileOps::replaceSafely(staged, target, error)) {
         FileOps::removeRecursively(staged);
         return false;
     }
@@ -186,42 +163,15 @@ bool LibraryEditor::copyReplacing(const QString& source, const QString& target, 
 bool LibraryEditor::moveReplacing(const QString& source, const QString& target, QString* error) {
     if (!FileOps::exists(target))
         return FileOps::moveWithoutReplacing(source, target, error);
-    const QString staged = stagingPath(FileOps::deletingLastPathComponent(target));
+    const QString staged = FileOps::stagingPath(FileOps::deletingLastPathComponent(target));
     if (!FileOps::moveWithoutReplacing(source, staged, error))
         return false;
-    if (!placeReplacing(staged, target, error)) {
+    if (!FileOps::replaceSafely(staged, target, error)) {
         if (!FileOps::moveWithoutReplacing(staged, source))
-            qWarning().noquote() << "Could not put back" << source << "from" << staged;
+            fnd::Log::error(QStringLiteral("Could not put back %1 from %2").arg(source, staged));
         return false;
     }
     return true;
-}
-
-bool LibraryEditor::placeReplacing(const QString& staged, const QString& target, QString* error) {
-    if (!FileOps::exists(target))
-        return FileOps::moveWithoutReplacing(staged, target, error);
-    const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(target);
-    // One atomic swap where the file system offers it; the old item then sits at `staged`.
-    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        if (!FileOps::removeRecursively(staged))
-            qWarning().noquote() << "Could not remove the replaced item left at" << staged;
-        return true;
-    }
-    const QString aside = stagingPath(FileOps::deletingLastPathComponent(target));
-    if (!FileOps::moveWithoutReplacing(target, aside, error))
-        return false;
-    if (!FileOps::moveWithoutReplacing(staged, target, error)) {
-        FileOps::moveWithoutReplacing(aside, target);
-        return false;
-    }
-    if (!FileOps::removeRecursively(aside))
-        qWarning().noquote() << "Could not remove the replaced item left at" << aside;
-    return true;
-}
-
-QString LibraryEditor::stagingPath(const QString& folder) {
-    return FileOps::appendingPathComponent(folder, QStringLiteral(".pagewick-") +
-                                                       QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
 void LibraryEditor::forgetMoved(const QString& oldPath, const QString& nowAt) {

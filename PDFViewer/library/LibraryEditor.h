@@ -34,15 +34,9 @@ class LibraryEditor {
     // Makes a folder (and missing parents); an existing folder counts as made.
     static bool makeFolder(const QString& path, QString* error = nullptr);
 
-    // Documents/.Private, Backup and Recents themselves (canonical comparison).
-    static bool isSpecialFolder(const QString& path);
-
   private:
     bool copyReplacing(const QString& source, const QString& target, QString* error);
     bool moveReplacing(const QString& source, const QString& target, QString* error);
-    // Puts `staged` at `target`; what was at `target` is removed only after the swap.
-    static bool placeReplacing(const QString& staged, const QString& target, QString* error);
-    static QString stagingPath(const QString& folder);
     // Drops the recent entries of `oldPath` and below it, and the states of the PDFs now at `nowAt`.
     void forgetMoved(const QString& oldPath, const QString& nowAt);
 

@@ -1,5 +1,11 @@
 #include "library/MTViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "shell/NamePromptFlow.h"
+#include "shell/PasteFlow.h"
 
+#include "common/PendingScreen.h"
+#include "common/Utility.h"
 #include "foundation/Clock.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
@@ -11,12 +17,11 @@
 #include "library/FileImport.h"
 #include "library/PasteViewController.h"
 #include "library/SeachDocumentDirectoryViewController.h"
+#include "library/ToolbarPanels.h"
 #include "settings/ChangePrivatePasswordViewController.h"
 #include "settings/PrivateAccessViewController.h"
 #include "settings/SettingVIewController.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/PendingScreen.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -39,8 +44,6 @@ using fnd::FileOps;
 using fnd::Paths;
 
 namespace {
-const QString kTint = QStringLiteral("5193ce");
-
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
@@ -99,67 +102,13 @@ void MTViewController::loadView() {
     // selection operations.
     fileOperationView = new ui::Toolbar(view);
 
-    downloadView = makePanel(view,
-                             {{1, QStringLiteral("panel-wifi.png"), QStringLiteral("Wi-Fi Transfer")},
-                              {2, QStringLiteral("panel-ftp.png"), QStringLiteral("FTP")},
-                              {3, QStringLiteral("panel-cloud.png"), QStringLiteral("Cloud")},
-                              {7, QStringLiteral("panel-box.png"), QStringLiteral("Box")},
-                              {4, QStringLiteral("panel-queue.png"), QStringLiteral("Downloads")},
-                              {5, QStringLiteral("panel-photos.png"), QStringLiteral("Photos")},
-                              {6, QStringLiteral("panel-camera.png"), QStringLiteral("Camera")}},
-                             3);
-    sortContanierView = makePanel(view,
-                                  {{1, QStringLiteral("sort-name.png"), QStringLiteral("Name")},
-                                   {2, QStringLiteral("sort-date.png"), QStringLiteral("Date")},
-                                   {3, QStringLiteral("sort-size.png"), QStringLiteral("Size")},
-                                   {4, QStringLiteral("sort-type.png"), QStringLiteral("Type")}},
-                                  1);
+    m_panels = new ToolbarPanels(view, this);
+    m_panels->onDownload = [this](int tag) { downloadPanelButton(tag); };
+    m_panels->onSort = [this](int tag) { SortTheFilesAndFolder(tag); };
+    downloadView = m_panels->downloadView();
+    sortContanierView = m_panels->sortView();
     view->onResize = [this] { layoutPanels(); };
     setView(view);
-}
-
-QWidget* MTViewController::makePanel(QWidget* parent, const QList<std::tuple<int, QString, QString>>& buttons,
-                                     int columns) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("panel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(
-        QStringLiteral("#panel { background: white; border: 1px solid #d5dde6; border-radius: 10px; }"));
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setSpacing(4);
-    const bool sort = columns == 1;
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
-        const auto& [tag, image, title] = buttons[i];
-        auto* b = new ui::Button(ui::Button::Type::Custom, panel);
-        b->setTag(tag);
-        // Panel art is drawn at twice its size in points.
-        const ui::Image art = ui::Image::named(image);
-        const int points = sort ? 24 : 32;
-        b->setImage(art.isNone() ? art
-                                 : ui::Image(art.image().scaled(points, points, Qt::KeepAspectRatio,
-                                                                Qt::SmoothTransformation)));
-        b->setTitle(title);
-        b->setTitleColor(Utility::getColor(QStringLiteral("3c619c")));
-        b->setMinimumSize(sort ? QSize(128, 38) : QSize(84, 60));
-        if (!sort && !fnd::Device::isPad()) {
-            // A phone's panel stacks each picture over its title to fit the narrow screen.
-            b->setImageAboveTitle(true);
-            b->setFont(ui::Font::boldSystem(13));
-            b->setMinimumSize(96, 58);
-        }
-        if (sort)
-            b->onTap = [this](ui::Button* sender) { SortTheFilesAndFolder(sender->tag()); };
-        else
-            b->onTap = [this](ui::Button* sender) {
-                hidePanels();
-                downloadPanelButton(sender->tag());
-            };
-        grid->addWidget(b, int(i / columns), int(i % columns));
-    }
-    panel->adjustSize();
-    panel->hide();
-    return panel;
 }
 
 void MTViewController::layoutPanels() {
@@ -173,41 +122,13 @@ void MTViewController::layoutPanels() {
         refreshTableview();
     toolbar->setGeometry(0, h - barHeight, w, barHeight);
     fileOperationView->setGeometry(0, h - barHeight, w, barHeight);
-    const bool landscape = !isPortrait;
-    const int downloadX = fnd::Device::isPad() ? (landscape ? 90 : 55) : 6;
-    // As many columns as fit: four on an iPad and a landscape phone, two on a portrait phone.
-    for (int columns = 4; columns >= 2; --columns) {
-        arrangePanel(downloadView, columns);
-        if (downloadView->sizeHint().width() <= w - 2 * downloadX)
-            break;
-    }
-    downloadView->adjustSize();
-    // The panel always fits the screen, whatever the device and orientation.
-    const int fittedX = std::max(0, std::min(downloadX, w - downloadView->width() - 6));
-    downloadView->move(fittedX, h - barHeight - downloadView->height() - 4);
-    sortContanierView->adjustSize();
-    sortContanierView->move(w - sortContanierView->width() - (fnd::Device::isPad() ? 62 : 6),
-                            h - barHeight - sortContanierView->height() - 4);
-    downloadView->raise();
-    sortContanierView->raise();
+    m_panels->layout(w, h - barHeight, !isPortrait);
     fileOperationView->raise();
 }
 
-void MTViewController::arrangePanel(QWidget* panel, int columns) {
-    auto* grid = static_cast<QGridLayout*>(panel->layout());
-    const QList<ui::Button*> buttons = panel->findChildren<ui::Button*>(Qt::FindDirectChildrenOnly);
-    for (ui::Button* b : buttons)
-        grid->removeWidget(b);
-    for (qsizetype i = 0; i < buttons.size(); ++i)
-        grid->addWidget(buttons[i], int(i / columns), int(i % columns));
-    grid->activate();
-}
-
 void MTViewController::hidePanels() {
-    if (downloadView)
-        downloadView->hide();
-    if (sortContanierView)
-        sortContanierView->hide();
+    if (m_panels)
+        m_panels->hide();
 }
 
 void MTViewController::viewDidLoad() {
@@ -220,20 +141,19 @@ void MTViewController::viewDidLoad() {
 
     auto& center = fnd::NotificationCenter::defaultCenter();
     m_observers.push_back(
-        center.addObserver(QStringLiteral("CHANGEVIEW"), [this](const fnd::Notification&) { changeView(); }));
-    m_observers.push_back(center.addObserver(QStringLiteral("ADDFOLDER"),
-                                             [this](const fnd::Notification& n) { addFolderPosted(n); }));
+        center.addObserver(Notice::CHANGEVIEW, [this](const fnd::Notification&) { changeView(); }));
     m_observers.push_back(
-        center.addObserver(QStringLiteral("ADDZIPFILE"),
-                           [this](const fnd::Notification& n) { addZipFile(n.object.toString()); }));
-    m_observers.push_back(center.addObserver(QStringLiteral("PASTEDATA"),
-                                             [this](const fnd::Notification& n) { pasteDataPosted(n); }));
+        center.addObserver(Notice::ADDFOLDER, [this](const fnd::Notification& n) { addFolderPosted(n); }));
+    m_observers.push_back(center.addObserver(
+        Notice::ADDZIPFILE, [this](const fnd::Notification& n) { addZipFile(n.object.toString()); }));
+    m_observers.push_back(
+        center.addObserver(Notice::PASTEDATA, [this](const fnd::Notification& n) { pasteDataPosted(n); }));
 
     fileOperationView->hide();
     appDelegate = MTAppDelegate::shared();
     objpaste = std::make_unique<PasteViewController>();
     objAddNewFolder = std::make_unique<AddNewFolderViewController>();
-    toolbar->setTintColor(Utility::getColor(kTint));
+    toolbar->setTintColor(ThemePalette::tint());
     fileOperationView->raise();
     if (currentPath.isEmpty())
         currentPath = Paths::documents();
@@ -243,7 +163,7 @@ void MTViewController::viewDidLoad() {
     segementbar->setToolTip(QStringLiteral("Search / Edit"));
     segementbar->setFixedSize(100, 34);
     segementbar->setMomentary(true);
-    segementbar->setTintColor(Utility::getColor(kTint));
+    segementbar->setTintColor(ThemePalette::tint());
     segementbar->onValueChanged = [this](ui::SegmentedControl* s) {
         segmentAction(s->selectedSegmentIndex());
     };
@@ -293,8 +213,7 @@ void MTViewController::viewWillAppear(bool) {
     tableViewFilesndFolder->setEditing(false, true);
     segementbar->setTitleForSegmentAtIndex(key("navigation_btnEdit"), 1);
     arrTemp.clear();
-    if (appDelegate)
-        appDelegate->arrCopyPathWithName.clear();
+    PasteFlow::clear();
 
     if (!_refreshHeaderView) {
         _refreshHeaderView = new ui::PullToRefreshHeader(tableViewFilesndFolder);
@@ -313,45 +232,31 @@ void MTViewController::ToolbarButton(int tag) {
     auto* nav = navigationController();
     switch (tag) {
     case Downloads:
-        sortContanierView->hide();
-        downloadView->setVisible(!downloadView->isVisible());
-        downloadView->raise();
+        m_panels->toggleDownloads();
         break;
     case NewFolder:
-        if (appDelegate) {
-            appDelegate->strFullPath = currentPath;
-            appDelegate->FolderType = 2;
-            appDelegate->isPasteFolder = false; // a folder asked for here is created here
-        }
-        objAddNewFolder->docPath = currentPath;
-        if (nav)
-            nav->pushViewController(objAddNewFolder.get(), true);
+        NamePromptFlow::startNewFolder(nav, *objAddNewFolder, currentPath);
         break;
     case PdfFromPhotos:
-        if (appDelegate)
-            appDelegate->strFullPath = currentPath;
+        NamePromptFlow::rememberSaveFolder(currentPath);
         if (!obj_CreatePdfController)
             obj_CreatePdfController = std::make_unique<CreatePdfViewController>();
         if (nav)
             nav->pushViewController(obj_CreatePdfController.get(), true);
         break;
     case TextNotes:
-        if (appDelegate)
-            appDelegate->strFullPath = currentPath;
+        NamePromptFlow::rememberSaveFolder(currentPath);
         if (nav)
             nav->pushViewController(std::make_unique<TextFileListViewController>(), true);
         break;
     case Recorder: {
         auto recorder = std::make_unique<AudioRecordViewController>();
-        if (appDelegate)
-            appDelegate->strFullPath = currentPath;
+        NamePromptFlow::rememberSaveFolder(currentPath);
         presentViewController(std::make_unique<ui::NavigationController>(std::move(recorder)), true);
         break;
     }
     case Sort:
-        downloadView->hide();
-        sortContanierView->setVisible(!sortContanierView->isVisible());
-        sortContanierView->raise();
+        m_panels->toggleSort();
         break;
     default:
         break;
@@ -412,13 +317,15 @@ bool MTViewController::openOtherAppFile(const QUrl& url) {
     // hears of it once the copy is complete, or why it failed.
     const QString source = url.toLocalFile();
     const QPointer<MTViewController> self(this);
-    const auto done = [self](const FileImport::Result& result) {
+    const auto done = [self, source](const FileImport::Result& result) {
         if (!self)
             return;
         if (self->appDelegate)
             self->appDelegate->hideActivityIndicator();
         if (self->isViewLoaded() && self->isOnScreen())
             self->getAlltheFilesAndFolderFromDirectory();
+        if (result.ok)
+            self->openReceivedFile(source, result.storedAs);
         const QString title = key(result.ok ? "file_import_alert_title" : "file_import_failed_title");
         const QString message = result.ok
                                     ? key("file_import_alert_message")
@@ -437,7 +344,7 @@ bool MTViewController::openOtherAppFile(const QUrl& url) {
 }
 
 bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {
-    if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
+    if (fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION))
         return false;
     if (fnd::Device::isLandscape(orientation) && isViewLoaded())
         refreshTableview();
@@ -446,7 +353,7 @@ bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation o
 
 void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation,
                                                                 double duration) {
-    if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
+    if (fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION))
         return;
     isPortrait = !fnd::Device::isLandscape(orientation);
     if (isViewLoaded())

@@ -18,6 +18,7 @@ class CreatePdfViewController;
 class QLabel;
 class QVariantAnimation;
 class DocumentOpener;
+class ToolbarPanels;
 class PdfPasswordBox;
 namespace pdf {
 class PdfViewDocument;
@@ -25,6 +26,13 @@ class PdfViewDocument;
 namespace preview {
 class QLPreviewController;
 }
+namespace mail {
+enum class MailComposeResult;
+}
+namespace widgets {
+class PhotoPicker;
+struct PickedMedia;
+} // namespace widgets
 class LanshelfViewController;
 namespace ui {
 class ActionSheet;
@@ -69,6 +77,11 @@ class MTViewController : public ui::ViewController,
     // --- Listing ---
     void getAlltheFilesAndFolderFromDirectory();
     void SortTheFilesAndFolder(int tag);
+    // The sort step: both lists by one record key, the pinned folders kept on top.
+    void excludeSortingFolders(const QString& key, bool ascending);
+    // The pin step: takes "Backup", ".Private" and "Recents" out of `arrDictFolder` when
+    // this folder pins them, and returns them in pinned order.
+    QList<FileEntry> excludeiCloudAndPrivateFolderFromSorting();
     QList<FileEntry> arrDictFolder;
     QList<FileEntry> arrDictFiles;
     QStringList arrTemp;
@@ -81,7 +94,6 @@ class MTViewController : public ui::ViewController,
     void privatePasswordEditing();
     void showIndicator(const QString& title);
     void Editing();
-    void selectRowInEditMode(const ui::IndexPath& indexPath);
     void downloadPanelButton(int tag);
 
     // --- Transfers: Wi-Fi, FTP, the download queue and the cloud menus ---
@@ -139,7 +151,6 @@ class MTViewController : public ui::ViewController,
     bool textFieldShouldReturn(ui::TextField* field);
     QPointer<PdfPasswordBox> encryptView;
     QPointer<ui::TextField> passwordTxtField;
-    DocumentOpener& documentOpener();
 
     // --- Archives ---
     void UnZipBtnClicked();
@@ -150,9 +161,30 @@ class MTViewController : public ui::ViewController,
     void ZipbtnClicked();
     QString ZipfileName;
     bool TempZipFile = false;
-    QString TempZipPath;
+    // The archive of a mailed folder while it waits for mail; empty otherwise.
+    QString tempZipPath() const { return TempZipPath; }
     virtual void mailTempZipFile(const QString& archivePath);
     void deleteTempfile();
+
+    // --- Sharing: mail the selection, open it in another application ---
+    // Files of the selection go as attachments, a mailed folder as its archive; 25 MB at most.
+    void EmalBtnClicked();
+    QStringList mailAttachmentPaths() const;
+    void mailComposeControllerDidFinishWithResult(mail::MailComposeResult result, const QString& error);
+    // The one selected file, through a menu anchored at `anchor` (the list's view without one).
+    void openDocinOtherApp(ui::BarButtonItem* anchor = nullptr);
+    QPointer<ui::ActionSheet> openInMenu;
+    // Opens the copy of a received file: a PDF in the viewer (its password first when locked),
+    // anything else in the previewer; the hand-over copy in the inbox goes.
+    void openReceivedFile(const QString& received, const QString& copy);
+
+    // --- Photos and videos from the photo library, into this folder ---
+    void btnImportImagesClicked();
+    void importPickedMedia(const QList<widgets::PickedMedia>& picked);
+    void btnCaptureClicked();
+    bool startCameraControllerFromViewController();
+    QPointer<widgets::PhotoPicker> photoPicker;
+    bool isCapture = false;
 
     // --- File operations: copy, move, paste, rename, delete, new folder ---
     void renameTheFileWithPath(const QString& newName) override;
@@ -164,9 +196,6 @@ class MTViewController : public ui::ViewController,
     void removeFile();
     void showAlertAndWithMessage(const QString& title, const QString& message);
     QStringList gethelistOfFileFromTheDirectory(const QString& folder) const;
-    // "PASTEDATA" and "ADDFOLDER" reach every list; the first to claim a post carries it out.
-    void pasteDataPosted(const fnd::Notification& notification);
-    void addFolderPosted(const fnd::Notification& notification);
     QPointer<ui::AlertView> alertRemove;
     QPointer<ui::AlertView> alrtimaportImages;
     QPointer<ui::Popover> popover;
@@ -193,6 +222,7 @@ class MTViewController : public ui::ViewController,
     }
     void addSwipeViewToDirection(ui::TableViewCell* cell, int direction);
     void hideSwipeViewAnimation();
+    // Hides the panel without its slide (dragging the list, a new listing).
     void hideSwipeViewAtOnce();
     bool isSwipeViewShowing() const;
     void addTheItemIntoTempArray();
@@ -243,7 +273,6 @@ class MTViewController : public ui::ViewController,
     void pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) override;
     bool pullToRefreshHeaderDataSourceIsLoading(ui::PullToRefreshHeader*) override { return _reloading; }
     QDateTime pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) override;
-    void doneLoadingTableViewData();
 
     // --- Screen elements ---
     MTAppDelegate* appDelegate = nullptr;
@@ -263,8 +292,7 @@ class MTViewController : public ui::ViewController,
     bool isEditing = false;
     bool selecetedAll = false;
 
-    // Which folder kinds this list shows.
-    bool isRoot() const;
+    // The list shows the private folder.
     bool isPrivateFolder() const;
 
   protected:
@@ -274,16 +302,24 @@ class MTViewController : public ui::ViewController,
     void viewWillDisappear(bool animated) override;
 
   private:
-    QWidget* makePanel(QWidget* parent, const QList<std::tuple<int, QString, QString>>& buttons, int columns);
+    // "PASTEDATA" and "ADDFOLDER" reach every list; the first to claim a post carries it out.
+    void pasteDataPosted(const fnd::Notification& notification);
+    void addFolderPosted(const fnd::Notification& notification);
+    DocumentOpener& documentOpener();
+    void doneLoadingTableViewData();
+    QString TempZipPath;
+    void selectRowInEditMode(const ui::IndexPath& indexPath);
+    bool isRoot() const;
     void layoutPanels();
-    // Lays the panel's buttons out in rows of `columns`, in their order.
-    static void arrangePanel(QWidget* panel, int columns);
     void hidePanels();
     void buildFolderRow(ui::TableViewCell* cell, const FileEntry& entry, int width);
     void buildFileRow(ui::TableViewCell* cell, const FileEntry& entry, int width);
     QString headerImageName(int section, int width) const;
 
     std::vector<fnd::ObserverToken> m_observers;
+
+    // Copy or move (a `PasteKind`) of the selection through the destination picker.
+    void startPaste(int kind);
 
     // Selection, edit bar and side-swipe panel.
     void setUpEditBarAndSwipePanel();
@@ -298,4 +334,5 @@ class MTViewController : public ui::ViewController,
     QRect m_swipeRect;
     int m_swipeGeneration = 0;
     QPointer<DocumentOpener> m_documentOpener; // made on first use, a child of this screen
+    QPointer<ToolbarPanels> m_panels;          // the download and sort panels, a child of this screen
 };

@@ -1,4 +1,7 @@
+#include "common/Names.h"
 #include "library/MTViewController.h"
+#include "shell/NamePromptFlow.h"
+#include "shell/PasteFlow.h"
 
 #include "archive/EntryPath.h"
 #include "archive/RarReader.h"
@@ -32,10 +35,8 @@ void hideBusy(MTViewController& list) {
         app->hideActivityIndicator();
 }
 
-void showAlert(const QString& message) {
-    auto* alert = new ui::AlertView(fnd::Localized::string(QStringLiteral("alert_Attention")), message,
-                                    nullptr, QStringLiteral("Ok"), {});
-    alert->show();
+void showAlert(MTViewController& list, const QString& message) {
+    list.showAlertAndWithMessage(fnd::Localized::string(QStringLiteral("alert_Attention")), message);
 }
 
 // The end of every archive operation: the listing shows the result, the busy panel goes,
@@ -45,7 +46,7 @@ void finish(MTViewController& list, const arc::ArchiveResult& result) {
         list.getAlltheFilesAndFolderFromDirectory();
     hideBusy(list);
     if (!result.ok && !result.cancelled)
-        showAlert(result.error);
+        showAlert(list, result.error);
 }
 
 // A mailed folder's archive is given up: it goes, and the next zip asks for a name again.
@@ -75,12 +76,6 @@ bool runBusy(MTViewController& list, const QString& title, std::function<void()>
         kBusyTag);
     return true;
 }
-
-// The prompt answers the zip name through its `delegate`.
-template <typename Prompt> void answerTo(Prompt& prompt, AddnewFolderDelegate* receiver) {
-    if constexpr (requires { prompt.delegate = receiver; })
-        prompt.delegate = receiver;
-}
 } // namespace
 
 void MTViewController::ZipbtnClicked() {
@@ -89,8 +84,6 @@ void MTViewController::ZipbtnClicked() {
             giveUpMailArchive(*this);
         return; // nothing selected: nothing to pack
     }
-    if (appDelegate)
-        appDelegate->arrCopyPathWithName = arrTemp;
 
     if (TempZipFile) {
         // A folder being mailed is packed at once under its own name; only this list acts
@@ -98,7 +91,7 @@ void MTViewController::ZipbtnClicked() {
         // archive the mail is given up, so the flag never outlives this zip.
         const QString folder = ZipfileName;
         const bool started = runBusy(*this, QStringLiteral("Creating Zip"), [this, folder] {
-            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("ADDZIPFILE"), folder);
+            fnd::NotificationCenter::defaultCenter().post(Notice::ADDZIPFILE, folder);
             hideBusy(*this);
             if (TempZipFile && !TempZipPath.isEmpty())
                 mailTempZipFile(TempZipPath);
@@ -111,18 +104,15 @@ void MTViewController::ZipbtnClicked() {
     }
 
     auto* nav = navigationController();
-    if (!appDelegate || !objAddNewFolder || !nav)
+    if (!objAddNewFolder || !nav)
         return;
-    appDelegate->FolderType = 6;
-    objAddNewFolder->docPath = currentPath;
-    answerTo(*objAddNewFolder, this);
-    nav->pushViewController(objAddNewFolder.get(), true);
+    NamePromptFlow::startZipName(nav, *objAddNewFolder, currentPath, arrTemp, this);
 }
 
 // The prompt has shown "Creating Zip" and let it appear; the archive is written during
 // this call.
 void MTViewController::makingZipfile(const QString& name) {
-    const QStringList names = appDelegate ? appDelegate->arrCopyPathWithName : QStringList();
+    const QStringList names = PasteFlow::pending();
     if (names.isEmpty()) {
         hideBusy(*this);
         return;
@@ -132,7 +122,7 @@ void MTViewController::makingZipfile(const QString& name) {
         FileOps::childPath(currentPath, FileOps::appendingPathExtension(name, QStringLiteral("zip")));
     if (!archive) {
         hideBusy(*this);
-        showAlert(QStringLiteral("Please make sure the file name does not contain slashes \"/\"."));
+        showAlert(*this, QStringLiteral("Please make sure the file name does not contain slashes \"/\"."));
         return;
     }
     const arc::ArchiveResult result = arc::ZipTool::zipItems(currentPath, names, *archive);
@@ -158,13 +148,6 @@ void MTViewController::addZipFile(const QString& name) {
     else
         TempZipFile = false; // nothing to mail
     finish(*this, result);
-}
-
-// Hands the finished archive to the mail composer. Without one to take it, the mail is given
-// up the way it is when the device cannot send mail: the archive goes and the flag is cleared.
-void MTViewController::mailTempZipFile(const QString&) {
-    deleteTempfile();
-    TempZipFile = false;
 }
 
 void MTViewController::deleteTempfile() {

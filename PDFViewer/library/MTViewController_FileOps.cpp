@@ -1,5 +1,10 @@
 #include "library/MTViewController.h"
+#include "library/NameConfirmation.h"
+#include "shell/NamePromptFlow.h"
+#include "shell/PasteFlow.h"
+#include "shell/SyncReply.h"
 
+#include "common/Utility.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
@@ -9,7 +14,6 @@
 #include "library/NotDoneReport.h"
 #include "library/PasteViewController.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/Toolbar.h"
@@ -29,33 +33,25 @@ QString key(const char* k) {
 // --- Copy and move ---
 
 void MTViewController::copyThePath() {
-    if (appDelegate)
-        appDelegate->DocumentType = 0;
-    getTheSourcePath();
+    startPaste(PasteKind::Copy);
 }
 
 void MTViewController::BtnMoveClicked() {
-    if (appDelegate)
-        appDelegate->DocumentType = 1;
-    getTheSourcePath();
+    startPaste(PasteKind::Move);
 }
 
 void MTViewController::getTheSourcePath() {
+    startPaste(PasteFlow::kind());
+}
+
+void MTViewController::startPaste(int kind) {
     setEditingAnimated(false, true);
     tableViewFilesndFolder->setEditing(false, true);
-    if (!appDelegate)
-        return;
-    appDelegate->arrCopyPathWithName.clear();
+    QStringList paths;
     for (const QString& name : std::as_const(arrTemp))
         if (const auto path = FileOps::childPath(currentPath, name))
-            appDelegate->arrCopyPathWithName << *path;
-    appDelegate->PasteFile = 0;
-    auto stack = std::make_unique<ui::NavigationController>(objpaste.get());
-    stack->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
-    if (fnd::Device::isPad())
-        stack->navigationBar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
-    stack->setModalPresentationStyle(ui::ViewController::PresentationStyle::FullScreen);
-    presentViewController(std::move(stack), true);
+            paths << *path;
+    PasteFlow::start(*this, *objpaste, PasteFlow::Kind(kind), paths);
 }
 
 void MTViewController::pasteDataPosted(const fnd::Notification& n) {
@@ -68,22 +64,22 @@ void MTViewController::pasteDataPosted(const fnd::Notification& n) {
 void MTViewController::pasteDocpath(const QString& destination) {
     if (destination.isEmpty() || !appDelegate)
         return;
-    if (appDelegate->arrCopyPathWithName.isEmpty()) {
-        appDelegate->isSuccuessFullyCopied = true;
+    const QStringList pending = PasteFlow::pending();
+    if (pending.isEmpty()) {
+        SyncReply::succeeded();
         getAlltheFilesAndFolderFromDirectory();
         return;
     }
     LibraryEditor editor(appDelegate->arrRecentFile,
                          [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
-    const auto result =
-        editor.paste(appDelegate->arrCopyPathWithName, destination, appDelegate->DocumentType == 1);
+    const auto result = editor.paste(pending, destination, PasteFlow::kind() == PasteKind::Move);
     if (result.recentChanged)
         appDelegate->synchronizeArray();
     getAlltheFilesAndFolderFromDirectory();
     // Only what was not done stays pending for another try; one alert says what and why.
-    appDelegate->arrCopyPathWithName = result.pending;
+    PasteFlow::keep(result.pending);
     if (result.succeeded()) {
-        appDelegate->isSuccuessFullyCopied = true;
+        PasteFlow::done();
         return;
     }
     switch (result.refusal) {
@@ -104,15 +100,9 @@ void MTViewController::pasteDocpath(const QString& destination) {
 // --- Rename ---
 
 void MTViewController::RenameTheDocuMentType() {
-    if (!appDelegate || arrTemp.isEmpty())
+    if (arrTemp.isEmpty())
         return;
-    appDelegate->strChangeName = arrTemp.first();
-    appDelegate->FolderType = 1;
-    objAddNewFolder->delegate = static_cast<AddnewFolderDelegate*>(this);
-    objAddNewFolder->docPath = currentPath;
-    appDelegate->strFullPath = currentPath;
-    if (auto* nav = navigationController())
-        nav->pushViewController(objAddNewFolder.get(), true);
+    NamePromptFlow::startRename(navigationController(), *objAddNewFolder, currentPath, arrTemp.first(), this);
 }
 
 void MTViewController::renameTheFileWithPath(const QString& newName) {
@@ -191,18 +181,12 @@ void MTViewController::addFolderPosted(const fnd::Notification& n) {
 }
 
 void MTViewController::addNewFolderToDocumentDirectory(const QString& name) {
-    if (!appDelegate || appDelegate->strFullPath.isEmpty())
+    const QString folder = NamePromptFlow::takeFolder();
+    if (folder.isEmpty())
         return;
-    const QString folder = appDelegate->strFullPath;
-    appDelegate->strFullPath.clear();
-    // A typed name stays inside the folder and inside the library, and reaches the private
-    // folder only from within it.
-    const auto path = FileOps::descendantPath(folder, name);
-    const bool allowed = path && FileOps::isInside(Paths::documents(), *path) &&
-                         (!FileOps::isInside(Paths::privateFolder(), *path) ||
-                          FileOps::isInside(Paths::privateFolder(), folder));
+    const auto path = NameConfirmation::newFolderPath(folder, name);
     QString error = QStringLiteral("The name cannot be used here.");
-    const bool made = allowed && LibraryEditor::makeFolder(*path, &error);
+    const bool made = path && LibraryEditor::makeFolder(*path, &error);
     getAlltheFilesAndFolderFromDirectory();
     if (!made)
         NotDoneReport::show({{name, error}});
@@ -218,6 +202,7 @@ void MTViewController::changeView() {
         getAlltheFilesAndFolderFromDirectory();
 }
 
+// The one way a list tells the user what went wrong: the operation's own words.
 void MTViewController::showAlertAndWithMessage(const QString& title, const QString& message) {
     // A notice only: nothing answers it, so it holds no reference to the list.
     auto* alert = new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {});

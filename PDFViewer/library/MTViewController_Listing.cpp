@@ -1,3 +1,5 @@
+#include "common/Names.h"
+#include "common/SpecialFolders.h"
 #include "library/FileRowBuilder.h"
 #include "library/FolderListing.h"
 #include "library/MTViewController.h"
@@ -10,32 +12,38 @@
 using fnd::FileOps;
 using fnd::Paths;
 
-namespace {
-const QString kSorting = QStringLiteral("Sorting");
-} // namespace
-
 void MTViewController::getAlltheFilesAndFolderFromDirectory() {
     hideSwipeViewAtOnce();
     FolderListing listing = FolderListing::read(currentPath);
     arrDictFolder = std::move(listing.folders);
     arrDictFiles = std::move(listing.files);
-    SortTheFilesAndFolder(int(fnd::SettingsStore::standard().integerForKey(kSorting)));
+    SortTheFilesAndFolder(int(fnd::SettingsStore::standard().integerForKey(Setting::Sorting)));
 }
 
 void MTViewController::SortTheFilesAndFolder(int tag) {
     if (tag == 0)
         tag = FolderListing::ByName;
     auto& settings = fnd::SettingsStore::standard();
-    if (settings.integerForKey(kSorting) != tag || !settings.contains(kSorting))
-        settings.setInteger(kSorting, tag);
-    FolderListing listing{std::move(arrDictFolder), std::move(arrDictFiles)};
-    listing.sort(tag, currentPath);
-    arrDictFolder = std::move(listing.folders);
-    arrDictFiles = std::move(listing.files);
+    if (settings.integerForKey(Setting::Sorting) != tag || !settings.contains(Setting::Sorting))
+        settings.setInteger(Setting::Sorting, tag);
+    if (const auto key = FolderListing::sortKey(tag))
+        excludeSortingFolders(key->key, key->ascending);
     if (tableViewFilesndFolder)
         tableViewFilesndFolder->reloadData();
     if (sortContanierView)
         sortContanierView->hide();
+}
+
+void MTViewController::excludeSortingFolders(const QString& key, bool ascending) {
+    const QList<FileEntry> pinned = excludeiCloudAndPrivateFolderFromSorting();
+    FolderListing::sortEntries(arrDictFolder, key, ascending);
+    FolderListing::sortEntries(arrDictFiles, key, ascending);
+    for (qsizetype i = 0; i < pinned.size(); ++i)
+        arrDictFolder.insert(i, pinned[i]);
+}
+
+QList<FileEntry> MTViewController::excludeiCloudAndPrivateFolderFromSorting() {
+    return FolderListing::takePinned(currentPath, arrDictFolder);
 }
 
 int MTViewController::tableViewNumberOfRowsInSection(ui::TableView*, int section) {
@@ -48,7 +56,8 @@ double MTViewController::tableViewHeightForHeaderInSection(ui::TableView* table,
 
 namespace {
 FileRowBuilder rowBuilder(MTViewController& list) {
-    FileRowBuilder builder(FileRowBuilder::Look::MainList, list.currentPath, list.appDelegate, list.isPortrait);
+    FileRowBuilder builder(FileRowBuilder::Look::MainList, list.currentPath, list.appDelegate,
+                           list.isPortrait);
     builder.onPrivateLockTapped = [&list] { list.privatePasswordEditing(); };
     return builder;
 }
@@ -63,7 +72,8 @@ QWidget* MTViewController::tableViewViewForHeaderInSection(ui::TableView* table,
                                         table->width());
 }
 
-ui::TableViewCell* MTViewController::tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) {
+ui::TableViewCell* MTViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                    const ui::IndexPath& ip) {
     ui::TableViewCell* cell = FileRowBuilder::dequeueCell(*table);
     const int width = table->width();
     if (ip.section == 0)
@@ -85,7 +95,5 @@ bool MTViewController::tableViewCanEditRowAtIndexPath(ui::TableView*, const ui::
     if (ip.section != 0)
         return true;
     const QString path = FileOps::appendingPathComponent(currentPath, arrDictFolder.at(ip.row).filename);
-    return !Paths::isSame(path, Paths::backup()) && !Paths::isSame(path, Paths::privateFolder()) &&
-           !Paths::isSame(path, Paths::recents());
+    return !SpecialFolders::isSpecialFolder(path);
 }
-

@@ -1,3 +1,4 @@
+#include "common/Names.h"
 #include "library/MTViewController.h"
 
 #include "foundation/FileOps.h"
@@ -97,7 +98,7 @@ void MTViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, co
         return;
     }
     if (ext == QLatin1String("pdf")) {
-        if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("PDFVIEWER"))) {
+        if (fnd::SettingsStore::standard().boolForKey(Setting::PDFVIEWER)) {
             ReadOtherFile(ip.row);
             return;
         }

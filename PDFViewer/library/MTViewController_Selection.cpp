@@ -1,11 +1,13 @@
+#include "common/SpecialFolders.h"
+#include "common/ThemePalette.h"
 #include "library/MTViewController.h"
 
+#include "common/Utility.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "library/LibraryEditor.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Toolbar.h"
@@ -16,25 +18,13 @@ namespace {
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
-
-// Operations of the sharing code; each button acts once that code offers its operation.
-template <class List> void mailOf(List& list) {
-    if constexpr (requires { list.EmalBtnClicked(); })
-        list.EmalBtnClicked();
-}
-template <class List, class Anchor> void openInOf(List& list, Anchor* anchor) {
-    if constexpr (requires { list.openDocinOtherApp(anchor); })
-        list.openDocinOtherApp(anchor);
-    else if constexpr (requires { list.openDocinOtherApp(); })
-        list.openDocinOtherApp();
-}
 } // namespace
 
 void MTViewController::zipSelection() {
     ZipbtnClicked();
 }
 void MTViewController::mailSelection() {
-    mailOf(*this);
+    EmalBtnClicked();
 }
 
 // --- Edit bar ---
@@ -58,7 +48,7 @@ void MTViewController::setUpEditBarAndSwipePanel() {
     btnEmail = item("editbar-mail.png", "E-mail", [this] { mailSelection(); });
     btnZip = item("editbar-zip.png", "Zip", [this] { zipSelection(); });
     btnRename = item("editbar-rename.png", "Rename", [this] { RenameTheDocuMentType(); });
-    btnOpenDoc = item("editbar-openin.png", "Open In", [this] { openInOf(*this, btnOpenDoc.data()); });
+    btnOpenDoc = item("editbar-openin.png", "Open In", [this] { openDocinOtherApp(btnOpenDoc.data()); });
     btnUploadFileDB =
         item("editbar-upload.png", "Upload", [this] { uploadFileToClound(btnUploadFileDB->widget()); });
     // Nine buttons fit a portrait phone only when narrow; wider bars spread them out.
@@ -71,7 +61,7 @@ void MTViewController::setUpEditBarAndSwipePanel() {
             if (!b->isSpace())
                 b->setWidth(26);
     bar->setItems(items);
-    bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    bar->setTintColor(ThemePalette::tint());
     buildSideSwipeView();
 }
 
@@ -144,7 +134,7 @@ void MTViewController::setEditingAnimated(bool editing, bool animated) {
 bool MTViewController::isSpecialRow(const ui::IndexPath& ip) const {
     const FileEntry* entry = entryAt(ip);
     return ip.section == 0 && entry &&
-           LibraryEditor::isSpecialFolder(FileOps::appendingPathComponent(currentPath, entry->filename));
+           SpecialFolders::isSpecialFolder(FileOps::appendingPathComponent(currentPath, entry->filename));
 }
 
 const FileEntry* MTViewController::entryAt(const ui::IndexPath& ip) const {

@@ -1,3 +1,4 @@
+#include "common/ThemePalette.h"
 #include "library/MTViewController.h"
 
 #include "ui/Animation.h"
@@ -26,7 +27,7 @@ class PatternView : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (m_tile.isNull())
-            painter.fillRect(rect(), QColor(0x51, 0x93, 0xce));
+            painter.fillRect(rect(), ThemePalette::tint());
         else
             painter.drawTiledPixmap(rect(), m_tile);
     }

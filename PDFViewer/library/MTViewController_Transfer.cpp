@@ -1,15 +1,18 @@
+#include "common/Names.h"
 #include "library/MTViewController.h"
+#include "shell/CloudTransferFlow.h"
 
 #include "Wi-Fi/LanshelfViewController.h"
 #include "cloud/DropboxSession.h"
+#include "common/PendingScreen.h"
+#include "common/ThemedNavigationController.h"
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "library/ToolbarPanels.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/PendingScreen.h"
-#include "shell/ThemedNavigationController.h"
 #include "shell/TransferScreens.h"
 #include "ui/ActionSheet.h"
 #include "ui/Button.h"
@@ -27,7 +30,6 @@ QString key(const char* k) {
 
 enum DownloadMenu { DownloadDropbox, DownloadBox, DownloadSugarSync, DownloadCancel };
 enum UploadMenu { UploadDropbox, UploadBox, UploadSugarSync, UploadFtp, UploadCancel };
-enum CloudMode { UploadSelection = 1, BrowseAndDownload = 3 };
 
 // The selected names of the list as full paths, in the order they were selected.
 QStringList selectedPaths(const MTViewController& list) {
@@ -90,15 +92,10 @@ void MTViewController::downloadPanelButton(int tag) {
         btnFtpClicked();
         return;
     case 3: {
-        QWidget* sender = nullptr;
-        if (downloadView) {
-            for (auto* button : downloadView->findChildren<ui::Button*>())
-                if (button->tag() == tag)
-                    sender = button;
-            // The menu leaves the panel up on iPad, where it opens beside it.
-            if (fnd::Device::isPad())
-                downloadView->show();
-        }
+        QWidget* sender = m_panels ? m_panels->downloadButton(tag) : nullptr;
+        // The menu leaves the panel up on iPad, where it opens beside it.
+        if (downloadView && fnd::Device::isPad())
+            downloadView->show();
         btnDropBoxClicked(sender);
         return;
     }
@@ -109,10 +106,12 @@ void MTViewController::downloadPanelButton(int tag) {
         btnBoxNetClicked();
         return;
     case 5:
+        btnImportImagesClicked();
+        return;
     case 6:
-        if (auto* nav = navigationController())
-            nav->pushViewController(
-                std::make_unique<PendingScreen>(QLatin1String(tag == 5 ? "Photos" : "Camera")), true);
+        if (downloadView)
+            downloadView->hide();
+        btnCaptureClicked();
         return;
     default:
         return;
@@ -133,7 +132,7 @@ void MTViewController::btnFtpClicked() {
         return;
     try {
         auto browser = TransferScreens::shared().makeFtpBrowser(
-            SettingsStore::standard().stringForKey(QStringLiteral("ftpHost")));
+            SettingsStore::standard().stringForKey(Setting::ftpHost));
         if (auto* nav = navigationController())
             nav->pushViewController(std::move(browser), true);
     } catch (const std::exception& e) {
@@ -162,8 +161,7 @@ void MTViewController::uploadFileToClound(QWidget* sender) {
 }
 
 void MTViewController::btnBoxNetClicked() {
-    if (appDelegate)
-        appDelegate->cloundFileType = BrowseAndDownload;
+    CloudTransferFlow::startBrowsing();
     BoxnetFiles();
 }
 
@@ -177,13 +175,11 @@ void MTViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, i
             sheet->dismissWithClickedButtonIndexAnimated(0, true);
             break;
         case DownloadBox:
-            if (appDelegate)
-                appDelegate->cloundFileType = BrowseAndDownload;
+            CloudTransferFlow::startBrowsing();
             BoxnetFiles();
             break;
         case DownloadSugarSync:
-            if (appDelegate)
-                appDelegate->cloundFileType = BrowseAndDownload;
+            CloudTransferFlow::startBrowsing();
             sugarSyncFiles();
             break;
         case DownloadCancel:
@@ -209,9 +205,8 @@ void MTViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, i
     case UploadFtp: {
         if (!checkFTPseting())
             break;
-        const QString host = SettingsStore::standard().stringForKey(QStringLiteral("ftpHost"));
-        if (appDelegate)
-            appDelegate->arrSelectedFiles = selectedPaths(*this);
+        const QString host = SettingsStore::standard().stringForKey(Setting::ftpHost);
+        CloudTransferFlow::startFtpUpload(selectedPaths(*this));
         presentThemed(*this, TransferScreens::shared().makeFtpUploadBrowser(host));
         break;
     }
@@ -221,28 +216,20 @@ void MTViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, i
 }
 
 bool MTViewController::checkFTPseting() {
-    if (SettingsStore::standard().boolForKey(QStringLiteral("ftpSuccess")))
+    if (SettingsStore::standard().boolForKey(Setting::ftpSuccess))
         return true;
-    auto* alert = new ui::AlertView(key("alert_Attention"),
-                                    QStringLiteral("Goto options screen and check FTP Server settings."),
-                                    nullptr, QStringLiteral("Ok"), {});
-    alert->show();
+    showAlertAndWithMessage(key("alert_Attention"),
+                            QStringLiteral("Goto options screen and check FTP Server settings."));
     return false;
 }
 
 void MTViewController::uploadFileToBoxnet() {
-    if (appDelegate) {
-        appDelegate->cloundFileType = UploadSelection;
-        appDelegate->arrSelectedFiles = selectedPaths(*this);
-    }
+    CloudTransferFlow::startUpload(selectedPaths(*this));
     BoxnetFiles();
 }
 
 void MTViewController::uploadFileToSugarSync() {
-    if (appDelegate) {
-        appDelegate->cloundFileType = UploadSelection;
-        appDelegate->arrSelectedFiles = selectedPaths(*this);
-    }
+    CloudTransferFlow::startUpload(selectedPaths(*this));
     sugarSyncFiles();
 }
 
@@ -276,14 +263,12 @@ void MTViewController::showBoxNetViewController() {
 
 void MTViewController::sugarSyncFiles() {
     TransferScreens& screens = TransferScreens::shared();
-    if (SettingsStore::standard().stringForKey(QStringLiteral("SugarSyncUserName")).isEmpty()) {
+    if (SettingsStore::standard().stringForKey(Setting::SugarSyncUserName).isEmpty()) {
         presentThemed(*this, screens.makeSugarSyncLogin());
         return;
     }
     if (appDelegate && !appDelegate->connectedToNetwork()) {
-        auto* alert = new ui::AlertView(key("network_alert_title"), key("network_alert_message"), nullptr,
-                                        QStringLiteral("Ok"), {});
-        alert->show();
+        showAlertAndWithMessage(key("network_alert_title"), key("network_alert_message"));
         return;
     }
     presentThemed(*this, screens.makeSugarSyncBrowser());

@@ -67,6 +67,13 @@ std::optional<QString> NameConfirmation::targetPath(const QString& folder, const
     return path;
 }
 
+std::optional<QString> NameConfirmation::newFolderPath(const QString& folder, const QString& name) {
+    const std::optional<QString> path = targetPath(folder, name, true);
+    if (!path || !FileOps::isInside(fnd::Paths::documents(), *path))
+        return std::nullopt;
+    return path;
+}
+
 bool NameConfirmation::isServerFolderName(const QString& name) {
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Names.h"
 #include <QString>
 #include <functional>
 #include <optional>
@@ -27,7 +28,8 @@ struct NameContext {
 // and out of the private folder unless the folder is already in it.
 class NameConfirmation {
   public:
-    enum Mode { TextNote = 0, Rename = 1, NewFolder = 2, Recording = 4, ZipName = 6, FtpFolder = 7 };
+    using Mode = NamePromptMode::Value;
+    using enum NamePromptMode::Value;
     using Exists = std::function<bool(const QString&)>;
 
     static NameOutcome confirm(const NameContext& context, const QString& text, const Exists& exists);
@@ -42,6 +44,9 @@ class NameConfirmation {
     // not absolute, no control characters, the result inside `folder` and, unless `folder`
     // already is, outside the private folder. Nested "a/b" only when `nested` is true.
     static std::optional<QString> targetPath(const QString& folder, const QString& name, bool nested);
+    // Where a new folder typed as `name` ("a/b" allowed) is made in `folder`: a target path
+    // as above that also lies inside the library.
+    static std::optional<QString> newFolderPath(const QString& folder, const QString& name);
     // One segment of a server path: no "/", no "." or "..", no control characters.
     static bool isServerFolderName(const QString& name);
 };

@@ -1,5 +1,11 @@
 #include "library/PasteViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "shell/NamePromptFlow.h"
+#include "shell/PasteFlow.h"
 
+#include "common/ScreenHelpers.h"
+#include "common/Utility.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -14,8 +20,6 @@
 #include "settings/SecretCheck.h"
 #include "settings/WrongEntryDelay.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/ScreenHelpers.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
@@ -81,7 +85,7 @@ void PasteViewController::viewDidLoad() {
     objNewFolder = std::make_unique<AddNewFolderViewController>();
     appDelegate = MTAppDelegate::shared();
     m_folderObserver = fnd::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("ADDPASTEFOLDER"), [this](const fnd::Notification& n) { AddFolderToDocument(n); });
+        Notice::ADDPASTEFOLDER, [this](const fnd::Notification& n) { AddFolderToDocument(n); });
     arrDictFolder.clear();
     arrDictFiles.clear();
     if (pastePath.isEmpty())
@@ -96,7 +100,7 @@ void PasteViewController::viewWillAppear(bool) {
     m_closing = false;
     appDelegate = MTAppDelegate::shared();
     ScreenHelpers::setBackgroundWhite(view(), true);
-    toolBar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    toolBar->setTintColor(ThemePalette::tint());
     getAlltheFilesAndFolderFromDirectory();
     const QString last = FileOps::lastPathComponent(pastePath);
     if (last == QLatin1String("Documents"))
@@ -230,10 +234,7 @@ void PasteViewController::btnAddNewFolderClicked() {
     auto* nav = navigationController();
     if (!nav || !appDelegate)
         return;
-    appDelegate->isPasteFolder = true;
-    appDelegate->FolderType = NameConfirmation::NewFolder;
-    objNewFolder->docPath = pastePath;
-    nav->pushViewController(objNewFolder.get(), true);
+    NamePromptFlow::startPickerFolder(nav, *objNewFolder, pastePath);
 }
 
 void PasteViewController::AddFolderToDocument(const fnd::Notification& notification) {
@@ -244,7 +245,7 @@ void PasteViewController::AddFolderToDocument(const fnd::Notification& notificat
     const QString name = notification.object.toString();
     if (name.isEmpty())
         return;
-    const auto path = NameConfirmation::targetPath(pastePath, name, true);
+    const auto path = NameConfirmation::newFolderPath(pastePath, name);
     QString error = QStringLiteral("The name cannot be used here.");
     const bool made = path && LibraryEditor::makeFolder(*path, &error);
     getAlltheFilesAndFolderFromDirectory();
@@ -279,8 +280,9 @@ void PasteViewController::alertViewDidDismissWithButtonIndex(ui::AlertView* aler
 }
 
 void PasteViewController::pasteConfirmed() {
-    const int source = appDelegate ? appDelegate->PasteFile : -1;
-    switch (source) {
+    if (!appDelegate)
+        return;
+    switch (PasteFlow::source()) {
     case LocalPaste:
         SaveTheCurrenPath();
         return;
@@ -310,9 +312,7 @@ void PasteViewController::SaveTheCurrenPath() {
         this, 0,
         [this] {
             m_pasting = false;
-            appDelegate->isSuccuessFullyCopied = false;
-            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASTEDATA"), pastePath);
-            const bool pasted = appDelegate->isSuccuessFullyCopied;
+            const bool pasted = PasteFlow::post(pastePath);
             appDelegate->hideActivityIndicator();
             // A refused paste was explained by the main list; the picker stays for another choice.
             if (!pasted)
@@ -334,14 +334,14 @@ void PasteViewController::dismissViewController() {
         return;
     m_closing = true;
     fnd::RunLoop::cancel(this, kCloseTag);
-    fnd::NotificationCenter::defaultCenter().post(QStringLiteral("CHANGEVIEW"));
+    fnd::NotificationCenter::defaultCenter().post(Notice::CHANGEVIEW);
     dismissViewControllerAnimated(true);
 }
 
 // --- Rotation ---
 
 bool PasteViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }
 
 void PasteViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation, double) {

@@ -1,7 +1,8 @@
 #pragma once
+#include "common/Names.h"
+#include "common/WeakDelegate.h"
 #include "foundation/NotificationCenter.h"
 #include "library/FileEntry.h"
-#include "library/WeakDelegate.h"
 #include "library/pasteViewDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/TableView.h"
@@ -26,7 +27,7 @@ class PasteViewController : public ui::ViewController,
                             public ui::AlertViewDelegate {
     Q_OBJECT
   public:
-    enum PasteSource { LocalPaste = 0, DropboxFile = 1, SugarSyncRootFile = 2, SugarSyncFolderFile = 3 };
+    using enum ::PasteSource::Value;
     static constexpr double kCloseDelay = 0.01;
 
     explicit PasteViewController(QObject* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "library/PdfPasswordBox.h"
+#include "common/ThemePalette.h"
 
 #include "foundation/Device.h"
 #include "ui/Button.h"
@@ -42,11 +43,10 @@ PdfPasswordBox::PdfPasswordBox(QWidget* host) : QWidget(host) {
     field->setSecureTextEntry(true);
     field->setPlaceholder(QStringLiteral("Enter Password"));
     field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    field->setFont(ui::Font::named(QStringLiteral("Helvetica Neue"), 18));
+    field->setFont(ThemePalette::passwordFieldFont());
     field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText |
                                Qt::ImhHiddenText);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #b8c4d4; "
-                                        "border-radius: 6px; padding: 0 6px; color: #1c1c1e; }"));
+    field->setStyleSheet(ThemePalette::passwordFieldStyleSheet());
     passwordTxtField = field;
 
     host->installEventFilter(this);
@@ -73,7 +73,7 @@ void PdfPasswordBox::place() {
 }
 
 void PdfPasswordBox::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 102));
+    QPainter(this).fillRect(rect(), ThemePalette::dimming());
 }
 
 void PdfPasswordBox::mousePressEvent(QMouseEvent* event) {

@@ -8,10 +8,10 @@ class Button;
 class TextField;
 } // namespace ui
 
-// The box asking for a PDF's password, laid over a list: a drawn card with a secure field and
-// invisible OK and Cancel buttons over the card's own button images. The rest of the host is
-// dimmed and takes no taps. The card stays centred on its host: near the top on a phone, in the
-// middle on a tablet.
+// The box asking for a password (a PDF's, or the private folder's for a note), laid over a
+// list: a drawn card with a secure field and invisible OK and Cancel buttons over the card's
+// own button images. The rest of the host is dimmed and takes no taps. The card stays centred
+// on its host: near the top on a phone, in the middle on a tablet.
 class PdfPasswordBox : public QWidget {
     Q_OBJECT
   public:

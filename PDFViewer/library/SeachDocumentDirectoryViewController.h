@@ -1,8 +1,9 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 class SeachDocumentDirectoryViewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit SeachDocumentDirectoryViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Search"), parent) {}
+  public:
+    explicit SeachDocumentDirectoryViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("Search"), parent) {}
 };

@@ -1,4 +1,5 @@
 #include "settings/ChangePrivatePasswordViewController.h"
+#include "common/Names.h"
 
 #include "foundation/Localized.h"
 #include "foundation/NotificationCenter.h"
@@ -133,7 +134,7 @@ void ChangePrivatePasswordViewController::stored(const QString& error, bool turn
     } else {
         // An empty passcode is no passcode: the Security rows follow at once.
         if (turnedOff)
-            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASSCODECHANGE"));
+            fnd::NotificationCenter::defaultCenter().post(Notice::PASSCODECHANGE);
         dismissViewControllerAnimated(true);
     }
     PasswordForm::alert(key("change_alert_title"), key("change_alert_message"), QStringLiteral("ok"));

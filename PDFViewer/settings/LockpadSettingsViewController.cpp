@@ -1,5 +1,8 @@
 #include "settings/LockpadSettingsViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 
+#include "common/Utility.h"
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
@@ -7,7 +10,6 @@
 #include "settings/PrivateAccessViewController.h"
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "settings/StoredSecret.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -64,7 +66,7 @@ void LockpadSettingsViewController::viewDidLoad() {
     back->onTap = [this](ui::BarButtonItem*) { gotoSetting(); };
     navigationItem().setLeftBarButtonItem(back);
     m_passcodeObserver = fnd::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("PASSCODECHANGE"), [this](const fnd::Notification&) { reloadView(); });
+        Notice::PASSCODECHANGE, [this](const fnd::Notification&) { reloadView(); });
 }
 
 void LockpadSettingsViewController::viewWillAppear(bool) {
@@ -73,7 +75,7 @@ void LockpadSettingsViewController::viewWillAppear(bool) {
 }
 
 bool LockpadSettingsViewController::shouldAutorotate() {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }
 
 void LockpadSettingsViewController::reloadView() {
@@ -154,7 +156,7 @@ void LockpadSettingsViewController::presentPasswordScreen(std::unique_ptr<ui::Vi
         bar->setTranslucent(own->navigationBar()->isTranslucent());
         bar->setBarStyle(own->navigationBar()->barStyle());
     }
-    bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    bar->setTintColor(ThemePalette::tint());
     bar->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
     own->presentViewController(std::move(nav), true);
 }

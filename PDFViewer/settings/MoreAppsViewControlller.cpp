@@ -1,4 +1,5 @@
 #include "settings/MoreAppsViewControlller.h"
+#include "common/ThemePalette.h"
 
 #include "foundation/BuildSettings.h"
 #include "foundation/UrlOpener.h"
@@ -21,7 +22,7 @@ struct Promoted {
 // Artwork of a promoted application: its initial on a rounded square.
 ui::Image artwork(const Promoted& app) {
     QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    image.fill(ui::Color::clear());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
@@ -30,7 +31,7 @@ ui::Image artwork(const Promoted& app) {
     fill.setColorAt(0, app.colour.lighter(125));
     fill.setColorAt(1, app.colour);
     p.fillPath(shape, fill);
-    p.setPen(Qt::white);
+    p.setPen(ThemePalette::overlayText());
     p.setFont(ui::Font::boldSystem(64));
     p.drawText(QRectF(0, 0, 120, 120), Qt::AlignCenter, QString(QChar::fromLatin1(app.name[0])));
     return ui::Image(image.scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -55,9 +56,9 @@ void MoreAppsViewControlller::loadView() {
     layout->setSpacing(14);
 
     const Promoted apps[] = {
-        {"Strongbin Pro", "Photos and documents, locked away", QColor(0x3b, 0x4a, 0x6b)},
-        {"Echolot", "Voice memos to record and share", QColor(0xd9, 0x5f, 0x3b)},
-        {"Longhaul", "Your rides, tracked and mapped", QColor(0x2f, 0x9e, 0x6e)},
+        {"Strongbin Pro", "Photos and documents, locked away", ThemePalette::promotedApp(0)},
+        {"Echolot", "Voice memos to record and share", ThemePalette::promotedApp(1)},
+        {"Longhaul", "Your rides, tracked and mapped", ThemePalette::promotedApp(2)},
     };
     const std::function<void(ui::Button*)> actions[] = {
         [this](ui::Button* b) { btnStrongbinClicke(b); },

@@ -1,6 +1,7 @@
 #include "settings/PasswordForm.h"
+#include "common/ThemePalette.h"
 
-#include "shell/Utility.h"
+#include "common/Utility.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -30,7 +31,7 @@ PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent) {
 
     m_heading = new ui::Label(QString(), card);
     m_heading->setTextFont(ui::Font::boldSystem(18));
-    m_heading->setTextColor(Utility::getColor(QStringLiteral("3f444b")));
+    m_heading->setTextColor(ThemePalette::fileNameText());
     m_heading->setTextAlignment(Qt::AlignHCenter);
     m_status = new ui::Label(QString(), card);
     m_status->setNumberOfLines(0);
@@ -64,7 +65,7 @@ PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent) {
 
 void PasswordForm::setColoredBackground(bool colored) {
     QPalette p = palette();
-    p.setColor(QPalette::Window, colored ? Utility::getColor(QStringLiteral("62ABE1")) : ui::Color::white());
+    p.setColor(QPalette::Window, colored ? ThemePalette::passwordScreen() : ThemePalette::background());
     setPalette(p);
 }
 

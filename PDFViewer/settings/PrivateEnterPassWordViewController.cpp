@@ -1,4 +1,5 @@
 #include "settings/PrivateEnterPassWordViewController.h"
+#include "common/Names.h"
 
 #include "foundation/Localized.h"
 #include "foundation/NotificationCenter.h"
@@ -130,7 +131,7 @@ void PrivateEnterPassWordViewController::accepted(const QString& entry, bool byR
                 form->showProblem(QStringLiteral("The passcode was not turned off. ") + error, false);
                 return;
             }
-            fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASSCODECHANGE"));
+            fnd::NotificationCenter::defaultCenter().post(Notice::PASSCODECHANGE);
             dismissViewControllerAnimated(true);
         });
         break;

@@ -1,6 +1,9 @@
 #include "settings/SettingVIewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 
 #include "FTP/FTPSettingViewController.h"
+#include "common/Utility.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -12,7 +15,6 @@
 #include "settings/StoredSecret.h"
 #include "shell/MTAppDelegate.h"
 #include "shell/RecoveryCode.h"
-#include "shell/Utility.h"
 #include "ui/Animation.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
@@ -36,10 +38,10 @@ QString key(const char* k) {
     return Localized::string(QLatin1String(k));
 }
 
-const QString kPdfViewer = QStringLiteral("PDFVIEWER");
-const QString kStatusBar = QStringLiteral("StatusBar");
-const QString kOrientation = QStringLiteral("ORIENTATION");
-const QString kAudio = QStringLiteral("AUDIO");
+const QString kPdfViewer = Setting::PDFVIEWER;
+const QString kStatusBar = Setting::StatusBar;
+const QString kOrientation = Setting::ORIENTATION;
+const QString kAudio = Setting::AUDIO;
 const QString kMailBody = QStringLiteral("Quarry Desk\n");
 
 void store(const QString& k, bool value) {
@@ -166,7 +168,7 @@ ui::TableViewCell* SettingVIewController::tableViewCellForRowAtIndexPath(ui::Tab
     const auto addSwitch = [cell](bool on, std::function<void(ui::Switch*)> action) {
         auto* sw = new ui::Switch;
         sw->setOn(on);
-        sw->setOnTintColor(Utility::getColor(QStringLiteral("5193ce")));
+        sw->setOnTintColor(ThemePalette::tint());
         sw->onValueChanged = std::move(action);
         cell->setAccessoryView(sw);
         cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
@@ -305,7 +307,7 @@ void SettingVIewController::ReadFile(int row) {
     singletap = new ui::TapGestureRecognizer(1, previewer.get());
     singletap->addToView(previewer->view());
     singletap->onAction = [this](ui::GestureRecognizer*) { ShowHideNavigationBar(); };
-    nav->toolbar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    nav->toolbar()->setTintColor(ThemePalette::tint());
     nav->setToolbarHidden(false);
     nav->pushViewController(std::move(previewer), true);
 }
@@ -381,7 +383,7 @@ void SettingVIewController::shareRowTapped(int row) {
                 QStringLiteral(
                     "Send the below mentioned code to us. We will send you the new password within 24 "
                     "hrs. \n Code - %1")
-                    .arg(SettingsStore::standard().stringForKey(QStringLiteral("TimeStamp"))));
+                    .arg(SettingsStore::standard().stringForKey(Setting::TimeStamp)));
         });
         break;
     default:

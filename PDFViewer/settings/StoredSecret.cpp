@@ -1,4 +1,5 @@
 #include "settings/StoredSecret.h"
+#include "common/Names.h"
 
 #include "foundation/Clock.h"
 #include "foundation/Keychain.h"
@@ -10,12 +11,12 @@
 using fnd::Keychain;
 using fnd::SettingsStore;
 
-const QString StoredSecret::mainPasscode = QStringLiteral("MainPasscode");
-const QString StoredSecret::privatePassword = QStringLiteral("privateAccessPassword");
-const QString StoredSecret::recoveryCode = QStringLiteral("forgetPassword");
+const QString StoredSecret::mainPasscode = Secret::MainPasscode;
+const QString StoredSecret::privatePassword = Secret::privateAccessPassword;
+const QString StoredSecret::recoveryCode = Secret::forgetPassword;
 
 namespace {
-const QString kTimeStamp = QStringLiteral("TimeStamp");
+const QString kTimeStamp = Setting::TimeStamp;
 // Set once the pair of this version exists.
 const QString kPairMade = QStringLiteral("GettingStarted_ver3.9");
 } // namespace

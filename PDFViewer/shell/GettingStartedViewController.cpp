@@ -1,4 +1,5 @@
 #include "shell/GettingStartedViewController.h"
+#include "common/ThemePalette.h"
 
 #include "foundation/Device.h"
 #include "foundation/Paths.h"
@@ -19,7 +20,7 @@ void GettingStartedViewController::loadView() {
     auto* view = new QWidget;
     view->setAutoFillBackground(true);
     QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Window, ThemePalette::background());
     view->setPalette(palette);
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 12);

@@ -1,6 +1,10 @@
 #include "shell/MTAppDelegate.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "common/ThemedNavigationController.h"
 
 #include "cloud/SugarSyncConnector.h"
+#include "common/Utility.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Clock.h"
 #include "foundation/Device.h"
@@ -19,7 +23,6 @@
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "settings/StoredSecret.h"
 #include "shell/RecoveryCode.h"
-#include "shell/Utility.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
@@ -32,6 +35,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -80,14 +84,14 @@ MTAppDelegate* MTAppDelegate::shared() {
 bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const QVariantMap&) {
     auto& settings = SettingsStore::standard();
     // 1-5: recent list, SugarSync client, device flags, recording type.
-    arrRecentFile = settings.stringListForKey(QStringLiteral("RecentArray"));
+    arrRecentFile = settings.stringListForKey(Setting::RecentArray);
     sugarSyncClient = std::make_unique<SugarSyncConnector>(
         QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId),
         QString::fromUtf8(fnd::BuildSettings::sugarSyncAccessKey),
         QString::fromUtf8(fnd::BuildSettings::sugarSyncPrivateKey), kSugarSyncUserAgent);
     idleTimerDisabled = true;
     receivesRemoteControlEvents = true;
-    settings.setString(QStringLiteral("AudioFileType"), QStringLiteral("caf"));
+    settings.setString(Setting::AudioFileType, QStringLiteral("caf"));
 
     // 6-8: the hidden list for the iCloud check, the window, the private folder.
     iCloudCheckList = std::make_unique<MTViewController>();
@@ -98,9 +102,9 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     // 9: iCloud check.
     if (iCloudCheckList->isCloudAvailable()) {
         if (connectedToNetwork()) {
-            if (!settings.boolForKey(QStringLiteral("HasLaunchedOnce"))) {
+            if (!settings.boolForKey(Setting::HasLaunchedOnce)) {
                 iCloudCheckList->startQuery();
-                settings.setBool(QStringLiteral("HasLaunchedOnce"), true);
+                settings.setBool(Setting::HasLaunchedOnce, true);
                 settings.synchronize();
             }
         } else {
@@ -116,28 +120,28 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     arrSelectedFiles.clear();
     intIndexToDownload = 0;
     progressBarDownloadPDF = std::make_unique<widgets::ProgressBar>(0);
-    progressBarDownloadPDF->setBackgroundColor(Utility::getColor(QStringLiteral("5193ce")));
+    progressBarDownloadPDF->setBackgroundColor(ThemePalette::tint());
     progressBarDownloadPDF->setProgress(0.005);
     progressBarDownloadPDF->setClipsToBounds(true);
     progressBarDownloadPDF->setCornerRadius(10);
     lbProgress = progressBarDownloadPDF->label();
     lbProgress->setGeometry(10, 2, 240, 25);
-    lbProgress->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
+    lbProgress->setStyleSheet(ThemePalette::progressLabelStyleSheet());
     lbProgress->setFont(ui::Font::system(9));
     lbProgress->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     activityIndicator = std::make_unique<widgets::ActivityPanel>(QStringLiteral("Loading..."));
     arrPDFimage.clear();
 
     // 14: first launch, or a later one.
-    if (!settings.boolForKey(QStringLiteral("GettingStarted"))) {
+    if (!settings.boolForKey(Setting::GettingStarted)) {
         QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"),
                     Paths::documents() + QStringLiteral("/Getting Started.pdf"));
         QFile(Paths::documents() + QStringLiteral("/Getting Started.pdf"))
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                             QFileDevice::ReadOther);
-        settings.setBool(QStringLiteral("GettingStarted"), true);
-        settings.setBool(QStringLiteral("appSuccess"), true);
-        settings.setBool(QStringLiteral("AUDIO"), true);
+        settings.setBool(Setting::GettingStarted, true);
+        settings.setBool(Setting::appSuccess, true);
+        settings.setBool(Setting::AUDIO, true);
         settings.synchronize();
     } else {
         const QString iCloud = Paths::documents() + QStringLiteral("/iCloud");
@@ -152,7 +156,7 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     navController = std::make_unique<ui::NavigationController>(viewController.get());
     installRotationRule();
     window->setRootViewController(navController.get());
-    window->setStatusBarHidden(!settings.boolForKey(QStringLiteral("StatusBar")));
+    window->setStatusBarHidden(!settings.boolForKey(Setting::StatusBar));
     applyTheme();
     window->makeKeyAndVisible();
 
@@ -171,9 +175,9 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
                 openPassCodeWindow();
         });
     StoredSecret::refreshMarker(StoredSecret::privatePassword, this, [](bool) {});
-    if (settings.boolForKey(QStringLiteral("appSuccess")))
+    if (settings.boolForKey(Setting::appSuccess))
         RatingPrompt::appLaunched();
-    settings.setBool(QStringLiteral("appSuccess"), false);
+    settings.setBool(Setting::appSuccess, false);
     settings.synchronize();
     intialSetUpForDropBox();
     return true;
@@ -182,7 +186,7 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
 void MTAppDelegate::applyTheme() {
     if (fnd::Device::isPad()) {
         window->setBackgroundImage(ui::Image::named(QStringLiteral("grid-ipad.png")));
-        navController->navigationBar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+        navController->navigationBar()->setTintColor(ThemePalette::tint());
     } else {
         window->setBackgroundImage(ui::Image::named(fnd::Device::screenHeight() <= 480
                                                         ? QStringLiteral("grid-iphone.png")
@@ -214,7 +218,7 @@ void MTAppDelegate::installRotationRule() {
     ui::NavigationController::shouldAutorotateRule() = [=](const ui::NavigationController& nav) {
         if (nav.topViewController() && isPasswordScreen(nav.topViewController()))
             return true;
-        if (SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
+        if (SettingsStore::standard().boolForKey(Setting::ORIENTATION))
             return false;
         return !stackHolds(nav, isMoreApps);
     };
@@ -231,7 +235,7 @@ void MTAppDelegate::installRotationRule() {
 
 void MTAppDelegate::applicationDidEnterBackground(ui::Application&) {
     auto& settings = SettingsStore::standard();
-    settings.setBool(QStringLiteral("appSuccess"), true);
+    settings.setBool(Setting::appSuccess, true);
     settings.synchronize();
     if (isMTViewController) {
         normalMode = true;
@@ -243,18 +247,37 @@ void MTAppDelegate::applicationDidEnterBackground(ui::Application&) {
 
 void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
     auto& settings = SettingsStore::standard();
-    settings.setBool(QStringLiteral("appSuccess"), false);
+    settings.setBool(Setting::appSuccess, false);
     settings.synchronize();
     checkPasscodeLock();
+}
+
+// A handed-over file is copied into the inbox first, so that what the list removes afterwards
+// is always its own copy and never the file or folder it came from.
+QUrl MTAppDelegate::receiveIntoInbox(const QUrl& url) {
+    const QString source = url.toLocalFile();
+    using fnd::FileOps;
+    if (!QFileInfo(source).isFile() || FileOps::isStrictlyInside(Paths::inbox(), source))
+        return url;
+    QDir().mkpath(Paths::inbox());
+    const auto copy = FileOps::childPath(
+        Paths::inbox(), FileOps::firstFreeName(Paths::inbox(), FileOps::lastPathComponent(source)));
+    if (!copy || !QFile::copy(source, *copy))
+        return url;
+    return QUrl::fromLocalFile(*copy);
 }
 
 bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url,
                                                                   const QString&, const QVariant&) {
     // The root list copies the file in and tells the user once it knows how that went.
     if (url.isLocalFile())
-        return viewController && viewController->openOtherAppFile(url);
+        return viewController && viewController->openOtherAppFile(receiveIntoInbox(url));
     auto* session = DropboxSession::sharedSession();
     return session && session->handleOpenURL(url);
+}
+
+QColor MTAppDelegate::getColor(const QString& hex) const {
+    return Utility::getColor(hex);
 }
 
 QString MTAppDelegate::dropboxConfigurationProblem(const QString& key, const QString& secret,
@@ -333,12 +356,11 @@ void MTAppDelegate::openPassCodeWindow() {
         return;
     auto lock = std::make_unique<PrivateEnterPassWordViewController>();
     lock->setPrivatePasswordType(2);
-    auto nav = std::make_unique<ui::NavigationController>(std::move(lock));
+    auto nav = std::make_unique<ThemedNavigationController>(std::move(lock),
+                                                            ThemedNavigationController::Tint::Always);
     auto* bar = nav->navigationBar();
     bar->setTranslucent(navController->navigationBar()->isTranslucent());
     bar->setBarStyle(navController->navigationBar()->barStyle());
-    bar->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
-    bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
     // Above whatever is shown (a viewer, a recorder, a picker), and never twice.
     nav->setPresentationKey(QStringLiteral("passcode-lock"));
     // At once: the library is never seen before the lock.

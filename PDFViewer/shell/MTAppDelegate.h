@@ -5,6 +5,7 @@
 #include "ui/Application.h"
 #include "ui/Image.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
@@ -51,6 +52,7 @@ class MTAppDelegate : public QObject,
     bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const QVariantMap& options) override;
     void applicationDidEnterBackground(ui::Application& app) override;
     void applicationWillEnterForeground(ui::Application& app) override;
+    static QUrl receiveIntoInbox(const QUrl& url);
     bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const QUrl& url,
                                                        const QString& source,
                                                        const QVariant& annotation) override;
@@ -101,6 +103,9 @@ class MTAppDelegate : public QObject,
     void showProgressView();
     void initProgressBar(const QString& text);
     void updateProgressBar(double percent, double totalBytes);
+
+    // The same as `Utility::getColor`, for the state object's own use.
+    QColor getColor(const QString& hex) const;
 
     // --- Time and network ---
     static qint64 getMilliseconds();

@@ -1,15 +1,17 @@
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "shell/CheckConnection.h"
 #include "shell/MTAppDelegate.h"
 
+#include "common/Utility.h"
 #include "foundation/Clock.h"
 #include "foundation/FileOps.h"
 #include "foundation/Keychain.h"
 #include "foundation/LocaleDate.h"
 #include "foundation/Log.h"
-#include "foundation/NetworkStatusMonitor.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "settings/StoredSecret.h"
-#include "shell/Utility.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 
@@ -24,7 +26,6 @@ using fnd::Paths;
 
 namespace {
 constexpr int kRecentLimit = 10;
-const QString kRecentArray = QStringLiteral("RecentArray");
 } // namespace
 
 void MTAppDelegate::addRecentFileinArray(const QString& path) {
@@ -37,7 +38,7 @@ void MTAppDelegate::addRecentFileinArray(const QString& path) {
 
 void MTAppDelegate::synchronizeArray() {
     auto& s = fnd::SettingsStore::standard();
-    s.setStringList(kRecentArray, arrRecentFile);
+    s.setStringList(Setting::RecentArray, arrRecentFile);
     s.synchronize();
 }
 
@@ -133,9 +134,9 @@ void MTAppDelegate::formatDetailFileName(QLabel* label) const {
         return;
     label->setAutoFillBackground(false);
     if (auto* l = qobject_cast<ui::Label*>(label))
-        l->setTextFont(ui::Font::named(QStringLiteral("Helvetica Neue"), 12));
+        l->setTextFont(ThemePalette::detailFont());
     else
-        label->setFont(ui::Font::named(QStringLiteral("Helvetica Neue"), 12));
+        label->setFont(ThemePalette::detailFont());
 }
 
 bool MTAppDelegate::isPdfLocked(const QString& path) {
@@ -176,9 +177,5 @@ qint64 MTAppDelegate::getMilliseconds() {
 }
 
 bool MTAppDelegate::connectedToNetwork() const {
-    const auto& monitor = fnd::NetworkStatusMonitor::shared();
-    const auto status = monitor.currentStatus();
-    const bool reachable = status == fnd::NetworkStatusMonitor::ReachableViaWiFi ||
-                           status == fnd::NetworkStatusMonitor::ReachableViaWWAN;
-    return reachable && !monitor.connectionRequired();
+    return CheckConnection().checkIntenetRechable();
 }

@@ -1,4 +1,5 @@
 #include "viewers/AdjustSlideSHowValueController.h"
+#include "common/Names.h"
 
 #include "foundation/SettingsStore.h"
 #include "ui/NavigationController.h"
@@ -59,5 +60,5 @@ void AdjustSlideSHowValueController::tableViewDidSelectRowAtIndexPath(ui::TableV
 }
 
 bool AdjustSlideSHowValueController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }

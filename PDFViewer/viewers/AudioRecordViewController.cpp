@@ -1,5 +1,9 @@
 #include "viewers/AudioRecordViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
+#include "shell/NamePromptFlow.h"
 
+#include "common/Utility.h"
 #include "foundation/Clock.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
@@ -14,7 +18,6 @@
 #include "media/AudioRecorder.h"
 #include "media/AudioSession.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -99,7 +102,7 @@ void AudioRecordViewController::loadView() {
     auto* view = new ui::ResizingView;
     view->setAutoFillBackground(true);
     QPalette p = view->palette();
-    p.setColor(QPalette::Window, ui::Color::fromHex(QStringLiteral("f7f9fc")));
+    p.setColor(QPalette::Window, ThemePalette::recorderBackground());
     view->setPalette(p);
 
     const bool pad = fnd::Device::isPad();
@@ -212,7 +215,7 @@ void AudioRecordViewController::viewWillAppear(bool) {
     fileToRecord = folder + QStringLiteral("/pagewickesounds.") + audioFileType();
     if (auto* nav = navigationController()) {
         nav->navigationBar()->setBackgroundImage(ui::Image());
-        nav->navigationBar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+        nav->navigationBar()->setTintColor(ThemePalette::tint());
     }
     // Coming back from the name prompt keeps a finished take playable.
     if (!audioPlayer && !isRecordingRunning) {
@@ -229,7 +232,7 @@ void AudioRecordViewController::viewDidDisappear(bool) {
 
 QString AudioRecordViewController::audioFileType() const {
     // Recordings are always CAF; the stored value only names the extension.
-    const QString stored = fnd::SettingsStore::standard().stringForKey(QStringLiteral("AudioFileType"));
+    const QString stored = fnd::SettingsStore::standard().stringForKey(Setting::AudioFileType);
     const bool plain = !stored.isEmpty() && std::all_of(stored.begin(), stored.end(), [](QChar c) {
         return c.isLetterOrNumber() && c.unicode() < 128;
     });
@@ -551,17 +554,13 @@ QString AudioRecordViewController::automaticName(const QDateTime& when) {
 void AudioRecordViewController::saveAudioFile() {
     if (!fnd::FileOps::exists(fileToRecord))
         return;
-    if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("AUDIO"))) {
+    if (fnd::SettingsStore::standard().boolForKey(Setting::AUDIO)) {
         if (saveFileToDoc(automaticName(fnd::Clock::now())))
             dismissViewControllerAnimated(true);
         return;
     }
-    if (appDelegate)
-        appDelegate->FolderType = NameConfirmation::Recording;
-    auto prompt = std::make_unique<AddNewFolderViewController>();
-    prompt->delegate = static_cast<AddnewFolderDelegate*>(this);
-    if (auto* nav = navigationController())
-        nav->pushViewController(std::move(prompt), true);
+    NamePromptFlow::start(navigationController(), std::make_unique<AddNewFolderViewController>(),
+                          NamePromptMode::Recording, QString(), this);
 }
 
 bool AudioRecordViewController::saveFileToDoc(const QString& name) {

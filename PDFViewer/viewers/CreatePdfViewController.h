@@ -1,8 +1,9 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 class CreatePdfViewController : public PendingScreen {
     Q_OBJECT
-public:
-    explicit CreatePdfViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("PDF from Photos"), parent) {}
+  public:
+    explicit CreatePdfViewController(QObject* parent = nullptr)
+        : PendingScreen(QStringLiteral("PDF from Photos"), parent) {}
 };

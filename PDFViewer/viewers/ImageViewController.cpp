@@ -1,11 +1,12 @@
 #include "viewers/ImageViewController.h"
+#include "common/ThemePalette.h"
 
+#include "common/Utility.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/RunLoop.h"
 #include "imaging/ImagePrefetcher.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/Animation.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Font.h"
@@ -36,7 +37,7 @@ class ImageViewRoot : public QWidget {
         setFocusPolicy(Qt::StrongFocus);
         setAutoFillBackground(true);
         QPalette p = palette();
-        p.setColor(QPalette::Window, Qt::black);
+        p.setColor(QPalette::Window, ThemePalette::viewerBackground());
         setPalette(p);
     }
 
@@ -82,14 +83,14 @@ void ImageViewController::loadView() {
     topView = new QWidget(root);
     topView->setAttribute(Qt::WA_TransparentForMouseEvents);
     lblCounter = new ui::Label({}, topView);
-    lblCounter->setTextColor(Qt::white);
+    lblCounter->setTextColor(ThemePalette::overlayText());
     lblCounter->setTextAlignment(Qt::AlignHCenter);
-    lblCounter->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 140); border-radius: 10px;"));
+    lblCounter->setStyleSheet(ThemePalette::counterStyleSheet());
 
     navBar = new ui::NavigationBar(root);
     navBar->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
     if (fnd::Device::isPad())
-        navBar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+        navBar->setTintColor(ThemePalette::tint());
     btnDone = new ui::BarButtonItem(QStringLiteral("Back"), ui::BarButtonItem::Style::Bordered);
     btnDone->onTap = [this](ui::BarButtonItem*) { BackClicked(); };
     btnSettings = new ui::BarButtonItem(QStringLiteral("Settings"), ui::BarButtonItem::Style::Bordered);
@@ -129,7 +130,7 @@ void ImageViewController::loadView() {
 }
 
 void ImageViewController::viewDidLoad() {
-    bottomView->setTintColor(Utility::getColor(QStringLiteral("0000000")));
+    bottomView->setTintColor(ThemePalette::viewerToolbarTint());
     m_tap = new ui::TapGestureRecognizer(1, this);
     m_tap->addToView(pagingScrollView);
     m_tap->onAction = [this](ui::GestureRecognizer*) {
@@ -142,8 +143,8 @@ void ImageViewController::viewDidLoad() {
     if (appDelegate)
         appDelegate->isFullScreen = isNav;
     lblTitle = new ui::Label;
-    lblTitle->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 18));
-    lblTitle->setTextColor(Qt::white);
+    lblTitle->setTextFont(ThemePalette::fileNameFont());
+    lblTitle->setTextColor(ThemePalette::overlayText());
     lblTitle->setTextAlignment(Qt::AlignHCenter);
     lblTitle->setAdjustsFontSizeToFitWidth(true);
     m_barItem.setTitleView(lblTitle);

@@ -140,7 +140,7 @@ void ImageViewController::saveToPhotoAlbum() {
     if (app)
         app->showActivityIndicatorAndWithName(view(), QString());
     // Let the busy panel paint, then decode at full size and write.
-    fnd::RunLoop::after(this, 0, [this, path, app] {
+    fnd::RunLoop::after(this, 0, [path, app] {
         const imaging::DecodedImage decoded = imaging::ImageDecoder::decode(path, 0);
         QString error;
         if (!photos::PhotoAlbum::saveImage(decoded.image, fnd::FileOps::lastPathComponent(path), nullptr,

@@ -1,9 +1,9 @@
 // The slide show of the image viewer.
 #include "viewers/ImageViewController.h"
 
+#include "common/ThemedNavigationController.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
-#include "shell/ThemedNavigationController.h"
 #include "ui/BarButtonItem.h"
 #include "ui/PagingScrollView.h"
 #include "viewers/SlideShowSettingViewcontroller.h"

@@ -1,8 +1,10 @@
 #include "viewers/QuickViewController.h"
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 
+#include "common/Utility.h"
 #include "foundation/SettingsStore.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/Utility.h"
 #include "ui/NavigationController.h"
 #include "ui/Toolbar.h"
 
@@ -18,7 +20,7 @@ void QuickViewController::viewDidLoad() {
 void QuickViewController::viewWillAppear(bool animated) {
     preview::QLPreviewController::viewWillAppear(animated);
     if (auto* nav = navigationController()) {
-        nav->toolbar()->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+        nav->toolbar()->setTintColor(ThemePalette::tint());
         nav->setToolbarHidden(false, false);
     }
 }
@@ -33,5 +35,5 @@ void QuickViewController::ShowHideNavigationBar() {
 }
 
 bool QuickViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }

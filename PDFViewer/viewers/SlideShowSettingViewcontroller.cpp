@@ -1,4 +1,5 @@
 #include "viewers/SlideShowSettingViewcontroller.h"
+#include "common/Names.h"
 
 #include "foundation/SettingsStore.h"
 #include "ui/BarButtonItem.h"
@@ -108,5 +109,5 @@ void SlideShowSettingViewcontroller::dimissSlideSettingViewControoler() {
 }
 
 bool SlideShowSettingViewcontroller::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }

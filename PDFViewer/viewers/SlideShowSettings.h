@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Names.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -10,10 +11,10 @@ class SlideShowSettings {
   public:
     using Random = std::function<quint32()>;
 
-    static inline const QString kTime = QStringLiteral("slideshowTime");
-    static inline const QString kTransition = QStringLiteral("Transition");
-    static inline const QString kRepeat = QStringLiteral("Repeat");
-    static inline const QString kShuffle = QStringLiteral("shuffle");
+    static inline const QString kTime = Setting::slideshowTime;
+    static inline const QString kTransition = Setting::Transition;
+    static inline const QString kRepeat = Setting::Repeat;
+    static inline const QString kShuffle = Setting::shuffle;
 
     static QStringList timeValues();
     static QStringList transitionValues();

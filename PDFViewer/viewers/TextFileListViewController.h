@@ -1,8 +1,71 @@
 #pragma once
-#include "shell/PendingScreen.h"
+#include "ui/TableView.h"
+#include "ui/ViewController.h"
+#include "viewers/TextFileEntry.h"
 
-class TextFileListViewController : public PendingScreen {
+#include <QList>
+#include <QPointer>
+#include <memory>
+
+class MTAppDelegate;
+class PdfPasswordBox;
+class TextFileViewController;
+namespace ui {
+class TextField;
+} // namespace ui
+
+// Every ".txt" note anywhere under Documents, in the order the walk finds them, each opening
+// the editor. Notes in the private folder are listed by name like the others (by design) but
+// ask for its password before they open while one is set. The compose button starts a new
+// note in the folder the list was opened from.
+class TextFileListViewController : public ui::ViewController,
+                                   public ui::TableViewDataSource,
+                                   public ui::TableViewDelegate {
     Q_OBJECT
-public:
-    explicit TextFileListViewController(QObject* parent = nullptr) : PendingScreen(QStringLiteral("Text Notes"), parent) {}
+  public:
+    static constexpr int kRowHeight = 62;
+
+    explicit TextFileListViewController(QObject* parent = nullptr);
+    ~TextFileListViewController() override;
+
+    QList<TextFileEntry> arrTextFileList;
+    QPointer<ui::TableView> tableFileList;
+    QString documentsDirectory;
+    std::unique_ptr<TextFileViewController> objTextViewController;
+    QString filePath;
+    QPointer<PdfPasswordBox> encryptView;
+    QPointer<ui::TextField> passwordTxtField;
+    MTAppDelegate* appDelegate = nullptr;
+
+    void btnAddClicked();
+    void showAlertPassoword();
+    void checkPassoword();
+    void popView();
+    bool textFieldShouldReturn(ui::TextField* field);
+
+    // Lists the notes again (done each time the list comes into view).
+    void reloadNotes();
+    // The name a row shows: the private folder without its leading dot.
+    static QString displayName(const QString& relativePath);
+    // Whether a path relative to Documents lies in the private folder (or its pre-upgrade name).
+    static bool isPrivateNote(const QString& relativePath);
+
+    int tableViewNumberOfRowsInSection(ui::TableView* table, int section) override;
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override {
+        return kRowHeight;
+    }
+    void tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) override;
+
+    bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
+    void willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) override;
+
+  protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void openNote(const QString& path);
 };

@@ -77,8 +77,9 @@ bool makeInput(const std::string& path, double minutes) {
             for (int c = 0; c < kChannels; ++c) {
                 noise = noise * 1664525u + 1013904223u;
                 const double hz = (c ? 330.0 : 220.0) * (1.0 + 0.05 * std::sin(2 * M_PI * 0.5 * t));
-                const double v = swell * (0.7 * std::sin(2 * M_PI * hz * t) + 0.2 * std::sin(2 * M_PI * 3 * hz * t)) +
-                                 0.02 * (double(noise >> 16) / 32768.0 - 1.0);
+                const double v =
+                    swell * (0.7 * std::sin(2 * M_PI * hz * t) + 0.2 * std::sin(2 * M_PI * 3 * hz * t)) +
+                    0.02 * (double(noise >> 16) / 32768.0 - 1.0);
                 buf[i * kChannels + size_t(c)] = qint16(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
             }
         }
@@ -173,17 +174,19 @@ int main(int argc, char** argv) {
                 double(std::filesystem::file_size(pcm)) / (1 << 20), runs);
 
     const Measure encOurs = best({self, "--encode", pcm, ours}, runs);
-    const Measure encTheirs = best({"ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i",
-                                    pcm, "-c:a", "adpcm_ima_qt", theirs},
+    const Measure encTheirs = best({"ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", "44100", "-ac", "2",
+                                    "-i", pcm, "-c:a", "adpcm_ima_qt", theirs},
                                    runs);
     const Measure decOurs = best({self, "--decode", ours, oursPcm}, runs);
-    const Measure decTheirs = best({"ffmpeg", "-v", "error", "-y", "-i", theirs, "-f", "s16le", theirsPcm}, runs);
+    const Measure decTheirs =
+        best({"ffmpeg", "-v", "error", "-y", "-i", theirs, "-f", "s16le", theirsPcm}, runs);
     if (!encOurs.ok || !encTheirs.ok || !decOurs.ok || !decTheirs.ok) {
-        std::fprintf(stderr, "a step failed (ours: %d %d, ffmpeg: %d %d)\n", encOurs.ok, decOurs.ok, encTheirs.ok,
-                     decTheirs.ok);
+        std::fprintf(stderr, "a step failed (ours: %d %d, ffmpeg: %d %d)\n", encOurs.ok, decOurs.ok,
+                     encTheirs.ok, decTheirs.ok);
         return 1;
     }
-    std::printf("files: ours %.1f MiB, ffmpeg %.1f MiB\n", double(std::filesystem::file_size(ours)) / (1 << 20),
+    std::printf("files: ours %.1f MiB, ffmpeg %.1f MiB\n",
+                double(std::filesystem::file_size(ours)) / (1 << 20),
                 double(std::filesystem::file_size(theirs)) / (1 << 20));
     std::printf("round-trip SNR: ours %.1f dB, ffmpeg %.1f dB\n", snr(pcm, oursPcm), snr(pcm, theirsPcm));
     report("encode", encOurs, encTheirs);

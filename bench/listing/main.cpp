@@ -1,6 +1,7 @@
 // Lists a folder of 10,000 files and 1,000 sub-folders (10 entries each) the way the main
 // list does, including its first table layout, next to a bare scan doing one stat per
 // entry and one directory read per sub-folder (the floor).
+#include "BenchTiming.h"
 #include "foundation/Paths.h"
 #include "library/MTViewController.h"
 #include "ui/Animation.h"
@@ -57,18 +58,6 @@ long floorScan(const QByteArray& root) {
     }
     closedir(dir);
     return seen;
-}
-
-template <typename F> double medianSeconds(int runs, F&& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(t.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace

@@ -205,7 +205,8 @@ int serve(quint16 port, const QString& home) {
 
 int main(int argc, char** argv) {
     // Only the serving mode shows a screen; it needs the widget application, offscreen.
-    const bool serving = std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--serve") == 0; });
+    const bool serving =
+        std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--serve") == 0; });
     if (serving && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =

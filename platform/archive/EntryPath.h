@@ -7,7 +7,7 @@ namespace arc {
 
 // Turns entry names from an archive into paths that stay inside a destination folder.
 class EntryPath {
-public:
+  public:
     // "\" becomes "/", a drive letter is dropped, empty and "." components go.
     // nullopt for an absolute name, a ".." component, a control character or nothing left.
     static std::optional<QString> normalised(const QString& rawName);

@@ -9,7 +9,7 @@ namespace arc {
 // makes sure each lies inside: folders are made one level at a time, never through a link
 // or a file, and every folder written into is checked to lie inside the root.
 class ExtractionFolder {
-public:
+  public:
     explicit ExtractionFolder(const QString& root) : m_root(root) {}
     const QString& root() const { return m_root; }
 
@@ -18,7 +18,7 @@ public:
     // The path a file entry is written to, its parent folders made.
     std::optional<QString> fileTarget(const QString& relative, QString* error = nullptr);
 
-private:
+  private:
     QString m_root;
     QSet<QString> m_checked; // folders already made and found inside the root
 };

@@ -19,7 +19,7 @@ constexpr size_t kReadBlock = 1 << 20;
 
 // One front-to-back pass over the archive; the reader streams and cannot go back.
 class Pass {
-public:
+  public:
     explicit Pass(const QString& path) : m_archive(archive_read_new()) {
         // Only the classic RAR reader: newer RAR versions and other formats must not open.
         archive_read_support_format_rar(m_archive);
@@ -52,7 +52,7 @@ public:
         }
     }
 
-private:
+  private:
     archive* m_archive;
     bool m_opened = false;
 };

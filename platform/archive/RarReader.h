@@ -10,7 +10,7 @@ namespace arc {
 // Reads RAR archives of the classic format (versions 1.5 to 4.x). Newer RAR archives and
 // anything else are refused when opened.
 class RarReader {
-public:
+  public:
     bool open(const QString& archivePath);
     void close() { m_path.clear(); }
     bool isOpen() const { return !m_path.isEmpty(); }
@@ -39,7 +39,7 @@ public:
     static ArchiveResult extractBeside(const QString& archivePath, QString* createdFolder = nullptr,
                                        const ArchiveProgress& progress = {});
 
-private:
+  private:
     QString m_path;
     QString m_error;
 };

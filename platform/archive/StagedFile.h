@@ -10,7 +10,7 @@ namespace arc {
 // When allowed and no item has the target's name, the file is created there directly
 // (exclusively, so nothing is replaced) and removed again if it is discarded.
 class StagedFile {
-public:
+  public:
     explicit StagedFile(const QString& target) : m_target(target) {}
     ~StagedFile() { discard(); }
     StagedFile(const StagedFile&) = delete;
@@ -28,7 +28,7 @@ public:
     bool commit(Existing existing, QString* error);
     void discard();
 
-private:
+  private:
     QString m_target;
     QString m_tempPath;
     int m_fd = -1;

@@ -8,7 +8,7 @@ namespace arc {
 
 // The zip operations of the main list, each one call.
 class ZipTool {
-public:
+  public:
     // Packs the named items of `folder` into `archivePath`:
     //  - one file: one entry under the file's name;
     //  - one folder: its contents, without the folder's name as a prefix;

@@ -12,7 +12,7 @@ namespace arc {
 // Writes a zip archive entry by entry, streaming each file through deflate at the default
 // level. The archive is built beside its path and appears there only on a successful close.
 class ZipWriter {
-public:
+  public:
     ZipWriter();
     ~ZipWriter(); // an archive that was not closed is thrown away
     ZipWriter(const ZipWriter&) = delete;
@@ -38,7 +38,7 @@ public:
     bool cancelled() const { return m_cancelled; }
     const QString& errorString() const { return m_error; }
 
-private:
+  private:
     bool fail(const QString& text);
 
     std::unique_ptr<StagedFile> m_file;

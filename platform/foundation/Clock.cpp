@@ -27,7 +27,9 @@ QDateTime Clock::now() {
     return QDateTime::currentDateTime();
 }
 
-qint64 Clock::msecsSinceEpoch() { return now().toMSecsSinceEpoch(); }
+qint64 Clock::msecsSinceEpoch() {
+    return now().toMSecsSinceEpoch();
+}
 
 double Clock::monotonic() {
     auto& s = state();
@@ -36,7 +38,9 @@ double Clock::monotonic() {
     return s.elapsed.nsecsElapsed() / 1e9;
 }
 
-QString Clock::localTimeText() { return QLocale::c().toString(now().time(), QStringLiteral("hh:mm:ss")); }
+QString Clock::localTimeText() {
+    return QLocale::c().toString(now().time(), QStringLiteral("hh:mm:ss"));
+}
 
 void Clock::useVirtual(const QDateTime& start) {
     auto& s = state();
@@ -51,7 +55,9 @@ void Clock::useReal() {
     RunLoop::reset();
 }
 
-bool Clock::isVirtual() { return state().isVirtual; }
+bool Clock::isVirtual() {
+    return state().isVirtual;
+}
 
 void Clock::advance(double seconds) {
     auto& s = state();

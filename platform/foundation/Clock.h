@@ -6,7 +6,7 @@ namespace fnd {
 // Wall and monotonic time. Tests switch to a virtual clock that only moves
 // when advanced; advancing fires the run loop's delayed calls that fall due.
 class Clock {
-public:
+  public:
     static QDateTime now();
     static qint64 msecsSinceEpoch();
     // Seconds on a monotonic scale (virtual seconds in virtual mode).

@@ -33,7 +33,9 @@ void Device::configure(DeviceFamily family, int screenHeight) {
     s.orientation = Orientation::Portrait;
 }
 
-DeviceFamily Device::family() { return state().family; }
+DeviceFamily Device::family() {
+    return state().family;
+}
 
 QSize Device::screenSize() {
     const auto& s = state();
@@ -45,8 +47,14 @@ QSize Device::bounds() {
     return isLandscape() ? portrait.transposed() : portrait;
 }
 
-Orientation Device::orientation() { return state().orientation; }
-void Device::setOrientation(Orientation o) { state().orientation = o; }
-bool Device::isLandscape(Orientation o) { return o == Orientation::LandscapeLeft || o == Orientation::LandscapeRight; }
+Orientation Device::orientation() {
+    return state().orientation;
+}
+void Device::setOrientation(Orientation o) {
+    state().orientation = o;
+}
+bool Device::isLandscape(Orientation o) {
+    return o == Orientation::LandscapeLeft || o == Orientation::LandscapeRight;
+}
 
 } // namespace fnd

@@ -15,7 +15,7 @@ inline constexpr int kOrientationMaskAll = (1 << 1) | (1 << 2) | (1 << 3) | (1 <
 
 // The emulated device: family and screen size in points, and orientation.
 class Device {
-public:
+  public:
     // "ipad", "iphone" or "iphone-568h"; false for anything else.
     static bool configure(const QString& name);
     static void configure(DeviceFamily family, int screenHeight);

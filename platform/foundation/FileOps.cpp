@@ -1,8 +1,11 @@
 #include "foundation/FileOps.h"
 
+#include "foundation/Log.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
@@ -34,11 +37,14 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
-QString sysError(int err) { return QString::fromLocal8Bit(strerror(err)); }
+QString sysError(int err) {
+    return QString::fromLocal8Bit(strerror(err));
+}
 
 // Copies one regular file in the kernel where it can, keeping its mode and times.
 // The new file is made exclusively, so nothing existing is ever overwritten.
-bool copyFile(const QByteArray& src, const QByteArray& dst, const struct stat& st, QString* error, const QString& name) {
+bool copyFile(const QByteArray& src, const QByteArray& dst, const struct stat& st, QString* error,
+              const QString& name) {
     const int in = open(src.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) {
         setError(error, sysError(errno));
@@ -215,7 +221,9 @@ std::optional<QString> FileOps::descendantPath(const QString& folder, const QStr
     return result;
 }
 
-bool FileOps::exists(const QString& path) { return !path.isEmpty() && lexists(QFile::encodeName(path)); }
+bool FileOps::exists(const QString& path) {
+    return !path.isEmpty() && lexists(QFile::encodeName(path));
+}
 
 bool FileOps::isDirectory(const QString& path) {
     struct stat st;
@@ -249,7 +257,8 @@ bool FileOps::copyRecursively(const QString& from, const QString& to, QString* e
             return false;
         }
         QDir dir(from);
-        const auto names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const auto names =
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& n : names)
             if (!copyRecursively(from + QLatin1Char('/') + n, to + QLatin1Char('/') + n, error))
                 return false;
@@ -286,7 +295,8 @@ bool FileOps::moveWithoutReplacing(const QString& from, const QString& to, QStri
         if (err == EINVAL || err == ENOSYS) {
             // The file system cannot refuse atomically: check, then rename.
             if (lexists(dst)) {
-                setError(error, QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to)));
+                setError(error,
+                         QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to)));
                 return false;
             }
             if (rename(src.constData(), dst.constData()) == 0)
@@ -295,8 +305,10 @@ bool FileOps::moveWithoutReplacing(const QString& from, const QString& to, QStri
         }
     }
     if (err != EXDEV) {
-        setError(error, err == EEXIST ? QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to))
-                                      : sysError(err));
+        setError(error,
+                 err == EEXIST
+                     ? QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to))
+                     : sysError(err));
         return false;
     }
     // Across file systems: copy beside the target, move into place, then remove the source.
@@ -314,8 +326,10 @@ bool FileOps::moveWithoutReplacing(const QString& from, const QString& to, QStri
             // fall through to removing the source
         } else {
             removeRecursively(staging);
-            setError(error, e == EEXIST ? QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to))
-                                        : sysError(e));
+            setError(error,
+                     e == EEXIST
+                         ? QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to))
+                         : sysError(e));
             return false;
         }
     }
@@ -325,11 +339,19 @@ bool FileOps::moveWithoutReplacing(const QString& from, const QString& to, QStri
 
 bool FileOps::writeAtomically(const QString& path, const QByteArray& data, QString* error) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered flush that writes only part (a full disk) can still commit.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(error, f.errorString());
         return false;
     }
-    if (f.write(data) != data.size() || !f.commit()) {
+    errno = 0;
+    if (f.write(data) != data.size()) {
+        const int err = errno;
+        f.cancelWriting();
+        setError(error, err ? sysError(err) : f.errorString());
+        return false;
+    }
+    if (!f.commit()) {
         setError(error, f.errorString());
         return false;
     }
@@ -353,7 +375,8 @@ bool FileOps::removeRecursively(const QString& path, QString* error) {
         return errno == ENOENT;
     if (S_ISDIR(st.st_mode)) {
         QDir dir(path);
-        const auto names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const auto names =
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         bool ok = true;
         for (const QString& n : names)
             ok = removeRecursively(path + QLatin1Char('/') + n, error) && ok;
@@ -396,6 +419,51 @@ int FileOps::entryCount(const QString& folder) {
     return n;
 }
 
-void FileOps::setForceCrossDevice(bool on) { g_forceCrossDevice = on; }
+void FileOps::setForceCrossDevice(bool on) {
+    g_forceCrossDevice = on;
+}
+
+namespace {
+// Makes what was written in `folder`'s file system durable before an old item is given up.
+void flush(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+void removeReplaced(const QString& path) {
+    if (!FileOps::removeRecursively(path))
+        Log::error(QStringLiteral("Could not remove the replaced item left at %1").arg(path));
+}
+} // namespace
+
+QString FileOps::stagingPath(const QString& folder) {
+    return appendingPathComponent(folder, QStringLiteral(".pagewick-") +
+                                              QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+bool FileOps::replaceSafely(const QString& staged, const QString& target, QString* error) {
+    if (!exists(target))
+        return moveWithoutReplacing(staged, target, error);
+    const QString folder = deletingLastPathComponent(target);
+    flush(folder);
+    const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(target);
+    // One atomic swap where the file system offers it; the old item then sits at `staged`.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        removeReplaced(staged);
+        return true;
+    }
+    const QString aside = stagingPath(folder);
+    if (!moveWithoutReplacing(target, aside, error))
+        return false;
+    if (!moveWithoutReplacing(staged, target, error)) {
+        moveWithoutReplacing(aside, target);
+        return false;
+    }
+    removeReplaced(aside);
+    return true;
+}
 
 } // namespace fnd

@@ -9,7 +9,7 @@ namespace fnd {
 
 // The file helpers every part of the program uses.
 class FileOps {
-public:
+  public:
     // --- Path text (no file-system access) ---
     // "/a/b.pdf" -> "b.pdf"; trailing and doubled slashes are ignored; "/" -> "/".
     static QString lastPathComponent(const QString& path);
@@ -38,11 +38,18 @@ public:
     static std::optional<QString> descendantPath(const QString& folder, const QString& relative);
 
     // --- File system ---
-    static bool exists(const QString& path); // true for a dangling symlink too
+    static bool exists(const QString& path);      // true for a dangling symlink too
     static bool isDirectory(const QString& path); // not following a symlink
     // Moves a file or folder; never replaces an existing target; works across file systems.
     static bool moveWithoutReplacing(const QString& from, const QString& to, QString* error = nullptr);
     // Copies a file or a folder tree (symlinks copied as links, never followed); never replaces.
+    // Replace safely: puts the complete item at `staged` in `target`'s place, swapping the two
+    // atomically where the file system can; what was at `target` is removed only once the
+    // new item is in place, after the file system has been flushed. On failure `target`
+    // is as it was and `staged` is left to the caller.
+    static bool replaceSafely(const QString& staged, const QString& target, QString* error = nullptr);
+    // A fresh hidden name in `folder` for an item being prepared there.
+    static QString stagingPath(const QString& folder);
     static bool copyRecursively(const QString& from, const QString& to, QString* error = nullptr);
     // Writes the whole file or nothing.
     static bool writeAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);

@@ -6,7 +6,7 @@ namespace fnd {
 
 // The default string table ("key" = "text"; lines). A missing key shows the key.
 class Localized {
-public:
+  public:
     static QString string(const QString& key);
     // Replaces the table (tests); an empty path reloads the built-in one.
     static bool load(const QString& path = {});

@@ -10,7 +10,8 @@ namespace {
 bool anyInterfaceUp() {
     for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
         const auto f = iface.flags();
-        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning) || (f & QNetworkInterface::IsLoopBack))
+        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning) ||
+            (f & QNetworkInterface::IsLoopBack))
             continue;
         if (!iface.addressEntries().isEmpty())
             return true;
@@ -33,7 +34,8 @@ NetworkStatusMonitor::Status NetworkStatusMonitor::currentStatus() const {
             const auto r = info->reachability();
             if (r == QNetworkInformation::Reachability::Disconnected)
                 return NotReachable;
-            if (r == QNetworkInformation::Reachability::Site || r == QNetworkInformation::Reachability::Local ||
+            if (r == QNetworkInformation::Reachability::Site ||
+                r == QNetworkInformation::Reachability::Local ||
                 r == QNetworkInformation::Reachability::Online)
                 return ReachableViaWiFi;
         }
@@ -41,7 +43,9 @@ NetworkStatusMonitor::Status NetworkStatusMonitor::currentStatus() const {
     return anyInterfaceUp() ? ReachableViaWiFi : NotReachable;
 }
 
-bool NetworkStatusMonitor::connectionRequired() const { return m_override ? m_overrideConnectionRequired : false; }
+bool NetworkStatusMonitor::connectionRequired() const {
+    return m_override ? m_overrideConnectionRequired : false;
+}
 
 void NetworkStatusMonitor::setOverride(Status status, bool connectionRequired) {
     m_override = status;

@@ -7,7 +7,7 @@ namespace fnd {
 // Reachability of the local network. Tests set the answer.
 class NetworkStatusMonitor : public QObject {
     Q_OBJECT
-public:
+  public:
     enum Status { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
 
     static NetworkStatusMonitor& shared();
@@ -18,10 +18,10 @@ public:
     void setOverride(Status status, bool connectionRequired = false);
     void clearOverride();
 
-signals:
+  signals:
     void statusChanged();
 
-private:
+  private:
     NetworkStatusMonitor() = default;
     std::optional<Status> m_override;
     bool m_overrideConnectionRequired = false;

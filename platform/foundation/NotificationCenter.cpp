@@ -71,7 +71,9 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return *c;
 }
 
-void NotificationCenter::resetDefault() { defaultSlot().reset(); }
+void NotificationCenter::resetDefault() {
+    defaultSlot().reset();
+}
 
 ObserverToken NotificationCenter::addObserver(const QString& name, Handler handler) {
     const quint64 id = m_state->nextId++;

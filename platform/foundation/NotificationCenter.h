@@ -10,7 +10,7 @@ namespace fnd {
 // Shared by every observer of one post: lets a request that several screens
 // observe be carried out once, and carries answers back to the poster.
 class PostContext {
-public:
+  public:
     // True for the first caller only.
     bool claim() {
         if (m_claimed)
@@ -21,7 +21,7 @@ public:
     bool isClaimed() const { return m_claimed; }
     QVariantMap values;
 
-private:
+  private:
     bool m_claimed = false;
 };
 
@@ -36,7 +36,7 @@ class NotificationCenter;
 
 // Ends the registration when destroyed.
 class ObserverToken {
-public:
+  public:
     ObserverToken() = default;
     ObserverToken(ObserverToken&& other) noexcept;
     ObserverToken& operator=(ObserverToken&& other) noexcept;
@@ -47,7 +47,7 @@ public:
     void reset();
     bool isActive() const;
 
-private:
+  private:
     friend class NotificationCenter;
     struct State;
     ObserverToken(std::weak_ptr<State> center, quint64 id) : m_center(std::move(center)), m_id(id) {}
@@ -58,7 +58,7 @@ private:
 // Named, synchronous notifications delivered in registration order. Observers
 // may be added or removed while a post is being delivered.
 class NotificationCenter {
-public:
+  public:
     using Handler = std::function<void(const Notification&)>;
 
     NotificationCenter();
@@ -72,7 +72,7 @@ public:
                                       std::shared_ptr<PostContext> context = nullptr);
     int observerCount(const QString& name) const;
 
-private:
+  private:
     std::shared_ptr<ObserverToken::State> m_state;
 };
 

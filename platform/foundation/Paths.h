@@ -7,7 +7,7 @@ namespace fnd {
 // (no trailing "/", symlinks resolved) and is the one place that names the
 // special folders. Settings, credentials and caches never live under Documents.
 class Paths {
-public:
+  public:
     // $PAGEWICK_HOME, else $XDG_DATA_HOME/pagewick (~/.local/share/pagewick).
     static QString defaultHome();
     // Sets the home and creates its layout. Returns false when it cannot be made.
@@ -21,12 +21,12 @@ public:
     static QString tmp();
 
     // Special folders of Documents.
-    static QString privateFolder();  // ".Private"
-    static QString recents();        // "Recents"
-    static QString backup();         // "Backup"
-    static QString importedDocs();   // "Imported Docs"
-    static QString inbox();          // "Inbox": where files handed over by other programs land
-    static QString archiveTemp();    // "Archivequillmoss"
+    static QString privateFolder(); // ".Private"
+    static QString recents();       // "Recents"
+    static QString backup();        // "Backup"
+    static QString importedDocs();  // "Imported Docs"
+    static QString inbox();         // "Inbox": where files handed over by other programs land
+    static QString archiveTemp();   // "Archivequillmoss"
 
     // The iCloud stand-in: a local folder given at start-up; empty means unavailable.
     static QString iCloudContainer();

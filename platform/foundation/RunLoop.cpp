@@ -25,12 +25,13 @@ struct Entry {
 };
 
 class Scheduler : public QObject {
-public:
+  public:
     std::map<RunLoop::Id, Entry> entries;
     RunLoop::Id nextId = 1;
     quint64 nextSeq = 1;
 
-    RunLoop::Id add(QObject* owner, double seconds, std::function<void()> fn, const QString& tag, bool repeat) {
+    RunLoop::Id add(QObject* owner, double seconds, std::function<void()> fn, const QString& tag,
+                    bool repeat) {
         const RunLoop::Id id = nextId++;
         Entry& e = entries[id];
         e.owner = owner;
@@ -93,7 +94,9 @@ RunLoop::Id RunLoop::every(QObject* owner, double seconds, std::function<void()>
     return scheduler().add(owner, seconds, std::move(fn), tag, true);
 }
 
-void RunLoop::cancel(Id id) { scheduler().entries.erase(id); }
+void RunLoop::cancel(Id id) {
+    scheduler().entries.erase(id);
+}
 
 void RunLoop::cancel(QObject* owner) {
     auto& entries = scheduler().entries;
@@ -105,7 +108,7 @@ void RunLoop::cancel(QObject* owner, const QString& tag) {
     auto& entries = scheduler().entries;
     for (auto it = entries.begin(); it != entries.end();)
         it = (it->second.hasOwner && it->second.owner == owner && it->second.tag == tag) ? entries.erase(it)
-                                                                                           : std::next(it);
+                                                                                         : std::next(it);
 }
 
 bool RunLoop::isPending(QObject* owner, const QString& tag) {
@@ -142,8 +145,12 @@ void RunLoop::fireDueUpTo(double monotonic, const std::function<void(double)>& s
     }
 }
 
-void RunLoop::reset() { scheduler().entries.clear(); }
+void RunLoop::reset() {
+    scheduler().entries.clear();
+}
 
-void RunLoop::clockModeChanged() { reset(); }
+void RunLoop::clockModeChanged() {
+    reset();
+}
 
 } // namespace fnd

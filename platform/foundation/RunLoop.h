@@ -9,7 +9,7 @@ namespace fnd {
 // can be cancelled by owner, by owner and tag, or by id. after(owner, 0, fn) lets
 // the run loop turn once before fn runs.
 class RunLoop {
-public:
+  public:
     using Id = quint64;
 
     static Id after(QObject* owner, double seconds, std::function<void()> fn, const QString& tag = {});

@@ -11,7 +11,7 @@ namespace fnd {
 // Every change is written through; synchronize() writes the whole store again.
 // The file is JSON in Library/Preferences, replaced atomically.
 class SettingsStore {
-public:
+  public:
     explicit SettingsStore(const QString& filePath);
 
     // The store of the current home (Paths::home()).
@@ -43,7 +43,7 @@ public:
     bool synchronize();
     QString filePath() const { return m_path; }
 
-private:
+  private:
     void load();
     void changed();
 

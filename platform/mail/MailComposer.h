@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace mail {
 
 struct MailAttachment {
@@ -38,12 +40,22 @@ class MailComposer {
     static void setShared(MailComposer* composer);
 };
 
-// Opens the desktop mail client (xdg-email) with the message; attachments are written to
-// the application's temporary folder first.
+// The in-app compose sheet: recipients, subject, body and the attachments with their sizes.
+// Send hands the message to the desktop mail client (xdg-email), attachments written to a
+// private temporary folder first; without a mail client the sheet says so and reports Failed.
 class DesktopMailComposer : public MailComposer {
   public:
-    bool canSendMail() const override;
+    using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+    bool canSendMail() const override { return true; }
     void compose(const MailMessage& message, Finished finished) override;
+
+    // Hands a finished message to the mail client; the result the caller is given.
+    static MailComposeResult handOver(const MailMessage& message, QString* error);
+    // Tests replace the launcher of the mail client; an empty one restores the desktop's.
+    static void setLauncher(Launcher launcher);
+    // The sheet shown last, while it is open.
+    static QWidget* currentSheet();
 };
 
 } // namespace mail

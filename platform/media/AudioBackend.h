@@ -20,7 +20,7 @@ struct AudioSessionError {
 // speaks to the sound devices through Qt Multimedia; tests install a stand-in
 // (machines without sound devices are normal).
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
 
     virtual bool isInputAvailable() const = 0;
@@ -37,13 +37,13 @@ public:
 
 // Installs a backend for a scope.
 class ScopedAudioBackend {
-public:
+  public:
     explicit ScopedAudioBackend(AudioBackend& backend) : m_previous(AudioBackend::install(&backend)) {}
     ~ScopedAudioBackend() { AudioBackend::install(m_previous); }
     ScopedAudioBackend(const ScopedAudioBackend&) = delete;
     ScopedAudioBackend& operator=(const ScopedAudioBackend&) = delete;
 
-private:
+  private:
     AudioBackend* m_previous;
 };
 

@@ -11,7 +11,7 @@ namespace media {
 // A source of captured PCM: a microphone, or a generator in tests. Delivers
 // interleaved frames on the GUI thread while started and not suspended.
 class AudioInput {
-public:
+  public:
     virtual ~AudioInput() = default;
 
     // False with `error` set when capture cannot start.

@@ -12,7 +12,7 @@ namespace media {
 // A sink for PCM that pulls from a QIODevice: a speaker, or a recorder of what
 // was played in tests. Calls back on the GUI thread.
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
 
     // Starts pulling from `source` (not owned; outlives the output). False with `error` set on failure.

@@ -63,10 +63,13 @@ bool AudioPlayer::play() {
     if (!m_output->start(format, &m_stream, error)) {
         m_output.reset();
         m_error = error;
-        fnd::RunLoop::after(this, 0, [this] {
-            if (m_delegate)
-                m_delegate->playerFinished(*this, false);
-        }, kFinishTag);
+        fnd::RunLoop::after(
+            this, 0,
+            [this] {
+                if (m_delegate)
+                    m_delegate->playerFinished(*this, false);
+            },
+            kFinishTag);
         return false;
     }
     m_state = State::Playing;
@@ -127,21 +130,24 @@ void AudioPlayer::drained() {
         m_output->onDrained = nullptr;
         m_output->onError = nullptr;
     }
-    fnd::RunLoop::after(this, 0, [this] {
-        const bool readError = m_stream.hasReadError();
-        const bool success = !readError && m_error.isEmpty();
-        releaseOutput();
-        m_state = State::Stopped;
-        m_reader.seek(0);
-        if (readError) {
-            m_error = fnd::Localized::string(QStringLiteral("audio_error_read_failed"));
-            fnd::Log::error(QStringLiteral("player: read failed: %1").arg(m_reader.errorString()));
+    fnd::RunLoop::after(
+        this, 0,
+        [this] {
+            const bool readError = m_stream.hasReadError();
+            const bool success = !readError && m_error.isEmpty();
+            releaseOutput();
+            m_state = State::Stopped;
+            m_reader.seek(0);
+            if (readError) {
+                m_error = fnd::Localized::string(QStringLiteral("audio_error_read_failed"));
+                fnd::Log::error(QStringLiteral("player: read failed: %1").arg(m_reader.errorString()));
+                if (m_delegate)
+                    m_delegate->playerDecodeError(*this, m_error);
+            }
             if (m_delegate)
-                m_delegate->playerDecodeError(*this, m_error);
-        }
-        if (m_delegate)
-            m_delegate->playerFinished(*this, success);
-    }, kFinishTag);
+                m_delegate->playerFinished(*this, success);
+        },
+        kFinishTag);
 }
 
 } // namespace media

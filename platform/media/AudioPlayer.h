@@ -17,7 +17,7 @@ class AudioPlayerDelegate;
 //   auto p = AudioPlayer::create(path, &error);   // null for a missing or damaged file
 //   p->setDelegate(this); p->duration(); p->play(); p->currentTime(); p->pause(); p->stop();
 class AudioPlayer : public QObject {
-public:
+  public:
     static std::unique_ptr<AudioPlayer> create(const QString& path, QString* error = nullptr);
     ~AudioPlayer() override;
 
@@ -41,7 +41,7 @@ public:
     double sampleRate() const { return m_reader.sampleRate(); }
     QString lastError() const { return m_error; }
 
-private:
+  private:
     enum class State { Stopped, Playing, Paused };
 
     explicit AudioPlayer(const QString& path);

@@ -7,7 +7,7 @@ class AudioPlayer;
 
 // Told on the GUI thread, from the run loop, never from inside a player call.
 class AudioPlayerDelegate {
-public:
+  public:
     virtual ~AudioPlayerDelegate() = default;
     // Playback reached the end (`success`), or could not go on (false).
     virtual void playerFinished(AudioPlayer& player, bool success) {}

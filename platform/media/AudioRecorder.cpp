@@ -14,7 +14,9 @@
 namespace media {
 namespace {
 
-QString text(const char* key) { return fnd::Localized::string(QString::fromLatin1(key)); }
+QString text(const char* key) {
+    return fnd::Localized::string(QString::fromLatin1(key));
+}
 
 bool supported(const RecordSettings& s) {
     return s.formatID == RecordSettings::kFormatIma4 && std::isfinite(s.sampleRate) && s.sampleRate >= 8000 &&

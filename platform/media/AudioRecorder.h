@@ -20,7 +20,7 @@ class AudioRecorderDelegate;
 //   r->setDelegate(this); r->prepareToRecord(); r->setMeteringEnabled(true);
 //   r->recordForDuration(1e10);   ... r->pause(); r->resume(); ... r->stop();
 class AudioRecorder : public QObject {
-public:
+  public:
     // Null with `error` (a user-readable text) when the settings are not supported
     // or the file cannot be made where asked.
     static std::unique_ptr<AudioRecorder> create(const QString& path, const RecordSettings& settings,
@@ -58,7 +58,7 @@ public:
     float averagePowerForChannel(int channel) const;
     float peakPowerForChannel(int channel) const;
 
-private:
+  private:
     enum class State { Idle, Prepared, Recording, Paused, Halted, Stopped };
 
     AudioRecorder(const QString& path, const RecordSettings& settings);

@@ -7,7 +7,7 @@ class AudioRecorder;
 
 // Told on the GUI thread, from the run loop, never from inside a recorder call.
 class AudioRecorderDelegate {
-public:
+  public:
     virtual ~AudioRecorderDelegate() = default;
     // The take is closed and its file complete; `success` is false when recording
     // could not start or broke off.

@@ -21,6 +21,8 @@ std::optional<AudioSessionError> AudioSession::setActive(bool active) {
     return std::nullopt;
 }
 
-bool AudioSession::isInputAvailable() const { return AudioBackend::current().isInputAvailable(); }
+bool AudioSession::isInputAvailable() const {
+    return AudioBackend::current().isInputAvailable();
+}
 
 } // namespace media

@@ -8,7 +8,7 @@ namespace media {
 // The application's audio session: what it intends to do with sound and whether
 // a microphone is there. One per process.
 class AudioSession {
-public:
+  public:
     static AudioSession& sharedInstance();
 
     std::optional<AudioSessionError> setCategory(AudioSessionCategory category);
@@ -18,7 +18,7 @@ public:
     // Whether a microphone can be recorded from now.
     bool isInputAvailable() const;
 
-private:
+  private:
     AudioSessionCategory m_category = AudioSessionCategory::SoloAmbient;
     bool m_active = false;
 };

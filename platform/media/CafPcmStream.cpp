@@ -8,7 +8,9 @@ namespace media {
 
 CafPcmStream::CafPcmStream(CafReader& reader, QObject* parent) : QIODevice(parent), m_reader(reader) {}
 
-bool CafPcmStream::atEnd() const { return m_readError || m_reader.atEnd(); }
+bool CafPcmStream::atEnd() const {
+    return m_readError || m_reader.atEnd();
+}
 
 qint64 CafPcmStream::bytesAvailable() const {
     const qint64 frames = m_readError ? 0 : m_reader.frameCount() - m_reader.position();

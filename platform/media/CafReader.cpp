@@ -14,7 +14,9 @@ namespace {
 
 constexpr qint64 kPacketsPerRead = 1024;
 
-template <typename T> T get(const char* p) { return qFromBigEndian<T>(p); }
+template <typename T> T get(const char* p) {
+    return qFromBigEndian<T>(p);
+}
 
 } // namespace
 
@@ -178,7 +180,8 @@ qint64 CafReader::read(qint16* out, qint64 maxFrames) {
                 Ima4Codec::decodePacket(src, m_channels, m_decoded.data());
                 m_decodedPacket = packet;
             }
-            std::memcpy(out + done * ch, m_decoded.data() + inPacket * ch, size_t(take * ch) * sizeof(qint16));
+            std::memcpy(out + done * ch, m_decoded.data() + inPacket * ch,
+                        size_t(take * ch) * sizeof(qint16));
         }
         done += take;
         m_position += take;

@@ -9,7 +9,7 @@ namespace media {
 // at a time. open() checks the whole layout up front so a damaged file is refused
 // before anything plays; a read error later (the file shrank) is reported by read().
 class CafReader {
-public:
+  public:
     CafReader() = default;
     CafReader(const CafReader&) = delete;
     CafReader& operator=(const CafReader&) = delete;
@@ -33,7 +33,7 @@ public:
     // decoded (0 at the end) or -1 on a read error.
     qint64 read(qint16* out, qint64 maxFrames);
 
-private:
+  private:
     bool parse();
     bool fail(const QString& what);
     bool loadBlock(qint64 packet);

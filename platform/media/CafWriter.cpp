@@ -11,7 +11,8 @@ namespace {
 
 constexpr size_t kOutputBufferBytes = 64 * 1024;
 constexpr qint64 kPacketTableChunkOffset = caf::kFileHeaderSize + caf::kChunkHeaderSize + caf::kDescSize;
-constexpr qint64 kDataChunkOffset = kPacketTableChunkOffset + caf::kChunkHeaderSize + caf::kPacketTableHeaderSize;
+constexpr qint64 kDataChunkOffset =
+    kPacketTableChunkOffset + caf::kChunkHeaderSize + caf::kPacketTableHeaderSize;
 constexpr qint64 kAudioOffset = kDataChunkOffset + caf::kChunkHeaderSize + caf::kEditCountSize;
 
 template <typename T> void put(QByteArray& out, T value) {

@@ -13,7 +13,7 @@ namespace media {
 // data chunk has the "runs to end of file" size, so an interrupted file stays
 // readable; finish() writes the exact sizes and the packet table.
 class CafWriter {
-public:
+  public:
     CafWriter() = default;
     ~CafWriter();
     CafWriter(const CafWriter&) = delete;
@@ -33,7 +33,7 @@ public:
     double sampleRate() const { return m_sampleRate; }
     QString errorString() const { return m_error; }
 
-private:
+  private:
     bool storePacket(const qint16* frames);
     bool flushOutput();
     bool fail(const QString& what);

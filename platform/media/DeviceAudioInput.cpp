@@ -1,6 +1,7 @@
 #include "media/DeviceAudioInput.h"
 
 #include "foundation/Localized.h"
+#include "media/DeviceAudioFormat.h"
 #include "media/MediaBackend.h"
 
 #include <QMediaDevices>
@@ -8,26 +9,21 @@
 
 namespace media {
 
-DeviceAudioInput::~DeviceAudioInput() { stop(); }
+DeviceAudioInput::~DeviceAudioInput() {
+    stop();
+}
 
 bool DeviceAudioInput::start(const PcmFormat& format, QString& error) {
     stop();
-    const QAudioDevice device = MediaBackend::isAvailable() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
-    if (device.isNull()) {
-        error = fnd::Localized::string(QStringLiteral("audio_error_no_input"));
+    const QAudioDevice device =
+        MediaBackend::isAvailable() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
+    const std::optional<QAudioFormat> qt =
+        deviceAudioFormat(device, format, QStringLiteral("audio_error_no_input"), error);
+    if (!qt)
         return false;
-    }
-    QAudioFormat qt;
-    qt.setSampleRate(format.sampleRate);
-    qt.setChannelCount(format.channels);
-    qt.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(qt)) {
-        error = fnd::Localized::string(QStringLiteral("audio_error_format_unsupported"));
-        return false;
-    }
     m_format = format;
     m_stopping = false;
-    m_source = std::make_unique<QAudioSource>(device, qt);
+    m_source = std::make_unique<QAudioSource>(device, *qt);
     connect(m_source.get(), &QAudioSource::stateChanged, this, &DeviceAudioInput::stateChanged);
     m_io = m_source->start();
     if (!m_io || m_source->error() != QAudio::NoError) {

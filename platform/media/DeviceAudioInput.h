@@ -11,7 +11,7 @@ namespace media {
 
 // Captures from the default microphone through QAudioSource (push mode).
 class DeviceAudioInput : public QObject, public AudioInput {
-public:
+  public:
     ~DeviceAudioInput() override;
 
     bool start(const PcmFormat& format, QString& error) override;
@@ -19,7 +19,7 @@ public:
     void resume() override;
     void stop() override;
 
-private:
+  private:
     void pull();
     void stateChanged(QAudio::State state);
 

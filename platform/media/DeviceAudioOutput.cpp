@@ -1,33 +1,29 @@
 #include "media/DeviceAudioOutput.h"
 
 #include "foundation/Localized.h"
+#include "media/DeviceAudioFormat.h"
 #include "media/MediaBackend.h"
 
 #include <QMediaDevices>
 
 namespace media {
 
-DeviceAudioOutput::~DeviceAudioOutput() { stop(); }
+DeviceAudioOutput::~DeviceAudioOutput() {
+    stop();
+}
 
 bool DeviceAudioOutput::start(const PcmFormat& format, QIODevice* source, QString& error) {
     stop();
-    const QAudioDevice device = MediaBackend::isAvailable() ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
-    if (device.isNull()) {
-        error = fnd::Localized::string(QStringLiteral("audio_error_no_output"));
+    const QAudioDevice device =
+        MediaBackend::isAvailable() ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
+    const std::optional<QAudioFormat> qt =
+        deviceAudioFormat(device, format, QStringLiteral("audio_error_no_output"), error);
+    if (!qt)
         return false;
-    }
-    QAudioFormat qt;
-    qt.setSampleRate(format.sampleRate);
-    qt.setChannelCount(format.channels);
-    qt.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(qt)) {
-        error = fnd::Localized::string(QStringLiteral("audio_error_format_unsupported"));
-        return false;
-    }
     m_format = format;
     m_source = source;
     m_stopping = false;
-    m_sink = std::make_unique<QAudioSink>(device, qt);
+    m_sink = std::make_unique<QAudioSink>(device, *qt);
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &DeviceAudioOutput::stateChanged);
     m_sink->start(source);
     if (m_sink->error() != QAudio::NoError) {

@@ -9,7 +9,7 @@ namespace media {
 
 // Plays to the default speaker through QAudioSink (pull mode).
 class DeviceAudioOutput : public QObject, public AudioOutput {
-public:
+  public:
     ~DeviceAudioOutput() override;
 
     bool start(const PcmFormat& format, QIODevice* source, QString& error) override;
@@ -18,7 +18,7 @@ public:
     void stop() override;
     qint64 processedFrames() const override;
 
-private:
+  private:
     void stateChanged(QAudio::State state);
 
     std::unique_ptr<QAudioSink> m_sink;

@@ -7,7 +7,7 @@ namespace media {
 // a 2-byte big-endian header (9-bit predictor, 7-bit step index) and 32 bytes of
 // nibbles, low nibble first. A stereo packet is channel 0's block, then channel 1's.
 class Ima4Codec {
-public:
+  public:
     static constexpr int kFramesPerPacket = 64;
     static constexpr int kBytesPerChannelPacket = 34;
 

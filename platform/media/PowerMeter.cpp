@@ -15,7 +15,9 @@ float toDb(double ratio, double factor) {
 
 } // namespace
 
-void PowerMeter::reset(int channels) { m_channels.assign(size_t(std::max(channels, 0)), {}); }
+void PowerMeter::reset(int channels) {
+    m_channels.assign(size_t(std::max(channels, 0)), {});
+}
 
 void PowerMeter::add(std::span<const qint16> interleaved) {
     const size_t n = m_channels.size();
@@ -42,11 +44,13 @@ void PowerMeter::update() {
 }
 
 float PowerMeter::averagePower(int channel) const {
-    return channel >= 0 && size_t(channel) < m_channels.size() ? m_channels[size_t(channel)].average : kSilence;
+    return channel >= 0 && size_t(channel) < m_channels.size() ? m_channels[size_t(channel)].average
+                                                               : kSilence;
 }
 
 float PowerMeter::peakPower(int channel) const {
-    return channel >= 0 && size_t(channel) < m_channels.size() ? m_channels[size_t(channel)].peakDb : kSilence;
+    return channel >= 0 && size_t(channel) < m_channels.size() ? m_channels[size_t(channel)].peakDb
+                                                               : kSilence;
 }
 
 } // namespace media

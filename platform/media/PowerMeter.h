@@ -8,7 +8,7 @@ namespace media {
 // Average (RMS) and peak power per channel in dBFS over the samples seen since
 // the last update(); -160 stands for silence.
 class PowerMeter {
-public:
+  public:
     static constexpr float kSilence = -160.0f;
 
     void reset(int channels);
@@ -17,7 +17,7 @@ public:
     float averagePower(int channel) const;
     float peakPower(int channel) const;
 
-private:
+  private:
     struct Channel {
         double sumSquares = 0;
         qint64 count = 0;

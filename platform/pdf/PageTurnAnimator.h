@@ -8,7 +8,8 @@ class QVariantAnimation;
 namespace pdf {
 
 // Drives a progress value from 0 to 1 with ease-in-ease-out for page turns.
-// In instant mode (its own, or ui::Animation's for tests) the value jumps to 1 at once and `finished` runs before start() returns.
+// In instant mode (its own, or ui::Animation's for tests) the value jumps to 1 at once and `finished` runs
+// before start() returns.
 class PageTurnAnimator : public QObject {
     Q_OBJECT
   public:

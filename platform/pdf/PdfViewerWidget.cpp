@@ -39,15 +39,6 @@ QString text(const char* key) {
     return fnd::Localized::string(QString::fromLatin1(key));
 }
 
-QToolButton* toolButton(QAction* action, QWidget* parent, bool textOnly = false) {
-    auto* b = new QToolButton(parent);
-    b->setDefaultAction(action);
-    b->setIconSize(QSize(22, 22));
-    b->setToolButtonStyle(textOnly ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 } // namespace
 
 PdfViewerWidget::PdfViewerWidget(PdfViewDocument* document, QWidget* parent)
@@ -143,7 +134,7 @@ QWidget* PdfViewerWidget::makeTopBar() {
     grid->setContentsMargins(8, 0, 8, 0);
 
     auto* left = new QHBoxLayout;
-    auto* doneButton = toolButton(m_done, m_topBar, true);
+    auto* doneButton = pdf::ViewerStyle::toolButton(m_done, m_topBar, true);
     doneButton->setStyleSheet(
         QStringLiteral("QToolButton { border: none; background: transparent; color: %1; font-weight: 600; "
                        "font-size: 17px; padding: 6px 10px; }"
@@ -168,7 +159,7 @@ QWidget* PdfViewerWidget::makeTopBar() {
     right->setSpacing(2);
     right->addStretch();
     for (QAction* a : {m_thumbnails, m_outline, m_search, m_bookmark, m_bookmarksList})
-        right->addWidget(toolButton(a, m_topBar));
+        right->addWidget(pdf::ViewerStyle::toolButton(a, m_topBar));
 
     grid->addLayout(left, 0, 0);
     grid->addWidget(m_title, 0, 1);
@@ -207,13 +198,13 @@ QWidget* PdfViewerWidget::makeBottomBar() {
     m_sliderColumn->setContentsMargins(0, 4, 0, 4);
     m_sliderColumn->setSpacing(0);
     m_sliderColumn->addWidget(m_slider);
-    row->addWidget(toolButton(m_previous, m_bottomBar));
+    row->addWidget(pdf::ViewerStyle::toolButton(m_previous, m_bottomBar));
     row->addWidget(m_pageLabel);
     row->addLayout(m_sliderColumn, 1);
-    row->addWidget(toolButton(m_next, m_bottomBar));
+    row->addWidget(pdf::ViewerStyle::toolButton(m_next, m_bottomBar));
     row->addSpacing(10);
-    row->addWidget(toolButton(m_zoomOut, m_bottomBar));
-    row->addWidget(toolButton(m_zoomIn, m_bottomBar));
+    row->addWidget(pdf::ViewerStyle::toolButton(m_zoomOut, m_bottomBar));
+    row->addWidget(pdf::ViewerStyle::toolButton(m_zoomIn, m_bottomBar));
 
     // While dragging, the label follows the thumb; the page changes on release.
     connect(m_slider, &QSlider::sliderMoved, this, [this](int value) {

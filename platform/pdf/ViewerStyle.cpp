@@ -1,5 +1,7 @@
 #include "pdf/ViewerStyle.h"
 
+#include <QToolButton>
+
 #include <QLabel>
 
 #include <QFile>
@@ -69,7 +71,17 @@ void ViewerStyle::styleEmptyNotice(QLabel* label, const QString& text) {
     label->setText(text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 24px;").arg(secondaryText().name()));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px; padding: 24px;").arg(secondaryText().name()));
+}
+
+QToolButton* ViewerStyle::toolButton(QAction* action, QWidget* parent, bool textOnly) {
+    auto* b = new QToolButton(parent);
+    b->setDefaultAction(action);
+    b->setIconSize(QSize(22, 22));
+    b->setToolButtonStyle(textOnly ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
 }
 
 } // namespace pdf

@@ -8,6 +8,7 @@ class QAction;
 class QWidget;
 
 class QLabel;
+class QToolButton;
 
 namespace pdf {
 
@@ -24,6 +25,8 @@ struct ViewerStyle {
     static QString barStyleSheet(const QString& objectName, bool lineAtBottom);
     // Flat tool buttons and plain-text buttons in the tint colour.
     static QString buttonStyleSheet();
+    // A bar button for `action`: an icon of 22 points, or its text alone; never takes focus.
+    static QToolButton* toolButton(QAction* action, QWidget* parent, bool textOnly = false);
     // Slim scroll bars for lists inside panels.
     static QString scrollBarStyleSheet();
     // The centred grey notice a panel shows when it has nothing to list.

@@ -15,8 +15,12 @@ bool& allowed() {
 }
 } // namespace
 
-void DesktopHandoff::setAllowed(bool on) { allowed() = on; }
-bool DesktopHandoff::isAllowed() { return allowed(); }
+void DesktopHandoff::setAllowed(bool on) {
+    allowed() = on;
+}
+bool DesktopHandoff::isAllowed() {
+    return allowed();
+}
 
 bool DesktopHandoff::open(const QString& path) {
     // Only existing local files go out, as file URLs, and only when hand-off is allowed.

@@ -35,15 +35,6 @@ QString text(const char* key) {
     return fnd::Localized::string(QString::fromLatin1(key));
 }
 
-QToolButton* barButton(QAction* action, QWidget* parent, bool textOnly) {
-    auto* b = new QToolButton(parent);
-    b->setDefaultAction(action);
-    b->setIconSize(QSize(22, 22));
-    b->setToolButtonStyle(textOnly ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 QWidget* bar(const QString& name, bool lineAtBottom, QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setObjectName(name);
@@ -76,7 +67,7 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     top->setFixedHeight(52);
     auto* grid = new QGridLayout(top);
     grid->setContentsMargins(8, 0, 8, 0);
-    auto* doneButton = barButton(m_done, top, true);
+    auto* doneButton = pdf::ViewerStyle::toolButton(m_done, top, true);
     doneButton->setStyleSheet(
         QStringLiteral("QToolButton { border: none; background: transparent; color: %1; "
                        "font-weight: 600; font-size: 17px; padding: 6px 10px; }")
@@ -104,9 +95,9 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     m_counter->setMinimumWidth(120);
     m_counter->setStyleSheet(QStringLiteral("font-size: 15px; color: #1c1c1e;"));
     row->addStretch();
-    row->addWidget(barButton(m_previous, bottom, false));
+    row->addWidget(pdf::ViewerStyle::toolButton(m_previous, bottom, false));
     row->addWidget(m_counter);
-    row->addWidget(barButton(m_next, bottom, false));
+    row->addWidget(pdf::ViewerStyle::toolButton(m_next, bottom, false));
     row->addStretch();
 
     m_content = new QWidget(this);

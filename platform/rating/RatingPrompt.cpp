@@ -15,7 +15,9 @@ void RatingPrompt::appLaunched() {
     s.setInteger(kLaunches, s.integerForKey(kLaunches) + 1);
 }
 
-int RatingPrompt::launchCount() { return int(fnd::SettingsStore::standard().integerForKey(kLaunches)); }
+int RatingPrompt::launchCount() {
+    return int(fnd::SettingsStore::standard().integerForKey(kLaunches));
+}
 
 void RatingPrompt::rateApp() {
     fnd::SettingsStore::standard().setString(kRatedVersion, QString::fromLatin1(fnd::BuildSettings::version));
@@ -27,5 +29,6 @@ void RatingPrompt::rateApp() {
 }
 
 bool RatingPrompt::hasRatedCurrentVersion() {
-    return fnd::SettingsStore::standard().stringForKey(kRatedVersion) == QLatin1String(fnd::BuildSettings::version);
+    return fnd::SettingsStore::standard().stringForKey(kRatedVersion) ==
+           QLatin1String(fnd::BuildSettings::version);
 }

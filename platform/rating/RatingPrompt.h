@@ -6,7 +6,7 @@
 // Asks for a rating now and then. The launch notice only counts; the rate action
 // remembers that this version was rated and opens the review page.
 class RatingPrompt {
-public:
+  public:
     static void appLaunched();
     static int launchCount();
     static void rateApp();

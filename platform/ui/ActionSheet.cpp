@@ -4,6 +4,7 @@
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
+#include "ui/ModalRegistry.h"
 #include "ui/Overlay.h"
 #include "ui/PopupPanel.h"
 #include "ui/Window.h"
@@ -14,10 +15,7 @@
 namespace ui {
 
 namespace {
-QList<QPointer<ActionSheet>>& shown() {
-    static QList<QPointer<ActionSheet>> list;
-    return list;
-}
+using Registry = ModalRegistry<ActionSheet>;
 } // namespace
 
 ActionSheet::ActionSheet(const QString& title, ActionSheetDelegate* delegate,
@@ -125,29 +123,14 @@ void ActionSheet::present(const QRect& anchor) {
         overlay->onResize();
     }
     panel->show();
-    m_overlay = overlay;
-    m_visible = true;
-    // A window that goes away takes the overlay with it; the alert is then no longer shown.
-    connect(overlay, &QObject::destroyed, this, [this] {
-        if (!m_visible)
-            return;
-        m_visible = false;
-        shown().removeAll(this);
-    });
-    shown().append(this);
+    Registry::didShow(this, overlay, m_overlay, m_visible);
 }
 
 void ActionSheet::close(int index) {
     if (!m_visible)
         return;
     m_visible = false;
-    shown().removeAll(this);
-    // The overlay may be running the click that closes it.
-    if (m_overlay) {
-        m_overlay->hide();
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    Registry::didClose(this, m_overlay);
     if (m_delegate)
         m_delegate->actionSheetDidDismissWithButtonIndex(this, index);
     if (!parent())
@@ -157,14 +140,12 @@ void ActionSheet::close(int index) {
 void ActionSheet::clickButtonAtIndex(int index) {
     if (!m_visible || index >= m_buttons.size())
         return;
-    QPointer<ActionSheet> guard(this);
-    if (index >= 0) {
-        if (m_delegate)
-            m_delegate->actionSheetClickedButtonAtIndex(this, index);
-        if (guard && onClick)
-            onClick(this, index);
-    }
-    if (guard)
+    // A negative index (a tap outside without a cancel button) only closes.
+    const bool alive = index < 0 || Registry::answer(this, index, [&] {
+                           if (m_delegate)
+                               m_delegate->actionSheetClickedButtonAtIndex(this, index);
+                       });
+    if (alive)
         close(index);
 }
 
@@ -173,11 +154,7 @@ void ActionSheet::dismissWithClickedButtonIndexAnimated(int index, bool) {
 }
 
 QList<ActionSheet*> ActionSheet::visibleSheets() {
-    shown().removeAll(nullptr);
-    QList<ActionSheet*> out;
-    for (const auto& s : shown())
-        out.append(s.data());
-    return out;
+    return Registry::live(Registry::shown());
 }
 
 } // namespace ui

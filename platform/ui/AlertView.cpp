@@ -3,6 +3,7 @@
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
+#include "ui/ModalRegistry.h"
 #include "ui/Overlay.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
@@ -15,20 +16,16 @@
 namespace ui {
 
 namespace {
+using Registry = ModalRegistry<AlertView>;
 QList<QPointer<AlertView>>& shown() {
-    static QList<QPointer<AlertView>> list;
-    return list;
+    return Registry::shown();
 }
 QList<QPointer<AlertView>>& queued() {
     static QList<QPointer<AlertView>> list;
     return list;
 }
 QList<AlertView*> live(QList<QPointer<AlertView>>& list) {
-    list.removeAll(nullptr);
-    QList<AlertView*> out;
-    for (const auto& a : list)
-        out.append(a.data());
-    return out;
+    return Registry::live(list);
 }
 } // namespace
 
@@ -165,20 +162,12 @@ void AlertView::present() {
     panel->resize(width, layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                      : panel->sizeHint().height());
     overlay->onResize = [overlay, panel] {
-        panel->move((overlay->width() - panel->width()) / 2, qMax(10, (overlay->height() - panel->height()) / 2 - 40));
+        panel->move((overlay->width() - panel->width()) / 2,
+                    qMax(10, (overlay->height() - panel->height()) / 2 - 40));
     };
     overlay->onResize();
     panel->show();
-    m_overlay = overlay;
-    m_visible = true;
-    // A window that goes away takes the overlay with it; the alert is then no longer shown.
-    connect(overlay, &QObject::destroyed, this, [this] {
-        if (!m_visible)
-            return;
-        m_visible = false;
-        shown().removeAll(this);
-    });
-    shown().append(this);
+    Registry::didShow(this, overlay, m_overlay, m_visible);
     if (!m_fields.isEmpty())
         m_fields.first()->becomeFirstResponder();
 }
@@ -187,7 +176,6 @@ void AlertView::close(int index) {
     if (!m_visible && !m_queued)
         return;
     queued().removeAll(this);
-    shown().removeAll(this);
     m_queued = false;
     m_visible = false;
     // The fields stay readable after dismissal: take them out of the panel first.
@@ -195,12 +183,7 @@ void AlertView::close(int index) {
         field->hide();
         field->setParent(nullptr);
     }
-    // The overlay may be running the click that closes it.
-    if (m_overlay) {
-        m_overlay->hide();
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    Registry::didClose(this, m_overlay);
     if (m_delegate)
         m_delegate->alertViewDidDismissWithButtonIndex(this, index);
     if (!parent())
@@ -210,12 +193,11 @@ void AlertView::close(int index) {
 void AlertView::clickButtonAtIndex(int index) {
     if (!m_visible || index < 0 || index >= m_buttons.size())
         return;
-    QPointer<AlertView> guard(this);
-    if (m_delegate)
-        m_delegate->alertViewClickedButtonAtIndex(this, index);
-    if (guard && onClick)
-        onClick(this, index);
-    if (guard)
+    const bool alive = Registry::answer(this, index, [&] {
+        if (m_delegate)
+            m_delegate->alertViewClickedButtonAtIndex(this, index);
+    });
+    if (alive)
         close(index);
 }
 

@@ -19,6 +19,14 @@ void TextView::setTextColor(const QColor& color) {
     setPalette(palette);
 }
 
+void TextView::showEvent(QShowEvent* event) {
+    QPlainTextEdit::showEvent(event);
+    // Resized while hidden (a screen laid out off the stack), the scroll bars may still show
+    // for the old size: lay them out again for this one.
+    QEvent relayout(QEvent::LayoutRequest);
+    QPlainTextEdit::event(&relayout);
+}
+
 void TextView::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
     if (onBeginEditing)

@@ -25,6 +25,7 @@ class TextView : public QPlainTextEdit {
     std::function<void(TextView*)> onEndEditing;
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };

@@ -20,10 +20,10 @@ QByteArray run(const QString& program, const QStringList& args) {
 } // namespace
 
 QMap<QString, QString> probe(const QString& path) {
-    const QByteArray out = run(QStringLiteral("ffprobe"),
-                               {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                "stream=codec_name,sample_rate,channels,duration_ts,duration", "-of",
-                                "default=noprint_wrappers=1", path});
+    const QByteArray out =
+        run(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                        "stream=codec_name,sample_rate,channels,duration_ts,duration", "-of",
+                                        "default=noprint_wrappers=1", path});
     QMap<QString, QString> facts;
     for (const QByteArray& line : out.split('\n')) {
         const int eq = line.indexOf('=');

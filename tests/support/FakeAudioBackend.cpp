@@ -37,7 +37,8 @@ bool FakeAudioInput::start(const media::PcmFormat& format, QString& error) {
 void FakeAudioInput::arm() {
     m_base = fnd::Clock::monotonic();
     m_baseFrames = m_produced;
-    fnd::RunLoop::every(this, kStep, [this] { tick(); }, kTickTag);
+    fnd::RunLoop::every(
+        this, kStep, [this] { tick(); }, kTickTag);
 }
 
 void FakeAudioInput::tick() {
@@ -98,7 +99,8 @@ bool FakeAudioOutput::start(const media::PcmFormat& format, QIODevice* source, Q
 void FakeAudioOutput::arm() {
     m_base = fnd::Clock::monotonic();
     m_baseFrames = m_processed;
-    fnd::RunLoop::every(this, kStep, [this] { tick(); }, kTickTag);
+    fnd::RunLoop::every(
+        this, kStep, [this] { tick(); }, kTickTag);
 }
 
 void FakeAudioOutput::tick() {

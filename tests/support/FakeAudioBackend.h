@@ -11,7 +11,7 @@
 // TestClock::advance(s) captures or plays s seconds of sound in 10 ms steps.
 
 class FakeAudioInput : public QObject, public media::AudioInput {
-public:
+  public:
     using Signal = std::function<qint16(qint64 frame, int channel)>;
     FakeAudioInput(Signal signal, QString startError);
 
@@ -26,7 +26,7 @@ public:
     // The device breaks off.
     void fail(const QString& error);
 
-private:
+  private:
     void arm();
     void tick();
 
@@ -41,7 +41,7 @@ private:
 };
 
 class FakeAudioOutput : public QObject, public media::AudioOutput {
-public:
+  public:
     FakeAudioOutput(QString startError, std::vector<qint16>* played);
 
     bool start(const media::PcmFormat& format, QIODevice* source, QString& error) override;
@@ -55,7 +55,7 @@ public:
     media::PcmFormat format() const { return m_format; }
     void fail(const QString& error);
 
-private:
+  private:
     void arm();
     void tick();
 
@@ -71,7 +71,7 @@ private:
 };
 
 class FakeAudioBackend : public media::AudioBackend {
-public:
+  public:
     // A 440 Hz tone on the left, 660 Hz on the right, at half scale.
     static qint16 tone(qint64 frame, int channel);
 
@@ -94,7 +94,7 @@ public:
     FakeAudioInput* lastInput() const { return m_input; }
     FakeAudioOutput* lastOutput() const { return m_output; }
 
-private:
+  private:
     QPointer<FakeAudioInput> m_input;
     QPointer<FakeAudioOutput> m_output;
 };

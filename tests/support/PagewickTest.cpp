@@ -15,6 +15,7 @@
 #include "settings/StoredSecret.h"
 #include "shell/RecoveryCode.h"
 #include "ui/Pasteboard.h"
+#include "widgets/PhotoAccess.h"
 #include "widgets/ToastCenter.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+// Tests never start the desktop mail program; those that mail install a recording composer.
+class NoMailComposer : public mail::MailComposer {
+  public:
+    bool canSendMail() const override { return false; }
+    void compose(const mail::MailMessage&, Finished finished) override {
+        if (finished)
+            finished(mail::MailComposeResult::Failed, QStringLiteral("no mail in tests"));
+    }
+};
+} // namespace
 
 void TestClock::advance(double seconds) {
     fnd::Clock::advance(seconds);
@@ -45,9 +58,11 @@ void PagewickTest::SetUp() {
     fnd::Paths::setICloudContainer({});
     fnd::Localized::load();
     widgets::ToastCenter::shared().reset();
+    widgets::PhotoAccess::reset();
     // Outside services never reach the user's own folders or programs from a test.
     photos::PhotoAlbum::setFolder(m_home.path() + QStringLiteral("/Pictures"));
-    mail::MailComposer::setShared(nullptr);
+    static NoMailComposer noMail;
+    mail::MailComposer::setShared(&noMail);
     print::PrintController::setBackend(
         [](const print::PrintController&, print::PrintController::Completion done) {
             if (done)

@@ -5,7 +5,7 @@
 
 // Test fixture: writes RAR archives of the classic format (1.5–4.x) with stored entries only.
 class RarV4Writer {
-public:
+  public:
     // Host systems that decide how `attributes` is read.
     enum Host : quint8 { Windows = 2, Unix = 3 };
 
@@ -22,7 +22,7 @@ public:
 
     static constexpr quint16 kEncrypted = 0x0004;
 
-private:
+  private:
     void writeFileHeader(const QByteArray& name, quint16 flags, quint32 size, quint32 crc,
                          quint32 attributes);
     void writeBlock(quint8 type, quint16 flags, const QByteArray& body);

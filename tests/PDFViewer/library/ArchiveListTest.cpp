@@ -6,6 +6,7 @@
 #include "library/MTViewController.h"
 #include "support/AppHarness.h"
 #include "support/DisplayProbe.h"
+#include "support/LibraryListTest.h"
 #include "support/RarV4Writer.h"
 #include "ui/NavigationController.h"
 
@@ -64,21 +65,9 @@ class MailingList : public MTViewController {
     void mailTempZipFile(const QString& archivePath) override { handedOver << archivePath; }
 };
 
-class ArchiveListTest : public AppTest {
+class ArchiveListTest : public LibraryListTest {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        launch();
-        docs = Paths::documents();
-    }
-    MTViewController& list() const { return *topList(); }
     QString at(const QString& relative) const { return docs + QLatin1Char('/') + relative; }
-    QStringList rowNames(int section) const {
-        QStringList out;
-        for (const QString& r : UiDriver::rows(*list().tableViewFilesndFolder, section))
-            out << r.section(QStringLiteral(" | "), 0, 0).remove(QStringLiteral("* "));
-        return out;
-    }
     static QString mailRoot() { return Paths::tmp() + QStringLiteral("/Mail"); }
 
     // The work waits for one turn of the run loop under the busy panel, which then goes.
@@ -107,8 +96,6 @@ class ArchiveListTest : public AppTest {
         makeFolder(at("Photos/empty"));
         makeFile(at("Archivequillmoss/mine.txt"), QByteArray("user data"));
     }
-
-    QString docs;
 };
 } // namespace
 
@@ -320,7 +307,7 @@ TEST_F(ArchiveListTest, AFailedMailedFolderZipClearsTheMailFlag) {
     list().ZipbtnClicked();
     expectBusyOverListThenRun(QStringLiteral("Creating Zip"));
     EXPECT_FALSE(list().TempZipFile) << "a failed archive gives the mail up";
-    EXPECT_TRUE(list().TempZipPath.isEmpty());
+    EXPECT_TRUE(list().tempZipPath().isEmpty());
     EXPECT_TRUE(alertMessage().contains("nothing to pack")) << alertMessage().toStdString();
     UiDriver::tapAlert(0);
 
@@ -392,7 +379,7 @@ TEST_F(ArchiveListTest, MailedFolderIsPackedPrivatelyByThePostingListOnly) {
     // The end of the mail removes the archive with its private folder, and only that.
     mailer.deleteTempfile();
     EXPECT_EQ(tree(mailRoot()), QStringList());
-    EXPECT_TRUE(mailer.TempZipPath.isEmpty());
+    EXPECT_TRUE(mailer.tempZipPath().isEmpty());
     mailer.TempZipFile = false;
 
     // The plain list, with nothing to compose the mail, gives the mail up and keeps nothing.

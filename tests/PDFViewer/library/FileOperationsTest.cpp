@@ -8,6 +8,7 @@
 #include "library/PasteViewController.h"
 #include "support/AppHarness.h"
 #include "support/FileSizeLimit.h"
+#include "support/LibraryListTest.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/NavigationController.h"
 
@@ -17,15 +18,8 @@
 using fnd::FileOps;
 using fnd::Paths;
 
-class FileOperationsTest : public AppTest {
+class FileOperationsTest : public LibraryListTest {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        launch();
-        docs = Paths::documents();
-    }
-    MTViewController& list() const { return *topList(); }
-
     // What the picker does on "paste here": NO, post, read the answer.
     bool paste(const QStringList& sources, const QString& destination, bool move) {
         delegate->arrCopyPathWithName = sources;
@@ -58,8 +52,6 @@ class FileOperationsTest : public AppTest {
         next->setCurrentPath(folder);
         nav().pushViewController(std::move(next), false);
     }
-
-    QString docs;
 };
 
 TEST_F(FileOperationsTest, PasteIsRefusedWhereItWouldLandInItsOwnPlaceOrDestroyItsSource) {

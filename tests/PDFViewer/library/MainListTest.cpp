@@ -1,3 +1,4 @@
+#include "common/PendingScreen.h"
 #include "foundation/Keychain.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -6,8 +7,8 @@
 #include "library/MTViewController.h"
 #include "library/PasteViewController.h"
 #include "settings/PrivateEnterPassWordViewController.h"
-#include "shell/PendingScreen.h"
 #include "support/AppHarness.h"
+#include "support/LibraryListTest.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
@@ -24,14 +25,8 @@
 
 using fnd::Paths;
 
-class MainListTest : public AppTest {
+class MainListTest : public LibraryListTest {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        launch();
-    }
-    MTViewController& list() const { return *topList(); }
-    QStringList rows(int section) const { return UiDriver::rows(*list().tableViewFilesndFolder, section); }
     static QString nameOf(const QString& row) { return row.section(" | ", 0, 0); }
     QStringList names(int section) const {
         QStringList out;
@@ -39,12 +34,10 @@ class MainListTest : public AppTest {
             out << nameOf(r);
         return out;
     }
-    void relist() { list().getAlltheFilesAndFolderFromDirectory(); }
     QDateTime day(int d) const { return QDateTime(QDate(2025, 6, d), QTime(9, 0)); }
 };
 
 TEST_F(MainListTest, RootPinsTheSpecialFoldersAndCountsRecentFiles) {
-    const QString docs = Paths::documents();
     makeFolder(docs + "/Backup");
     makeFolder(docs + "/Alpha");
     makeFile(docs + "/Alpha/one.txt", 10);
@@ -76,7 +69,6 @@ TEST_F(MainListTest, RootPinsTheSpecialFoldersAndCountsRecentFiles) {
 }
 
 TEST_F(MainListTest, SortPanelOrdersBothSectionsAndRemembersTheOrder) {
-    const QString docs = Paths::documents();
     QFile::remove(docs + "/Getting Started.pdf");
     makeFile(docs + "/b.pdf", 9 * 1024, day(3));
     makeFile(docs + "/a.zip", qint64(10.5 * 1048576), day(1));
@@ -334,7 +326,6 @@ TEST_F(MainListTest, RotationKeepsTheSelectionUnlessOrientationIsLocked) {
 
 // Saves the root list on both families (build/tests/screenshots) for a look by eye.
 TEST_F(MainListTest, ScreenshotsOfTheRootList) {
-    const QString docs = Paths::documents();
     makeFolder(docs + "/Backup");
     makeFile(docs + "/Invoices/2025-01.pdf", 120000, day(2));
     makeFile(docs + "/Holiday photos/beach.jpg", 2400000, day(5));

@@ -5,6 +5,7 @@
 #include "library/AddNewFolderViewController.h"
 #include "library/MTViewController.h"
 #include "support/AppHarness.h"
+#include "support/LibraryListTest.h"
 #include "ui/Animation.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -17,17 +18,8 @@
 using fnd::FileOps;
 using fnd::Paths;
 
-class SelectionTest : public AppTest {
+class SelectionTest : public LibraryListTest {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        launch();
-        docs = Paths::documents();
-    }
-    MTViewController& list() const { return *topList(); }
-    ui::TableView& table() const { return *list().tableViewFilesndFolder; }
-    void relist() { list().getAlltheFilesAndFolderFromDirectory(); }
-    ui::IndexPath rowOf(const QString& name) const { return AppTest::rowOf(list(), name); }
     // Enabled buttons as letters: D(elete) M(ove) C(opy) E(-mail) Z(ip) R(ename) O(pen-in) U(pload).
     QString enabled() const {
         const QString letters = "DMCEZROU";
@@ -49,8 +41,6 @@ class SelectionTest : public AppTest {
         nav().pushViewController(std::move(next), false);
     }
     QString editTitle() const { return list().segementbar->titleForSegmentAtIndex(1); }
-
-    QString docs;
 };
 
 TEST_F(SelectionTest, EnablingRulesFollowWhatIsSelected) {

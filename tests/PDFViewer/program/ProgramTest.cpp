@@ -8,7 +8,7 @@
 #include <QTest>
 
 class ProgramTest : public PagewickTest {
-protected:
+  protected:
     static QString program() { return QCoreApplication::applicationDirPath() + "/../pagewick"; }
     static QProcessEnvironment env() {
         auto e = QProcessEnvironment::systemEnvironment();
@@ -32,7 +32,8 @@ TEST_F(ProgramTest, PreparesItsHomeAndTakesFilesFromASecondLaunch) {
     first.setProcessEnvironment(env());
     first.start(program(), {"--home", appHome, "--device", "iphone"});
     ASSERT_TRUE(first.waitForStarted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(appHome + "/Documents/Getting Started.pdf").exists(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(appHome + "/Documents/Getting Started.pdf").exists(); }, 30000));
     for (const char* rel : {"Documents/.Private", "Documents/Recents", "Library/Preferences/settings.json"})
         EXPECT_TRUE(QFileInfo::exists(appHome + "/" + rel)) << rel;
 
@@ -42,8 +43,8 @@ TEST_F(ProgramTest, PreparesItsHomeAndTakesFilesFromASecondLaunch) {
     second.start(program(), {"--home", appHome, handed});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(appHome + "/Documents/Imported Docs/Letter.txt").exists(); },
-                                30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(appHome + "/Documents/Imported Docs/Letter.txt").exists(); }, 30000));
     EXPECT_TRUE(QFileInfo(handed).exists()) << "the handed-over file stays where it was";
     first.terminate();
     first.waitForFinished(10000);

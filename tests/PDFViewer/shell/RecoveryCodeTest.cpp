@@ -10,7 +10,9 @@ TEST_F(RecoveryCodeTest, TimeStampIsTwelveHourClockThenMilliseconds) {
     EXPECT_EQ(RecoveryCode::timeStampFor(evening, 1773511509123), "0605091773511509123");
     const QDateTime midnight(QDate(2026, 3, 14), QTime(0, 0, 1));
     EXPECT_TRUE(RecoveryCode::timeStampFor(midnight, 5).startsWith("120001"));
-    EXPECT_TRUE(QRegularExpression("^[0-9]{19}$").match(RecoveryCode::timeStampFor(evening, 1773511509123)).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^[0-9]{19}$")
+                    .match(RecoveryCode::timeStampFor(evening, 1773511509123))
+                    .hasMatch());
 }
 
 TEST_F(RecoveryCodeTest, CodeIsFourDigitsFixedPerStampAndKeyed) {

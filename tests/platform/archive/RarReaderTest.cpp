@@ -12,7 +12,7 @@ using fnd::FileOps;
 
 namespace {
 class RarReaderTest : public PagewickTest {
-protected:
+  protected:
     QString folder() const { return documents(); }
     QString path(const QString& name) const { return FileOps::appendingPathComponent(folder(), name); }
     QString bsdtar(const QStringList& args) const {

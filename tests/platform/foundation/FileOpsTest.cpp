@@ -1,5 +1,6 @@
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
+#include "support/FileSizeLimit.h"
 #include "support/PagewickTest.h"
 
 #include <QDir>
@@ -73,7 +74,8 @@ TEST_F(FileOpsTest, ConfinementIsComponentWiseAndCanonical) {
 TEST_F(FileOpsTest, ChildPathRefusesNamesThatLeaveTheFolder) {
     const QString docs = documents();
     makeFolder(home() + "/outside");
-    ASSERT_EQ(symlink(QFile::encodeName(home() + "/outside").constData(), QFile::encodeName(docs + "/link").constData()),
+    ASSERT_EQ(symlink(QFile::encodeName(home() + "/outside").constData(),
+                      QFile::encodeName(docs + "/link").constData()),
               0);
     const QStringList bad = {"", ".", "..", "a/b", "../x", "x\ny", QString("nul") + QChar(0), "tab\t"};
     for (const QString& name : bad)
@@ -134,7 +136,9 @@ TEST_F(FileOpsTest, MoveAcrossFileSystemsCopiesTheTreeThenRemovesTheSource) {
     EXPECT_TRUE(QFileInfo(target + "/link").isSymLink());
     EXPECT_EQ(QFileInfo(target + "/link").symLinkTarget(), QFileInfo(target + "/one.txt").absoluteFilePath());
     // No staging leftovers.
-    EXPECT_TRUE(QDir(FileOps::deletingLastPathComponent(target)).entryList({".pagewick-move-*"}, QDir::Hidden | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(QDir(FileOps::deletingLastPathComponent(target))
+                    .entryList({".pagewick-move-*"}, QDir::Hidden | QDir::AllEntries)
+                    .isEmpty());
 }
 
 TEST_F(FileOpsTest, WalkIncludesHiddenEntriesAndDoesNotFollowLinks) {
@@ -142,7 +146,9 @@ TEST_F(FileOpsTest, WalkIncludesHiddenEntriesAndDoesNotFollowLinks) {
     makeFile(docs + "/A/.hidden/x.txt", 1);
     makeFile(docs + "/A/y.txt", 1);
     makeFile(home() + "/outside/z.txt", 1);
-    ASSERT_EQ(symlink(QFile::encodeName(home() + "/outside").constData(), QFile::encodeName(docs + "/A/out").constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(home() + "/outside").constData(),
+                      QFile::encodeName(docs + "/A/out").constData()),
+              0);
     QStringList seen;
     FileOps::walk(docs + "/A", [&](const QFileInfo& fi) {
         seen << QDir(docs + "/A").relativeFilePath(fi.filePath());
@@ -177,6 +183,16 @@ TEST_F(FileOpsTest, AtomicWriteReplacesWholeOrNothing) {
     QString error;
     EXPECT_FALSE(FileOps::writeAtomically(documents() + "/missing/dir/x.txt", "x", &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // A disk that fills up halfway: the write fails and the old content stays.
+    error.clear();
+    {
+        const FileSizeLimit limit(100);
+        EXPECT_FALSE(FileOps::writeAtomically(path, QByteArray(200, 'x'), &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(path), "second");
+    EXPECT_EQ(QDir(documents()).entryList(QDir::Files | QDir::Hidden), QStringList({"note.txt"}));
 }
 
 TEST_F(FileOpsTest, CopyKeepsContentAndTimesAndRefusesPipes) {

@@ -1,8 +1,8 @@
 #include "foundation/NotificationCenter.h"
 #include "support/PagewickTest.h"
 
-using fnd::NotificationCenter;
 using fnd::Notification;
+using fnd::NotificationCenter;
 
 class NotificationCenterTest : public PagewickTest {};
 
@@ -37,7 +37,7 @@ TEST_F(NotificationCenterTest, RemovingDuringAPostIsSafe) {
     fnd::ObserverToken added;
     auto first = c.addObserver("X", [&](const Notification&) {
         seen << "first";
-        second.reset();                                                         // removes a later one
+        second.reset();                                                          // removes a later one
         added = c.addObserver("X", [&](const Notification&) { seen << "new"; }); // not this post
     });
     second = c.addObserver("X", [&](const Notification&) { seen << "second"; });
@@ -63,7 +63,8 @@ TEST_F(NotificationCenterTest, SharedContextLetsOneObserverCarryOutARequest) {
     };
     auto one = c.addObserver("PASTEDATA", handler);
     auto two = c.addObserver("PASTEDATA", handler);
-    auto three = c.addObserver("PASTEDATA", [](const Notification& n) { n.context->values["copied"] = true; });
+    auto three =
+        c.addObserver("PASTEDATA", [](const Notification& n) { n.context->values["copied"] = true; });
     const auto ctx = c.post("PASTEDATA");
     EXPECT_EQ(created, 1);
     EXPECT_TRUE(ctx->isClaimed());

@@ -1,6 +1,6 @@
+#include "foundation/Paths.h"
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
-#include "foundation/Paths.h"
 #include "support/PagewickTest.h"
 
 #include <QDir>
@@ -13,9 +13,12 @@ TEST_F(PathsTest, HomeLayoutIsCreatedAndDocumentsIsCanonical) {
     QTemporaryDir base;
     const QString real = base.path() + "/real";
     QDir().mkpath(real);
-    ASSERT_EQ(symlink(QFile::encodeName(real).constData(), QFile::encodeName(base.path() + "/via-link").constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(real).constData(),
+                      QFile::encodeName(base.path() + "/via-link").constData()),
+              0);
     ASSERT_TRUE(fnd::Paths::setHome(base.path() + "/via-link/"));
-    for (const char* rel : {"Documents", "Library/Preferences", "Library/Application Support", "Library/Caches", "tmp"})
+    for (const char* rel :
+         {"Documents", "Library/Preferences", "Library/Application Support", "Library/Caches", "tmp"})
         EXPECT_TRUE(QFileInfo(real + "/" + rel).isDir()) << rel;
     const QString canonicalReal = QFileInfo(real).canonicalFilePath();
     EXPECT_EQ(fnd::Paths::documents(), canonicalReal + "/Documents");
@@ -48,8 +51,8 @@ TEST_F(PathsTest, DeviceFamiliesAndOrientation) {
 }
 
 TEST_F(PathsTest, StringTableParsesEscapesAndCommentsAndFallsBackToTheKey) {
-    const auto t = fnd::Localized::parse(
-        "/* comment */\n\"a\" = \"Say \\\"hi\\\"\";\n// line comment\n\"b\"=\"two\\nlines\";\n\"c\" = \"é\";");
+    const auto t = fnd::Localized::parse("/* comment */\n\"a\" = \"Say \\\"hi\\\"\";\n// line "
+                                         "comment\n\"b\"=\"two\\nlines\";\n\"c\" = \"é\";");
     EXPECT_EQ(t.value("a"), "Say \"hi\"");
     EXPECT_EQ(t.value("b"), "two\nlines");
     EXPECT_EQ(t.value("c"), "é");

@@ -1,5 +1,5 @@
-#include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Clock.h"
 #include "support/PagewickTest.h"
 
 #include <QTest>
@@ -49,10 +49,13 @@ TEST_F(RunLoopTest, CallsDieWithTheirOwner) {
 TEST_F(RunLoopTest, CancelByTagIdAndOwner) {
     QObject owner, other;
     QStringList seen;
-    RunLoop::after(&owner, 1, [&] { seen << "pop"; }, "pop");
+    RunLoop::after(
+        &owner, 1, [&] { seen << "pop"; }, "pop");
     const auto id = RunLoop::after(&owner, 1, [&] { seen << "id"; });
-    RunLoop::after(&owner, 1, [&] { seen << "keep"; }, "keep");
-    RunLoop::after(&other, 1, [&] { seen << "other"; }, "pop");
+    RunLoop::after(
+        &owner, 1, [&] { seen << "keep"; }, "keep");
+    RunLoop::after(
+        &other, 1, [&] { seen << "other"; }, "pop");
     EXPECT_TRUE(RunLoop::isPending(&owner, "pop"));
     RunLoop::cancel(&owner, "pop");
     RunLoop::cancel(id);

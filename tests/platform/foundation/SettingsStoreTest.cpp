@@ -1,5 +1,5 @@
-#include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
+#include "foundation/Paths.h"
 #include "support/PagewickTest.h"
 
 #include <QDir>
@@ -8,7 +8,7 @@
 using fnd::SettingsStore;
 
 class SettingsStoreTest : public PagewickTest {
-protected:
+  protected:
     QString file() const { return fnd::Paths::preferences() + "/settings.json"; }
 };
 

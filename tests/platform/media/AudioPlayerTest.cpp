@@ -15,7 +15,7 @@ using namespace media;
 namespace {
 
 class AudioPlayerTest : public PagewickTest {
-protected:
+  protected:
     // A take of `seconds` of a tone, and a player for it.
     std::unique_ptr<AudioPlayer> playerFor(double seconds) {
         file = home() + "/take.caf";

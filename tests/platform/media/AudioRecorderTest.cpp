@@ -21,7 +21,7 @@ using namespace media;
 namespace {
 
 class AudioRecorderTest : public PagewickTest {
-protected:
+  protected:
     QString take() const { return home() + "/Library/Application Support/pagewickesounds.caf"; }
 
     std::unique_ptr<AudioRecorder> makeRecorder(const QString& path) {
@@ -69,7 +69,8 @@ TEST_F(AudioRecorderTest, CreateRefusesWhatItCannotRecord) {
     const Case cases[] = {
         {"linear PCM", with([](RecordSettings& s) { s.formatID = caf::fourCC("lpcm"); }), ok,
          "audio_error_format_unsupported"},
-        {"no sample rate", with([](RecordSettings& s) { s.sampleRate = 0; }), ok, "audio_error_format_unsupported"},
+        {"no sample rate", with([](RecordSettings& s) { s.sampleRate = 0; }), ok,
+         "audio_error_format_unsupported"},
         {"rate not a number", with([](RecordSettings& s) { s.sampleRate = std::nan(""); }), ok,
          "audio_error_format_unsupported"},
         {"no channels", with([](RecordSettings& s) { s.numberOfChannels = 0; }), ok,
@@ -232,8 +233,8 @@ TEST_F(AudioRecorderTest, FailuresWhileRecordingKeepTheSoundSoFar) {
     EXPECT_EQ(log.events, (QStringList{"encode error: device gone", "recorder finished unsuccessfully"}));
 
     // The disk fills up while recording, or is full from the start.
-    for (const auto& [name, path, started] :
-         {std::tuple{"fills up", home() + "/big.caf", true}, std::tuple{"full", QString("/dev/full"), false}}) {
+    for (const auto& [name, path, started] : {std::tuple{"fills up", home() + "/big.caf", true},
+                                              std::tuple{"full", QString("/dev/full"), false}}) {
         SCOPED_TRACE(name);
         log.events.clear();
         const FileSizeLimit limit(70 * 1024);

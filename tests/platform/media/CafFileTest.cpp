@@ -19,7 +19,7 @@ namespace {
 constexpr qint64 kHeaderBytes = 104; // caff + desc + pakt + data header + edit count
 
 class CafFileTest : public PagewickTest {
-protected:
+  protected:
     QString path(const QString& name) const { return home() + "/" + name; }
 
     // Writes `samples` in uneven pieces, as a capture device would hand them over.

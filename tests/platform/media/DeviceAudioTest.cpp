@@ -18,7 +18,7 @@ namespace {
 // The real devices. A machine without them (CI) is normal and must be answered
 // cleanly; with them, this only checks that the answers agree.
 class DeviceAudioTest : public PagewickTest {
-protected:
+  protected:
     AudioEventLog log;
 };
 

@@ -123,15 +123,17 @@ TEST_F(WindowAndApplication, ImagesResolveTheDeviceVariantOrNone) {
         int height;
         QSize size;
     };
-    for (const Case& c : {Case{fnd::DeviceFamily::iPad, 1024, pad}, Case{fnd::DeviceFamily::iPhone, 480, phone},
-                          Case{fnd::DeviceFamily::iPhone, 568, tall}}) {
+    for (const Case& c :
+         {Case{fnd::DeviceFamily::iPad, 1024, pad}, Case{fnd::DeviceFamily::iPhone, 480, phone},
+          Case{fnd::DeviceFamily::iPhone, 568, tall}}) {
         useDevice(c.family, c.height);
         EXPECT_EQ(ui::Image::named("grid.png").size(), c.size);
     }
     EXPECT_EQ(ui::Image::named("grid-iphone.png").size(), tall) << "the tall variant of any name";
     EXPECT_EQ(ui::Image::named("grid-iphone-568h").size(), tall) << "a name without extension";
     useDevice(fnd::DeviceFamily::iPad, 1024);
-    EXPECT_EQ(ui::Image::named("grid-iphone.png").size(), phone) << "a name with its variant is taken as it is";
+    EXPECT_EQ(ui::Image::named("grid-iphone.png").size(), phone)
+        << "a name with its variant is taken as it is";
     EXPECT_EQ(ui::Image::named("folder").size(), QSize(40, 40)) << "svg without extension";
     EXPECT_TRUE(ui::Image::named("missing.png").isNone());
     EXPECT_TRUE(ui::Image::named("../strings/en.strings").isNone());

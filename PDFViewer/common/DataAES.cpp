@@ -1,4 +1,4 @@
-#include "shell/DataAES.h"
+#include "common/DataAES.h"
 
 #include "foundation/Localized.h"
 

@@ -1,5 +1,6 @@
-#include "shell/ScreenHelpers.h"
+#include "common/ScreenHelpers.h"
 
+#include "common/ThemePalette.h"
 #include "ui/TableView.h"
 
 #include <QEvent>
@@ -36,7 +37,7 @@ void setBackgroundWhite(QWidget* view, bool white) {
     if (!white)
         return;
     QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Window, ThemePalette::background());
     view->setPalette(palette);
 }
 

@@ -1,4 +1,4 @@
-#include "shell/PendingScreen.h"
+#include "common/PendingScreen.h"
 
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
@@ -8,7 +8,8 @@
 
 #include <QVBoxLayout>
 
-PendingScreen::PendingScreen(const QString& title, QObject* parent) : ui::ViewController(parent), m_title(title) {
+PendingScreen::PendingScreen(const QString& title, QObject* parent)
+    : ui::ViewController(parent), m_title(title) {
     setTitle(title);
 }
 
@@ -22,7 +23,8 @@ void PendingScreen::loadView() {
     auto* heading = new ui::Label(m_title, view);
     heading->setTextFont(ui::Font::boldSystem(20));
     heading->setTextAlignment(Qt::AlignHCenter);
-    auto* note = new ui::Label(QStringLiteral("This part of Pagewick is not available in this version yet."), view);
+    auto* note =
+        new ui::Label(QStringLiteral("This part of Pagewick is not available in this version yet."), view);
     note->setTextColor(ui::Color::secondaryText());
     note->setTextAlignment(Qt::AlignHCenter);
     note->setNumberOfLines(0);

@@ -5,10 +5,10 @@
 // title and a short notice, so every button leads somewhere honest.
 class PendingScreen : public ui::ViewController {
     Q_OBJECT
-public:
+  public:
     explicit PendingScreen(const QString& title, QObject* parent = nullptr);
 
-protected:
+  protected:
     void loadView() override;
     // Shown as the first screen of a modal stack, the screen offers Done to close it.
     void viewWillAppear(bool animated) override;

@@ -1,11 +1,12 @@
-#include "shell/Utility.h"
+#include "common/Names.h"
+#include "common/Utility.h"
 
 #include "archive/ZipTool.h"
+#include "common/DataAES.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
-#include "shell/DataAES.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,10 +38,10 @@ float Utility::folderSize(const QString& folder) {
 
 void Utility::setTheuserDefaultsValue() {
     auto& settings = fnd::SettingsStore::standard();
-    if (settings.boolForKey(QStringLiteral("HasLaunchedOnce")))
+    if (settings.boolForKey(Setting::HasLaunchedOnce))
         return;
     settings.setInteger(QStringLiteral("NoteCount"), 1);
-    settings.setBool(QStringLiteral("HasLaunchedOnce"), true);
+    settings.setBool(Setting::HasLaunchedOnce, true);
     settings.synchronize();
 }
 

@@ -1,8 +1,9 @@
-#include "shell/Utility.h"
+#include "common/Utility.h"
 
+#include "common/Names.h"
+#include "common/ThemePalette.h"
 #include "foundation/SettingsStore.h"
 #include "ui/Color.h"
-#include "ui/Font.h"
 #include "ui/Label.h"
 
 QColor Utility::getColor(const QString& hex) {
@@ -13,15 +14,15 @@ void Utility::formatTheFileNameLabel(QLabel* label) {
     if (!label)
         return;
     label->setAutoFillBackground(false);
-    const QFont font = ui::Font::named(QStringLiteral("Helvetica-Bold"), 18);
+    const QFont font = ThemePalette::fileNameFont();
     if (auto* l = qobject_cast<ui::Label*>(label)) {
         l->setNumberOfLines(1);
         l->setAdjustsFontSizeToFitWidth(true, 14);
-        l->setTextColor(getColor(QStringLiteral("3f444b")));
+        l->setTextColor(ThemePalette::fileNameText());
         l->setTextFont(font);
         return;
     }
-    label->setStyleSheet(QStringLiteral("background: transparent; color: #3f444b;"));
+    label->setStyleSheet(ThemePalette::fileNameLabelStyleSheet());
     label->setFont(font);
 }
 
@@ -33,12 +34,12 @@ QString Utility::fileSize(double bytes) {
 
 void Utility::setTheUpdatedUsersValue() {
     auto& s = fnd::SettingsStore::standard();
-    if (s.boolForKey(QStringLiteral("NewUpadate3.2")))
+    if (s.boolForKey(Setting::NewUpadate3_2))
         return;
-    s.setBool(QStringLiteral("Repeat"), false);
-    s.setBool(QStringLiteral("shuffle"), false);
-    s.setBool(QStringLiteral("NewUpadate3.2"), true);
-    s.setString(QStringLiteral("slideshowTime"), QStringLiteral("3 Seconds"));
-    s.setString(QStringLiteral("Transition"), QStringLiteral("rippleEffect"));
+    s.setBool(Setting::Repeat, false);
+    s.setBool(Setting::shuffle, false);
+    s.setBool(Setting::NewUpadate3_2, true);
+    s.setString(Setting::slideshowTime, QStringLiteral("3 Seconds"));
+    s.setString(Setting::Transition, QStringLiteral("rippleEffect"));
     s.synchronize();
 }

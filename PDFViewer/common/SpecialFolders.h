@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+// The special folders of the library: Documents/.Private, Backup and Recents themselves
+// (canonical comparison). They are never selected, renamed, moved, pasted over or removed.
+class SpecialFolders {
+  public:
+    static bool isSpecialFolder(const QString& path);
+};

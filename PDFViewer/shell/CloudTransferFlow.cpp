@@ -1,0 +1,31 @@
+#include "shell/CloudTransferFlow.h"
+
+#include "shell/MTAppDelegate.h"
+
+void CloudTransferFlow::startBrowsing() {
+    if (MTAppDelegate* app = MTAppDelegate::shared())
+        app->cloundFileType = CloudMode::BrowseAndDownload;
+}
+
+void CloudTransferFlow::startUpload(const QStringList& paths) {
+    if (MTAppDelegate* app = MTAppDelegate::shared()) {
+        app->cloundFileType = CloudMode::UploadSelection;
+        app->arrSelectedFiles = paths;
+    }
+}
+
+void CloudTransferFlow::startFtpUpload(const QStringList& paths) {
+    if (MTAppDelegate* app = MTAppDelegate::shared())
+        app->arrSelectedFiles = paths;
+}
+
+CloudTransferFlow::Mode CloudTransferFlow::mode() {
+    const MTAppDelegate* app = MTAppDelegate::shared();
+    return app && app->cloundFileType == CloudMode::UploadSelection ? CloudMode::UploadSelection
+                                                                    : CloudMode::BrowseAndDownload;
+}
+
+QStringList CloudTransferFlow::files() {
+    const MTAppDelegate* app = MTAppDelegate::shared();
+    return app ? app->arrSelectedFiles : QStringList();
+}

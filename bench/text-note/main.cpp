@@ -1,0 +1,86 @@
+// Opens a 10 MB note in the editor (read, check the encoding, choose the wrapping, lay out and
+// paint the first screen, then jump to the middle and paint again) next to a bare plain-text
+// widget given the same file (the floor).
+#include "BenchTiming.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
+#include "ui/Animation.h"
+#include "ui/TextView.h"
+#include "viewers/TextFileViewController.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kNoteSize = 10 * 1024 * 1024;
+
+void makeNote(const QString& path) {
+    QByteArray text;
+    text.reserve(kNoteSize + 200);
+    int n = 0;
+    while (text.size() < kNoteSize)
+        text += QByteArray("Line ") + QByteArray::number(++n) +
+                " of a long note: the quick brown fox jumps over the lazy dog — ünïcödé.\n";
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+}
+
+// First screen, then the middle of the note.
+void paintAndScroll(QPlainTextEdit& edit) {
+    edit.grab();
+    edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
+    edit.grab();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    fnd::Paths::setHome(home.path());
+    ui::Animation::setInstant(true);
+    const QString path = fnd::Paths::documents() + QStringLiteral("/big.txt");
+    makeNote(path);
+
+    const double floor = medianSeconds(5, [&] {
+        QPlainTextEdit edit;
+        edit.resize(768, 960);
+        edit.show();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        edit.setPlainText(QString::fromUtf8(f.readAll()));
+        paintAndScroll(edit);
+    });
+    qsizetype shown = 0;
+    const double ours = medianSeconds(5, [&] {
+        TextFileViewController editor;
+        editor.setStrFilePath(path);
+        QWidget* view = editor.view();
+        view->resize(768, 960);
+        view->show();
+        editor.beginAppearanceTransition(true, false);
+        editor.endAppearanceTransition();
+        // A note this large is read on the next turn of the run loop, behind the busy panel.
+        while (fnd::RunLoop::pendingCount() > 0 && editor.txtView->text().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        paintAndScroll(*editor.txtView);
+        shown = editor.txtView->text().size();
+    });
+    std::printf("note: %lld bytes, %lld characters shown\n", static_cast<long long>(QFile(path).size()),
+                static_cast<long long>(shown));
+    std::printf("floor (read + plain-text widget + two paints): %.4f s\n", floor);
+    std::printf("editor (read + encoding check + wrap choice + two paints): %.4f s\n", ours);
+    std::printf("ratio: %.2f\n", ours / floor);
+    return 0;
+}

@@ -1,0 +1,307 @@
+#include "foundation/FileOps.h"
+#include "foundation/Paths.h"
+#include "library/MTViewController.h"
+#include "library/PdfPasswordBox.h"
+#include "mail/MailComposer.h"
+#include "pdf/PdfViewScreen.h"
+#include "preview/DesktopHandoff.h"
+#include "preview/QLPreviewController.h"
+#include "support/AppHarness.h"
+#include "support/PdfFixtures.h"
+#include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/NavigationController.h"
+#include "ui/Toolbar.h"
+
+#include <QDir>
+#include <QFile>
+#include <utility>
+
+using fnd::FileOps;
+using fnd::Paths;
+
+namespace {
+
+// Keeps each message and lets the test answer it.
+class RecordingComposer : public mail::MailComposer {
+  public:
+    bool canSend = true;
+    QList<mail::MailMessage> messages;
+    Finished finish;
+    bool canSendMail() const override { return canSend; }
+    void compose(const mail::MailMessage& message, Finished finished) override {
+        messages << message;
+        finish = std::move(finished);
+    }
+    void answer(mail::MailComposeResult result) {
+        if (auto f = std::exchange(finish, {}))
+            f(result, {});
+    }
+};
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ShareTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        mail::MailComposer::setShared(&composer);
+        preview::DesktopHandoff::setOpener([this](const QUrl& url) {
+            handedOut << url.toLocalFile();
+            return true;
+        });
+        launch();
+        docs = Paths::documents();
+    }
+    void TearDown() override {
+        preview::DesktopHandoff::setOpener({});
+        AppTest::TearDown();
+    }
+    MTViewController& list() const { return *topList(); }
+    void relist() { list().getAlltheFilesAndFolderFromDirectory(); }
+    void select(const QStringList& names) {
+        relist();
+        list().Editing();
+        for (const QString& name : names)
+            UiDriver::tapRow(*list().tableViewFilesndFolder, rowOf(list(), name));
+    }
+    void swipeRow(const QString& name) {
+        ui::TableView& table = *list().tableViewFilesndFolder;
+        list().swipeRecognizers().last()->swipe(table.rectForRowAtIndexPath(rowOf(list(), name)).center() -
+                                                    table.contentOffset(),
+                                                ui::SwipeGestureRecognizer::Left);
+    }
+    static QStringList alertMessages() {
+        QStringList out;
+        for (ui::AlertView* a : ui::AlertView::visibleAlerts())
+            out << a->title() + " / " + a->message();
+        return out;
+    }
+    // Private folders holding mail archives that are still there.
+    static int mailArchivesLeft() {
+        const QString root = Paths::tmp() + "/Mail";
+        return QDir(root).exists() ? FileOps::entryCount(root) : 0;
+    }
+
+    RecordingComposer composer;
+    QStringList handedOut;
+    QString docs;
+};
+
+TEST_F(ShareTest, SelectedFilesGoAsAttachmentsTypedByTheirExtension) {
+    makeFile(docs + "/Report.pdf", QByteArray("%PDF-1.4 report"));
+    makeFile(docs + "/photo.jpg", QByteArray("jpeg bytes"));
+    makeFile(docs + "/README", QByteArray("plain"));
+    select({"Report.pdf", "photo.jpg", "README"});
+    list().btnEmail->tap();
+
+    ASSERT_EQ(composer.messages.size(), 1);
+    const mail::MailMessage& m = composer.messages.first();
+    EXPECT_TRUE(m.subject.isEmpty());
+    EXPECT_TRUE(m.toRecipients.isEmpty());
+    EXPECT_TRUE(m.body.isEmpty());
+    EXPECT_FALSE(m.isHTML);
+    QMap<QString, std::pair<QString, QByteArray>> got;
+    for (const auto& a : m.attachments)
+        got[a.fileName] = {a.mimeType, a.data};
+    EXPECT_EQ(got.size(), 3);
+    EXPECT_EQ(got["Report.pdf"], std::make_pair(QString("application/pdf"), QByteArray("%PDF-1.4 report")));
+    EXPECT_EQ(got["photo.jpg"], std::make_pair(QString("application/jpg"), QByteArray("jpeg bytes")));
+    EXPECT_EQ(got["README"], std::make_pair(QString("application/"), QByteArray("plain")));
+    EXPECT_TRUE(list().arrTemp.isEmpty());
+    EXPECT_FALSE(list().isEditing) << "mailing leaves edit mode";
+
+    composer.answer(mail::MailComposeResult::Sent);
+    EXPECT_TRUE(list().toolbar->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(docs + "/Report.pdf")) << "the mailed files stay";
+}
+
+TEST_F(ShareTest, TwentyFiveMegabytesIsTheLimit) {
+    constexpr qint64 MB = 1048576;
+    struct Case {
+        QList<qint64> sizes;
+        bool composed;
+    };
+    const QList<Case> cases = {{{20 * MB, 6 * MB}, false}, {{25 * MB}, true}, {{20 * MB, 5 * MB}, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString folder = makeFolder(docs + QString("/case%1").arg(++n));
+        QStringList names;
+        for (int i = 0; i < c.sizes.size(); ++i) {
+            names << QString("f%1.bin").arg(i);
+            makeFile(folder + "/" + names.last(), c.sizes[i]);
+        }
+        composer.messages.clear();
+        list().setCurrentPath(folder);
+        list().arrTemp = names;
+        list().EmalBtnClicked();
+        EXPECT_EQ(composer.messages.size(), c.composed ? 1 : 0) << n;
+        EXPECT_EQ(alertMessages(), c.composed
+                                       ? QStringList()
+                                       : QStringList({"Attention! / Email size must be less than 25 MB."}))
+            << n;
+        ui::AlertView::dismissAll();
+        composer.answer(mail::MailComposeResult::Cancelled);
+    }
+}
+
+TEST_F(ShareTest, AFolderIsMailedAsAZipThatGoesAwayAfterwards) {
+    makeFile(docs + "/Work/plan.txt", QByteArray("plan"));
+    makeFile(docs + "/Work.zip", QByteArray("the user's own archive"));
+    for (auto result : {mail::MailComposeResult::Sent, mail::MailComposeResult::Cancelled,
+                        mail::MailComposeResult::Failed}) {
+        composer.messages.clear();
+        relist();
+        swipeRow("Work");
+        list().btnmail->tap();
+        TestClock::advance(1);
+        ASSERT_EQ(composer.messages.size(), 1);
+        const auto& attachments = composer.messages.first().attachments;
+        ASSERT_EQ(attachments.size(), 1);
+        EXPECT_EQ(attachments[0].fileName, "Work.zip");
+        EXPECT_EQ(attachments[0].mimeType, "application/zip");
+        EXPECT_TRUE(attachments[0].data.startsWith("PK\x03\x04"));
+        EXPECT_TRUE(attachments[0].data.contains("plan.txt"));
+        EXPECT_EQ(mailArchivesLeft(), 1);
+
+        composer.answer(result);
+        EXPECT_EQ(mailArchivesLeft(), 0);
+        EXPECT_FALSE(list().TempZipFile);
+        EXPECT_TRUE(list().TempZipPath.isEmpty());
+        EXPECT_EQ(bytes(docs + "/Work.zip"), "the user's own archive");
+    }
+}
+
+TEST_F(ShareTest, WithoutMailTheArchiveGoesAndTheSelectionStays) {
+    makeFile(docs + "/Work/plan.txt", QByteArray("plan"));
+    makeFile(docs + "/a.txt", QByteArray("a"));
+    composer.canSend = false;
+
+    select({"a.txt"});
+    list().btnEmail->tap();
+    EXPECT_TRUE(composer.messages.isEmpty());
+    EXPECT_EQ(list().arrTemp, QStringList({"a.txt"}));
+
+    relist();
+    swipeRow("Work");
+    list().btnmail->tap();
+    TestClock::advance(1);
+    EXPECT_TRUE(composer.messages.isEmpty());
+    EXPECT_EQ(mailArchivesLeft(), 0);
+    EXPECT_FALSE(list().TempZipFile);
+    EXPECT_TRUE(alertMessages().isEmpty());
+}
+
+TEST_F(ShareTest, AFolderOverTheLimitIsRefusedAndItsArchiveRemoved) {
+    makeFolder(docs + "/Big");
+    {
+        // Random bytes do not compress: the archive stays above the limit.
+        QFile f(docs + "/Big/noise.bin");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray block(1048576, Qt::Uninitialized);
+        quint32 x = 12345;
+        for (int mb = 0; mb < 26; ++mb) {
+            for (char& c : block) {
+                x = x * 1664525u + 1013904223u;
+                c = char(x >> 24);
+            }
+            f.write(block);
+        }
+    }
+    relist();
+    swipeRow("Big");
+    list().btnmail->tap();
+    TestClock::advance(1);
+    EXPECT_TRUE(composer.messages.isEmpty());
+    EXPECT_EQ(alertMessages(), QStringList({"Attention! / Email size must be less than 25 MB."}));
+    EXPECT_EQ(mailArchivesLeft(), 0);
+    EXPECT_FALSE(list().TempZipFile);
+}
+
+TEST_F(ShareTest, OpenInHandsTheFileOverOnlyWhenTheUserPicksIt) {
+    makeFile(docs + "/Report.pdf", QByteArray("%PDF"));
+    select({"Report.pdf"});
+    ASSERT_TRUE(list().btnOpenDoc->isEnabled());
+    list().btnOpenDoc->tap();
+    ASSERT_TRUE(list().openInMenu);
+    ui::ActionSheet& menu = *list().openInMenu;
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(menu.buttonTitles().contains("Open With…"));
+    EXPECT_TRUE(handedOut.isEmpty());
+    menu.clickButtonAtIndex(menu.cancelButtonIndex());
+    EXPECT_TRUE(handedOut.isEmpty());
+
+    list().btnOpenDoc->tap();
+    ui::ActionSheet& again = *list().openInMenu;
+    again.clickButtonAtIndex(again.buttonTitles().indexOf("Open With…"));
+    EXPECT_EQ(handedOut, QStringList({docs + "/Report.pdf"}));
+
+    // Nothing selected: no menu, nothing handed over.
+    list().arrTemp.clear();
+    list().openInMenu = nullptr;
+    list().openDocinOtherApp(list().btnOpenDoc);
+    EXPECT_FALSE(list().openInMenu);
+}
+
+TEST_F(ShareTest, AFileFromAnotherProgramArrivesUnderAFreeNameAndOpens) {
+    makeFile(Paths::importedDocs() + "/notes.txt", QByteArray("old notes"));
+    const QString outside = makeFolder(home() + "/Downloads");
+    makeFile(outside + "/notes.txt", QByteArray("new notes"));
+    makeFile(outside + "/other.txt", QByteArray("untouched"));
+
+    app->openURL(QUrl::fromLocalFile(outside + "/notes.txt"));
+    ui::AlertView::dismissAll();
+
+    EXPECT_EQ(bytes(Paths::importedDocs() + "/notes.txt"), "old notes");
+    EXPECT_EQ(bytes(Paths::importedDocs() + "/notes 1.txt"), "new notes");
+    EXPECT_EQ(bytes(outside + "/notes.txt"), "new notes") << "the sender's file is never removed";
+    EXPECT_TRUE(QFileInfo::exists(outside + "/other.txt"));
+    EXPECT_EQ(FileOps::entryCount(Paths::inbox()), 0) << "only the inbox copy goes";
+    auto* previewer = qobject_cast<preview::QLPreviewController*>(nav().topViewController());
+    ASSERT_NE(previewer, nullptr);
+    EXPECT_EQ(previewer->currentItemPath(), Paths::importedDocs() + "/notes 1.txt");
+}
+
+TEST_F(ShareTest, FilesInsideTheLibraryOrFoldersAreNeverRemoved) {
+    makeFile(docs + "/keep.txt", QByteArray("keep"));
+    const QString folder = makeFolder(home() + "/Stuff");
+    makeFile(folder + "/x.txt", QByteArray("x"));
+
+    app->openURL(QUrl::fromLocalFile(docs + "/keep.txt"));
+    ui::AlertView::dismissAll();
+    EXPECT_EQ(bytes(docs + "/keep.txt"), "keep");
+    EXPECT_EQ(bytes(Paths::importedDocs() + "/keep.txt"), "keep");
+
+    app->openURL(QUrl::fromLocalFile(folder));
+    ui::AlertView::dismissAll();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/x.txt"));
+}
+
+TEST_F(ShareTest, AReceivedPdfOpensInTheViewerOrAsksForItsPassword) {
+    const QString outside = makeFolder(home() + "/In");
+    ASSERT_TRUE(PdfFixtures::writeTextPdf(outside + "/open.pdf", {"Open page"}));
+    app->openURL(QUrl::fromLocalFile(outside + "/open.pdf"));
+    ui::AlertView::dismissAll();
+    TestClock::advance(0.2);
+    auto* viewer = qobject_cast<pdf::PdfViewScreen*>(driver().topScreen());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(rootList().encryptView);
+
+    relaunch();
+    const QString plain = outside + "/plain.pdf";
+    ASSERT_TRUE(PdfFixtures::writeTextPdf(plain, {"Locked page"}));
+    ASSERT_TRUE(PdfFixtures::encrypt(plain, outside + "/locked.pdf", "secret", "owner"));
+    app->openURL(QUrl::fromLocalFile(outside + "/locked.pdf"));
+    ui::AlertView::dismissAll();
+    TestClock::advance(0.2);
+    EXPECT_TRUE(rootList().encryptView);
+    EXPECT_EQ(qobject_cast<pdf::PdfViewScreen*>(driver().topScreen()), nullptr);
+}
