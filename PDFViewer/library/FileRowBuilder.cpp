@@ -31,13 +31,14 @@ bool isLandscapeWidth(int width) {
 bool isLandscapePhoneWidth(int width) {
     return width == 480 || width == 568;
 }
-// The detail column: further right on a landscape phone, pulled in on a portrait phone so
-// the size stays clear of the disclosure mark.
-int detailColumn(int width) {
-    return isLandscapePhoneWidth(width) ? 300 : std::min(230, width - 118);
-}
 
 } // namespace
+
+// The detail column: further right on a landscape phone, pulled in on a portrait phone so
+// the size stays clear of the disclosure mark.
+int FileRowBuilder::detailColumn(int width) {
+    return isLandscapePhoneWidth(width) ? 300 : std::min(230, width - 118);
+}
 
 FileRowBuilder::FileRowBuilder(Look look, const QString& folder, MTAppDelegate* app, bool portrait)
     : m_look(look), m_folder(folder), m_app(app), m_portrait(portrait) {}

@@ -7,6 +7,7 @@
 class MTAppDelegate;
 class QRect;
 class QWidget;
+class QRect;
 namespace ui {
 class Label;
 class TableView;
@@ -42,6 +43,8 @@ class FileRowBuilder {
     // The name label of a row: one line, elided in the middle so the extension stays in
     // view, kept inside the row's content as it narrows.
     static ui::Label* nameLabel(const QString& text, QWidget* content, const QRect& frame);
+    // Where the size (or count) column of a row starts for a table this wide.
+    static int detailColumn(int width);
 
     // The main list's lock button on the private folder's row; the picker's badge has no action.
     std::function<void()> onPrivateLockTapped;

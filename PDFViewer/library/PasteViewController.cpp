@@ -4,6 +4,7 @@
 #include "shell/NamePromptFlow.h"
 #include "shell/PasteFlow.h"
 
+#include "common/ScreenHelpers.h"
 #include "common/Utility.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
@@ -25,7 +26,6 @@
 #include "ui/Toolbar.h"
 
 #include <QDir>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using fnd::FileOps;
@@ -63,7 +63,7 @@ void PasteViewController::loadView() {
     tblFilesAndFolder->setSectionHeaderHeight(FileRowBuilder::kHeaderHeight);
     tblFilesAndFolder->setDataSource(this);
     tblFilesAndFolder->setDelegate(this);
-    tblFilesAndFolder->installEventFilter(this);
+    ScreenHelpers::reloadOnWidthChange(tblFilesAndFolder);
     layout->addWidget(tblFilesAndFolder, 1);
 
     toolBar = new ui::Toolbar(view);
@@ -99,7 +99,7 @@ void PasteViewController::viewDidLoad() {
 void PasteViewController::viewWillAppear(bool) {
     m_closing = false;
     appDelegate = MTAppDelegate::shared();
-    setBackgroundWhite(true);
+    ScreenHelpers::setBackgroundWhite(view(), true);
     toolBar->setTintColor(ThemePalette::tint());
     getAlltheFilesAndFolderFromDirectory();
     const QString last = FileOps::lastPathComponent(pastePath);
@@ -112,21 +112,11 @@ void PasteViewController::viewWillAppear(bool) {
 }
 
 void PasteViewController::viewDidAppear(bool) {
-    setBackgroundWhite(false);
+    ScreenHelpers::setBackgroundWhite(view(), false);
 }
 
 void PasteViewController::viewWillDisappear(bool) {
-    setBackgroundWhite(true);
-}
-
-void PasteViewController::setBackgroundWhite(bool white) {
-    QWidget* v = view();
-    v->setAutoFillBackground(white);
-    if (white) {
-        QPalette palette = v->palette();
-        palette.setColor(QPalette::Window, ThemePalette::background());
-        v->setPalette(palette);
-    }
+    ScreenHelpers::setBackgroundWhite(view(), true);
 }
 
 void PasteViewController::getAlltheFilesAndFolderFromDirectory() {
@@ -140,16 +130,6 @@ void PasteViewController::getAlltheFilesAndFolderFromDirectory() {
 }
 
 // --- Table ---
-
-bool PasteViewController::eventFilter(QObject* watched, QEvent* event) {
-    // Rows are laid out for the table's width: build them again when it changes.
-    if (watched == tblFilesAndFolder && event->type() == QEvent::Resize) {
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->size().width() != resize->oldSize().width())
-            tblFilesAndFolder->reloadData();
-    }
-    return ui::ViewController::eventFilter(watched, event);
-}
 
 int PasteViewController::tableViewNumberOfRowsInSection(ui::TableView*, int section) {
     return int(section == 0 ? arrDictFolder.size() : arrDictFiles.size());

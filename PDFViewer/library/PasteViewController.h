@@ -75,7 +75,6 @@ class PasteViewController : public ui::ViewController,
     void didRotateFromInterfaceOrientation(fnd::Orientation from) override;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -86,7 +85,6 @@ class PasteViewController : public ui::ViewController,
     void askForPrivatePassword(const QString& path);
     void enterFolder(const QString& path);
     void pasteConfirmed();
-    void setBackgroundWhite(bool white);
 
     fnd::ObserverToken m_folderObserver;
     void checkPrivatePassword(const QString& entry);

@@ -320,6 +320,10 @@ void MTAppDelegate::intialSetUpForDropBox() {
             ->show();
 }
 
+void MTAppDelegate::sessionDidFailToLink(DropboxSession*, const QString& message) {
+    (new ui::AlertView(QStringLiteral("Dropbox"), message, nullptr, QStringLiteral("OK"), {}))->show();
+}
+
 void MTAppDelegate::sessionDidReceiveAuthorizationFailure(DropboxSession*, const QString& userId) {
     relinkUserId = userId;
     m_relinkAlert =

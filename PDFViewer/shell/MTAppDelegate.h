@@ -64,6 +64,7 @@ class MTAppDelegate : public QObject,
     static QString dropboxConfigurationProblem(const QString& key, const QString& secret, const QString& root,
                                                const QStringList& urlSchemes);
     void sessionDidReceiveAuthorizationFailure(DropboxSession* session, const QString& userId) override;
+    void sessionDidFailToLink(DropboxSession* session, const QString& message) override;
     void networkRequestStarted() override;
     void networkRequestStopped() override;
     int networkRequestCount() const { return m_networkRequests; }

@@ -89,7 +89,7 @@ std::unique_ptr<ui::ViewController> TransferScreens::makeSugarSyncBrowser() {
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeDropboxBrowser(int mode, const QStringList& files) {
-    auto screen = closable(std::make_unique<DropBoxFileListViewController>());
+    auto screen = std::make_unique<DropBoxFileListViewController>();
     screen->DropboxViewControllerFileOperationType = mode;
     screen->arrFilesToUpload = files;
     return screen;

@@ -1,16 +1,22 @@
 #pragma once
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 class DropboxSession;
+class QNetworkAccessManager;
+class QNetworkReply;
 
 class DropboxSessionDelegate {
   public:
     virtual ~DropboxSessionDelegate() = default;
     virtual void sessionDidReceiveAuthorizationFailure(DropboxSession* session, const QString& userId) {}
+    // A link came back but could not be completed; `message` says why.
+    virtual void sessionDidFailToLink(DropboxSession* session, const QString& message) {}
 };
 
 // Told when a request of the session starts and stops (the activity indicator).
@@ -21,10 +27,17 @@ class DropboxNetworkRequestDelegate {
     virtual void networkRequestStopped() {}
 };
 
-// The shared session of the Dropbox service: the application's key pair, the root,
-// and the linked accounts. Linking goes through the desktop browser and returns
-// through the "db-<key>" URL scheme; only a return that carries the state of a link
-// this session started is accepted.
+// The tokens of one linked account, as kept in the credential store.
+struct DropboxCredentials {
+    QString accessToken;
+    QString refreshToken;
+};
+
+// The shared session of the Dropbox service: the application's key, the root, the
+// linked accounts and their tokens. Linking uses the authorization code flow with PKCE
+// in the desktop browser; the browser returns through the "db-<key>" URL scheme, and
+// only a return that carries the state of a link this session started is accepted.
+// Tokens live in the credential store only.
 class DropboxSession : public QObject {
     Q_OBJECT
   public:
@@ -32,12 +45,16 @@ class DropboxSession : public QObject {
     static inline const QString kRootAppFolder = QStringLiteral("sandbox");
 
     DropboxSession(const QString& appKey, const QString& appSecret, const QString& root);
+    ~DropboxSession() override;
 
     static DropboxSession* sharedSession();
     // The session is kept for the process; a new one replaces the old.
     static void setSharedSession(DropboxSession* session);
     static void setNetworkRequestDelegate(DropboxNetworkRequestDelegate* delegate);
     static DropboxNetworkRequestDelegate* networkRequestDelegate();
+    // Every Dropbox request tells the hook when it starts and when it stops.
+    static void noteRequestStarted();
+    static void noteRequestStopped();
 
     void setDelegate(DropboxSessionDelegate* delegate) { m_delegate = delegate; }
     DropboxSessionDelegate* delegate() const { return m_delegate; }
@@ -45,29 +62,61 @@ class DropboxSession : public QObject {
     QString appKey() const { return m_appKey; }
     QString root() const { return m_root; }
     QString urlScheme() const { return QStringLiteral("db-") + m_appKey; }
+    QString redirectUri() const { return urlScheme() + QStringLiteral("://2/token"); }
     bool isConfigured() const { return !m_appKey.isEmpty() && !m_appSecret.isEmpty(); }
 
     bool isLinked() const { return !m_userIds.isEmpty(); }
     QStringList userIds() const { return m_userIds; }
+    // Forgets every account here and revokes its tokens at the service (not waited for).
     void unlinkAll();
 
     // Starts linking (again, for a known user id) through the browser.
     void linkFromController(QObject* controller) { linkUserIdFromController(QString(), controller); }
     void linkUserIdFromController(const QString& userId, QObject* controller);
-    // The return of a link: true only for our scheme with the state of a pending link.
+    // The return of a link: true only for our scheme with the state of a pending link. The
+    // code it carries is exchanged for tokens in the background; linkFinished tells the end.
     bool handleOpenURL(const QUrl& url);
 
     // Reports that the service refused the stored credentials of a user.
     void reportAuthorizationFailure(const QString& userId);
 
-    // Where the browser is sent to link; replaceable for tests and other endpoints.
-    QUrl authorizeEndpoint = QUrl(QStringLiteral("https://www.dropbox.com/1/connect"));
+    // The tokens of a linked user (read once from the credential store, never waited on);
+    // `done` gets none and the store's error when they cannot be had, and runs only while
+    // `context` lives.
+    using CredentialsDone = std::function<void(std::optional<DropboxCredentials>, const QString& error)>;
+    void withCredentials(const QString& userId, QObject* context, CredentialsDone done);
+    // Gets a new access token with the refresh token; `done(ok)` runs on `context`'s thread
+    // unless `context` has gone.
+    void refreshAccessToken(const QString& userId, QObject* context, std::function<void(bool)> done);
+
+    QNetworkAccessManager& network();
+    static QByteArray userAgent() { return QByteArrayLiteral("Pagewick/1.0 (Dropbox client)"); }
+
+    // Where the browser and the requests go; replaceable for tests and other endpoints.
+    QUrl authorizeEndpoint = QUrl(QStringLiteral("https://www.dropbox.com/oauth2/authorize"));
+    QUrl apiBase = QUrl(QStringLiteral("https://api.dropboxapi.com"));
+    QUrl contentBase = QUrl(QStringLiteral("https://content.dropboxapi.com"));
     std::function<void(const QUrl&)> openInBrowser;
     QString pendingState() const { return m_pendingState; }
 
+  signals:
+    // The end of a link's token exchange; `message` explains a failure.
+    void linkFinished(bool linked, const QString& message);
+
   private:
+    void exchangeCode(const QString& code, const QString& verifier);
+    void failLink(const QString& message);
+    void storeCredentials(const QString& userId, const DropboxCredentials& credentials,
+                          std::function<void(bool)> done);
+    static DropboxCredentials parseCredentials(const QString& stored);
+    void revoke(const QString& accessToken);
+    QNetworkReply* postForm(const QUrl& url, const QByteArray& form);
+
     QString m_appKey, m_appSecret, m_root;
     QStringList m_userIds;
     QString m_pendingState;
+    QString m_codeVerifier;
+    QHash<QString, DropboxCredentials> m_credentials;
+    QNetworkAccessManager* m_network = nullptr;
     DropboxSessionDelegate* m_delegate = nullptr;
 };

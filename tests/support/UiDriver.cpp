@@ -4,6 +4,7 @@
 
 #include "ui/BarButtonItem.h"
 #include "ui/TextField.h"
+#include "ui/Toolbar.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,10 @@ QList<ui::BarButtonItem*> itemsOf(ui::ViewController* screen) {
     QList<ui::BarButtonItem*> items = screen->navigationItem().leftBarButtonItems();
     items += screen->navigationItem().rightBarButtonItems();
     items += screen->toolbarItems();
+    // Screens that lay out a toolbar of their own.
+    if (screen->isViewLoaded())
+        for (const ui::Toolbar* bar : screen->view()->findChildren<ui::Toolbar*>())
+            items += bar->items();
     return items;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "cloud/DropboxSession.h"
 #include "common/PendingScreen.h"
 #include "common/ThemedNavigationController.h"
+#include "foundation/Keychain.h"
 #include "foundation/Localized.h"
 #include "foundation/NetworkStatusMonitor.h"
 #include "foundation/SettingsStore.h"
@@ -97,11 +98,14 @@ class TransferMenusTest : public AppTest {
         fnd::SettingsStore::standard().setString("ftpHost", "127.0.0.1");
     }
     void linkDropbox() {
-        session->linkFromController(nullptr);
-        const QString state = QUrlQuery(browserOpened).queryItemValue("state");
-        ASSERT_TRUE(session->handleOpenURL(
-            QUrl("db-abc123://1/connect?uid=7&oauth_token=t&oauth_token_secret=s&state=" + state)));
-        browserOpened.clear();
+        // An account linked earlier, as the credential store keeps it.
+        ASSERT_TRUE(fnd::Keychain::set("DropboxUserIds", "7"));
+        ASSERT_TRUE(fnd::Keychain::set("DropboxToken:7", R"({"access_token":"t","refresh_token":"r"})"));
+        session = new DropboxSession("abc123", "secret9", DropboxSession::kRootDropbox);
+        session->openInBrowser = [this](const QUrl& u) { browserOpened = u; };
+        DropboxSession::setSharedSession(session);
+        ASSERT_TRUE(waitForCredentials(5000));
+        ASSERT_TRUE(session->isLinked());
     }
     // The screen shown above the list (its stack's root), or null.
     ui::ViewController* presented() const {

@@ -1,0 +1,48 @@
+#include "common/ScreenHelpers.h"
+
+#include "common/ThemePalette.h"
+#include "ui/TableView.h"
+
+#include <QEvent>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QWidget>
+
+namespace {
+class WidthWatcher : public QObject {
+  public:
+    explicit WidthWatcher(ui::TableView* table) : QObject(table), m_table(table) {
+        table->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_table && event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->size().width() != resize->oldSize().width())
+                m_table->reloadData();
+        }
+        return false;
+    }
+
+  private:
+    ui::TableView* m_table;
+};
+} // namespace
+
+namespace ScreenHelpers {
+
+void setBackgroundWhite(QWidget* view, bool white) {
+    view->setAutoFillBackground(white);
+    if (!white)
+        return;
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, ThemePalette::background());
+    view->setPalette(palette);
+}
+
+void reloadOnWidthChange(ui::TableView* table) {
+    new WidthWatcher(table);
+}
+
+} // namespace ScreenHelpers
