@@ -175,7 +175,7 @@ TEST_F(ShareTest, AFolderIsMailedAsAZipThatGoesAwayAfterwards) {
         composer.answer(result);
         EXPECT_EQ(mailArchivesLeft(), 0);
         EXPECT_FALSE(list().TempZipFile);
-        EXPECT_TRUE(list().TempZipPath.isEmpty());
+        EXPECT_TRUE(list().tempZipPath().isEmpty());
         EXPECT_EQ(bytes(docs + "/Work.zip"), "the user's own archive");
     }
 }
