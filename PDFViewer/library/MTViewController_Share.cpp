@@ -119,8 +119,7 @@ void MTViewController::openDocinOtherApp(ui::BarButtonItem* anchor) {
     // Nothing leaves the application until the user picks the choice in the menu.
     auto* sheet = new ui::ActionSheet(QString(), nullptr, QStringLiteral("Cancel"), {},
                                       {QStringLiteral("Open With…")}, this);
-    const QString file = *path;
-    sheet->onClick = [file](ui::ActionSheet* s, int index) {
+    sheet->onClick = [file = *path](ui::ActionSheet* s, int index) {
         if (index != s->cancelButtonIndex())
             preview::DesktopHandoff::open(file);
     };
