@@ -1,5 +1,5 @@
 #include "library/LibraryEditor.h"
-#include "common/SpecialFolders.h"
+#include "common/ReservedFolders.h"
 
 #include "foundation/FileOps.h"
 #include "foundation/Log.h"
@@ -62,7 +62,7 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
             reason = QStringLiteral("The destination folder no longer exists.");
         else if (!FileOps::exists(source))
             reason = QStringLiteral("It no longer exists.");
-        else if (SpecialFolders::isSpecialFolder(source) || SpecialFolders::isSpecialFolder(*target))
+        else if (ReservedFolders::isSpecialFolder(source) || ReservedFolders::isSpecialFolder(*target))
             reason = QStringLiteral("This folder cannot be copied or moved, nor replaced.");
         if (!reason.isEmpty()) {
             result.notDone.append({name, reason});
@@ -90,7 +90,7 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
 }
 
 bool LibraryEditor::rename(const QString& from, const QString& to, QString* error) {
-    if (SpecialFolders::isSpecialFolder(from) || SpecialFolders::isSpecialFolder(to)) {
+    if (ReservedFolders::isSpecialFolder(from) || ReservedFolders::isSpecialFolder(to)) {
         if (error)
             *error = QStringLiteral("This folder cannot be renamed.");
         return false;
@@ -103,7 +103,7 @@ bool LibraryEditor::rename(const QString& from, const QString& to, QString* erro
 }
 
 bool LibraryEditor::remove(const QString& path, QString* error) {
-    if (SpecialFolders::isSpecialFolder(path)) {
+    if (ReservedFolders::isSpecialFolder(path)) {
         if (error)
             *error = QStringLiteral("This folder cannot be removed.");
         return false;

@@ -1,5 +1,5 @@
 #include "common/Names.h"
-#include "common/SpecialFolders.h"
+#include "common/ReservedFolders.h"
 #include "library/FileRowBuilder.h"
 #include "library/FolderListing.h"
 #include "library/MTViewController.h"
@@ -95,5 +95,5 @@ bool MTViewController::tableViewCanEditRowAtIndexPath(ui::TableView*, const ui::
     if (ip.section != 0)
         return true;
     const QString path = FileOps::appendingPathComponent(currentPath, arrDictFolder.at(ip.row).filename);
-    return !SpecialFolders::isSpecialFolder(path);
+    return !ReservedFolders::isSpecialFolder(path);
 }

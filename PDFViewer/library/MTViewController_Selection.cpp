@@ -1,4 +1,4 @@
-#include "common/SpecialFolders.h"
+#include "common/ReservedFolders.h"
 #include "common/ThemePalette.h"
 #include "library/MTViewController.h"
 
@@ -134,7 +134,7 @@ void MTViewController::setEditingAnimated(bool editing, bool animated) {
 bool MTViewController::isSpecialRow(const ui::IndexPath& ip) const {
     const FileEntry* entry = entryAt(ip);
     return ip.section == 0 && entry &&
-           SpecialFolders::isSpecialFolder(FileOps::appendingPathComponent(currentPath, entry->filename));
+           ReservedFolders::isSpecialFolder(FileOps::appendingPathComponent(currentPath, entry->filename));
 }
 
 const FileEntry* MTViewController::entryAt(const ui::IndexPath& ip) const {

@@ -20,7 +20,7 @@ struct ZipEntryLocation {
 // checked against the recorded size and CRC-32.
 class ZipEntryData {
   public:
-    // Bytes in front of the archive proper (a self-extracting stub): the offsets recorded
+    // Bytes in front of the archive itself (a self-extracting program): the offsets recorded
     // inside count from the archive's start, so every one of them is shifted by this much.
     static quint64 prefixLength(int fd);
     // `prefix` is added to the record's offset and to the local header offset it holds.

@@ -37,7 +37,7 @@ class MainListTest : public LibraryListTest {
     QDateTime day(int d) const { return QDateTime(QDate(2025, 6, d), QTime(9, 0)); }
 };
 
-TEST_F(MainListTest, RootPinsTheSpecialFoldersAndCountsRecentFiles) {
+TEST_F(MainListTest, RootPinsTheReservedFoldersAndCountsRecentFiles) {
     makeFolder(docs + "/Backup");
     makeFolder(docs + "/Alpha");
     makeFile(docs + "/Alpha/one.txt", 10);

@@ -102,7 +102,7 @@ TEST_F(SelectionTest, EditModeSelectsOnlyEditableRowsAndLeavesCleanly) {
     EXPECT_EQ(list().arrTemp, QStringList({"a.txt"})) << "leaving keeps the names";
 }
 
-TEST_F(SelectionTest, SelectAllSkipsTheSpecialFoldersAndAppliesTheRules) {
+TEST_F(SelectionTest, SelectAllSkipsTheReservedFoldersAndAppliesTheRules) {
     makeFolder(docs + "/Backup");
     makeFolder(docs + "/Work");
     makeFile(docs + "/a.txt", 1);

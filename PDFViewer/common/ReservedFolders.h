@@ -3,7 +3,7 @@
 
 // The special folders of the library: Documents/.Private, Backup and Recents themselves
 // (canonical comparison). They are never selected, renamed, moved, pasted over or removed.
-class SpecialFolders {
+class ReservedFolders {
   public:
     static bool isSpecialFolder(const QString& path);
 };

@@ -1,10 +1,10 @@
-#include "common/SpecialFolders.h"
+#include "common/ReservedFolders.h"
 
 #include "foundation/Paths.h"
 
 using fnd::Paths;
 
-bool SpecialFolders::isSpecialFolder(const QString& path) {
+bool ReservedFolders::isSpecialFolder(const QString& path) {
     return Paths::isSame(path, Paths::privateFolder()) || Paths::isSame(path, Paths::backup()) ||
            Paths::isSame(path, Paths::recents());
 }
