@@ -1,5 +1,6 @@
 #pragma once
 #include "cloud/DropboxSession.h"
+#include "pdf/PdfPhoto.h"
 #include "foundation/NotificationCenter.h"
 #include "shell/DownloadLink.h"
 #include "ui/AlertView.h"
@@ -138,7 +139,7 @@ class MTAppDelegate : public QObject,
     QPointer<QLabel> lbProgress;
     std::unique_ptr<widgets::ProgressAlert> altProgress;
     std::unique_ptr<widgets::ActivityPanel> activityIndicator;
-    QList<QImage> arrPDFimage;
+    QList<pdf::PdfPhoto> arrPDFimage;
     bool isLandscape = false;
     bool isFullScreen = false;
     QDateTime FileDate;
