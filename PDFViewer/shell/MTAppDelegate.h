@@ -1,7 +1,7 @@
 #pragma once
 #include "cloud/DropboxSession.h"
-#include "pdf/PdfPhoto.h"
 #include "foundation/NotificationCenter.h"
+#include "pdf/PdfPhoto.h"
 #include "shell/DownloadLink.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"

@@ -124,7 +124,8 @@ void CreatePdfViewController::viewDidLoad() {
 
 void CreatePdfViewController::viewWillAppear(bool) {
     appDelegate = MTAppDelegate::shared();
-    const QString typed = objSavePDF && objSavePDF->pdfNameTxtField ? objSavePDF->pdfNameTxtField->text() : QString();
+    const QString typed =
+        objSavePDF && objSavePDF->pdfNameTxtField ? objSavePDF->pdfNameTxtField->text() : QString();
     setTitle(typed.isEmpty() ? key("scan_bartitle") : typed + QStringLiteral(".pdf"));
     if (tblPDFimages)
         tblPDFimages->reloadData();
@@ -201,14 +202,15 @@ ui::TableViewCell* CreatePdfViewController::tableViewCellForRowAtIndexPath(ui::T
     auto* title = new ui::Label(QStringLiteral("New Image %1").arg(ip.row + 1), content);
     title->setGeometry(60, 9, width - 70, 30);
     title->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 18));
-    auto* detail =
-        new ui::Label(QStringLiteral("Dimension: %1 w X %2 h").arg(photo.width()).arg(photo.height()), content);
+    auto* detail = new ui::Label(
+        QStringLiteral("Dimension: %1 w X %2 h").arg(photo.width()).arg(photo.height()), content);
     detail->setGeometry(60, 30, 200, 30);
     detail->setTextFont(ui::Font::named(QStringLiteral("Helvetica Neue"), 12));
     return cell;
 }
 
-void CreatePdfViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) {
+void CreatePdfViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table,
+                                                               const ui::IndexPath& ip) {
     table->deselectRowAtIndexPath(ip, true);
     auto* nav = navigationController();
     if (!nav || !appDelegate || ip.row < 0 || ip.row >= appDelegate->arrPDFimage.size() ||
@@ -245,14 +247,16 @@ void CreatePdfViewController::editing() {
 void CreatePdfViewController::tableViewCommitEditingStyleForRowAtIndexPath(ui::TableView* table,
                                                                            ui::EditingStyle style,
                                                                            const ui::IndexPath& ip) {
-    if (style != ui::EditingStyle::Delete || !appDelegate || ip.row < 0 || ip.row >= appDelegate->arrPDFimage.size())
+    if (style != ui::EditingStyle::Delete || !appDelegate || ip.row < 0 ||
+        ip.row >= appDelegate->arrPDFimage.size())
         return;
     appDelegate->arrPDFimage.removeAt(ip.row);
     table->reloadData();
     updateButtons();
 }
 
-void CreatePdfViewController::tableViewMoveRowAtIndexPathToIndexPath(ui::TableView*, const ui::IndexPath& from,
+void CreatePdfViewController::tableViewMoveRowAtIndexPathToIndexPath(ui::TableView*,
+                                                                     const ui::IndexPath& from,
                                                                      const ui::IndexPath& to) {
     if (!appDelegate)
         return;
@@ -272,9 +276,9 @@ void CreatePdfViewController::btnAddClicked() {
         actionSheet->dismissWithClickedButtonIndexAnimated(0, false);
         return;
     }
-    actionSheet = new ui::ActionSheet(key("scan_action_title"), this, QString(), QString(),
-                                      {key("scan_action_btnPhotoLibrary"), key("scan_action_btnCamera"),
-                                       key("alert_btnCancel")});
+    actionSheet = new ui::ActionSheet(
+        key("scan_action_title"), this, QString(), QString(),
+        {key("scan_action_btnPhotoLibrary"), key("scan_action_btnCamera"), key("alert_btnCancel")});
     actionSheet->setActionSheetStyle(ui::ActionSheet::Style::BlackOpaque);
     actionSheet->setDestructiveButtonIndex(2);
     actionSheet->showInView(view());
@@ -353,7 +357,8 @@ void CreatePdfViewController::addPickedMedia(const QList<widgets::PickedMedia>& 
 
 void CreatePdfViewController::openCamera() {
     if (!widgets::CameraPicker::isSourceTypeAvailable()) {
-        (new ui::AlertView(QString(), key("scan_cameraAlert_message"), nullptr, QStringLiteral("OK"), {}))->show();
+        (new ui::AlertView(QString(), key("scan_cameraAlert_message"), nullptr, QStringLiteral("OK"), {}))
+            ->show();
         return;
     }
     auto camera = std::make_unique<widgets::CameraPicker>(false);
@@ -366,11 +371,12 @@ void CreatePdfViewController::openCamera() {
         nav->presentViewController(std::make_unique<ui::NavigationController>(std::move(camera)), true);
 }
 
-void CreatePdfViewController::imagePickerControllerDidFinishPickingImageEditingInfo(widgets::CameraPicker* picker,
-                                                                                    const QImage& image) {
+void CreatePdfViewController::imagePickerControllerDidFinishPickingImageEditingInfo(
+    widgets::CameraPicker* picker, const QImage& image) {
     if (!appDelegate)
         return;
-    appDelegate->showActivityIndicatorAndWithName(picker ? picker->view() : view(), QStringLiteral("Loading"));
+    appDelegate->showActivityIndicatorAndWithName(picker ? picker->view() : view(),
+                                                  QStringLiteral("Loading"));
     QPointer<CreatePdfViewController> self(this);
     QPointer<widgets::CameraPicker> camera(picker);
     // The loading view paints before the shot is processed.
@@ -402,7 +408,8 @@ void CreatePdfViewController::imagePickerControllerDidFinishPickingImageEditingI
 void CreatePdfViewController::saveBtnClicked() {
     auto* nav = navigationController();
     if (!appDelegate || appDelegate->arrPDFimage.isEmpty()) {
-        (new ui::AlertView(QString(), key("scan_blankPageAlert_message"), nullptr, QStringLiteral("Ok"), {}))->show();
+        (new ui::AlertView(QString(), key("scan_blankPageAlert_message"), nullptr, QStringLiteral("Ok"), {}))
+            ->show();
         return;
     }
     if (!nav || nav->topViewController() != this)
@@ -414,7 +421,8 @@ void CreatePdfViewController::saveBtnClicked() {
 void CreatePdfViewController::savePdf(const fnd::Notification& notification) {
     // Only the save screen this list opened is answered: another list's save is not written twice.
     if (!objSavePDF || !notification.context ||
-        notification.context->values.value(SavePDFViewController::kSenderKey).value<QObject*>() != objSavePDF.get())
+        notification.context->values.value(SavePDFViewController::kSenderKey).value<QObject*>() !=
+            objSavePDF.get())
         return;
     if (!notification.context->claim() || !appDelegate)
         return;
@@ -429,7 +437,7 @@ void CreatePdfViewController::savePdf(const fnd::Notification& notification) {
     m_writing = true;
     const QList<pdf::PdfPhoto> photos = appDelegate->arrPDFimage;
     const QSizeF page = pageSize(appDelegate->isLandscape);
-    const QString target = *path;
+    const QString& target = *path;
     const QString creator = creatorEntry();
     QPointer<CreatePdfViewController> self(this);
     // Written on a worker; the answer comes back on the GUI thread.

@@ -57,7 +57,8 @@ class CreatePdfViewController : public ui::ViewController,
     void saveBtnClicked();
     void goBack();
     void btnImportImagesClicked(ui::BarButtonItem* anchor);
-    void imagePickerControllerDidFinishPickingImageEditingInfo(widgets::CameraPicker* picker, const QImage& image);
+    void imagePickerControllerDidFinishPickingImageEditingInfo(widgets::CameraPicker* picker,
+                                                               const QImage& image);
     void savePdf(const fnd::Notification& notification);
 
     // The photo picker on screen, if any (in the popover on a tablet, modal on a phone).
@@ -74,7 +75,9 @@ class CreatePdfViewController : public ui::ViewController,
 
     int tableViewNumberOfRowsInSection(ui::TableView* table, int section) override;
     ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) override;
-    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override { return kRowHeight; }
+    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override {
+        return kRowHeight;
+    }
     void tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) override;
     void tableViewCommitEditingStyleForRowAtIndexPath(ui::TableView* table, ui::EditingStyle style,
                                                       const ui::IndexPath& ip) override;

@@ -78,8 +78,8 @@ void QuickLookViewController::layoutImage() {
     const QSizeF area = backgroundView->size();
     const QSizeF scaled = area * m_scale;
     const QPointF centre = QPointF(area.width() / 2, area.height() / 2) + m_offset;
-    imgView->setGeometry(QRectF(centre.x() - scaled.width() / 2, centre.y() - scaled.height() / 2, scaled.width(),
-                                scaled.height())
+    imgView->setGeometry(QRectF(centre.x() - scaled.width() / 2, centre.y() - scaled.height() / 2,
+                                scaled.width(), scaled.height())
                              .toRect());
 }
 

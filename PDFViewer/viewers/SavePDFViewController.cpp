@@ -39,7 +39,8 @@ std::optional<QString> SavePDFViewController::documentPath(const QString& folder
 void SavePDFViewController::loadView() {
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("savePdfView"));
-    view->setStyleSheet(QStringLiteral("#savePdfView { background: %1; }").arg(ThemePalette::background().name()));
+    view->setStyleSheet(
+        QStringLiteral("#savePdfView { background: %1; }").arg(ThemePalette::background().name()));
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(20, 24, 20, 20);
     layout->setSpacing(10);
@@ -129,8 +130,8 @@ void SavePDFViewController::doneBtnClicked() {
             self->m_pending = false;
             if (self->appDelegate)
                 self->appDelegate->hideActivityIndicator();
-            self->alert(key("save_failedAlert_title"), key("save_failedAlert_message").arg(key("save_noListReason")),
-                        QStringLiteral("OK"));
+            self->alert(key("save_failedAlert_title"),
+                        key("save_failedAlert_message").arg(key("save_noListReason")), QStringLiteral("OK"));
             return;
         }
         if (auto* nav = self->navigationController())

@@ -175,4 +175,3 @@ bool PanGestureRecognizer::eventFilter(QObject*, QEvent* event) {
 }
 
 } // namespace ui
-

@@ -793,7 +793,8 @@ bool TableView::viewportEvent(QEvent* event) {
             if (const auto ip = indexPathForRowAtPoint(m_pressPos + QPoint(0, m_offset))) {
                 const QRect r = rectForRowAtIndexPath(*ip);
                 const auto to = indexPathForRowAtPoint(pos + QPoint(0, m_offset));
-                if (m_pressPos.x() > r.right() - TableViewCell::kReorderWidth && to && moveRowAtIndexPath(*ip, *to))
+                if (m_pressPos.x() > r.right() - TableViewCell::kReorderWidth && to &&
+                    moveRowAtIndexPath(*ip, *to))
                     return true;
                 if (m_pressPos.x() < TableViewCell::kEditGutter && tapDeleteControlAtIndexPath(*ip))
                     return true;

@@ -74,9 +74,10 @@ void CameraPicker::resetTestSource() {
 void CameraPicker::loadView() {
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("cameraView"));
-    view->setStyleSheet(QStringLiteral("#cameraView { background: black; }"
-                                       "#cameraView QPushButton { color: white; background: #333; border: 2px "
-                                       "solid white; border-radius: 8px; padding: 8px 18px; font-weight: bold; }"));
+    view->setStyleSheet(
+        QStringLiteral("#cameraView { background: black; }"
+                       "#cameraView QPushButton { color: white; background: #333; border: 2px "
+                       "solid white; border-radius: 8px; padding: 8px 18px; font-weight: bold; }"));
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 12);
     auto* finder = new QVideoWidget(view);
@@ -110,8 +111,9 @@ bool CameraPicker::startDevice() {
     if (inputs.isEmpty())
         return false;
     m_device = std::make_unique<Device>(QMediaDevices::defaultVideoInput());
-    connect(&m_device->stills, &QImageCapture::imageCaptured, this,
-            [this](int, const QImage& image) { deliver({CameraShot::Kind::Image, image, {}}); });
+    connect(&m_device->stills, &QImageCapture::imageCaptured, this, [this](int, const QImage& image) {
+        deliver({CameraShot::Kind::Image, image, {}});
+    });
     connect(&m_device->recorder, &QMediaRecorder::recorderStateChanged, this,
             [this](QMediaRecorder::RecorderState state) {
                 if (state == QMediaRecorder::StoppedState && !m_device->moviePath.isEmpty())
@@ -149,8 +151,8 @@ bool CameraPicker::startVideoCapture() {
         m_recording = false;
         return false;
     }
-    m_device->moviePath = QDir::temp().filePath(
-        QStringLiteral("camera-%1.mov").arg(QDateTime::currentMSecsSinceEpoch()));
+    m_device->moviePath =
+        QDir::temp().filePath(QStringLiteral("camera-%1.mov").arg(QDateTime::currentMSecsSinceEpoch()));
     m_device->recorder.setOutputLocation(QUrl::fromLocalFile(m_device->moviePath));
     m_device->recorder.record();
     return true;

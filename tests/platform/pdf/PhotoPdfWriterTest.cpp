@@ -1,6 +1,6 @@
+#include "pdf/PhotoPdfWriter.h"
 #include "imaging/ImageFitScaler.h"
 #include "pdf/PdfPhoto.h"
-#include "pdf/PhotoPdfWriter.h"
 #include "support/PagewickTest.h"
 
 #include <QBuffer>
@@ -86,7 +86,8 @@ TEST_F(PhotoPdfWriterTest, ThreePhotosOfDifferentShapesMakeThreeFittedCentredPag
     const PdfPhoto tall = PdfPhoto::fromImage(solid({300, 900}, Qt::blue));
     const PdfPhoto small = PdfPhoto::fromImage(solid({100, 100}, Qt::green));
 
-    const auto result = PhotoPdfWriter::write(path, {wide, tall, small}, {768, 1024}, "Create With org.example");
+    const auto result =
+        PhotoPdfWriter::write(path, {wide, tall, small}, {768, 1024}, "Create With org.example");
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_TRUE(readFile(path).contains(wideJpeg)) << "JPEG data embedded as it is";
 
