@@ -33,6 +33,8 @@ namespace mail {
 enum class MailComposeResult;
 }
 namespace widgets {
+class CameraPicker;
+struct CameraShot;
 class PhotoPicker;
 struct PickedMedia;
 } // namespace widgets
@@ -192,6 +194,11 @@ class MTViewController : public ui::ViewController,
     void importPickedMedia(const QList<widgets::PickedMedia>& picked);
     void btnCaptureClicked();
     bool startCameraControllerFromViewController();
+    void imagePickerControllerDidFinishPickingMediaWithInfo(widgets::CameraPicker* picker,
+                                                            const widgets::CameraShot& shot);
+    void showIndicatorInPicker(QWidget* view);
+    // A camera file's name: the seconds since 1970 with six decimals, the point left out.
+    static QString cameraFileName(const QDateTime& when, const QString& extension);
     QPointer<widgets::PhotoPicker> photoPicker;
     bool isCapture = false;
 

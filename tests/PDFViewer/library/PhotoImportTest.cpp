@@ -1,3 +1,4 @@
+#include "foundation/Clock.h"
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -9,6 +10,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
+#include "widgets/CameraPicker.h"
 #include "widgets/PhotoAccess.h"
 #include "widgets/PhotoPicker.h"
 
@@ -169,6 +171,49 @@ TEST_F(PhotoImportTest, WithoutACameraTheCameraButtonTellsSo) {
     EXPECT_TRUE(alerts[0]->title().isEmpty());
     EXPECT_EQ(alerts[0]->message(), fnd::Localized::string("scan_cameraAlert_message"));
     EXPECT_EQ(presented(), nullptr);
+}
+
+TEST_F(PhotoImportTest, CameraShotsLandUprightUnderTheTimeAndMoviesAsTheyCame) {
+    EXPECT_EQ(MTViewController::cameraFileName(QDateTime::fromMSecsSinceEpoch(1700000000123), "png"),
+              "1700000000123000.png");
+    // A portrait shot delivered lying on its side, its top-left corner red.
+    QImage lying(40, 20, QImage::Format_RGB32);
+    lying.fill(Qt::blue);
+    lying.setPixelColor(0, 0, Qt::red);
+    QByteArray movie(3 * 1024 * 1024 + 5, 'm');
+    const QString recording = makeFile(home() + "/recording.mov", movie);
+    widgets::CameraShot next{
+        widgets::CameraShot::Kind::Image, lying, {}, QImageIOHandler::TransformationRotate90};
+    widgets::CameraPicker::setTestSource([&](widgets::CameraShot::Kind) { return next; });
+    const QString docs = Paths::documents();
+    makeFile(docs + "/" + MTViewController::cameraFileName(fnd::Clock::now(), "png"),
+             QByteArray("older shot"));
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(list().startCameraControllerFromViewController());
+        auto* nav = qobject_cast<ui::NavigationController*>(presented());
+        ASSERT_NE(nav, nullptr);
+        auto* camera = qobject_cast<widgets::CameraPicker*>(nav->topViewController());
+        ASSERT_NE(camera, nullptr);
+        EXPECT_TRUE(camera->allowsMovies());
+        if (round == 0) {
+            camera->takePicture();
+        } else {
+            next = {widgets::CameraShot::Kind::Movie, {}, recording, QImageIOHandler::TransformationNone};
+            ASSERT_TRUE(camera->startVideoCapture());
+            camera->stopVideoCapture();
+        }
+        TestClock::runPending();
+        EXPECT_EQ(presented(), nullptr) << "the camera is dismissed";
+        EXPECT_FALSE(list().isCapture);
+    }
+    const QString photo = docs + "/" + MTViewController::cameraFileName(fnd::Clock::now(), "png");
+    const QImage stored(photo);
+    EXPECT_EQ(stored.size(), QSize(20, 40)) << "the same name is replaced by the upright shot";
+    EXPECT_EQ(stored.pixelColor(19, 0), QColor(Qt::red));
+    EXPECT_EQ(readFile(docs + "/" + MTViewController::cameraFileName(fnd::Clock::now(), "mov")), movie);
+    EXPECT_FALSE(QFileInfo::exists(recording)) << "the camera's recording was handed over";
+    EXPECT_GE(AppTest::rowOf(list(), QFileInfo(photo).fileName()).row, 0);
 }
 
 TEST_F(PhotoImportTest, PickerScreenshots) {

@@ -76,7 +76,7 @@ class PdfFromPhotosTest : public AppTest {
     }
     void useFakeCamera(QImage shot) {
         CameraPicker::setTestSource([shot](CameraShot::Kind) {
-            return CameraShot{CameraShot::Kind::Image, shot, {}};
+            return CameraShot{CameraShot::Kind::Image, shot, {}, QImageIOHandler::TransformationNone};
         });
     }
     void takeShot(CreatePdfViewController* list) {
