@@ -192,6 +192,9 @@ class MTViewController : public ui::ViewController,
     // --- Photos and videos from the photo library, into this folder ---
     void btnImportImagesClicked();
     void importPickedMedia(const QList<widgets::PickedMedia>& picked);
+    void dismissPhotoPicker();
+    // The download panel's import button.
+    static constexpr int kImportButtonTag = 5;
     void btnCaptureClicked();
     bool startCameraControllerFromViewController();
     void imagePickerControllerDidFinishPickingMediaWithInfo(widgets::CameraPicker* picker,

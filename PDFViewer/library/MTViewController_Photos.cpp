@@ -8,10 +8,12 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "imaging/ImageOrientationFixer.h"
+#include "library/ToolbarPanels.h"
 #include "photos/PhotoAlbum.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
+#include "ui/Popover.h"
 #include "widgets/CameraPicker.h"
 #include "widgets/PhotoAccess.h"
 #include "widgets/PhotoPicker.h"
@@ -74,21 +76,48 @@ void MTViewController::btnImportImagesClicked() {
         return;
     }
     auto picker = std::make_unique<widgets::PhotoPicker>(photos::PhotoAlbum::folder());
-    picker->onDone = [this](widgets::PhotoPicker*, const QList<widgets::PickedMedia>& picked) {
-        importPickedMedia(picked);
+    QPointer<MTViewController> self(this);
+    picker->onDone = [self](widgets::PhotoPicker*, const QList<widgets::PickedMedia>& picked) {
+        if (self)
+            self->importPickedMedia(picked);
+    };
+    picker->onCancel = [self](widgets::PhotoPicker*) {
+        if (self)
+            self->dismissPhotoPicker();
     };
     photoPicker = picker.get();
     auto nav = std::make_unique<ui::NavigationController>(std::move(picker));
-    nav->setModalPresentationStyle(ui::ViewController::PresentationStyle::FormSheet);
+    // A tablet shows the picker beside the import button, a phone over the whole screen.
+    QWidget* anchor = m_panels ? m_panels->downloadButton(kImportButtonTag) : nullptr;
+    if (fnd::Device::isPad() && anchor && anchor->isVisible()) {
+        if (popover)
+            popover->deleteLater();
+        popover = new ui::Popover(std::move(nav), this);
+        popover->setPopoverContentSize({360, 520});
+        popover->presentFromRectInView(QRect(anchor->width() / 2, anchor->height() / 2, 1, 1), anchor, true,
+                                       ui::Popover::ArrowDirection::Left);
+        return;
+    }
+    if (fnd::Device::isPad())
+        nav->setModalPresentationStyle(ui::ViewController::PresentationStyle::FormSheet);
     presentViewController(std::move(nav), true);
+}
+
+void MTViewController::dismissPhotoPicker() {
+    if (popover && popover->isPopoverVisible() && photoPicker &&
+        popover->contentViewController() == photoPicker->navigationController()) {
+        popover->dismissPopoverAnimated(true);
+        return;
+    }
+    if (ui::ViewController* shown = photoPicker ? photoPicker->navigationController() : nullptr)
+        if (ui::ViewController* presenter = shown->presentingViewController())
+            presenter->dismissViewControllerAnimated(true);
 }
 
 void MTViewController::importPickedMedia(const QList<widgets::PickedMedia>& picked) {
     if (downloadView)
         downloadView->hide();
-    if (ui::ViewController* shown = photoPicker ? photoPicker->navigationController() : nullptr)
-        if (ui::ViewController* presenter = shown->presentingViewController())
-            presenter->dismissViewControllerAnimated(true);
+    dismissPhotoPicker();
     showIndicator(QStringLiteral("Importing Photo(s)"));
     const QString folder = currentPath;
     QPointer<MTViewController> self(this);
