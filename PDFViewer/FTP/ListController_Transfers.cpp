@@ -52,17 +52,18 @@ void ListController::startRun(const QString& panelTitle, RunStart start) {
     if (!panelTitle.isEmpty())
         showIndicator(panelTitle);
     // The selection as it stands now: the log-in is read before the run starts.
-    FtpServerSettings::loadCredentials(this, [this, items = selectedItems(), start = std::move(start)](
-                                                 const ftp::FtpCredentials& credentials, const QString& error) {
-            if (!error.isEmpty()) {
-                endRun();
-                showAlert(QString(), error);
-                return;
-            }
-            m_run = std::make_unique<ftp::FtpTransferRun>(credentials);
-            m_run->setLocalRoot(fnd::Paths::documents(), keptOutFolders());
-            start(*m_run, items);
-        });
+    FtpServerSettings::loadCredentials(this,
+                                       [this, items = selectedItems(), start = std::move(start)](
+                                           const ftp::FtpCredentials& credentials, const QString& error) {
+                                           if (!error.isEmpty()) {
+                                               endRun();
+                                               showAlert(QString(), error);
+                                               return;
+                                           }
+                                           m_run = std::make_unique<ftp::FtpTransferRun>(credentials);
+                                           m_run->setLocalRoot(fnd::Paths::documents(), keptOutFolders());
+                                           start(*m_run, items);
+                                       });
 }
 
 void ListController::endRun() {
@@ -88,8 +89,8 @@ void ListController::downloadTappedFile(int row) {
     isDownloadingFile = true;
     arrTemp = {entry};
     if (appDelegate) {
-        appDelegate->altProgress =
-            std::make_unique<widgets::ProgressAlert>(QStringLiteral("Downloading\n%1").arg(entry.kCFFTPResourceName));
+        appDelegate->altProgress = std::make_unique<widgets::ProgressAlert>(
+            QStringLiteral("Downloading\n%1").arg(entry.kCFFTPResourceName));
         appDelegate->showProgressView();
     }
     startRun(QString(), [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
@@ -116,10 +117,11 @@ void ListController::btnDownloadClicked() {
 void ListController::startDownload() {
     networkOperation = Download;
     isDownloadingFile = true;
-    startRun(QStringLiteral("Scanning & DownloadingFiles.."), [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
-        run.onFinished = [this](const QString&) { endRun(); };
-        run.download(items);
-    });
+    startRun(QStringLiteral("Scanning & DownloadingFiles.."),
+             [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
+                 run.onFinished = [this](const QString&) { endRun(); };
+                 run.download(items);
+             });
 }
 
 void ListController::btnDeleteClicked() {
@@ -135,20 +137,22 @@ void ListController::btnDeleteClicked() {
 
 void ListController::startRemovingFiles() {
     networkOperation = DeleteScan;
-    startRun(QStringLiteral("Scanning.."), [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
-        run.onFinished = [this](const QString&) {
-            bool refused = false;
-            for (const auto& removal : m_run->removals())
-                refused = refused || !removal.ok;
-            endRun();
-            // Relisted at once when everything went on the first try.
-            if (refused)
-                fnd::RunLoop::after(this, kRelistAfterRemoval, [this] { startReceive(); }, kRelistTag);
-            else
-                startReceive();
-        };
-        run.remove(items);
-    });
+    startRun(QStringLiteral("Scanning.."),
+             [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
+                 run.onFinished = [this](const QString&) {
+                     bool refused = false;
+                     for (const auto& removal : m_run->removals())
+                         refused = refused || !removal.ok;
+                     endRun();
+                     // Relisted at once when everything went on the first try.
+                     if (refused)
+                         fnd::RunLoop::after(
+                             this, kRelistAfterRemoval, [this] { startReceive(); }, kRelistTag);
+                     else
+                         startReceive();
+                 };
+                 run.remove(items);
+             });
 }
 
 void ListController::btnAddNewFolderClicked() {
@@ -164,8 +168,8 @@ void ListController::creteFtpDirectory(const QString& name) {
     entry.rawName = name.toUtf8();
     entry.kCFFTPResourceType = ftp::FtpEntryTypeFolder;
     // A typed name is one folder: no line breaks or other control characters for the command.
-    const QUrl url = fnd::FileOps::isSafeName(name) ? ftp::NetworkManager::urlForEntry(folderAddress(), entry)
-                                                    : QUrl();
+    const QUrl url =
+        fnd::FileOps::isSafeName(name) ? ftp::NetworkManager::urlForEntry(folderAddress(), entry) : QUrl();
     if (url.isEmpty()) {
         showAlert(QStringLiteral("!Error"), QStringLiteral("Invalid Url"));
         return;
@@ -186,10 +190,13 @@ void ListController::makeFolder(const QUrl& url, const ftp::FtpCredentials& cred
     m_mkdir = ftp::FtpCommand::makeFolder(url, credentials);
     // The outcome shows in the relist; the command is let go from the event loop.
     m_mkdir->onFinished = [this](bool) {
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_mkdir)
-                m_mkdir.release()->deleteLater();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_mkdir)
+                    m_mkdir.release()->deleteLater();
+            },
+            Qt::QueuedConnection);
     };
     if (!m_mkdir->start())
         m_mkdir.reset();

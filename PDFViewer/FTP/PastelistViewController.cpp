@@ -57,7 +57,8 @@ void PastelistViewController::loadView() {
 void PastelistViewController::viewDidLoad() {
     appDelegate = MTAppDelegate::shared();
     host = FtpServerSettings::displayName();
-    auto* doneButton = new ui::BarButtonItem(key("navigation_btnDone"), ui::BarButtonItem::Style::Plain, this);
+    auto* doneButton =
+        new ui::BarButtonItem(key("navigation_btnDone"), ui::BarButtonItem::Style::Plain, this);
     doneButton->onTap = [this](ui::BarButtonItem*) { done(); };
     navigationItem().setRightBarButtonItem(doneButton);
     auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Plain, this);
@@ -163,7 +164,8 @@ QWidget* PastelistViewController::tableViewViewForHeaderInSection(ui::TableView*
         .headerView(section, tableViewNumberOfRowsInSection(table, section), table->viewport()->width());
 }
 
-void PastelistViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) {
+void PastelistViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table,
+                                                               const ui::IndexPath& ip) {
     table->deselectRowAtIndexPath(ip, true);
     const ftp::FtpEntry* entry = entryAt(ip);
     auto* nav = navigationController();

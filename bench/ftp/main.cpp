@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
     root.mkpath(QStringLiteral("folder"));
     for (int i = 0; i < kFolderFiles; ++i) {
         QFile f(root.filePath(QStringLiteral("folder/file-%1.bin").arg(i, 4, 10, QLatin1Char('0'))));
-        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(kFolderBytes / kFolderFiles, char('a' + i % 26))) < 0)
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(QByteArray(kFolderBytes / kFolderFiles, char('a' + i % 26))) < 0)
             return 1;
     }
     QTemporaryDir out;
@@ -283,8 +284,8 @@ int main(int argc, char** argv) {
         QDir(oursRoot).removeRecursively();
         QDir(curlRoot).removeRecursively();
         if (ours < 0 || anchor < 0 || files != kFolderFiles) {
-            std::fprintf(stderr, "folder download failed (ours %.0f ms, %d files; curl %.0f ms)\n", ours, files,
-                         anchor);
+            std::fprintf(stderr, "folder download failed (ours %.0f ms, %d files; curl %.0f ms)\n", ours,
+                         files, anchor);
             return 1;
         }
         oursFolder.push_back(ours);
@@ -314,7 +315,8 @@ int main(int argc, char** argv) {
         kDownloadRuns, getOurs, kBigSize / getOurs / 1000.0, getCurl, kBigSize / getCurl / 1000.0);
     const double folderOurs = median(oursFolder), folderCurl = median(curlFolder);
     std::printf("folder download %d files, %lld MiB (median of %d): run %.0f ms, curl one by one %.0f ms\n",
-                kFolderFiles, static_cast<long long>(kFolderBytes >> 20), kFolderRuns, folderOurs, folderCurl);
+                kFolderFiles, static_cast<long long>(kFolderBytes >> 20), kFolderRuns, folderOurs,
+                folderCurl);
     std::printf("bench max RSS: %ld KiB\n", usage.ru_maxrss);
     std::printf("bench CPU: user %.0f ms, system %.0f ms\n",
                 usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3,

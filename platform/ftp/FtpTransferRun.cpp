@@ -142,7 +142,8 @@ void FtpTransferRun::nextItem() {
         if (local.isEmpty()) {
             m_skipped << item.entry.kCFFTPResourceName;
             qInfo("ftp: skipped a name that cannot be a local file");
-            QMetaObject::invokeMethod(this, [this] { nextItem(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { nextItem(); }, Qt::QueuedConnection);
             return;
         }
         startFile({item.url, local, item.entry.kCFFTPResourceSize.value_or(0)}, [this] { nextItem(); });
@@ -160,10 +161,13 @@ void FtpTransferRun::download(const QList<FtpTransferItem>& items) {
     m_items = items;
     m_count = 0;
     m_skipped.clear();
-    QMetaObject::invokeMethod(this, [this, g = m_generation] {
-        if (g == m_generation)
-            nextItem();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, g = m_generation] {
+            if (g == m_generation)
+                nextItem();
+        },
+        Qt::QueuedConnection);
 }
 
 void FtpTransferRun::startFolderDownload(const FtpTransferItem& item) {
@@ -175,7 +179,8 @@ void FtpTransferRun::startFolderDownload(const FtpTransferItem& item) {
         localPathFor(m_root, {item.entry.kCFFTPResourceName}, m_keptOut).isEmpty()) {
         m_skipped << item.entry.kCFFTPResourceName;
         qInfo("ftp: skipped a folder that cannot be a local folder");
-        QMetaObject::invokeMethod(this, [this] { nextItem(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { nextItem(); }, Qt::QueuedConnection);
         return;
     }
     m_arrBackUpFolder.append({item.url, {}});
@@ -225,10 +230,13 @@ void FtpTransferRun::downloadListingEnded(const QString& status) {
         return;
     }
     m_cnt = 0;
-    QMetaObject::invokeMethod(this, [this, g = m_generation] {
-        if (g == m_generation)
-            downloadNextFile();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, g = m_generation] {
+            if (g == m_generation)
+                downloadNextFile();
+        },
+        Qt::QueuedConnection);
 }
 
 void FtpTransferRun::downloadNextFile() {
@@ -329,10 +337,13 @@ void FtpTransferRun::endFile(const QString& result) {
         return;
     auto then = std::move(m_afterFile);
     m_afterFile = nullptr;
-    QMetaObject::invokeMethod(this, [this, g = m_generation, then = std::move(then)] {
-        if (g == m_generation && then)
-            then();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, g = m_generation, then = std::move(then)] {
+            if (g == m_generation && then)
+                then();
+        },
+        Qt::QueuedConnection);
 }
 
 // --- Removal ---
@@ -348,10 +359,13 @@ void FtpTransferRun::remove(const QList<FtpTransferItem>& items) {
     m_unremovable.clear();
     m_removals.clear();
     m_temp = 0;
-    QMetaObject::invokeMethod(this, [this, g = m_generation] {
-        if (g == m_generation)
-            removeNextSelected();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, g = m_generation] {
+            if (g == m_generation)
+                removeNextSelected();
+        },
+        Qt::QueuedConnection);
 }
 
 void FtpTransferRun::sendRemoval(const QUrl& url, std::function<void(bool ok)> then) {
@@ -362,12 +376,15 @@ void FtpTransferRun::sendRemoval(const QUrl& url, std::function<void(bool ok)> t
     const quint64 generation = m_generation;
     const auto answer = [this, url, generation, then = std::move(then)](bool ok) {
         // Continued from the event loop: the command is not destroyed inside its own call.
-        QMetaObject::invokeMethod(this, [this, url, generation, ok, then] {
-            if (generation != m_generation)
-                return;
-            m_removals.append({url, ok});
-            then(ok);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, url, generation, ok, then] {
+                if (generation != m_generation)
+                    return;
+                m_removals.append({url, ok});
+                then(ok);
+            },
+            Qt::QueuedConnection);
     };
     if (url.isEmpty()) {
         answer(false);
@@ -417,6 +434,7 @@ bool FtpTransferRun::isBelowSelected(const QUrl& url) const {
 void FtpTransferRun::listTopOfStack() {
     m_listed.clear();
     const QUrl top = m_arrScanningFiles.last();
+    m_listedFolder = top;
     if (!isBelowSelected(top)) {
         finish(InvalidUrl);
         return;
@@ -432,14 +450,18 @@ void FtpTransferRun::deleteListingEnded(const QString& status) {
     // Decided once the listing has ended: every entry is known.
     m_listedIndex = 0;
     m_pushed = false;
-    QMetaObject::invokeMethod(this, [this, g = m_generation] {
-        if (g == m_generation)
-            removeNextListed();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, g = m_generation] {
+            if (g == m_generation)
+                removeNextListed();
+        },
+        Qt::QueuedConnection);
 }
 
 void FtpTransferRun::removeNextListed() {
-    const QUrl folder = m_arrScanningFiles.last();
+    // Folders found here are pushed meanwhile: entries are addressed in the folder listed.
+    const QUrl folder = m_listedFolder;
     while (m_listedIndex < m_listed.size()) {
         const FtpEntry entry = m_listed[m_listedIndex++];
         const QString& name = entry.kCFFTPResourceName;

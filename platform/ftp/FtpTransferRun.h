@@ -94,8 +94,7 @@ class FtpTransferRun : public QObject, private FtpStreamDelegate {
 
     // The local path for `segments` below `root`: each a safe single name (no "\" either),
     // the result inside `root` and outside every kept-out folder; empty otherwise.
-    static QString localPathFor(const QString& root, const QStringList& segments,
-                                const QStringList& keptOut);
+    static QString localPathFor(const QString& root, const QStringList& segments, const QStringList& keptOut);
 
   private:
     enum class Kind { Idle, Download, Remove };
@@ -166,6 +165,7 @@ class FtpTransferRun : public QObject, private FtpStreamDelegate {
     int m_temp = 0;
     QUrl m_selectedFolder;
     QList<QUrl> m_arrScanningFiles;
+    QUrl m_listedFolder;
     QSet<QUrl> m_unremovable;
     qsizetype m_listedIndex = 0;
     bool m_pushed = false;

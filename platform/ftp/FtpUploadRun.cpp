@@ -27,10 +27,13 @@ void FtpUploadRun::start(const QStringList& localPaths, const QUrl& folderUrl) {
     m_folder = folderUrl;
     m_running = true;
     m_count = 0;
-    QMetaObject::invokeMethod(this, [this, g = m_generation] {
-        if (g == m_generation)
-            startUploading(0);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, g = m_generation] {
+            if (g == m_generation)
+                startUploading(0);
+        },
+        Qt::QueuedConnection);
 }
 
 void FtpUploadRun::cancel() {
@@ -161,10 +164,13 @@ void FtpUploadRun::stopSendWithStatus(const QString& status) {
         onFileFinished(m_count, status);
     if (!m_running)
         return;
-    QMetaObject::invokeMethod(this, [this, g = m_generation, next = m_count + 1] {
-        if (g == m_generation)
-            startUploading(next);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, g = m_generation, next = m_count + 1] {
+            if (g == m_generation)
+                startUploading(next);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace ftp

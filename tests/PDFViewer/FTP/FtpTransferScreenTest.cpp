@@ -154,8 +154,8 @@ TEST_F(FtpTransferScreenTest, ANewFolderThroughTheNamePrompt) {
     EXPECT_EQ(prompt->mode(), NamePromptMode::FtpFolder);
     prompt->txtFolderName->insertText("Reports #2");
     prompt->Done();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fnd::Keychain::pendingCount() == 0 && !top->isCreatingFolder(); },
-                                kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fnd::Keychain::pendingCount() == 0 && !top->isCreatingFolder(); }, kWaitMs));
     EXPECT_TRUE(QFileInfo(server.root() + "/Reports #2").isDir());
     TestClock::advance(ListController::kRelistAfterNewFolder);
     waitForListing(top);
@@ -184,8 +184,8 @@ TEST_F(FtpTransferScreenTest, TheUploadBrowserSendsTheSelectionIntoTheFolderShow
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->navigationItem().leftBarButtonItem()->title(), "Cancel");
     EXPECT_EQ(DisplayProbe::busyPanelTitle(), "Loading...");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fnd::Keychain::pendingCount() == 0 && !top->isReceiving(); },
-                                kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fnd::Keychain::pendingCount() == 0 && !top->isReceiving(); }, kWaitMs));
     EXPECT_EQ(top->title(), "ftpuser");
     EXPECT_EQ(names(top->arrDictFolder), QStringList({"docs"}));
     EXPECT_EQ(top->navigationItem().leftBarButtonItem(), nullptr) << "Cancel gives way once entries arrive";
@@ -193,8 +193,8 @@ TEST_F(FtpTransferScreenTest, TheUploadBrowserSendsTheSelectionIntoTheFolderShow
     UiDriver::tapRow(*top->tableView, {0, 0});
     auto* sub = qobject_cast<PastelistViewController*>(driver().topScreen());
     ASSERT_NE(sub, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fnd::Keychain::pendingCount() == 0 && !sub->isReceiving(); },
-                                kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fnd::Keychain::pendingCount() == 0 && !sub->isReceiving(); }, kWaitMs));
     EXPECT_EQ(sub->title(), "docs");
     EXPECT_EQ(names(sub->arrDictFiles), QStringList({"inner.txt"}));
 
@@ -242,7 +242,8 @@ TEST_F(FtpTransferScreenTest, Screenshots) {
             ListController* top = open();
             ASSERT_NE(top, nullptr);
             // The progress alert as a download shows it, caught part-way.
-            top->appDelegate->altProgress = std::make_unique<widgets::ProgressAlert>("Downloading\nQuarterly report.pdf");
+            top->appDelegate->altProgress =
+                std::make_unique<widgets::ProgressAlert>("Downloading\nQuarterly report.pdf");
             top->appDelegate->showProgressView();
             top->appDelegate->altProgress->setProgress(0.4);
             EXPECT_TRUE(UiDriver::screenshot(
@@ -251,9 +252,10 @@ TEST_F(FtpTransferScreenTest, Screenshots) {
             nav().popViewControllerAnimated(false);
             UiDriver::flushDeletes();
 
-            rootList().presentViewController(std::make_unique<ThemedNavigationController>(
-                                                 TransferScreens::shared().makeFtpUploadBrowser(server.hostText())),
-                                             false);
+            rootList().presentViewController(
+                std::make_unique<ThemedNavigationController>(
+                    TransferScreens::shared().makeFtpUploadBrowser(server.hostText())),
+                false);
             auto* upload = qobject_cast<PastelistViewController*>(driver().topScreen());
             ASSERT_NE(upload, nullptr);
             ASSERT_TRUE(QTest::qWaitFor(

@@ -1,6 +1,6 @@
+#include "ftp/FtpTransferRun.h"
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
-#include "ftp/FtpTransferRun.h"
 #include "ftp/FtpUploadRun.h"
 #include "ftp/NetworkManager.h"
 #include "support/PagewickTest.h"
@@ -42,11 +42,13 @@ class FtpTransferRunTest : public PagewickTest {
     }
     // A run with no delays between its steps, its files and its outcome recorded.
     std::unique_ptr<FtpTransferRun> makeRun() {
-        auto run = std::make_unique<FtpTransferRun>(FtpCredentials{PyFtpServer::userName, PyFtpServer::password});
+        auto run =
+            std::make_unique<FtpTransferRun>(FtpCredentials{PyFtpServer::userName, PyFtpServer::password});
         run->setScheduler([](double, std::function<void()> fn) {
             QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
         });
-        run->setLocalRoot(documents(), {fnd::Paths::privateFolder(), fnd::Paths::recents(), fnd::Paths::backup()});
+        run->setLocalRoot(documents(),
+                          {fnd::Paths::privateFolder(), fnd::Paths::recents(), fnd::Paths::backup()});
         run->onFileFinished = [this](const FtpTransferRun::FileOutcome& o) {
             finished << fnd::FileOps::lastPathComponent(o.localPath);
             statuses << o.status;
@@ -116,9 +118,10 @@ TEST_F(FtpTransferRunTest, LocalPathsStayInsideTheLibraryAndOutOfItsSpecialFolde
         QStringList segments;
         bool allowed;
     } cases[] = {
-        {{"a.pdf"}, true},      {{"docs", "b.pdf"}, true}, {{".."}, false},        {{"a", ".."}, false},
-        {{"a/b"}, false},       {{"a\\b"}, false},         {{"a\nb"}, false},      {{QString()}, false},
-        {{".Private"}, false},  {{"Recents"}, false},      {{".Private", "x"}, false},
+        {{"a.pdf"}, true},    {{"docs", "b.pdf"}, true},  {{".."}, false},
+        {{"a", ".."}, false}, {{"a/b"}, false},           {{"a\\b"}, false},
+        {{"a\nb"}, false},    {{QString()}, false},       {{".Private"}, false},
+        {{"Recents"}, false}, {{".Private", "x"}, false},
     };
     for (const auto& c : cases) {
         const QString path = FtpTransferRun::localPathFor(documents(), c.segments, keptOut);
@@ -177,8 +180,9 @@ TEST_F(FtpTransferRunTest, RemovalEmptiesFoldersWithoutClimbingOrFollowingLinks)
     run->remove({item("empty", FtpEntryTypeFolder), item("sel", FtpEntryTypeFolder),
                  item("two", FtpEntryTypeFolder), item("a#b.pdf", FtpEntryTypeFile)});
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(*outcome, "");
-    EXPECT_EQ(serverTree(), QStringList({"a", "outside/", "outside/keep.txt", "sibling.txt", "two/", "two/stuck/"}))
+    EXPECT_EQ(*outcome, "") << server.commands().join('\n').toStdString();
+    EXPECT_EQ(serverTree(),
+              QStringList({"a", "outside/", "outside/keep.txt", "sibling.txt", "two/", "two/stuck/"}))
         << "the link went, its target stayed; the refused folder and its parent stay";
 
     // Every listing and removal stayed inside the selected folders.
@@ -211,7 +215,9 @@ TEST_F(FtpTransferRunTest, UploadsEachFileByItselfFromAPrivateCopy) {
         if (index == 0)
             QFile::remove(vanishing); // gone before its turn
     };
-    run.onProgress = [&](qint64 sent, qint64 size) { fractions << (size > 0 ? double(sent) / double(size) : 0); };
+    run.onProgress = [&](qint64 sent, qint64 size) {
+        fractions << (size > 0 ? double(sent) / double(size) : 0);
+    };
     run.onFileFinished = [&](int, const QString& status) { results << status; };
     run.onFinished = [&] { finishedAll = true; };
     run.start({one, vanishing, refused, empty, three}, folderUrl("in"));

@@ -1,5 +1,5 @@
-#include "foundation/FileOps.h"
 #include "ftp/NetworkManager.h"
+#include "foundation/FileOps.h"
 #include "support/PagewickTest.h"
 
 #include <QFile>
