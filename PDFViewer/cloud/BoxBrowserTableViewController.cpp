@@ -116,8 +116,8 @@ void BoxBrowserTableViewController::viewWillAppear(bool) {
     };
     btnLogout = new ui::BarButtonItem(QStringLiteral("Logout"), ui::BarButtonItem::Style::Bordered, this);
     btnLogout->onTap = [this](ui::BarButtonItem*) { logoutCurrentUser(); };
-    setToolbarItems({btnSelect, new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this),
-                     btnLogout});
+    setToolbarItems(
+        {btnSelect, new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this), btnLogout});
     btnSelect->setEnabled(appDelegate && appDelegate->cloundFileType == CloudMode::UploadSelection);
     refreshTableViewSource();
 }
@@ -177,7 +177,7 @@ QWidget* BoxBrowserTableViewController::tableViewViewForHeaderInSection(ui::Tabl
 }
 
 ui::TableViewCell* BoxBrowserTableViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
-                                                                                const ui::IndexPath& ip) {
+                                                                                 const ui::IndexPath& ip) {
     const bool folder = ip.section == 0;
     const BoxEntry& entry = folder ? arrFolder.at(ip.row) : arrFiles.at(ip.row);
     const int width = table->width();
@@ -220,7 +220,7 @@ ui::TableViewCell* BoxBrowserTableViewController::tableViewCellForRowAtIndexPath
 }
 
 void BoxBrowserTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table,
-                                                                    const ui::IndexPath& ip) {
+                                                                     const ui::IndexPath& ip) {
     table->deselectRowAtIndexPath(ip, true);
     if (ip.section == 0) {
         if (ip.row >= arrFolder.size() || !navigationController())
@@ -304,7 +304,7 @@ void BoxBrowserTableViewController::uploadFileHere() {
     }
     m_uploading = true;
     setBarsEnabled(false);
-    const QString path = files.at(counter);
+    const QString& path = files.at(counter);
     const QString name = FileOps::lastPathComponent(path);
     CloudTransferFlow::noteUploading(path);
     showIndicator(QStringLiteral("Uploading %1").arg(name));
@@ -313,7 +313,8 @@ void BoxBrowserTableViewController::uploadFileHere() {
         client().upload(folderID, path, name, FileOps::pathExtension(path), [this, name](int code) {
             // A failed file is not reported to the user; the next one goes.
             if (code != BoxClient::kSuccess)
-                fnd::Log::error(QStringLiteral("Box: \u201c%1\u201d was not uploaded (code %2)").arg(name).arg(code));
+                fnd::Log::error(
+                    QStringLiteral("Box: \u201c%1\u201d was not uploaded (code %2)").arg(name).arg(code));
             ++counter;
             if (appDelegate)
                 appDelegate->hideActivityIndicator();
@@ -332,7 +333,8 @@ void BoxBrowserTableViewController::showIndicator(const QString& title) {
 
 void BoxBrowserTableViewController::setBarsEnabled(bool enabled) {
     if (btnSelect)
-        btnSelect->setEnabled(enabled && appDelegate && appDelegate->cloundFileType == CloudMode::UploadSelection);
+        btnSelect->setEnabled(enabled && appDelegate &&
+                              appDelegate->cloundFileType == CloudMode::UploadSelection);
     if (btnLogout)
         btnLogout->setEnabled(enabled);
     if (btnCancel)

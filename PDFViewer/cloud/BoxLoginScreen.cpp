@@ -70,16 +70,17 @@ void BoxLoginScreen::loadView() {
 void BoxLoginScreen::signIn() {
     BoxSession* session = BoxSession::shared();
     if (!session || !session->isConfigured()) {
-        (new ui::AlertView(QStringLiteral("Box"), QStringLiteral("Box is not set up in this version of Pagewick."),
-                           nullptr, QStringLiteral("OK"), {}))
+        (new ui::AlertView(QStringLiteral("Box"),
+                           QStringLiteral("Box is not set up in this version of Pagewick."), nullptr,
+                           QStringLiteral("OK"), {}))
             ->show();
         return;
     }
     if (!m_finished)
         m_finished = connect(session, &BoxSession::signInFinished, this, &BoxLoginScreen::signInFinished);
     if (!session->signIn()) {
-        (new ui::AlertView(QStringLiteral("Box"), QStringLiteral("The sign-in could not be started."), nullptr,
-                           QStringLiteral("OK"), {}))
+        (new ui::AlertView(QStringLiteral("Box"), QStringLiteral("The sign-in could not be started."),
+                           nullptr, QStringLiteral("OK"), {}))
             ->show();
         return;
     }

@@ -239,7 +239,8 @@ void BoxClient::sendWith(const std::shared_ptr<Call>& call, const QString& token
     track(reply);
     if (call->started)
         call->started(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, call, reply, token] { finished(call, reply, token); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, call, reply, token] { finished(call, reply, token); });
 }
 
 void BoxClient::finished(const std::shared_ptr<Call>& call, QNetworkReply* reply, const QString& token) {
@@ -299,7 +300,8 @@ void BoxClient::listPage(const std::shared_ptr<Listing>& listing) {
     q.addQueryItem(QStringLiteral("limit"), QString::number(pageLimit));
     q.addQueryItem(QStringLiteral("usemarker"), QStringLiteral("true"));
     if (!listing->marker.isEmpty())
-        q.addQueryItem(QStringLiteral("marker"), QString::fromLatin1(QUrl::toPercentEncoding(listing->marker)));
+        q.addQueryItem(QStringLiteral("marker"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(listing->marker)));
     call->url.setQuery(q);
     call->done = [this, listing](QNetworkReply*, int status, const QByteArray& body) {
         if (!isSuccess(status)) {
@@ -320,8 +322,9 @@ void BoxClient::listPage(const std::shared_ptr<Listing>& listing) {
             listPage(listing);
             return;
         }
-        listing->folder.fileCount = int(std::count_if(listing->folder.entries.begin(), listing->folder.entries.end(),
-                                                      [](const BoxEntry& e) { return !e.isFolder; }));
+        listing->folder.fileCount =
+            int(std::count_if(listing->folder.entries.begin(), listing->folder.entries.end(),
+                              [](const BoxEntry& e) { return !e.isFolder; }));
         listing->done(listing->folder, kSuccess);
     };
     send(call);
@@ -353,11 +356,11 @@ void BoxClient::fetchContent(const std::shared_ptr<Download>& download, const QU
     const bool signedAddress = location.isValid();
     call->authorized = !signedAddress;
     call->url = signedAddress ? location
-                              : QUrl(m_session ? m_session->apiBase + QStringLiteral("/files/") + download->fileId +
-                                                     QStringLiteral("/content")
+                              : QUrl(m_session ? m_session->apiBase + QStringLiteral("/files/") +
+                                                     download->fileId + QStringLiteral("/content")
                                                : QString());
     call->streamsBody = true;
-    const auto drain = [this, download](QNetworkReply* reply) {
+    const auto drain = [download](QNetworkReply* reply) {
         const QByteArray data = reply->readAll();
         if (data.isEmpty() || download->writeFailed)
             return;
@@ -391,10 +394,12 @@ void BoxClient::fetchContent(const std::shared_ptr<Download>& download, const QU
                 drain(reply);
         });
     };
-    call->done = [this, download, drain, signedAddress](QNetworkReply* reply, int status, const QByteArray& body) {
+    call->done = [this, download, drain, signedAddress](QNetworkReply* reply, int status,
+                                                        const QByteArray& body) {
         if (status == 302 && reply && !signedAddress) {
             const QUrl next = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-            if (next.isValid() && (next.scheme() == QLatin1String("https") || next.scheme() == QLatin1String("http"))) {
+            if (next.isValid() &&
+                (next.scheme() == QLatin1String("https") || next.scheme() == QLatin1String("http"))) {
                 fetchContent(download, next);
                 return;
             }
@@ -473,8 +478,9 @@ void BoxClient::uploadWhole(const std::shared_ptr<Upload>& upload) {
     call->url = QUrl(m_session ? m_session->uploadBase + QStringLiteral("/files/content") : QString());
     // The attributes come before the file, as the service requires.
     const QByteArray attributes =
-        QJsonDocument(QJsonObject{{QStringLiteral("name"), upload->name},
-                                  {QStringLiteral("parent"), QJsonObject{{QStringLiteral("id"), upload->folderId}}}})
+        QJsonDocument(
+            QJsonObject{{QStringLiteral("name"), upload->name},
+                        {QStringLiteral("parent"), QJsonObject{{QStringLiteral("id"), upload->folderId}}}})
             .toJson(QJsonDocument::Compact);
     const QString source = upload->source;
     call->multipart = [attributes, source]() -> QHttpMultiPart* {
@@ -485,7 +491,8 @@ void BoxClient::uploadWhole(const std::shared_ptr<Upload>& upload) {
         }
         auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart meta;
-        meta.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArrayLiteral("form-data; name=\"attributes\""));
+        meta.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArrayLiteral("form-data; name=\"attributes\""));
         meta.setBody(attributes);
         parts->append(meta);
         QHttpPart content;
@@ -512,7 +519,8 @@ void BoxClient::uploadWhole(const std::shared_ptr<Upload>& upload) {
 void BoxClient::startSession(const std::shared_ptr<Upload>& upload) {
     auto call = std::make_shared<Call>();
     call->method = "POST";
-    call->url = QUrl(m_session ? m_session->uploadBase + QStringLiteral("/files/upload_sessions") : QString());
+    call->url =
+        QUrl(m_session ? m_session->uploadBase + QStringLiteral("/files/upload_sessions") : QString());
     call->headers = {{"Content-Type", "application/json"}};
     call->body = QJsonDocument(QJsonObject{{QStringLiteral("folder_id"), upload->folderId},
                                            {QStringLiteral("file_size"), double(upload->size)},
@@ -531,7 +539,8 @@ void BoxClient::startSession(const std::shared_ptr<Upload>& upload) {
         upload->abortUrl = QUrl(endpoints.value(QStringLiteral("abort")).toString());
         // The token goes only to the upload host.
         const QUrl host(m_session ? m_session->uploadBase : QString());
-        if (upload->partSize <= 0 || !sameOrigin(upload->partUrl, host) || !sameOrigin(upload->commitUrl, host)) {
+        if (upload->partSize <= 0 || !sameOrigin(upload->partUrl, host) ||
+            !sameOrigin(upload->commitUrl, host)) {
             upload->abortUrl.clear();
             uploadDone(upload, kServerProblem);
             return;
@@ -608,7 +617,8 @@ void BoxClient::commitSession(const std::shared_ptr<Upload>& upload) {
     call->method = "POST";
     call->url = upload->commitUrl;
     call->headers = {{"Content-Type", "application/json"}, {"Digest", "sha=" + upload->wholeDigest}};
-    call->body = QJsonDocument(QJsonObject{{QStringLiteral("parts"), upload->parts}}).toJson(QJsonDocument::Compact);
+    call->body =
+        QJsonDocument(QJsonObject{{QStringLiteral("parts"), upload->parts}}).toJson(QJsonDocument::Compact);
     call->done = [this, upload](QNetworkReply* reply, int status, const QByteArray& body) {
         // Parts still being put together: the commit is asked again a little later.
         if (status == 202 && reply && ++upload->retries <= kMaxRetries) {

@@ -9,7 +9,7 @@ struct BoxEntry {
     QString name;
     bool isFolder = false;
     QDateTime updated;
-    qint64 size = 0;     // of a file, in bytes
-    int fileCount = -1;  // of a folder, when known
+    qint64 size = 0;    // of a file, in bytes
+    int fileCount = -1; // of a folder, when known
     QList<BoxEntry> entries;
 };

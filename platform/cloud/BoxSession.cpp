@@ -25,7 +25,8 @@ QString randomState() {
     QByteArray bytes(24, Qt::Uninitialized);
     for (char& b : bytes)
         b = char(QRandomGenerator::system()->bounded(256));
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 int statusOf(QNetworkReply* reply) {
@@ -92,7 +93,8 @@ QNetworkReply* BoxSession::postForm(const QString& url, const QList<QPair<QStrin
     for (const auto& [name, value] : fields)
         form.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
     QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     return network().post(request, form.query(QUrl::FullyEncoded).toLatin1());
 }
@@ -162,7 +164,8 @@ void BoxSession::exchangeCode(const QString& code, const QUrl& redirect) {
         const Account tokens{QString(), answer.value(QStringLiteral("access_token")).toString(),
                              answer.value(QStringLiteral("refresh_token")).toString()};
         if (tokens.accessToken.isEmpty()) {
-            fnd::Log::error(QStringLiteral("Box: the sign-in could not be completed (HTTP %1)").arg(statusOf(reply)));
+            fnd::Log::error(
+                QStringLiteral("Box: the sign-in could not be completed (HTTP %1)").arg(statusOf(reply)));
             failSignIn(tr("Box did not complete the sign-in. Please try again."));
             return;
         }
@@ -202,8 +205,8 @@ void BoxSession::store(const Account& account, std::function<void(bool)> done) {
     const QJsonObject item{{QStringLiteral("user"), account.user},
                            {QStringLiteral("access_token"), account.accessToken},
                            {QStringLiteral("refresh_token"), account.refreshToken}};
-    fnd::Keychain::set(kAccountKey, QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact)), this,
-                       [done = std::move(done)](const QString& error) {
+    fnd::Keychain::set(kAccountKey, QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact)),
+                       this, [done = std::move(done)](const QString& error) {
                            if (!error.isEmpty())
                                fnd::Log::error(QStringLiteral("Box: the credential store refused: ") + error);
                            if (done)
@@ -219,10 +222,10 @@ void BoxSession::signOut() {
     // Revoking is a courtesy to the service: the tokens are forgotten here either way.
     if (token.isEmpty())
         return;
-    QNetworkReply* reply = postForm(oauthBase + QStringLiteral("/revoke"),
-                                    {{QStringLiteral("client_id"), m_clientId},
-                                     {QStringLiteral("client_secret"), m_clientSecret},
-                                     {QStringLiteral("token"), token}});
+    QNetworkReply* reply =
+        postForm(oauthBase + QStringLiteral("/revoke"), {{QStringLiteral("client_id"), m_clientId},
+                                                         {QStringLiteral("client_secret"), m_clientSecret},
+                                                         {QStringLiteral("token"), token}});
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 

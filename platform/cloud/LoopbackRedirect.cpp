@@ -7,9 +7,10 @@ namespace {
 constexpr int kMaxHead = 16 * 1024;
 
 QByteArray page(int status, const QByteArray& reason, const QString& text) {
-    const QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Pagewick</title></head>"
-                            "<body><p>" +
-                            text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+    const QByteArray body =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Pagewick</title></head>"
+        "<body><p>" +
+        text.toHtmlEscaped().toUtf8() + "</p></body></html>";
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
            "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: "
            "close\r\nContent-Length: " +

@@ -19,7 +19,8 @@ QString StagedDownload::open(const QString& destination) {
         return tr("A folder with this name is already there.");
     const QString folder = fnd::FileOps::deletingLastPathComponent(destination);
     const QString name = fnd::FileOps::lastPathComponent(destination);
-    m_temp = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX.part"));
+    m_temp = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + name +
+                                              QStringLiteral(".XXXXXX.part"));
     if (!m_temp->open())
         return tr("The chosen folder cannot be written to.");
     return {};

@@ -351,7 +351,8 @@ TEST_F(BoxBrowserTest, LogoutForgetsTheUserAndClosesTheBrowser) {
 
     rootList().btnBoxNetClicked();
     TestClock::advance(1);
-    EXPECT_NE(qobject_cast<BoxLoginScreen*>(driver().topScreen()), nullptr) << "the next choice signs in again";
+    EXPECT_NE(qobject_cast<BoxLoginScreen*>(driver().topScreen()), nullptr)
+        << "the next choice signs in again";
 }
 
 TEST_F(BoxBrowserTest, Screenshots) {
@@ -383,8 +384,8 @@ TEST_F(BoxBrowserTest, Screenshots) {
             delegate->window->rotateTo(o);
             TestClock::advance(1);
             const QString suffix = o == fnd::Orientation::Portrait ? "portrait" : "landscape";
-            EXPECT_TRUE(
-                UiDriver::screenshot(*delegate->window, QStringLiteral("%1/box-%2-signin-%3.png").arg(dir, name, suffix)));
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window, QStringLiteral("%1/box-%2-signin-%3.png").arg(dir, name, suffix)));
         }
         delegate->window->rotateTo(fnd::Orientation::Portrait);
         login->finishWithResult(BoxLoginScreen::Cancelled);
@@ -395,19 +396,22 @@ TEST_F(BoxBrowserTest, Screenshots) {
             delegate->window->rotateTo(o);
             TestClock::advance(1);
             const QString suffix = o == fnd::Orientation::Portrait ? "portrait" : "landscape";
-            EXPECT_TRUE(UiDriver::screenshot(*delegate->window, QStringLiteral("%1/box-%2-%3.png").arg(dir, name, suffix)));
+            EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                             QStringLiteral("%1/box-%2-%3.png").arg(dir, name, suffix)));
         }
         delegate->window->rotateTo(fnd::Orientation::Portrait);
         TestClock::advance(1);
         top()->showIndicator("Uploading Draft.pdf");
         TestClock::advance(1);
-        EXPECT_TRUE(UiDriver::screenshot(*delegate->window, QStringLiteral("%1/box-%2-uploading.png").arg(dir, name)));
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                         QStringLiteral("%1/box-%2-uploading.png").arg(dir, name)));
         delegate->hideActivityIndicator();
         server.holdDownloadsAfter = 1024 * 1024;
         top()->downloadFile(0);
         ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return progress() && progress()->progress() > 0.3; }));
         TestClock::advance(1);
-        EXPECT_TRUE(UiDriver::screenshot(*delegate->window, QStringLiteral("%1/box-%2-downloading.png").arg(dir, name)));
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                         QStringLiteral("%1/box-%2-downloading.png").arg(dir, name)));
         server.http().release();
         ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return !progress(); }));
         server.holdDownloadsAfter = -1;

@@ -57,10 +57,11 @@ class BoxClientTest : public PagewickTest {
     void signedIn() {
         QString refresh;
         const QString access = server.grantTokens(&refresh);
-        keys->items.insert("BoxAccount", QString::fromUtf8(QJsonDocument(QJsonObject{{"user", server.login()},
-                                                                                    {"access_token", access},
-                                                                                    {"refresh_token", refresh}})
-                                                               .toJson(QJsonDocument::Compact)));
+        keys->items.insert("BoxAccount",
+                           QString::fromUtf8(QJsonDocument(QJsonObject{{"user", server.login()},
+                                                                       {"access_token", access},
+                                                                       {"refresh_token", refresh}})
+                                                 .toJson(QJsonDocument::Compact)));
         session = makeSession();
         ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return session->isSignedIn(); }));
     }
@@ -157,7 +158,8 @@ TEST_F(BoxClientTest, ADeclinedOrFailedSignInSaysSoAndStoresNothing) {
     QSignalSpy finished(session.get(), &BoxSession::signInFinished);
     ASSERT_TRUE(session->signIn());
     const QString state = QUrlQuery(opened).queryItemValue("state", QUrl::FullyDecoded);
-    EXPECT_TRUE(session->handleRedirect(QUrl("http://127.0.0.1/callback?error=access_denied&state=" + state)));
+    EXPECT_TRUE(
+        session->handleRedirect(QUrl("http://127.0.0.1/callback?error=access_denied&state=" + state)));
     ASSERT_EQ(finished.count(), 1);
     EXPECT_FALSE(finished.first().at(0).toBool());
     EXPECT_FALSE(finished.first().at(1).toString().isEmpty());
@@ -225,8 +227,10 @@ TEST_F(BoxClientTest, DownloadsThroughTheSignedAddressAndReplacesOnlyWhenComplet
     server.holdDownloadsAfter = 1024 * 1024;
     QList<double> progress;
     std::optional<int> code;
-    client->download(server.idOf("Guide.pdf"), dest, [&](double f) { progress << f; }, [&](int c) { code = c; });
-    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return server.http().heldCount() > 0 && !progress.isEmpty(); }));
+    client->download(
+        server.idOf("Guide.pdf"), dest, [&](double f) { progress << f; }, [&](int c) { code = c; });
+    ASSERT_TRUE(
+        FakeHttpServer::waitUntil([&] { return server.http().heldCount() > 0 && !progress.isEmpty(); }));
     EXPECT_EQ(readFile(dest), "mine") << "the old file stays until the new one is whole";
     server.http().release();
     ASSERT_EQ(waitCode(code), BoxClient::kSuccess);
@@ -244,7 +248,8 @@ TEST_F(BoxClientTest, DownloadsThroughTheSignedAddressAndReplacesOnlyWhenComplet
     code.reset();
     client->download(server.idOf("Guide.pdf"), dest, {}, [&](int c) { code = c; });
     EXPECT_EQ(waitCode(code), BoxClient::kUnknownFolder);
-    EXPECT_EQ(BoxClient::readableError(*code), "Unknown folder ID. Possibly the folder specified no longer exists.");
+    EXPECT_EQ(BoxClient::readableError(*code),
+              "Unknown folder ID. Possibly the folder specified no longer exists.");
     EXPECT_EQ(readFile(dest), "mine");
     EXPECT_EQ(tree(documents()), QStringList({"Guide.pdf"}));
 
@@ -304,8 +309,9 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
     code.reset();
     client->upload(folder, documents() + "/big.bin", "other.bin", "bin", [&](int c) { code = c; });
     EXPECT_EQ(waitCode(code), BoxClient::kServerProblem);
-    EXPECT_TRUE(FakeHttpServer::waitUntil(
-        [&] { return !server.calls.filter(QRegularExpression("^DELETE /api/2.0/files/upload_sessions/")).isEmpty(); }));
+    EXPECT_TRUE(FakeHttpServer::waitUntil([&] {
+        return !server.calls.filter(QRegularExpression("^DELETE /api/2.0/files/upload_sessions/")).isEmpty();
+    }));
     EXPECT_FALSE(QFileInfo::exists(remote("Up/other.bin")));
 }
 

@@ -70,7 +70,8 @@ FakeBoxServer::FakeBoxServer(const QString& clientId, const QString& clientSecre
     m_http.handler = [this](FakeHttpRequest& r) { return handle(r); };
     // A part goes straight onto its session's file when it starts where the file ends.
     m_http.bodyTarget = [this](const FakeHttpRequest& r) {
-        static const QRegularExpression part(QStringLiteral("^/api/2.0/files/upload_sessions/([A-Za-z0-9]+)$"));
+        static const QRegularExpression part(
+            QStringLiteral("^/api/2.0/files/upload_sessions/([A-Za-z0-9]+)$"));
         const auto m = part.match(QString::fromUtf8(r.path));
         if (r.method != "PUT" || !m.hasMatch())
             return QString();
@@ -104,7 +105,8 @@ FakeHttpResponse FakeBoxServer::apiError(int status, const QString& code) {
 
 QString FakeBoxServer::issue(QString* refresh) {
     ++m_serial;
-    const QString access = QStringLiteral("access-%1-%2").arg(m_serial).arg(QDateTime::currentMSecsSinceEpoch());
+    const QString access =
+        QStringLiteral("access-%1-%2").arg(m_serial).arg(QDateTime::currentMSecsSinceEpoch());
     m_access.insert(access);
     if (refresh) {
         *refresh = QStringLiteral("refresh-%1").arg(m_serial);
@@ -143,11 +145,12 @@ std::optional<QString> FakeBoxServer::localPath(const QString& id) const {
 
 QJsonObject FakeBoxServer::item(const QString& relative) {
     const QFileInfo info(relative.isEmpty() ? m_root : m_root + QLatin1Char('/') + relative);
-    QJsonObject o{{QStringLiteral("type"), info.isDir() ? QStringLiteral("folder") : QStringLiteral("file")},
-                  {QStringLiteral("id"), idOf(relative)},
-                  {QStringLiteral("etag"), QStringLiteral("1")},
-                  {QStringLiteral("name"), relative.isEmpty() ? QStringLiteral("All Files") : info.fileName()},
-                  {QStringLiteral("modified_at"), stamp(info.lastModified())}};
+    QJsonObject o{
+        {QStringLiteral("type"), info.isDir() ? QStringLiteral("folder") : QStringLiteral("file")},
+        {QStringLiteral("id"), idOf(relative)},
+        {QStringLiteral("etag"), QStringLiteral("1")},
+        {QStringLiteral("name"), relative.isEmpty() ? QStringLiteral("All Files") : info.fileName()},
+        {QStringLiteral("modified_at"), stamp(info.lastModified())}};
     if (!info.isDir())
         o.insert(QStringLiteral("size"), double(info.size()));
     return o;
@@ -238,9 +241,8 @@ FakeHttpResponse FakeBoxServer::authorize(const FakeHttpRequest& r) {
     QUrl back(redirect);
     QUrlQuery answer;
     answer.addQueryItem(QStringLiteral("code"), code);
-    answer.addQueryItem(QStringLiteral("state"),
-                        QString::fromLatin1(QUrl::toPercentEncoding(
-                            q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded))));
+    answer.addQueryItem(QStringLiteral("state"), QString::fromLatin1(QUrl::toPercentEncoding(q.queryItemValue(
+                                                     QStringLiteral("state"), QUrl::FullyDecoded))));
     back.setQuery(answer);
     FakeHttpResponse r302;
     r302.status = 302;
@@ -296,7 +298,8 @@ FakeHttpResponse FakeBoxServer::items(const QString& id, const FakeHttpRequest& 
         return apiError(400, QStringLiteral("bad_request"));
     const int limit = std::clamp(q.queryItemValue(QStringLiteral("limit")).toInt(), 1, maxPageSize);
     const int offset =
-        QByteArray::fromBase64(q.queryItemValue(QStringLiteral("marker"), QUrl::FullyDecoded).toLatin1()).toInt();
+        QByteArray::fromBase64(q.queryItemValue(QStringLiteral("marker"), QUrl::FullyDecoded).toLatin1())
+            .toInt();
     // Folders and files mixed, by name, as one list.
     const QStringList names = QDir(*local).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                                      QDir::Name | QDir::IgnoreCase);
@@ -306,12 +309,13 @@ FakeHttpResponse FakeBoxServer::items(const QString& id, const FakeHttpRequest& 
         entries.append(item(prefix + names.at(i)));
     QJsonObject page{{QStringLiteral("limit"), limit}, {QStringLiteral("entries"), entries}};
     if (offset + limit < names.size())
-        page.insert(QStringLiteral("next_marker"), QString::fromLatin1(QByteArray::number(offset + limit).toBase64()));
+        page.insert(QStringLiteral("next_marker"),
+                    QString::fromLatin1(QByteArray::number(offset + limit).toBase64()));
     return FakeHttpResponse::json(200, page);
 }
 
-QString FakeBoxServer::placeFile(const QString& folderId, const QString& name, const QString& source, bool move,
-                                 qint64 offset, qint64 length, QString* error) {
+QString FakeBoxServer::placeFile(const QString& folderId, const QString& name, const QString& source,
+                                 bool move, qint64 offset, qint64 length, QString* error) {
     const auto folder = localPath(folderId);
     if (!folder || !QFileInfo(*folder).isDir()) {
         *error = QStringLiteral("not_found");
@@ -383,17 +387,20 @@ FakeHttpResponse FakeBoxServer::upload(FakeHttpRequest& r) {
             return apiError(500, QStringLiteral("internal_server_error"));
     }
     QString error;
-    const QString placed = placeFile(attributes.value(QStringLiteral("parent")).toObject().value(QStringLiteral("id")).toString(),
-                                     attributes.value(QStringLiteral("name")).toString(), source, false, dataStart,
-                                     closeAt - dataStart, &error);
+    const QString placed = placeFile(
+        attributes.value(QStringLiteral("parent")).toObject().value(QStringLiteral("id")).toString(),
+        attributes.value(QStringLiteral("name")).toString(), source, false, dataStart, closeAt - dataStart,
+        &error);
     QFile::remove(source);
     if (!r.bodyFile.isEmpty())
         r.bodyFile.clear();
     if (placed.isEmpty())
-        return apiError(error == QLatin1String("not_found") ? 404 : error == QLatin1String("item_name_in_use") ? 409 : 400,
+        return apiError(error == QLatin1String("not_found")          ? 404
+                        : error == QLatin1String("item_name_in_use") ? 409
+                                                                     : 400,
                         error);
-    return FakeHttpResponse::json(201, {{QStringLiteral("total_count"), 1},
-                                        {QStringLiteral("entries"), QJsonArray{item(placed)}}});
+    return FakeHttpResponse::json(
+        201, {{QStringLiteral("total_count"), 1}, {QStringLiteral("entries"), QJsonArray{item(placed)}}});
 }
 
 FakeHttpResponse FakeBoxServer::createSession(const FakeHttpRequest& r) {
@@ -413,15 +420,17 @@ FakeHttpResponse FakeBoxServer::createSession(const FakeHttpRequest& r) {
     if (!f.open(QIODevice::WriteOnly))
         return apiError(500, QStringLiteral("internal_server_error"));
     m_sessions.insert(id, s);
-    const QString base = baseUrl().toString(QUrl::StripTrailingSlash) + QStringLiteral("/api/2.0/files/upload_sessions/") + id;
+    const QString base =
+        baseUrl().toString(QUrl::StripTrailingSlash) + QStringLiteral("/api/2.0/files/upload_sessions/") + id;
     return FakeHttpResponse::json(
         201, {{QStringLiteral("id"), id},
               {QStringLiteral("type"), QStringLiteral("upload_session")},
               {QStringLiteral("part_size"), double(partSize)},
               {QStringLiteral("total_parts"), double((s.size + partSize - 1) / partSize)},
-              {QStringLiteral("session_endpoints"), QJsonObject{{QStringLiteral("upload_part"), base},
-                                                                {QStringLiteral("commit"), base + QStringLiteral("/commit")},
-                                                                {QStringLiteral("abort"), base}}}});
+              {QStringLiteral("session_endpoints"),
+               QJsonObject{{QStringLiteral("upload_part"), base},
+                           {QStringLiteral("commit"), base + QStringLiteral("/commit")},
+                           {QStringLiteral("abort"), base}}}});
 }
 
 FakeHttpResponse FakeBoxServer::uploadPart(const QString& sessionId, FakeHttpRequest& r) {
@@ -435,8 +444,8 @@ FakeHttpResponse FakeBoxServer::uploadPart(const QString& sessionId, FakeHttpReq
     const bool appended = r.appendedTo == s.staging;
     const qint64 have = QFileInfo(s.staging).size() - (appended ? r.bodySize : 0);
     const bool lastPart = end + 1 == s.size;
-    if (m.captured(3).toLongLong() != s.size || start != have || start % partSize != 0 || r.bodySize != length ||
-        (!lastPart && length != partSize) || length > partSize) {
+    if (m.captured(3).toLongLong() != s.size || start != have || start % partSize != 0 ||
+        r.bodySize != length || (!lastPart && length != partSize) || length > partSize) {
         if (appended)
             QFile(s.staging).resize(have);
         return apiError(416, QStringLiteral("range_not_satisfiable"));
@@ -460,10 +469,12 @@ FakeHttpResponse FakeBoxServer::uploadPart(const QString& sessionId, FakeHttpReq
         return apiError(400, QStringLiteral("bad_digest"));
     }
     return FakeHttpResponse::json(
-        200, {{QStringLiteral("part"), QJsonObject{{QStringLiteral("part_id"), QStringLiteral("P%1").arg(start)},
-                                                   {QStringLiteral("offset"), double(start)},
-                                                   {QStringLiteral("size"), double(length)},
-                                                   {QStringLiteral("sha1"), QString::fromLatin1(QByteArray::fromBase64(digest).toHex())}}}});
+        200, {{QStringLiteral("part"),
+               QJsonObject{
+                   {QStringLiteral("part_id"), QStringLiteral("P%1").arg(start)},
+                   {QStringLiteral("offset"), double(start)},
+                   {QStringLiteral("size"), double(length)},
+                   {QStringLiteral("sha1"), QString::fromLatin1(QByteArray::fromBase64(digest).toHex())}}}});
 }
 
 FakeHttpResponse FakeBoxServer::commit(const QString& sessionId, const FakeHttpRequest& r) {
@@ -485,6 +496,6 @@ FakeHttpResponse FakeBoxServer::commit(const QString& sessionId, const FakeHttpR
     if (placed.isEmpty())
         return apiError(error == QLatin1String("item_name_in_use") ? 409 : 400, error);
     m_sessions.remove(sessionId);
-    return FakeHttpResponse::json(201, {{QStringLiteral("total_count"), 1},
-                                        {QStringLiteral("entries"), QJsonArray{item(placed)}}});
+    return FakeHttpResponse::json(
+        201, {{QStringLiteral("total_count"), 1}, {QStringLiteral("entries"), QJsonArray{item(placed)}}});
 }

@@ -73,9 +73,9 @@ class FakeBoxServer {
     QString m_root, m_spool;
     QString m_clientId, m_clientSecret;
     QSet<QString> m_access, m_refresh;
-    QHash<QString, QString> m_codes;          // code -> redirect uri
-    QHash<QString, QString> m_ids;            // id -> path below the root
-    QHash<QString, QString> m_signed;         // signed download key -> file id
+    QHash<QString, QString> m_codes;  // code -> redirect uri
+    QHash<QString, QString> m_ids;    // id -> path below the root
+    QHash<QString, QString> m_signed; // signed download key -> file id
     struct Session {
         QString folderId, name, staging;
         qint64 size = 0;
