@@ -59,7 +59,8 @@ std::unique_ptr<ui::ViewController> TransferScreens::makeDownloadQueue() {
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeBoxBrowser() {
-    return closable(std::make_unique<BoxBrowserTableViewController>());
+    // The browser has its own Cancel.
+    return std::make_unique<BoxBrowserTableViewController>();
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeBoxLogin(std::function<void(int)> onResult) {
