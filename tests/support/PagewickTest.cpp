@@ -9,8 +9,10 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "foundation/UrlOpener.h"
 #include "mail/MailComposer.h"
 #include "photos/PhotoAlbum.h"
+#include "preview/DesktopHandoff.h"
 #include "print/PrintController.h"
 #include "settings/StoredSecret.h"
 #include "shell/RecoveryCode.h"
@@ -73,6 +75,14 @@ void PagewickTest::SetUp() {
                 done(false, {});
         });
     ui::Pasteboard::generalPasteboard().clear();
+    resetOutsideOpeners();
+}
+
+// Addresses and files never leave a test for the desktop; a test that opens one records it
+// with its own opener, which goes with the test.
+void PagewickTest::resetOutsideOpeners() {
+    fnd::UrlOpener::setOpener([](const QUrl&) { return false; });
+    preview::DesktopHandoff::setAllowed(true);
 }
 
 void PagewickTest::TearDown() {
@@ -82,6 +92,7 @@ void PagewickTest::TearDown() {
     fnd::RunLoop::reset();
     fnd::NotificationCenter::resetDefault();
     fnd::SettingsStore::resetStandard();
+    resetOutsideOpeners();
 }
 
 bool PagewickTest::waitForCredentials(int milliseconds) {
