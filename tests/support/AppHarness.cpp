@@ -70,6 +70,13 @@ MTAppDelegate& AppTest::relaunchOn(const ShotDevice& device) {
     return launch();
 }
 
+QString AppTest::relaunchTurned(const ShotDevice& device, bool landscape) {
+    relaunchOn(device);
+    if (landscape)
+        delegate->window->rotateTo(fnd::Orientation::LandscapeLeft);
+    return device.name + (landscape ? QStringLiteral("-landscape") : QStringLiteral("-portrait"));
+}
+
 QString AppTest::screenshotDir() {
     return QDir::currentPath() + QStringLiteral("/screenshots");
 }

@@ -40,6 +40,9 @@ class AppTest : public UiTest {
     static QList<ShotDevice> shotDevices();
     // Quits and launches again on `device`.
     MTAppDelegate& relaunchOn(const ShotDevice& device);
+    // Relaunches on `device`, turned to landscape when asked (screens built turned); answers
+    // the file-name suffix "<device>-portrait" or "<device>-landscape".
+    QString relaunchTurned(const ShotDevice& device, bool landscape);
     // Saves the window in portrait and in landscape as "<stem>-portrait.png" and
     // "<stem>-landscape.png" under build/tests/screenshots, then turns it back to portrait.
     void shootBothOrientations(const QString& stem);

@@ -218,7 +218,7 @@ TEST_F(PhotoImportTest, TheRefusedScreenFollowsTheDeviceAndCancelCloses) {
             EXPECT_EQ(nav->navigationBar()->tintColor(),
                       list().navigationController()->navigationBar()->tintColor());
         }
-        const QString dir = QDir::currentPath() + "/screenshots";
+        const QString dir = screenshotDir();
         EXPECT_TRUE(UiDriver::screenshot(
             *delegate->window, dir + QString("/photo-access-refused-%1.png")
                                          .arg(c.family == fnd::DeviceFamily::iPad ? "ipad" : "iphone")));
@@ -287,22 +287,10 @@ TEST_F(PhotoImportTest, PickerScreenshots) {
     makePhoto("Trip/beach.png", {200, 120}, QColor("#3a8fd6"));
     makePhoto("Trip/tower.png", {90, 200}, QColor("#d9822b"));
     makeFile(library + "/clip.mov", QByteArray("movie"));
-    const QString dir = QDir::currentPath() + "/screenshots";
-    struct Device {
-        fnd::DeviceFamily family;
-        int height;
-        const char* name;
-    };
-    for (const Device& d :
-         {Device{fnd::DeviceFamily::iPad, 1024, "ipad"}, Device{fnd::DeviceFamily::iPhone, 480, "iphone"},
-          Device{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
+    const QString dir = screenshotDir();
+    for (const ShotDevice& d : shotDevices()) {
         for (const bool landscape : {false, true}) {
-            quit();
-            useDevice(d.family, d.height);
-            launch();
-            if (landscape)
-                delegate->window->rotateTo(fnd::Orientation::LandscapeLeft);
-            const QString suffix = QString::fromLatin1(d.name) + (landscape ? "-landscape" : "-portrait");
+            const QString suffix = relaunchTurned(d, landscape);
             list().ToolbarButton(MTViewController::Downloads);
             list().downloadPanelButton(MTViewController::kImportButtonTag);
             widgets::PhotoPicker* picker = list().photoPicker;

@@ -436,22 +436,10 @@ TEST_F(PdfFromPhotosTest, LeavingAndComingBackKeepsThePhotos) {
 }
 
 TEST_F(PdfFromPhotosTest, Screenshots) {
-    const QString dir = QDir::currentPath() + "/screenshots";
-    struct Device {
-        fnd::DeviceFamily family;
-        int height;
-        const char* name;
-    };
-    for (const Device& d :
-         {Device{fnd::DeviceFamily::iPad, 1024, "ipad"}, Device{fnd::DeviceFamily::iPhone, 480, "iphone"},
-          Device{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
+    const QString dir = screenshotDir();
+    for (const ShotDevice& d : shotDevices()) {
         for (const bool landscape : {false, true}) {
-            quit();
-            useDevice(d.family, d.height);
-            launch();
-            if (landscape)
-                delegate->window->rotateTo(fnd::Orientation::LandscapeLeft);
-            const QString suffix = QString::fromLatin1(d.name) + (landscape ? "-landscape" : "-portrait");
+            const QString suffix = relaunchTurned(d, landscape);
             const auto shot = [&](const QString& name) {
                 TestClock::advance(1);
                 EXPECT_TRUE(
