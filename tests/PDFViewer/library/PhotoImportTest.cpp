@@ -310,6 +310,14 @@ TEST_F(PhotoImportTest, PickerScreenshots) {
             EXPECT_TRUE(
                 UiDriver::screenshot(*delegate->window, dir + "/photo-picker-grid-" + suffix + ".png"));
             picker->cancel();
+            widgets::CameraPicker::setTestSource(
+                [](widgets::CameraShot::Kind) { return widgets::CameraShot{}; });
+            list().downloadPanelButton(6);
+            TestClock::advance(1);
+            EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/camera-" + suffix + ".png"));
+            widgets::CameraPicker::setTestCameraMissing(true);
+            if (presented())
+                presented()->presentingViewController()->dismissViewControllerAnimated(false);
         }
     }
 }
