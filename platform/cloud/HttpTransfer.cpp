@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr long kReceiveBuffer = 128 * 1024;
+constexpr long kReceiveBuffer = 512 * 1024;
 constexpr long kSendBuffer = 64 * 1024;
 constexpr qint64 kProgressInterval = 50; // ms
 // How long the worker sleeps at most between looks at a stalled transfer.
