@@ -74,7 +74,7 @@ void MTViewController::btnImportImagesClicked() {
     picker->onDone = [this](widgets::PhotoPicker*, const QList<widgets::PickedMedia>& picked) {
         importPickedMedia(picked);
     };
-    photoPicker = picker.get();
+    m_photoPicker = picker.get();
     auto nav = std::make_unique<ui::NavigationController>(std::move(picker));
     nav->setModalPresentationStyle(ui::ViewController::PresentationStyle::FormSheet);
     presentViewController(std::move(nav), true);
@@ -83,7 +83,7 @@ void MTViewController::btnImportImagesClicked() {
 void MTViewController::importPickedMedia(const QList<widgets::PickedMedia>& picked) {
     if (downloadView)
         downloadView->hide();
-    if (ui::ViewController* shown = photoPicker ? photoPicker->navigationController() : nullptr)
+    if (ui::ViewController* shown = m_photoPicker ? m_photoPicker->navigationController() : nullptr)
         if (ui::ViewController* presenter = shown->presentingViewController())
             presenter->dismissViewControllerAnimated(true);
     showIndicator(QStringLiteral("Importing Photo(s)"));
@@ -131,4 +131,8 @@ bool MTViewController::startCameraControllerFromViewController() {
 void MTViewController::btnCaptureClicked() {
     isCapture = true;
     startCameraControllerFromViewController();
+}
+
+widgets::PhotoPicker* MTViewController::photoPicker() const {
+    return m_photoPicker;
 }

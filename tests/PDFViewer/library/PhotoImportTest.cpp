@@ -38,7 +38,7 @@ class PhotoImportTest : public AppTest {
     MTViewController& list() const { return *topList(); }
     widgets::PhotoPicker* openPicker() {
         list().btnImportImagesClicked();
-        return list().photoPicker;
+        return list().photoPicker();
     }
     // What the list shows modally (presented through its navigation stack).
     ui::ViewController* presented() const {
@@ -158,7 +158,7 @@ TEST_F(PhotoImportTest, TheRefusedScreenFollowsTheDeviceAndCancelCloses) {
         screen->cancelEdit->tap();
         UiDriver::flushDeletes();
         EXPECT_EQ(presented(), nullptr);
-        EXPECT_EQ(list().photoPicker, nullptr) << "no picker opens afterwards";
+        EXPECT_EQ(list().photoPicker(), nullptr) << "no picker opens afterwards";
     }
 }
 
