@@ -19,6 +19,11 @@ void CloudTransferFlow::startFtpUpload(const QStringList& paths) {
         app->arrSelectedFiles = paths;
 }
 
+void CloudTransferFlow::finishUpload() {
+    if (MTAppDelegate* app = MTAppDelegate::shared())
+        app->arrSelectedFiles.clear();
+}
+
 CloudTransferFlow::Mode CloudTransferFlow::mode() {
     const MTAppDelegate* app = MTAppDelegate::shared();
     return app && app->cloundFileType == CloudMode::UploadSelection ? CloudMode::UploadSelection

@@ -16,6 +16,9 @@ class CloudTransferFlow {
     // Upload `paths` over FTP: the files only, the cloud mode stays.
     static void startFtpUpload(const QStringList& paths);
 
+    // The upload has gone through every selected file: none is selected any more.
+    static void finishUpload();
+
     static Mode mode();
     static QStringList files();
 };

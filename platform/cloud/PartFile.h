@@ -1,0 +1,31 @@
+#pragma once
+#include <QFile>
+#include <QString>
+
+
+// The file a download grows in: hidden, beside its destination (so the final move never
+// crosses file systems), removed unless committed. Nothing reaches the destination before
+// the whole body is there.
+class PartFile {
+  public:
+    explicit PartFile(const QString& destination);
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    // False with a reason when the destination is a folder or its folder cannot be written.
+    bool open(QString* error);
+    QFile& file() { return m_file; }
+    QString destination() const { return m_destination; }
+    // Appends `data`; false with the file's reason on a short write.
+    bool append(const QByteArray& data, QString* error);
+    // Moves the part into place: a folder there is never replaced, an existing file only
+    // when `replaceExisting` (in one step).
+    bool commit(bool replaceExisting, QString* error);
+
+  private:
+    QString m_destination;
+    QFile m_file;
+    bool m_committed = false;
+};
+
