@@ -33,8 +33,9 @@ class BarSlot : public QWidget {
 FileDownloadingViewController::FileDownloadingViewController(QObject* parent) : ui::ViewController(parent) {}
 
 FileDownloadingViewController::~FileDownloadingViewController() {
-    if (appDelegate && appDelegate->tblViewRef == tblView)
-        appDelegate->tblViewRef = nullptr;
+    // The state object may have gone first (at quit).
+    if (MTAppDelegate* app = MTAppDelegate::shared(); app && app->tblViewRef == tblView)
+        app->tblViewRef = nullptr;
 }
 
 void FileDownloadingViewController::loadView() {

@@ -27,6 +27,8 @@ QString key(const char* k) {
 LoginSugarsyncViewController::LoginSugarsyncViewController(QObject* parent) : ui::ViewController(parent) {}
 
 LoginSugarsyncViewController::~LoginSugarsyncViewController() {
+    // The state object may have gone first (at quit).
+    appDelegate = MTAppDelegate::shared();
     if (m_pending && appDelegate)
         appDelegate->hideActivityIndicator();
 }

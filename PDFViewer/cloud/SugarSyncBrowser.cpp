@@ -40,6 +40,8 @@ QString family() {
 SugarSyncBrowser::SugarSyncBrowser(QObject* parent) : ui::ViewController(parent) {}
 
 SugarSyncBrowser::~SugarSyncBrowser() {
+    // The state object may have gone first (at quit).
+    appDelegate = MTAppDelegate::shared();
     if (alertDownload) {
         alertDownload->setDelegate(nullptr);
         alertDownload->dismissWithClickedButtonIndexAnimated(alertDownload->cancelButtonIndex(), false);

@@ -1,6 +1,7 @@
 #include "cloud/DropboxClient.h"
 
 #include "cloud/DropboxSession.h"
+#include "cloud/PartFile.h"
 #include "foundation/FileOps.h"
 #include "foundation/Log.h"
 
@@ -11,10 +12,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -152,7 +149,7 @@ struct DropboxClient::Call {
 struct DropboxClient::Download {
     QString remote, destination, what;
     QString rev; // later pieces ask for the revision the first one came from
-    std::unique_ptr<QTemporaryFile> temp;
+    std::unique_ptr<PartFile> part;
     qint64 expected = -1, received = 0, pieceStart = 0;
     double reported = -1;
     QString writeError;
@@ -382,16 +379,9 @@ void DropboxClient::loadFile(const QString& path, const QString& destinationPath
         QMetaObject::invokeMethod(
             this, [this, download, error] { downloadDone(download, &error); }, Qt::QueuedConnection);
     };
-    if (fnd::FileOps::isDirectory(destinationPath)) {
-        failLater(tr("A folder with this name is already there."));
-        return;
-    }
-    // The bytes gather beside the target, so the final move never crosses file systems.
-    const QString folder = fnd::FileOps::deletingLastPathComponent(destinationPath);
-    download->temp = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + name +
-                                                      QStringLiteral(".XXXXXX.part"));
-    if (!download->temp->open()) {
-        failLater(tr("The chosen folder cannot be written to."));
+    download->part = std::make_unique<PartFile>(destinationPath);
+    if (QString why; !download->part->open(&why)) {
+        failLater(why);
         return;
     }
 
@@ -415,8 +405,7 @@ void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
         const QByteArray data = reply->readAll();
         if (data.isEmpty() || !download->writeError.isEmpty())
             return;
-        if (download->temp->write(data) != data.size()) {
-            download->writeError = download->temp->errorString();
+        if (!download->part->append(data, &download->writeError)) {
             reply->abort();
             return;
         }
@@ -432,8 +421,8 @@ void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
     call->started = [download, drain, start](QNetworkReply* reply) {
         // A piece sent again (after a renewed token) starts where it started before.
         download->received = start;
-        download->temp->resize(start);
-        download->temp->seek(start);
+        download->part->file().resize(start);
+        download->part->file().seek(start);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, download] {
             const QJsonObject result =
                 QJsonDocument::fromJson(reply->rawHeader("Dropbox-API-Result")).object();
@@ -486,8 +475,8 @@ void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
             loadPiece(download);
             return;
         }
-        if (!download->temp->flush())
-            local.message = what + QLatin1Char(' ') + download->temp->errorString();
+        if (!download->part->file().flush())
+            local.message = what + QLatin1Char(' ') + download->part->file().errorString();
         else if (download->expected >= 0 && download->received != download->expected)
             local.message = what + QLatin1Char(' ') + tr("The transfer was cut short.");
         downloadDone(download, local.message.isEmpty() ? nullptr : &local);
@@ -500,18 +489,11 @@ void DropboxClient::downloadDone(const std::shared_ptr<Download>& download, cons
     if (!error) {
         const QString what = tr("\u201c%1\u201d could not be saved.")
                                  .arg(fnd::FileOps::lastPathComponent(download->destination));
-        download->temp->close();
-        // A folder that appeared meanwhile is never replaced; a file is, in one step. Asking
-        // for the name gives an unnamed temporary file its name in the folder first.
-        if (fnd::FileOps::isDirectory(download->destination))
-            failure.message = what + QLatin1Char(' ') + tr("A folder with this name is already there.");
-        else if (std::rename(QFile::encodeName(download->temp->fileName()).constData(),
-                             QFile::encodeName(download->destination).constData()) != 0)
-            failure.message = what + QLatin1Char(' ') + QString::fromLocal8Bit(std::strerror(errno));
-        else
-            download->temp->setAutoRemove(false);
+        // A folder that appeared meanwhile is never replaced; a file is, in one step.
+        if (QString why; !download->part->commit(true, &why))
+            failure.message = what + QLatin1Char(' ') + why;
     }
-    download->temp.reset();
+    download->part.reset();
     if (!m_delegate)
         return;
     if (failure.message.isEmpty())

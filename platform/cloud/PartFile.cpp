@@ -6,21 +6,16 @@
 
 using fnd::FileOps;
 
-
 namespace {
 QString tr(const char* text) {
     return QCoreApplication::translate("PartFile", text);
 }
 } // namespace
 
-PartFile::PartFile(const QString& destination) : m_destination(destination) {}
-
-PartFile::~PartFile() {
-    if (m_committed || m_file.fileName().isEmpty())
-        return;
-    m_file.close();
-    m_file.remove();
-}
+PartFile::PartFile(const QString& destination)
+    : m_destination(destination),
+      m_file(FileOps::deletingLastPathComponent(destination) + QStringLiteral("/.") +
+             FileOps::lastPathComponent(destination) + QStringLiteral(".XXXXXX.part")) {}
 
 bool PartFile::open(QString* error) {
     if (FileOps::isDirectory(m_destination)) {
@@ -28,8 +23,7 @@ bool PartFile::open(QString* error) {
             *error = tr("A folder with this name is already there.");
         return false;
     }
-    m_file.setFileName(FileOps::stagingPath(FileOps::deletingLastPathComponent(m_destination)));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!m_file.open()) {
         if (error)
             *error = tr("The chosen folder cannot be written to.");
         return false;
@@ -51,15 +45,17 @@ bool PartFile::commit(bool replaceExisting, QString* error) {
             *error = m_file.errorString();
         return false;
     }
-    m_file.close();
     if (FileOps::isDirectory(m_destination)) {
         if (error)
             *error = tr("A folder with this name is already there.");
         return false;
     }
-    const bool moved = replaceExisting ? FileOps::replaceSafely(m_file.fileName(), m_destination, error)
-                                       : FileOps::moveWithoutReplacing(m_file.fileName(), m_destination, error);
-    m_committed = moved;
+    // Asking for the name gives an unnamed file its name in the folder.
+    const QString staged = m_file.fileName();
+    m_file.close();
+    const bool moved = replaceExisting ? FileOps::replaceSafely(staged, m_destination, error)
+                                       : FileOps::moveWithoutReplacing(staged, m_destination, error);
+    if (moved)
+        m_file.setAutoRemove(false);
     return moved;
 }
-

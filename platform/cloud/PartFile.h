@@ -1,15 +1,13 @@
 #pragma once
-#include <QFile>
 #include <QString>
+#include <QTemporaryFile>
 
-
-// The file a download grows in: hidden, beside its destination (so the final move never
-// crosses file systems), removed unless committed. Nothing reaches the destination before
-// the whole body is there.
+// The file a download grows in: beside its destination (so the final move never crosses
+// file systems), unnamed where the file system allows it (so no listing shows it), removed
+// unless committed. Nothing reaches the destination before the whole body is there.
 class PartFile {
   public:
     explicit PartFile(const QString& destination);
-    ~PartFile();
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
 
@@ -25,7 +23,5 @@ class PartFile {
 
   private:
     QString m_destination;
-    QFile m_file;
-    bool m_committed = false;
+    QTemporaryFile m_file;
 };
-

@@ -395,3 +395,68 @@ TEST_F(SugarSyncTest, TheQueueFetchesOnlyAllowedAddressesAndAStallFails) {
     EXPECT_TRUE(filesIn(docs).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Paths::home() + "/outside.bin"));
 }
+
+TEST_F(SugarSyncTest, Screenshots) {
+    storeAccount();
+    server.put("Projects/plan.txt", "p");
+    QDir(server.briefcase()).mkpath("Photos");
+    server.put("Quarterly report with a rather long name.pdf", QByteArray(1536, 'q'));
+    server.put("notes.txt", QByteArray(5000000, 'n'));
+    server.put("held.bin", QByteArray(400000, 'h'));
+    const QString dir = QDir::currentPath() + "/screenshots";
+    for (const auto& [family, height, device] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
+                                                 std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
+                                                 std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
+        quit();
+        useDevice(family, height);
+        launch();
+        delegate->sugarSyncClient = server.makeConnector();
+        for (const auto orientation : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
+            const QString suffix = orientation == fnd::Orientation::Portrait ? "portrait" : "landscape";
+            const auto shot = [&](const char* what) {
+                EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                                 QStringLiteral("%1/sugarsync-%2-%3-%4.png").arg(dir, what, device, suffix)));
+            };
+            delegate->window->rotateTo(orientation);
+            SettingsStore::standard().remove(Setting::SugarSyncUserName);
+            LoginSugarsyncViewController& login = openLogin();
+            TestClock::advance(1);
+            type(login, "reader@example.com", "secret");
+            shot("login");
+            login.didPressCancel();
+            TestClock::advance(1);
+
+            storeAccount();
+            SugarSynclistViewController& root = openBrowser();
+            TestClock::advance(1);
+            shot("root");
+            SugarFIlesandFolderViewController& folder = openFolder(root, 0);
+            TestClock::advance(1);
+            shot("folder");
+            folder.cancel();
+            TestClock::advance(1);
+
+            // The queue: one failed, one done, one running (held), one waiting.
+            delegate->arrDownloadLink.clear();
+            delegate->intIndexToDownload = 0;
+            server.holdDownloadsAfter = 100000;
+            const QString data = server.fileUrl("held.bin").toString() + "/data";
+            delegate->addDownloadLink({"https://example.com/missing.pdf", docs + "/missing.pdf"});
+            makeFile(docs + "/done.txt", QByteArray("d"));
+            delegate->addDownloadLink({data, docs + "/done.txt"});
+            delegate->addDownloadLink({data, docs + "/held.bin"});
+            delegate->addDownloadLink({data, docs + "/next photo.jpg"});
+            ASSERT_TRUE(waitUntil([&] { return server.http().heldCount() > 0; }));
+            rootList().getTheDownloadList();
+            TestClock::advance(1);
+            shot("queue");
+            delegate->cancelDownloadAt(2);
+            delegate->cancelDownloadAt(2);
+            server.holdDownloadsAfter = -1;
+            server.http().release();
+            top<FileDownloadingViewController>()->Cancel();
+            TestClock::advance(1);
+            QFile::remove(docs + "/done.txt");
+        }
+    }
+}
