@@ -84,7 +84,7 @@ int FileDownloadingViewController::tableViewNumberOfRowsInSection(ui::TableView*
 }
 
 ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
-                                                                                const ui::IndexPath& ip) {
+                                                                                 const ui::IndexPath& ip) {
     auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, QStringLiteral("cell"));
     if (!appDelegate || ip.row >= appDelegate->arrDownloadLink.size())
         return cell;
@@ -104,11 +104,13 @@ ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath
     nameLabel->setFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 16));
     nameLabel->setGeometry(70, 10, width - 110, 23);
 
-    // The state sits right-aligned by the cancel button; its longest word must fit.
+    // The state sits right-aligned under the cancel button, clear of a check mark.
     auto* stateLabel = new ui::Label(downloadLinkStateText(state), content);
     appDelegate->formatTheFileNameLabel(stateLabel);
+    stateLabel->setFont(ui::Font::boldSystem(13));
     stateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    stateLabel->setGeometry(width - 120, 40, 110, 20);
+    const int accessory = state == DownloadLinkState::Complete ? 34 : 0;
+    stateLabel->setGeometry(width - 110 - accessory, 42, 100, 20);
 
     ui::Image image = appDelegate->getTheImage(FileOps::pathExtension(name).toLower());
     if (image.isNone())
@@ -127,7 +129,7 @@ ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath
     }
     if (state == DownloadLinkState::Running && appDelegate->progressBarDownloadPDF) {
         auto* slot = new BarSlot(content);
-        slot->setGeometry(60, 38, std::min(240, width - 190), 25);
+        slot->setGeometry(60, 38, std::min(240, width - 180), 25);
         widgets::ProgressBar* bar = appDelegate->progressBarDownloadPDF.get();
         bar->setParent(slot);
         bar->setGeometry(0, 0, slot->width(), 25);
@@ -138,6 +140,7 @@ ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath
     return cell;
 }
 
-void FileDownloadingViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) {
+void FileDownloadingViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table,
+                                                                     const ui::IndexPath& ip) {
     table->deselectRowAtIndexPath(ip, true);
 }

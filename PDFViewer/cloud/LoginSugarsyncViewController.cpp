@@ -18,10 +18,28 @@
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 
+#include <QEvent>
+
 namespace {
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
+
+// Keeps a form field as wide as its cell allows (flexible width), never under 180 points.
+class FieldWidth : public QObject {
+  public:
+    FieldWidth(QWidget* content, QWidget* field) : QObject(field), m_field(field) {
+        content->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            m_field->setGeometry(112, 11, std::max(180, static_cast<QWidget*>(watched)->width() - 124), 24);
+        return false;
+    }
+
+  private:
+    QWidget* m_field;
+};
 } // namespace
 
 LoginSugarsyncViewController::LoginSugarsyncViewController(QObject* parent) : ui::ViewController(parent) {}
@@ -36,12 +54,15 @@ LoginSugarsyncViewController::~LoginSugarsyncViewController() {
 void LoginSugarsyncViewController::loadView() {
     auto* view = new ui::ResizingView;
     view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, ui::Color::groupedBackground());
+    view->setPalette(palette);
     tableView = new ui::TableView(ui::TableView::Style::Grouped, view);
     // The form follows the view's size (flexible margins, width and height).
     view->onResize = [this] {
         const QRect bounds = this->view()->rect();
-        tableView->setGeometry(bounds.width() / 2 - this->view()->width() / 2, bounds.y(), this->view()->width(),
-                               bounds.height());
+        tableView->setGeometry(bounds.width() / 2 - this->view()->width() / 2, bounds.y(),
+                               this->view()->width(), bounds.height());
     };
     setView(view);
 }
@@ -90,19 +111,22 @@ void LoginSugarsyncViewController::viewWillDisappear(bool) {
 // --- Form ---
 
 ui::TableViewCell* LoginSugarsyncViewController::newCellWithTitleTextField(const QString& title,
-                                                                          ui::TextField* textField) {
+                                                                           ui::TextField* textField) {
     auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, QString());
     cell->textLabel()->setText(title);
     cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
     textField->setParent(cell->contentView());
-    textField->setGeometry(100, 11, 190, 24);
+    textField->setGeometry(112, 11, 180, 24);
+    new FieldWidth(cell->contentView(), textField);
     textField->setFrame(false);
     textField->shouldChange = [this](ui::TextField*, ui::TextField::Range, const QString&) {
         // Asked before the change: the button looks once the new text is in.
         fnd::RunLoop::after(this, 0, [this] { updateActionButton(); });
         return true;
     };
-    textField->onTextChanged = [this](ui::TextField*) { fnd::RunLoop::after(this, 0, [this] { updateActionButton(); }); };
+    textField->onTextChanged = [this](ui::TextField*) {
+        fnd::RunLoop::after(this, 0, [this] { updateActionButton(); });
+    };
     textField->onBeginEditing = [this](ui::TextField*) { beganEditing(); };
     textField->shouldReturn = [this](ui::TextField* field) {
         if (field == emailField.data() && passwordField)
@@ -115,7 +139,7 @@ ui::TableViewCell* LoginSugarsyncViewController::newCellWithTitleTextField(const
 }
 
 ui::TableViewCell* LoginSugarsyncViewController::tableViewCellForRowAtIndexPath(ui::TableView*,
-                                                                               const ui::IndexPath& ip) {
+                                                                                const ui::IndexPath& ip) {
     if (ip.row == 0) {
         if (!emailCell) {
             emailField = new ui::TextField;
@@ -178,8 +202,8 @@ void LoginSugarsyncViewController::didPressLogin() {
     if (m_pending || !appDelegate)
         return;
     if (!appDelegate->connectedToNetwork()) {
-        (new ui::AlertView(key("network_alert_title"), key("network_alert_message"), nullptr, QStringLiteral("Ok"),
-                           {}))
+        (new ui::AlertView(key("network_alert_title"), key("network_alert_message"), nullptr,
+                           QStringLiteral("Ok"), {}))
             ->show();
         return;
     }
@@ -195,7 +219,8 @@ void LoginSugarsyncViewController::didPressLogin() {
             return;
         if (!client) {
             finishAttempt();
-            errorWithTitleMessage(key("drop_Login_fail_login_alert_title"), key("drop_Login_fail_login_alert_message"));
+            errorWithTitleMessage(key("drop_Login_fail_login_alert_title"),
+                                  key("drop_Login_fail_login_alert_message"));
             return;
         }
         client->signIn(user, password, this, [this, attempt, user, password](const QString& error) {
@@ -216,21 +241,22 @@ void LoginSugarsyncViewController::didPressLogin() {
 void LoginSugarsyncViewController::signedIn(const QString& user, const QString& password) {
     const int attempt = m_attempt;
     // The password goes to the credential store only; the user name follows once it is there.
-    fnd::Keychain::set(QString(Secret::SugarSyncPassword), password, this, [this, attempt, user](const QString& error) {
-        if (attempt != m_attempt)
-            return;
-        finishAttempt();
-        if (!error.isEmpty()) {
-            if (appDelegate && appDelegate->sugarSyncClient)
-                appDelegate->sugarSyncClient->signOut();
-            errorWithTitleMessage(key("drop_Login_fail_login_alert_title"), error);
-            return;
-        }
-        auto& settings = fnd::SettingsStore::standard();
-        settings.setString(Setting::SugarSyncUserName, user);
-        settings.synchronize();
-        dismissViewControllerAnimated(true);
-    });
+    fnd::Keychain::set(QString(Secret::SugarSyncPassword), password, this,
+                       [this, attempt, user](const QString& error) {
+                           if (attempt != m_attempt)
+                               return;
+                           finishAttempt();
+                           if (!error.isEmpty()) {
+                               if (appDelegate && appDelegate->sugarSyncClient)
+                                   appDelegate->sugarSyncClient->signOut();
+                               errorWithTitleMessage(key("drop_Login_fail_login_alert_title"), error);
+                               return;
+                           }
+                           auto& settings = fnd::SettingsStore::standard();
+                           settings.setString(Setting::SugarSyncUserName, user);
+                           settings.synchronize();
+                           dismissViewControllerAnimated(true);
+                       });
 }
 
 void LoginSugarsyncViewController::finishAttempt() {

@@ -4,7 +4,8 @@
 #include "foundation/FileOps.h"
 #include "ui/AlertView.h"
 
-SugarFIlesandFolderViewController::SugarFIlesandFolderViewController(QObject* parent) : SugarSyncBrowser(parent) {}
+SugarFIlesandFolderViewController::SugarFIlesandFolderViewController(QObject* parent)
+    : SugarSyncBrowser(parent) {}
 
 void SugarFIlesandFolderViewController::viewDidLoad() {
     SugarSyncBrowser::viewDidLoad();
@@ -27,14 +28,16 @@ void SugarFIlesandFolderViewController::DownoloadingTheSugarSuyncFile(const QStr
     if (m_downloading || !service)
         return;
     if (!local) {
-        (new ui::AlertView(QStringLiteral("Download Failed"),
-                           tr("\u201c%1\u201d cannot be saved under this name.").arg(fileAttributel.displayName),
-                           nullptr, QStringLiteral("OK"), {}))
+        (new ui::AlertView(
+             QStringLiteral("Download Failed"),
+             tr("\u201c%1\u201d cannot be saved under this name.").arg(fileAttributel.displayName), nullptr,
+             QStringLiteral("OK"), {}))
             ->show();
         return;
     }
     m_downloading = true;
-    showProgress(QStringLiteral("Downloading\n%1").arg(fnd::FileOps::lastPathComponent(fileAttributel.displayName)));
+    showProgress(
+        QStringLiteral("Downloading\n%1").arg(fnd::FileOps::lastPathComponent(fileAttributel.displayName)));
     service->getFileData(
         fileAttributel.fileData, *local, this, [this](qint64 got, qint64 total) { setProgress(got, total); },
         [this](const QString& error) {
@@ -42,6 +45,8 @@ void SugarFIlesandFolderViewController::DownoloadingTheSugarSuyncFile(const QStr
             m_downloading = false;
             removeProgress();
             if (!error.isEmpty())
-                (new ui::AlertView(QStringLiteral("Download Failed"), error, nullptr, QStringLiteral("OK"), {}))->show();
+                (new ui::AlertView(QStringLiteral("Download Failed"), error, nullptr, QStringLiteral("OK"),
+                                   {}))
+                    ->show();
         });
 }

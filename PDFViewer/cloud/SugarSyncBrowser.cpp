@@ -93,7 +93,8 @@ void SugarSyncBrowser::loadView() {
     btnSelect->onTap = [this](ui::BarButtonItem*) { uploadFileHere(); };
     btnLogout = new ui::BarButtonItem(QStringLiteral("Logout"), ui::BarButtonItem::Style::Bordered, this);
     btnLogout->onTap = [this](ui::BarButtonItem*) { logoutCurrentUser(); };
-    toolBar->setItems({btnSelect, new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this), btnLogout});
+    toolBar->setItems(
+        {btnSelect, new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this), btnLogout});
     layout->addWidget(toolBar);
     setView(view);
 }
@@ -158,7 +159,8 @@ QWidget* SugarSyncBrowser::tableViewViewForHeaderInSection(ui::TableView* table,
         .headerView(section, tableViewNumberOfRowsInSection(table, section), table->width());
 }
 
-ui::TableViewCell* SugarSyncBrowser::tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) {
+ui::TableViewCell* SugarSyncBrowser::tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                    const ui::IndexPath& ip) {
     const bool folder = ip.section == 0;
     const SugarSyncItem& item = folder ? arrFolder.at(ip.row) : arrFiles.at(ip.row);
     const int width = table->width();
@@ -167,8 +169,8 @@ ui::TableViewCell* SugarSyncBrowser::tableViewCellForRowAtIndexPath(ui::TableVie
 
     FileRowBuilder::nameLabel(item.displayName, content, QRect(60, 9, width - 70, 30));
     const QDateTime modified = folder ? QDateTime() : modifiedDate(item);
-    auto* date = new ui::Label(modified.isValid() && appDelegate ? appDelegate->getTheFormatDate(modified) : QString(),
-                               content);
+    auto* date = new ui::Label(
+        modified.isValid() && appDelegate ? appDelegate->getTheFormatDate(modified) : QString(), content);
     date->setGeometry(60, 30, 200, 30);
     auto* detail = new ui::Label(folder ? QString() : sizeText(item.size), content);
     detail->setGeometry(FileRowBuilder::detailColumn(width), 30, 200, 30);
@@ -176,7 +178,8 @@ ui::TableViewCell* SugarSyncBrowser::tableViewCellForRowAtIndexPath(ui::TableVie
         appDelegate->formatDetailFileName(date);
         appDelegate->formatDetailFileName(detail);
     }
-    auto* separator = new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
+    auto* separator =
+        new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
     separator->setGeometry(0, 60, width, 2);
 
     if (folder) {
@@ -252,7 +255,7 @@ void SugarSyncBrowser::uploadNext() {
         return;
     }
     m_uploading = true;
-    const QString path = files.at(counter);
+    const QString& path = files.at(counter);
     const QString name = FileOps::lastPathComponent(path);
     showProgress(QStringLiteral("Uploading\n%1").arg(name));
     SugarSyncConnector* service = client();
@@ -275,8 +278,8 @@ void SugarSyncBrowser::uploadNext() {
                                 return;
                             }
                             service->uploadData(
-                                file, path, this, [this](qint64 sent, qint64 total) { setProgress(sent, total); },
-                                next);
+                                file, path, this,
+                                [this](qint64 sent, qint64 total) { setProgress(sent, total); }, next);
                         });
 }
 
@@ -291,8 +294,8 @@ void SugarSyncBrowser::logoutCurrentUser() {
     // The session ends with the account's link.
     if (SugarSyncConnector* service = client())
         service->signOut();
-    (new ui::AlertView(key("logout_alert_title"), QStringLiteral("Your SugarSync account has been unlinke"), nullptr,
-                       QStringLiteral("OK"), {}))
+    (new ui::AlertView(key("logout_alert_title"), QStringLiteral("Your SugarSync account has been unlinke"),
+                       nullptr, QStringLiteral("OK"), {}))
         ->show();
     dismissViewControllerAnimated(true);
 }

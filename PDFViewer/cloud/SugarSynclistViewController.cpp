@@ -15,16 +15,18 @@ void SugarSynclistViewController::viewDidLoad() {
 void SugarSynclistViewController::startLoading() {
     const QString user = fnd::SettingsStore::standard().stringForKey(Setting::SugarSyncUserName);
     // The stored password (an earlier installation's plain copy moves into the store on the way).
-    fnd::Keychain::get(QString(Secret::SugarSyncPassword), this, [this, user](const fnd::Keychain::Result& stored) {
-        SugarSyncConnector* service = client();
-        if (!service) {
-            showItems({});
-            return;
-        }
-        // Whatever the sign-in answers, the user record and the listing follow: a failure
-        // ends in an empty list.
-        service->signIn(user, stored.value.value_or(QString()), this, [this](const QString&) { signedIn(); });
-    });
+    fnd::Keychain::get(QString(Secret::SugarSyncPassword), this,
+                       [this, user](const fnd::Keychain::Result& stored) {
+                           SugarSyncConnector* service = client();
+                           if (!service) {
+                               showItems({});
+                               return;
+                           }
+                           // Whatever the sign-in answers, the user record and the listing follow: a failure
+                           // ends in an empty list.
+                           service->signIn(user, stored.value.value_or(QString()), this,
+                                           [this](const QString&) { signedIn(); });
+                       });
 }
 
 void SugarSynclistViewController::signedIn() {

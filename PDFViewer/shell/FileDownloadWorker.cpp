@@ -28,7 +28,8 @@ void FileDownloadWorker::cancel() {
 
 void FileDownloadWorker::fail(const QString& reason) {
     failure = reason;
-    QMetaObject::invokeMethod(this, [this] { emit finished(this); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(this); }, Qt::QueuedConnection);
 }
 
 void FileDownloadWorker::loadImageFromURLAndWriteToPath(const QUrl& url, const QString& path) {

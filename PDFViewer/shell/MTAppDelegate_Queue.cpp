@@ -6,8 +6,6 @@
 #include "ui/TableView.h"
 #include "widgets/ProgressBar.h"
 
-#include <QLabel>
-
 using fnd::FileOps;
 
 namespace {
@@ -117,8 +115,9 @@ void MTAppDelegate::showDownloadProgress(qint64 received, qint64 expected) {
         return;
     }
     // No length announced: what has come so far, without a percentage.
-    if (progressBarDownloadPDF)
-        progressBarDownloadPDF->setProgress(0);
-    if (lbProgress)
-        lbProgress->setText(QStringLiteral("%1 MB received.").arg(double(received) / 1048576.0, 0, 'f', 2));
+    if (!progressBarDownloadPDF)
+        return;
+    progressBarDownloadPDF->setProgress(0);
+    progressBarDownloadPDF->setText(
+        QStringLiteral("%1 MB received.").arg(double(received) / 1048576.0, 0, 'f', 2));
 }

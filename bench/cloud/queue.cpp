@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
         },
         Qt::BlockingQueuedConnection);
     const auto stopServer = [&] {
-        QMetaObject::invokeMethod(&onServerThread, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &onServerThread, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
         serverThread.quit();
         serverThread.wait();
     };
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
         stopServer();
         return 1;
     }
-    const QString token = QString::fromUtf8(state.sugarSyncClient->requestFor(QUrl(urls.first())).rawHeader("Authorization"));
+    const QString token =
+        QString::fromUtf8(state.sugarSyncClient->requestFor(QUrl(urls.first())).rawHeader("Authorization"));
 
     // Through the queue.
     const QString docs = fnd::Paths::documents();

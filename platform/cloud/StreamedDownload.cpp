@@ -20,7 +20,8 @@ void StreamedDownload::start() {
     QString error;
     if (!m_part->open(&error)) {
         // Told later, like any other end.
-        QMetaObject::invokeMethod(this, [this, error] { finish(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { finish(error); }, Qt::QueuedConnection);
         return;
     }
     m_reply = m_network.get(m_request);

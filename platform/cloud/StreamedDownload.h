@@ -9,15 +9,14 @@
 class PartFile;
 class QNetworkAccessManager;
 
-
 // One GET streamed into a part file beside its destination and moved into place once the
 // whole body has come with an answer in 2xx. Any other answer, a cut or timed-out
 // transfer, or a failed write leaves the destination as it was. Redirects are not followed.
 class StreamedDownload : public QObject {
     Q_OBJECT
   public:
-    StreamedDownload(QNetworkAccessManager& network, const QNetworkRequest& request, const QString& destination,
-                     QObject* parent = nullptr);
+    StreamedDownload(QNetworkAccessManager& network, const QNetworkRequest& request,
+                     const QString& destination, QObject* parent = nullptr);
     ~StreamedDownload() override;
 
     // An existing file at the destination is replaced (default) or kept, failing the download.

@@ -23,7 +23,8 @@ bool isSuccess(int status) {
 QHash<QString, QString> childTexts(QXmlStreamReader& xml) {
     QHash<QString, QString> out;
     while (xml.readNextStartElement())
-        out.insert(xml.name().toString(), xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+        out.insert(xml.name().toString(),
+                   xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
     return out;
 }
 
@@ -226,11 +227,12 @@ void SugarSyncConnector::signIn(const QString& user, const QString& password, QO
     call->authorized = false;
     call->context = context;
     call->bound = context != nullptr;
-    call->body = document(QStringLiteral("appAuthorization"), {{QStringLiteral("username"), user},
-                                                               {QStringLiteral("password"), password},
-                                                               {QStringLiteral("application"), m_applicationId},
-                                                               {QStringLiteral("accessKeyId"), m_accessKey},
-                                                               {QStringLiteral("privateAccessKey"), m_privateAccessKey}});
+    call->body = document(QStringLiteral("appAuthorization"),
+                          {{QStringLiteral("username"), user},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("application"), m_applicationId},
+                           {QStringLiteral("accessKeyId"), m_accessKey},
+                           {QStringLiteral("privateAccessKey"), m_privateAccessKey}});
     const QPointer<QObject> ctx(context);
     const bool bound = context != nullptr;
     call->done = [this, done, ctx, bound](QNetworkReply* reply, const QByteArray&, const QString& error) {
@@ -260,9 +262,10 @@ void SugarSyncConnector::renewAccessToken(std::function<void(bool)> done) {
     call->method = "POST";
     call->url = apiBase.resolved(QUrl(QStringLiteral("/authorization")));
     call->authorized = false;
-    call->body = document(QStringLiteral("tokenAuthRequest"), {{QStringLiteral("accessKeyId"), m_accessKey},
-                                                              {QStringLiteral("privateAccessKey"), m_privateAccessKey},
-                                                              {QStringLiteral("refreshToken"), m_refreshToken}});
+    call->body = document(QStringLiteral("tokenAuthRequest"),
+                          {{QStringLiteral("accessKeyId"), m_accessKey},
+                           {QStringLiteral("privateAccessKey"), m_privateAccessKey},
+                           {QStringLiteral("refreshToken"), m_refreshToken}});
     call->done = [this, done](QNetworkReply* reply, const QByteArray& body, const QString& error) {
         const QString access = reply ? QString::fromUtf8(reply->rawHeader("Location")) : QString();
         if (!error.isEmpty() || access.isEmpty()) {
@@ -330,7 +333,8 @@ void SugarSyncConnector::listFolder(const QUrl& contents, QObject* context,
 }
 
 void SugarSyncConnector::listPage(const QUrl& contents, int start,
-                                  const std::shared_ptr<QList<SugarSyncItem>>& items, QPointer<QObject> context,
+                                  const std::shared_ptr<QList<SugarSyncItem>>& items,
+                                  QPointer<QObject> context,
                                   std::function<void(const QList<SugarSyncItem>&, const QString&)> done) {
     auto call = std::make_shared<Call>();
     call->method = "GET";
@@ -346,7 +350,7 @@ void SugarSyncConnector::listPage(const QUrl& contents, int start,
     call->context = context;
     call->bound = !context.isNull();
     call->done = [this, contents, start, items, context, done](QNetworkReply*, const QByteArray& body,
-                                                                const QString& error) {
+                                                               const QString& error) {
         if (!error.isEmpty()) {
             done({}, error);
             return;
@@ -413,11 +417,12 @@ void SugarSyncConnector::uploadData(const QUrl& file, const QString& sourcePath,
     call->started = [call, progress](QNetworkReply* reply) {
         if (!progress)
             return;
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [call, progress](qint64 sent, qint64 total) {
-            // The network layer ends with (0, 0): nothing to show.
-            if (total > 0 && call->alive())
-                progress(sent, total);
-        });
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                         [call, progress](qint64 sent, qint64 total) {
+                             // The network layer ends with (0, 0): nothing to show.
+                             if (total > 0 && call->alive())
+                                 progress(sent, total);
+                         });
     };
     call->done = [done](QNetworkReply*, const QByteArray&, const QString& error) { done(error); };
     send(call);
@@ -434,20 +439,22 @@ void SugarSyncConnector::getFileData(const QUrl& fileData, const QString& destin
             done(error);
     };
     if (!isServiceUrl(fileData) || m_accessToken.isEmpty()) {
-        const QString error = fileData.isEmpty()         ? tr("SugarSync gave no address for this.")
+        const QString error = fileData.isEmpty()        ? tr("SugarSync gave no address for this.")
                               : !isServiceUrl(fileData) ? tr("This address does not belong to SugarSync.")
                                                         : tr("You are not signed in to SugarSync.");
-        QMetaObject::invokeMethod(this, [report, error] { report(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [report, error] { report(error); }, Qt::QueuedConnection);
         return;
     }
     auto attempt = std::make_shared<std::function<void(bool)>>();
     *attempt = [this, fileData, destination, ctx, bound, progress, report, attempt](bool renewed) {
         auto* download = new StreamedDownload(network(), requestFor(fileData), destination);
         m_downloads.insert(download);
-        connect(download, &StreamedDownload::progress, download, [ctx, bound, progress](qint64 got, qint64 total) {
-            if (progress && (!bound || ctx))
-                progress(got, total);
-        });
+        connect(download, &StreamedDownload::progress, download,
+                [ctx, bound, progress](qint64 got, qint64 total) {
+                    if (progress && (!bound || ctx))
+                        progress(got, total);
+                });
         connect(download, &StreamedDownload::finished, this,
                 [this, download, renewed, report, attempt](const QString& error) {
                     m_downloads.remove(download);

@@ -23,8 +23,8 @@ class QNetworkReply;
 class SugarSyncConnector : public QObject {
     Q_OBJECT
   public:
-    SugarSyncConnector(const QString& applicationId, const QString& accessKey, const QString& privateAccessKey,
-                       const QString& userAgent);
+    SugarSyncConnector(const QString& applicationId, const QString& accessKey,
+                       const QString& privateAccessKey, const QString& userAgent);
     ~SugarSyncConnector() override;
 
     QString applicationId() const { return m_applicationId; }
@@ -53,7 +53,8 @@ class SugarSyncConnector : public QObject {
     void createFile(const QString& name, const QString& mediaType, const QUrl& parent, QObject* context,
                     std::function<void(const QUrl& file, const QString& error)> done);
     // Sends the whole file at `sourcePath` as the data of `file`.
-    void uploadData(const QUrl& file, const QString& sourcePath, QObject* context, Progress progress, Done done);
+    void uploadData(const QUrl& file, const QString& sourcePath, QObject* context, Progress progress,
+                    Done done);
     // Streams the data at `fileData` to `destination` (replacing a file there once all has come).
     void getFileData(const QUrl& fileData, const QString& destination, QObject* context, Progress progress,
                      Done done);

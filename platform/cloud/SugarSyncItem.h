@@ -6,9 +6,9 @@
 struct SugarSyncItem {
     QString displayName;
     QUrl ref;
-    QUrl contents;     // folders and collections
-    qint64 size = 0;   // files
-    QUrl fileData;     // files
+    QUrl contents;   // folders and collections
+    qint64 size = 0; // files
+    QUrl fileData;   // files
     QString lastModified;
     bool presentOnServer = true;
 

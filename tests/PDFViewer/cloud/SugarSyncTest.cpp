@@ -21,6 +21,7 @@
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
 #include "widgets/ProgressAlert.h"
+#include "widgets/ProgressBar.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,7 +107,8 @@ class SugarSyncTest : public AppTest {
         ASSERT_TRUE(UiDriver::tapAlertButton(key("alert_btnYes")));
         TestClock::advance(1);
         auto* picker = top<PasteViewController>();
-        ASSERT_NE(picker, nullptr) << driver().topScreen()->metaObject()->className() << " " << delegate->window->isNetworkActivityIndicatorVisible();
+        ASSERT_NE(picker, nullptr) << driver().topScreen()->metaObject()->className() << " "
+                                   << delegate->window->isNetworkActivityIndicatorVisible();
         EXPECT_EQ(delegate->PasteFile, screen.inherits("SugarSynclistViewController")
                                            ? int(PasteSource::SugarSyncRootFile)
                                            : int(PasteSource::SugarSyncFolderFile));
@@ -213,15 +215,18 @@ TEST_F(SugarSyncTest, RootAndFolderListsFollowEveryPage) {
 
     SugarSynclistViewController& root = openBrowser();
     EXPECT_EQ(root.title(), "SugarSync");
-    EXPECT_EQ(server.calls.mid(0, 3), QStringList({"POST /app-authorization", "POST /authorization", "GET /user"}));
+    EXPECT_EQ(server.calls.mid(0, 3),
+              QStringList({"POST /app-authorization", "POST /authorization", "GET /user"}));
     EXPECT_EQ(root.magicBriefcaseurl, server.folderUrl(QString()));
     EXPECT_EQ(names(UiDriver::rows(*root.tblView, 0)), QStringList({"Alpha", "Beta"}));
     EXPECT_EQ(names(UiDriver::rows(*root.tblView, 1)), QStringList({"a.pdf", "b.txt", "c.png"}));
     EXPECT_EQ(server.calls.filter("/contents").size(), 3);
     EXPECT_TRUE(UiDriver::rows(*root.tblView, 1).at(0).contains("Size:1024.0 KB"));
     EXPECT_TRUE(UiDriver::rows(*root.tblView, 1).at(1).contains("Size:1.0 MB"));
-    EXPECT_TRUE(UiDriver::rows(*root.tblView, 1).at(0).contains(
-        delegate->getTheFormatDate(QFileInfo(server.briefcase() + "/a.pdf").lastModified())));
+    EXPECT_TRUE(
+        UiDriver::rows(*root.tblView, 1)
+            .at(0)
+            .contains(delegate->getTheFormatDate(QFileInfo(server.briefcase() + "/a.pdf").lastModified())));
     EXPECT_EQ(credentials->items.value(QString(Secret::SugarSyncPassword)), server.password);
     EXPECT_FALSE(SettingsStore::standard().contains(QString(Secret::SugarSyncPassword)));
     EXPECT_FALSE(root.btnSelect->isEnabled()) << "browsing, not uploading";
@@ -384,7 +389,8 @@ TEST_F(SugarSyncTest, TheQueueFetchesOnlyAllowedAddressesAndAStallFails) {
     FileDownloadWorker::timeoutMs = 300;
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    delegate->addDownloadLink({QString("http://127.0.0.1:%1/x").arg(silent.serverPort()), docs + "/stall.bin"});
+    delegate->addDownloadLink(
+        {QString("http://127.0.0.1:%1/x").arg(silent.serverPort()), docs + "/stall.bin"});
     delegate->addDownloadLink({"http://example.com/file.bin", docs + "/plain.bin"});
     delegate->addDownloadLink({"file:///etc/hostname", docs + "/local.bin"});
     delegate->addDownloadLink({"https://example.com/x", Paths::home() + "/outside.bin"});
@@ -414,8 +420,9 @@ TEST_F(SugarSyncTest, Screenshots) {
         for (const auto orientation : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
             const QString suffix = orientation == fnd::Orientation::Portrait ? "portrait" : "landscape";
             const auto shot = [&](const char* what) {
-                EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
-                                                 QStringLiteral("%1/sugarsync-%2-%3-%4.png").arg(dir, what, device, suffix)));
+                EXPECT_TRUE(UiDriver::screenshot(
+                    *delegate->window,
+                    QStringLiteral("%1/sugarsync-%2-%3-%4.png").arg(dir, what, device, suffix)));
             };
             delegate->window->rotateTo(orientation);
             SettingsStore::standard().remove(Setting::SugarSyncUserName);
@@ -430,7 +437,7 @@ TEST_F(SugarSyncTest, Screenshots) {
             SugarSynclistViewController& root = openBrowser();
             TestClock::advance(1);
             shot("root");
-            SugarFIlesandFolderViewController& folder = openFolder(root, 0);
+            SugarFIlesandFolderViewController& folder = openFolder(root, 1);
             TestClock::advance(1);
             shot("folder");
             folder.cancel();

@@ -63,9 +63,12 @@ TEST(SugarSyncItemTest, AFileIsAnItemWhoseReferenceStartsWithTheFileSegment) {
         const char* ref;
         bool file;
     } cases[] = {
-        {"https://api.example.com/file/x", true},        {"https://api.example.com/file/:sc:1:2", true},
-        {"https://api.example.com/folder/x", false},     {"https://api.example.com/workspace/x", false},
-        {"https://api.example.com/folder/file", false},  {"https://api.example.com/files/x", false},
+        {"https://api.example.com/file/x", true},
+        {"https://api.example.com/file/:sc:1:2", true},
+        {"https://api.example.com/folder/x", false},
+        {"https://api.example.com/workspace/x", false},
+        {"https://api.example.com/folder/file", false},
+        {"https://api.example.com/files/x", false},
         {"", false},
     };
     for (const auto& c : cases)
@@ -166,8 +169,10 @@ TEST_F(SugarSyncConnectorTest, TheTokenGoesOnlyToTheServicesHost) {
     EXPECT_EQ(own.header(QNetworkRequest::UserAgentHeader).toString(), "Pagewick-test/1.0");
     QUrl otherPort = server.baseUrl();
     otherPort.setPort(server.baseUrl().port() + 1);
-    for (const QUrl& other : {otherPort, QUrl("http://localhost.example.com/file/x"), QUrl("https://evil.example/x")})
-        EXPECT_TRUE(client->requestFor(other).rawHeader("Authorization").isEmpty()) << other.toString().toStdString();
+    for (const QUrl& other :
+         {otherPort, QUrl("http://localhost.example.com/file/x"), QUrl("https://evil.example/x")})
+        EXPECT_TRUE(client->requestFor(other).rawHeader("Authorization").isEmpty())
+            << other.toString().toStdString();
 
     EXPECT_TRUE(SugarSyncConnector::isAllowedUrl(QUrl("https://api.example.com/x")));
     EXPECT_TRUE(SugarSyncConnector::isAllowedUrl(QUrl("http://127.0.0.1:8080/x")));
@@ -181,16 +186,20 @@ TEST_F(SugarSyncConnectorTest, UploadsMakeTheFileThenSendItsData) {
     const QString source = makeFile(documents() + "/report.pdf", QByteArray(2 << 20, 'r'));
     Outcome made;
     QUrl file;
-    client->createFile("report.pdf", "pdf", server.folderUrl(QString()), nullptr, [&](const QUrl& f, const QString& e) {
-        file = f;
-        made = {true, e};
-    });
+    client->createFile("report.pdf", "pdf", server.folderUrl(QString()), nullptr,
+                       [&](const QUrl& f, const QString& e) {
+                           file = f;
+                           made = {true, e};
+                       });
     ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return made.done; }));
     ASSERT_EQ(made.error, "");
     Outcome sent;
     qint64 lastProgress = 0;
-    client->uploadData(file, source, nullptr, [&](qint64 done, qint64) { lastProgress = done; },
-                       [&](const QString& e) { sent = {true, e}; });
+    client->uploadData(
+        file, source, nullptr, [&](qint64 done, qint64) { lastProgress = done; },
+        [&](const QString& e) {
+            sent = {true, e};
+        });
     ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return sent.done; }));
     EXPECT_EQ(sent.error, "");
     EXPECT_EQ(lastProgress, 2 << 20);

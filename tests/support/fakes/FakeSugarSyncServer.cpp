@@ -51,9 +51,9 @@ bool FakeSugarSyncServer::start() {
 }
 
 std::unique_ptr<SugarSyncConnector> FakeSugarSyncServer::makeConnector() const {
-    auto connector = std::make_unique<SugarSyncConnector>(QString::fromLatin1(kAppId), QString::fromLatin1(kAccessKey),
-                                                          QString::fromLatin1(kPrivateKey),
-                                                          QStringLiteral("Pagewick-test/1.0"));
+    auto connector = std::make_unique<SugarSyncConnector>(
+        QString::fromLatin1(kAppId), QString::fromLatin1(kAccessKey), QString::fromLatin1(kPrivateKey),
+        QStringLiteral("Pagewick-test/1.0"));
     configure(*connector);
     return connector;
 }
@@ -134,7 +134,8 @@ FakeHttpResponse FakeSugarSyncServer::appAuthorization(const FakeHttpRequest& re
         f.value(QStringLiteral("accessKeyId")) != QLatin1String(kAccessKey) ||
         f.value(QStringLiteral("privateAccessKey")) != QLatin1String(kPrivateKey))
         return plain(401);
-    const QString token = base() + QStringLiteral("/app-authorization/A") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString token =
+        base() + QStringLiteral("/app-authorization/A") + QUuid::createUuid().toString(QUuid::Id128);
     m_refresh.insert(token);
     return plain(201).header("Location", token.toUtf8());
 }
@@ -142,11 +143,13 @@ FakeHttpResponse FakeSugarSyncServer::appAuthorization(const FakeHttpRequest& re
 FakeHttpResponse FakeSugarSyncServer::authorization(const FakeHttpRequest& request) {
     QString root;
     const auto f = fieldsOf(request.body, &root);
-    if (root != QLatin1String("tokenAuthRequest") || !m_refresh.contains(f.value(QStringLiteral("refreshToken"))) ||
+    if (root != QLatin1String("tokenAuthRequest") ||
+        !m_refresh.contains(f.value(QStringLiteral("refreshToken"))) ||
         f.value(QStringLiteral("accessKeyId")) != QLatin1String(kAccessKey) ||
         f.value(QStringLiteral("privateAccessKey")) != QLatin1String(kPrivateKey))
         return plain(401);
-    const QString token = base() + QStringLiteral("/authorization/S") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString token =
+        base() + QStringLiteral("/authorization/S") + QUuid::createUuid().toString(QUuid::Id128);
     m_access.insert(token);
     ++m_issued;
     QByteArray body;
@@ -172,7 +175,8 @@ FakeHttpResponse FakeSugarSyncServer::userRecord() const {
     xml.writeTextElement(QStringLiteral("limit"), QStringLiteral("5368709120"));
     xml.writeTextElement(QStringLiteral("usage"), QStringLiteral("1024"));
     xml.writeEndElement();
-    xml.writeTextElement(QStringLiteral("workspaces"), base() + QStringLiteral("/user/1/workspaces/contents"));
+    xml.writeTextElement(QStringLiteral("workspaces"),
+                         base() + QStringLiteral("/user/1/workspaces/contents"));
     xml.writeTextElement(QStringLiteral("syncfolders"), base() + QStringLiteral("/user/1/folders/contents"));
     xml.writeTextElement(QStringLiteral("magicBriefcase"), self->folderUrl(QString()).toString());
     xml.writeEndElement();
@@ -182,7 +186,8 @@ FakeHttpResponse FakeSugarSyncServer::userRecord() const {
 FakeHttpResponse FakeSugarSyncServer::contents(const QString& folder, const FakeHttpRequest& request) {
     const QUrlQuery query(QString::fromLatin1(request.query));
     const int start = query.queryItemValue(QStringLiteral("start")).toInt();
-    int max = query.hasQueryItem(QStringLiteral("max")) ? query.queryItemValue(QStringLiteral("max")).toInt() : 500;
+    int max =
+        query.hasQueryItem(QStringLiteral("max")) ? query.queryItemValue(QStringLiteral("max")).toInt() : 500;
     if (pageCap > 0)
         max = std::min(max, pageCap);
     const QFileInfoList entries =
@@ -194,7 +199,8 @@ FakeHttpResponse FakeSugarSyncServer::contents(const QString& folder, const Fake
     xml.writeStartElement(QStringLiteral("collectionContents"));
     xml.writeAttribute(QStringLiteral("start"), QString::number(start));
     xml.writeAttribute(QStringLiteral("end"), QString::number(end - 1));
-    xml.writeAttribute(QStringLiteral("hasMore"), end < entries.size() ? QStringLiteral("true") : QStringLiteral("false"));
+    xml.writeAttribute(QStringLiteral("hasMore"),
+                       end < entries.size() ? QStringLiteral("true") : QStringLiteral("false"));
     for (int i = start; i < end; ++i) {
         const QFileInfo& info = entries.at(i);
         const QString id = idFor(info.absoluteFilePath());
@@ -203,17 +209,20 @@ FakeHttpResponse FakeSugarSyncServer::contents(const QString& folder, const Fake
             xml.writeAttribute(QStringLiteral("type"), QStringLiteral("folder"));
             xml.writeTextElement(QStringLiteral("displayName"), info.fileName());
             xml.writeTextElement(QStringLiteral("ref"), base() + QStringLiteral("/folder/") + id);
-            xml.writeTextElement(QStringLiteral("contents"), base() + QStringLiteral("/folder/") + id + QStringLiteral("/contents"));
+            xml.writeTextElement(QStringLiteral("contents"),
+                                 base() + QStringLiteral("/folder/") + id + QStringLiteral("/contents"));
         } else {
             xml.writeStartElement(QStringLiteral("file"));
             xml.writeTextElement(QStringLiteral("displayName"), info.fileName());
             xml.writeTextElement(QStringLiteral("ref"), base() + QStringLiteral("/file/") + id);
             xml.writeTextElement(QStringLiteral("size"), QString::number(info.size()));
-            xml.writeTextElement(QStringLiteral("lastModified"),
-                                 info.lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")));
+            xml.writeTextElement(
+                QStringLiteral("lastModified"),
+                info.lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")));
             xml.writeTextElement(QStringLiteral("mediaType"), QStringLiteral("application/octet-stream"));
             xml.writeTextElement(QStringLiteral("presentOnServer"), QStringLiteral("true"));
-            xml.writeTextElement(QStringLiteral("fileData"), base() + QStringLiteral("/file/") + id + QStringLiteral("/data"));
+            xml.writeTextElement(QStringLiteral("fileData"),
+                                 base() + QStringLiteral("/file/") + id + QStringLiteral("/data"));
         }
         xml.writeEndElement();
     }
@@ -225,8 +234,8 @@ FakeHttpResponse FakeSugarSyncServer::createFile(const QString& folder, const Fa
     QString root;
     const auto f = fieldsOf(request.body, &root);
     const QString name = f.value(QStringLiteral("displayName"));
-    if (root != QLatin1String("file") || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..") ||
-        name == QLatin1String("."))
+    if (root != QLatin1String("file") || name.isEmpty() || name.contains(QLatin1Char('/')) ||
+        name == QLatin1String("..") || name == QLatin1String("."))
         return plain(400);
     const QString local = folder + QLatin1Char('/') + name;
     QFile file(local);
