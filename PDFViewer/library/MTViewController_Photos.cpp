@@ -85,7 +85,7 @@ void MTViewController::btnImportImagesClicked() {
         if (self)
             self->dismissPhotoPicker();
     };
-    photoPicker = picker.get();
+    m_photoPicker = picker.get();
     auto nav = std::make_unique<ui::NavigationController>(std::move(picker));
     // A tablet shows the picker beside the import button, a phone over the whole screen.
     QWidget* anchor = m_panels ? m_panels->downloadButton(kImportButtonTag) : nullptr;
@@ -104,12 +104,12 @@ void MTViewController::btnImportImagesClicked() {
 }
 
 void MTViewController::dismissPhotoPicker() {
-    if (popover && popover->isPopoverVisible() && photoPicker &&
-        popover->contentViewController() == photoPicker->navigationController()) {
+    if (popover && popover->isPopoverVisible() && m_photoPicker &&
+        popover->contentViewController() == m_photoPicker->navigationController()) {
         popover->dismissPopoverAnimated(true);
         return;
     }
-    if (ui::ViewController* shown = photoPicker ? photoPicker->navigationController() : nullptr)
+    if (ui::ViewController* shown = m_photoPicker ? m_photoPicker->navigationController() : nullptr)
         if (ui::ViewController* presenter = shown->presentingViewController())
             presenter->dismissViewControllerAnimated(true);
 }
@@ -224,4 +224,8 @@ void MTViewController::imagePickerControllerDidFinishPickingMediaWithInfo(widget
         if (self->appDelegate)
             self->appDelegate->hideActivityIndicator();
     });
+}
+
+widgets::PhotoPicker* MTViewController::photoPicker() const {
+    return m_photoPicker;
 }

@@ -41,7 +41,7 @@ class PhotoImportTest : public AppTest {
     MTViewController& list() const { return *topList(); }
     widgets::PhotoPicker* openPicker() {
         list().btnImportImagesClicked();
-        return list().photoPicker;
+        return list().photoPicker();
     }
     // What the list shows modally (presented through its navigation stack).
     ui::ViewController* presented() const {
@@ -134,13 +134,13 @@ TEST_F(PhotoImportTest, ATabletShowsThePickerBesideTheImportButtonAndAPhoneOverT
     EXPECT_EQ(presented(), nullptr);
     auto* shown = qobject_cast<ui::NavigationController*>(list().popover->contentViewController());
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->topViewController(), list().photoPicker);
+    EXPECT_EQ(shown->topViewController(), list().photoPicker());
     EXPECT_EQ(list().popover->arrowDirection(), ui::Popover::ArrowDirection::Left);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_TRUE(UiDriver::screenshot(
         *delegate->window, QDir::currentPath() + "/screenshots/photo-picker-popover-ipad-portrait.png"));
-    list().photoPicker->cancel();
+    list().photoPicker()->cancel();
     EXPECT_FALSE(list().popover->isPopoverVisible());
 
     quit();
@@ -151,7 +151,7 @@ TEST_F(PhotoImportTest, ATabletShowsThePickerBesideTheImportButtonAndAPhoneOverT
     auto* modal = qobject_cast<ui::NavigationController*>(presented());
     ASSERT_NE(modal, nullptr);
     EXPECT_EQ(modal->effectivePresentationStyle(), ui::ViewController::PresentationStyle::FullScreen);
-    list().photoPicker->cancel();
+    list().photoPicker()->cancel();
     EXPECT_EQ(presented(), nullptr);
 }
 
@@ -225,7 +225,7 @@ TEST_F(PhotoImportTest, TheRefusedScreenFollowsTheDeviceAndCancelCloses) {
         screen->cancelEdit->tap();
         UiDriver::flushDeletes();
         EXPECT_EQ(presented(), nullptr);
-        EXPECT_EQ(list().photoPicker, nullptr) << "no picker opens afterwards";
+        EXPECT_EQ(list().photoPicker(), nullptr) << "no picker opens afterwards";
     }
 }
 
@@ -293,7 +293,7 @@ TEST_F(PhotoImportTest, PickerScreenshots) {
             const QString suffix = relaunchTurned(d, landscape);
             list().ToolbarButton(MTViewController::Downloads);
             list().downloadPanelButton(MTViewController::kImportButtonTag);
-            widgets::PhotoPicker* picker = list().photoPicker;
+            widgets::PhotoPicker* picker = list().photoPicker();
             ASSERT_NE(picker, nullptr);
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
