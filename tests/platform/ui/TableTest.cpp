@@ -62,6 +62,14 @@ struct Listing : ui::TableViewDataSource, ui::TableViewDelegate {
     }
     bool swipeToDelete = false;
     bool tableViewSupportsSwipeToDelete(TableView*) override { return swipeToDelete; }
+    bool movable = false;
+    bool tableViewCanMoveRowAtIndexPath(TableView*, const IndexPath&) override { return movable; }
+    void tableViewMoveRowAtIndexPathToIndexPath(TableView*, const IndexPath& from,
+                                                const IndexPath& to) override {
+        events.append(
+            QStringLiteral("move %1.%2 %3.%4").arg(from.section).arg(from.row).arg(to.section).arg(to.row));
+        files.move(from.row, to.row);
+    }
     void tableViewCommitEditingStyleForRowAtIndexPath(TableView*, ui::EditingStyle style,
                                                       const IndexPath& ip) override {
         events.append(QStringLiteral("commit %1 %2.%3").arg(int(style)).arg(ip.section).arg(ip.row));
@@ -269,6 +277,46 @@ TEST_F(Tables, PullPastTheThresholdRefreshesOnceUntilLoadingFinishes) {
 }
 
 } // namespace
+
+TEST_F(Tables, EditModeRowsMoveByTheirGripAndDeleteByTheirControl) {
+    make(3);
+    table.show();
+    table.setEditing(true);
+    table.reloadData();
+    const auto drag = [&](const IndexPath& from, const IndexPath& to, int x) {
+        const QPoint start(x, table.rectForRowAtIndexPath(from).center().y() - table.contentOffset().y());
+        const QPoint end(x, table.rectForRowAtIndexPath(to).center().y() - table.contentOffset().y());
+        QTest::mousePress(table.viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(table.viewport(), (start + end) / 2);
+        QTest::mouseMove(table.viewport(), end);
+        QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, end);
+    };
+    const int grip = table.viewport()->width() - 10;
+    drag({1, 2}, {1, 0}, grip);
+    EXPECT_TRUE(listing.events.filter("move").isEmpty()) << "no grip without the source's consent";
+    EXPECT_FALSE(table.cellForRowAtIndexPath({1, 2})->showsReorderControl());
+
+    listing.movable = true;
+    table.reloadData();
+    EXPECT_TRUE(table.cellForRowAtIndexPath({1, 2})->showsReorderControl());
+    EXPECT_TRUE(table.cellForRowAtIndexPath({1, 2})->showsDeleteControl());
+    const QStringList before = listing.files;
+    drag({1, 2}, {1, 0}, grip);
+    EXPECT_EQ(listing.events.filter("move"), QStringList({"move 1.2 1.0"}));
+    EXPECT_EQ(listing.files, QStringList({before[2], before[0], before[1]}));
+    EXPECT_FALSE(table.moveRowAtIndexPath({1, 0}, {0, 0})) << "rows stay in their section";
+
+    // The delete control shows the Delete button; its tap commits.
+    QTest::mouseClick(
+        table.viewport(), Qt::LeftButton, {},
+        QPoint(20, table.rectForRowAtIndexPath({1, 1}).center().y() - table.contentOffset().y()));
+    ASSERT_EQ(table.deleteConfirmationRow(), (IndexPath{1, 1}));
+    table.tapDeleteConfirmation();
+    EXPECT_EQ(listing.events.filter("commit"), QStringList({"commit 1 1.1"}));
+    table.setEditing(false);
+    EXPECT_FALSE(table.tapDeleteControlAtIndexPath({1, 0})) << "only in edit mode";
+    EXPECT_FALSE(table.moveRowAtIndexPath({1, 0}, {1, 1}));
+}
 
 TEST_F(Tables, ALeftSwipeOffersDeleteOnlyWhereTheSourceSupportsIt) {
     make(3);
