@@ -1,5 +1,6 @@
 #include "support/AppHarness.h"
 
+#include "cloud/BoxSession.h"
 #include "cloud/DropboxSession.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
@@ -30,6 +31,7 @@ void AppTest::quit() {
     app.reset();
     delegate.reset();
     DropboxSession::setSharedSession(nullptr);
+    BoxSession::setShared(nullptr);
     UiDriver::flushDeletes();
     fnd::SettingsStore::resetStandard();
 }

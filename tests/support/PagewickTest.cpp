@@ -17,6 +17,7 @@
 #include "settings/StoredSecret.h"
 #include "shell/RecoveryCode.h"
 #include "ui/Pasteboard.h"
+#include "widgets/CameraPicker.h"
 #include "widgets/PhotoAccess.h"
 #include "widgets/ToastCenter.h"
 
@@ -61,6 +62,9 @@ void PagewickTest::SetUp() {
     fnd::Localized::load();
     widgets::ToastCenter::shared().reset();
     widgets::PhotoAccess::reset();
+    // No test reaches a real camera: a test that needs one puts a fake in its place.
+    widgets::CameraPicker::resetTestSource();
+    widgets::CameraPicker::setTestCameraMissing(true);
     // Outside services never reach the user's own folders or programs from a test.
     photos::PhotoAlbum::setFolder(m_home.path() + QStringLiteral("/Pictures"));
     static NoMailComposer noMail;
