@@ -71,6 +71,7 @@ QSize screenBounds() {
 } // namespace
 
 void MTViewController::btnImportImagesClicked() {
+    fnd::Log::write(QString::asprintf("%f", fnd::Device::systemVersion()));
     if (widgets::PhotoAccess::isRefused(widgets::PhotoAccess::photoLibraryStatus())) {
         LocationErorViewController::presentFrom(*this);
         return;

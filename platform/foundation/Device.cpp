@@ -1,5 +1,8 @@
 #include "foundation/Device.h"
 
+#include <QRegularExpression>
+#include <QSysInfo>
+
 namespace fnd {
 namespace {
 struct DeviceState {
@@ -55,6 +58,16 @@ void Device::setOrientation(Orientation o) {
 }
 bool Device::isLandscape(Orientation o) {
     return o == Orientation::LandscapeLeft || o == Orientation::LandscapeRight;
+}
+
+double Device::systemVersion() {
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\d+(\\.\\d+)?"));
+    for (const QString& text : {QSysInfo::productVersion(), QSysInfo::kernelVersion()}) {
+        const QRegularExpressionMatch match = leadingNumber.match(text);
+        if (match.hasMatch())
+            return match.captured().toDouble();
+    }
+    return 0.0;
 }
 
 } // namespace fnd

@@ -33,6 +33,10 @@ class Device {
     static bool isLandscape(Orientation o);
     static bool isLandscape() { return isLandscape(orientation()); }
     static int maskBit(Orientation o) { return 1 << int(o); }
+
+    // The operating system's version as a number ("12" gives 12.0; the kernel's
+    // major.minor when the distribution gives none).
+    static double systemVersion();
 };
 
 } // namespace fnd

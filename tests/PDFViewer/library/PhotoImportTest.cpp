@@ -1,6 +1,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
+#include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "library/LocationErorViewController.h"
 #include "library/MTViewController.h"
@@ -127,8 +128,14 @@ TEST_F(PhotoImportTest, ThePickerOpensOnItsAlbumsAndTheChoiceSpansThem) {
 
 TEST_F(PhotoImportTest, ATabletShowsThePickerBesideTheImportButtonAndAPhoneOverTheScreen) {
     makePhoto("a.jpg", {40, 30}, Qt::red);
+    QStringList log;
+    fnd::Log::setCapture(&log);
     list().ToolbarButton(MTViewController::Downloads);
     list().downloadPanelButton(MTViewController::kImportButtonTag);
+    fnd::Log::setCapture(nullptr);
+    // Opening the import logs the system's version first.
+    EXPECT_EQ(log.value(0), QString::asprintf("%f", fnd::Device::systemVersion()));
+    EXPECT_GT(fnd::Device::systemVersion(), 0.0);
     ASSERT_NE(list().popover, nullptr);
     EXPECT_TRUE(list().popover->isPopoverVisible());
     EXPECT_EQ(presented(), nullptr);
