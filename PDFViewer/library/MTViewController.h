@@ -34,6 +34,8 @@ namespace mail {
 enum class MailComposeResult;
 }
 namespace widgets {
+class CameraPicker;
+struct CameraShot;
 class PhotoPicker;
 struct PickedMedia;
 } // namespace widgets
@@ -182,8 +184,15 @@ class MTViewController : public ui::ViewController,
 
     // --- Photos and videos from the photo library, into this folder ---
     void btnImportImagesClicked();
+    // The download panel's import button.
+    static constexpr int kImportButtonTag = 5;
     void btnCaptureClicked();
     bool startCameraControllerFromViewController();
+    void imagePickerControllerDidFinishPickingMediaWithInfo(widgets::CameraPicker* picker,
+                                                            const widgets::CameraShot& shot);
+    void showIndicatorInPicker(QWidget* view);
+    // A camera file's name: the seconds since 1970 with six decimals, the point left out.
+    static QString cameraFileName(const QDateTime& when, const QString& extension);
     bool isCapture = false;
 
     // --- File operations: copy, move, paste, rename, delete, new folder ---
@@ -319,6 +328,7 @@ class MTViewController : public ui::ViewController,
     // anything else in the previewer; the hand-over copy in the inbox goes.
     void openReceivedFile(const QString& received, const QString& copy);
     void importPickedMedia(const QList<widgets::PickedMedia>& picked);
+    void dismissPhotoPicker();
     // "PASTEDATA" and "ADDFOLDER" reach every list; the first to claim a post carries it out.
     void pasteDataPosted(const fnd::Notification& notification);
     void addFolderPosted(const fnd::Notification& notification);

@@ -233,6 +233,8 @@ TEST_F(ShareTest, OpenInHandsTheFileOverOnlyWhenTheUserPicksIt) {
     EXPECT_TRUE(menu.isVisible());
     EXPECT_TRUE(menu.buttonTitles().contains("Open With…"));
     EXPECT_TRUE(handedOut.isEmpty());
+    EXPECT_TRUE(
+        UiDriver::screenshot(*delegate->window, QDir::currentPath() + "/screenshots/open-in-menu-ipad.png"));
     menu.clickButtonAtIndex(menu.cancelButtonIndex());
     EXPECT_TRUE(handedOut.isEmpty());
 
