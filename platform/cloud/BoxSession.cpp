@@ -3,8 +3,8 @@
 #include "cloud/LoopbackRedirect.h"
 #include "foundation/Keychain.h"
 #include "foundation/Log.h"
+#include "foundation/UrlOpener.h"
 
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -126,7 +126,7 @@ bool BoxSession::signIn() {
     if (openInBrowser)
         openInBrowser(url);
     else
-        QDesktopServices::openUrl(url);
+        fnd::UrlOpener::open(url);
     return true;
 }
 

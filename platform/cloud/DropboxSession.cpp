@@ -2,9 +2,9 @@
 
 #include "foundation/Keychain.h"
 #include "foundation/Log.h"
+#include "foundation/UrlOpener.h"
 
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -154,7 +154,7 @@ void DropboxSession::linkUserIdFromController(const QString& userId, QObject*) {
     if (openInBrowser)
         openInBrowser(url);
     else
-        QDesktopServices::openUrl(url);
+        fnd::UrlOpener::open(url);
 }
 
 bool DropboxSession::handleOpenURL(const QUrl& url) {
