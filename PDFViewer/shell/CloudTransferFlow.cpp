@@ -19,6 +19,11 @@ void CloudTransferFlow::startFtpUpload(const QStringList& paths) {
         app->arrSelectedFiles = paths;
 }
 
+void CloudTransferFlow::noteUploading(const QString& path) {
+    if (MTAppDelegate* app = MTAppDelegate::shared())
+        app->strUploadFile = path;
+}
+
 void CloudTransferFlow::finishUpload() {
     if (MTAppDelegate* app = MTAppDelegate::shared())
         app->arrSelectedFiles.clear();

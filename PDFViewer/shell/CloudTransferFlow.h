@@ -16,7 +16,9 @@ class CloudTransferFlow {
     // Upload `paths` over FTP: the files only, the cloud mode stays.
     static void startFtpUpload(const QStringList& paths);
 
-    // The upload has gone through every selected file: none is selected any more.
+    // The file a cloud browser is sending now (`strUploadFile`).
+    static void noteUploading(const QString& path);
+    // A cloud browser has sent every file of its upload: the list is emptied.
     static void finishUpload();
 
     static Mode mode();

@@ -48,7 +48,8 @@ std::unique_ptr<ui::ViewController> TransferScreens::makeFtpBrowser(const QStrin
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeFtpUploadBrowser(const QString& strUrl) {
-    auto screen = closable(std::make_unique<PastelistViewController>());
+    // The browser brings its own Cancel and Done.
+    auto screen = std::make_unique<PastelistViewController>();
     screen->strUrl = strUrl;
     return screen;
 }
@@ -58,7 +59,8 @@ std::unique_ptr<ui::ViewController> TransferScreens::makeDownloadQueue() {
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeBoxBrowser() {
-    return closable(std::make_unique<BoxBrowserTableViewController>());
+    // The browser has its own Cancel.
+    return std::make_unique<BoxBrowserTableViewController>();
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeBoxLogin(std::function<void(int)> onResult) {
