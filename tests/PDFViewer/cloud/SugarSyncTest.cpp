@@ -463,6 +463,14 @@ TEST_F(SugarSyncTest, TheQueueFetchesOnlyAllowedAddressesAndAStallFails) {
         EXPECT_TRUE(link.failed) << link.strUrl.toStdString();
     EXPECT_TRUE(filesIn(docs).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Paths::home() + "/outside.bin"));
+
+    // Progress in 64 bits; without an announced length, what has come and no percentage.
+    delegate->showDownloadProgress(3LL << 30, 6LL << 30);
+    EXPECT_DOUBLE_EQ(delegate->progressBarDownloadPDF->progress(), 0.5);
+    EXPECT_EQ(delegate->progressBarDownloadPDF->text(), "50.00 % of 6144.00 MB Finished.");
+    delegate->showDownloadProgress(3 << 20, -1);
+    EXPECT_EQ(delegate->progressBarDownloadPDF->progress(), 0);
+    EXPECT_EQ(delegate->progressBarDownloadPDF->text(), "3.00 MB received.");
 }
 
 TEST_F(SugarSyncTest, Screenshots) {
