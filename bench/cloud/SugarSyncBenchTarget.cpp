@@ -14,27 +14,39 @@ class SugarSyncBenchTarget : public CloudBenchTarget {
   public:
     QString name() const override { return QStringLiteral("sugarsync"); }
 
-    bool startServer(const QString& bigFile) override {
+    QJsonObject startServer(const QString& bigFile) override {
         m_server = std::make_unique<FakeSugarSyncServer>();
         if (!m_server->start())
-            return false;
+            return {};
         const QString target = m_server->briefcase() + QStringLiteral("/big.bin");
         if (::link(QFile::encodeName(bigFile).constData(), QFile::encodeName(target).constData()) != 0 &&
             !QFile::copy(bigFile, target))
-            return false;
-        // Addresses are handed out on the server's thread.
-        m_bigData = QUrl(m_server->fileUrl(QStringLiteral("big.bin")).toString() + QStringLiteral("/data"));
-        m_curlData = QUrl(m_server->fileUrl(QStringLiteral("curl.bin")).toString() + QStringLiteral("/data"));
-        m_briefcase = m_server->folderUrl(QString());
-        return true;
+            return {};
+        return {{QStringLiteral("base"), m_server->baseUrl().toString()},
+                {QStringLiteral("briefcase"), m_server->briefcase()},
+                {QStringLiteral("briefcaseUrl"), m_server->folderUrl(QString()).toString()},
+                {QStringLiteral("bigData"),
+                 m_server->fileUrl(QStringLiteral("big.bin")).toString() + QStringLiteral("/data")},
+                {QStringLiteral("curlData"),
+                 m_server->fileUrl(QStringLiteral("curl.bin")).toString() + QStringLiteral("/data")},
+                {QStringLiteral("user"), m_server->user},
+                {QStringLiteral("password"), m_server->password}};
     }
-    void stopServer() override { m_server.reset(); }
 
-    bool makeClient() override {
-        m_client = m_server->makeConnector();
+    bool makeClient(const QJsonObject& server) override {
+        const auto text = [&server](const char* key) { return server.value(QLatin1String(key)).toString(); };
+        m_briefcasePath = text("briefcase");
+        m_briefcase = QUrl(text("briefcaseUrl"));
+        m_bigData = QUrl(text("bigData"));
+        m_curlData = QUrl(text("curlData"));
+        m_client = std::make_unique<SugarSyncConnector>(QString::fromLatin1(FakeSugarSyncServer::kAppId),
+                                                        QString::fromLatin1(FakeSugarSyncServer::kAccessKey),
+                                                        QString::fromLatin1(FakeSugarSyncServer::kPrivateKey),
+                                                        QStringLiteral("Pagewick-bench/1.0"));
+        m_client->apiBase = QUrl(text("base"));
         QEventLoop loop;
         QString error = QStringLiteral("no answer");
-        m_client->signIn(m_server->user, m_server->password, nullptr, [&](const QString& e) {
+        m_client->signIn(text("user"), text("password"), nullptr, [&](const QString& e) {
             error = e;
             loop.quit();
         });
@@ -81,6 +93,7 @@ class SugarSyncBenchTarget : public CloudBenchTarget {
     std::unique_ptr<FakeSugarSyncServer> m_server;
     std::unique_ptr<SugarSyncConnector> m_client;
     QUrl m_bigData, m_curlData, m_briefcase;
+    QString m_briefcasePath;
     QString m_token;
 };
 
