@@ -84,7 +84,7 @@ class SugarSyncBenchTarget : public CloudBenchTarget {
     }
 
     qint64 takeUpload(const QString& name) override {
-        return takeFile(m_server->briefcase() + QLatin1Char('/') + name);
+        return takeFile(m_briefcasePath + QLatin1Char('/') + name);
     }
 
   private:
