@@ -33,9 +33,6 @@ namespace {
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
-QString family() {
-    return fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone");
-}
 } // namespace
 
 DropBoxFileListViewController::DropBoxFileListViewController(QObject* parent) : ui::ViewController(parent) {}
@@ -192,38 +189,15 @@ ui::TableViewCell* DropBoxFileListViewController::tableViewCellForRowAtIndexPath
     const DropboxEntry& entry = folder ? arrFolder.at(ip.row) : arrFiles.at(ip.row);
     const int width = table->width();
     auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, QStringLiteral("Cell"));
-    QWidget* content = cell->contentView();
-
-    FileRowBuilder::nameLabel(entry.filename(), content, QRect(60, 9, width - 70, 30));
+    FileRowBuilder::CloudRow row;
+    row.name = entry.filename();
     // Folders carry no date in Dropbox: no empty "Modified:" under their names.
-    const bool dated = appDelegate && entry.lastModified.isValid();
-    auto* date =
-        new ui::Label(dated ? appDelegate->getTheFormatDate(entry.lastModified) : QString(), content);
-    date->setGeometry(60, 32, 200, 30);
-    if (appDelegate)
-        appDelegate->formatDetailFileName(date);
-    auto* separator =
-        new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
-    separator->setGeometry(0, 60, width, 2);
-
-    if (folder) {
-        auto* icon = new ui::ImageView(ui::Image::named(QStringLiteral("iconfolder-iphone.png")), content);
-        icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
-        icon->setGeometry(10, 17, 32, 25);
-        cell->setAccessoryType(ui::TableViewCell::Accessory::DisclosureIndicator);
-        return cell;
-    }
-    const QString ext = FileOps::pathExtension(entry.filename()).toLower();
-    ui::Image image = appDelegate ? appDelegate->getTheImage(ext.isEmpty() ? QString() : ext) : ui::Image();
-    if (image.isNone())
-        image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
-    auto* icon = new ui::ImageView(image, content);
-    icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
-    icon->setGeometry(10, 10, 40, 40);
-    auto* size = new ui::Label(Utility::fileSize(double(entry.totalBytes)), content);
-    size->setGeometry(FileRowBuilder::detailColumn(width), 32, 200, 30);
-    if (appDelegate)
-        appDelegate->formatDetailFileName(size);
+    row.date = appDelegate && entry.lastModified.isValid() ? appDelegate->getTheFormatDate(entry.lastModified)
+                                                           : QString();
+    row.detail = folder ? QString() : Utility::fileSize(double(entry.totalBytes));
+    row.isFolder = folder;
+    row.disclosure = true;
+    FileRowBuilder::buildCloudRow(cell, row, width, appDelegate);
     return cell;
 }
 

@@ -32,9 +32,6 @@ namespace {
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
-QString family() {
-    return fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone");
-}
 } // namespace
 
 SugarSyncBrowser::SugarSyncBrowser(QObject* parent) : ui::ViewController(parent) {}
@@ -163,38 +160,14 @@ ui::TableViewCell* SugarSyncBrowser::tableViewCellForRowAtIndexPath(ui::TableVie
                                                                     const ui::IndexPath& ip) {
     const bool folder = ip.section == 0;
     const SugarSyncItem& item = folder ? arrFolder.at(ip.row) : arrFiles.at(ip.row);
-    const int width = table->width();
     auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, QStringLiteral("Cell"));
-    QWidget* content = cell->contentView();
-
-    FileRowBuilder::nameLabel(item.displayName, content, QRect(60, 9, width - 70, 30));
     const QDateTime modified = folder ? QDateTime() : modifiedDate(item);
-    auto* date = new ui::Label(
-        modified.isValid() && appDelegate ? appDelegate->getTheFormatDate(modified) : QString(), content);
-    date->setGeometry(60, 30, 200, 30);
-    auto* detail = new ui::Label(folder ? QString() : sizeText(item.size), content);
-    detail->setGeometry(FileRowBuilder::detailColumn(width), 30, 200, 30);
-    if (appDelegate) {
-        appDelegate->formatDetailFileName(date);
-        appDelegate->formatDetailFileName(detail);
-    }
-    auto* separator =
-        new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
-    separator->setGeometry(0, 60, width, 2);
-
-    if (folder) {
-        auto* icon = new ui::ImageView(ui::Image::named(QStringLiteral("iconfolder-iphone.png")), content);
-        icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
-        icon->setGeometry(10, 17, 32, 23);
-        return cell;
-    }
-    const QString ext = FileOps::pathExtension(item.displayName).toLower();
-    ui::Image image = appDelegate ? appDelegate->getTheImage(ext.isEmpty() ? QString() : ext) : ui::Image();
-    if (image.isNone())
-        image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
-    auto* icon = new ui::ImageView(image, content);
-    icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
-    icon->setGeometry(10, 10, 40, 40);
+    FileRowBuilder::CloudRow row;
+    row.name = item.displayName;
+    row.date = modified.isValid() && appDelegate ? appDelegate->getTheFormatDate(modified) : QString();
+    row.detail = folder ? QString() : sizeText(item.size);
+    row.isFolder = folder;
+    FileRowBuilder::buildCloudRow(cell, row, table->width(), appDelegate);
     return cell;
 }
 

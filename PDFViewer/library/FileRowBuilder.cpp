@@ -50,6 +50,38 @@ ui::TableViewCell* FileRowBuilder::dequeueCell(ui::TableView& table) {
     return cell;
 }
 
+void FileRowBuilder::buildCloudRow(ui::TableViewCell* cell, const CloudRow& row, int width,
+                                   MTAppDelegate* app) {
+    QWidget* content = cell->contentView();
+    nameLabel(row.name, content, QRect(60, 9, width - 70, 30));
+    auto* date = new ui::Label(row.date, content);
+    date->setGeometry(60, 30, 200, 30);
+    auto* detail = new ui::Label(row.detail, content);
+    detail->setGeometry(detailColumn(width), 30, 200, 30);
+    if (app) {
+        app->formatDetailFileName(date);
+        app->formatDetailFileName(detail);
+    }
+    auto* separator =
+        new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
+    separator->setGeometry(0, 60, width, 2);
+    if (row.isFolder) {
+        auto* icon = new ui::ImageView(ui::Image::named(QStringLiteral("iconfolder-iphone.png")), content);
+        icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
+        icon->setGeometry(10, 17, 32, 23);
+        if (row.disclosure)
+            cell->setAccessoryType(ui::TableViewCell::Accessory::DisclosureIndicator);
+        return;
+    }
+    const QString ext = fnd::FileOps::pathExtension(row.name).toLower();
+    ui::Image image = app && !ext.isEmpty() ? app->getTheImage(ext) : ui::Image();
+    if (image.isNone())
+        image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
+    auto* icon = new ui::ImageView(image, content);
+    icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
+    icon->setGeometry(10, 10, 40, 40);
+}
+
 QString FileRowBuilder::headerImageName(int section, int width) {
     const QString kind = section == 0 ? QStringLiteral("seprator1") : QStringLiteral("seprator2");
     const QString landscape = isLandscapeWidth(width) ? QStringLiteral("landscape") : QString();

@@ -46,6 +46,17 @@ class FileRowBuilder {
     // Where the size (or count) column of a row starts for a table this wide.
     static int detailColumn(int width);
 
+    // A cloud browser's row: the folder icon or the file type's, the name, a date line and
+    // a detail (size or count) column. `app` may be null (no styles, no file icons).
+    struct CloudRow {
+        QString name;
+        QString date;
+        QString detail;
+        bool isFolder = false;
+        bool disclosure = false; // a folder row's disclosure mark
+    };
+    static void buildCloudRow(ui::TableViewCell* cell, const CloudRow& row, int width, MTAppDelegate* app);
+
     // The main list's lock button on the private folder's row; the picker's badge has no action.
     std::function<void()> onPrivateLockTapped;
 

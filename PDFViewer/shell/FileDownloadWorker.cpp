@@ -1,12 +1,10 @@
 #include "shell/FileDownloadWorker.h"
 
-#include "cloud/StreamedDownload.h"
+#include "cloud/HttpTransfer.h"
 #include "cloud/SugarSyncConnector.h"
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
 #include "shell/MTAppDelegate.h"
-
-#include <QNetworkAccessManager>
 
 using fnd::FileOps;
 
@@ -20,10 +18,8 @@ FileDownloadWorker::~FileDownloadWorker() {
 }
 
 void FileDownloadWorker::cancel() {
-    if (connection) {
-        connection->cancel();
-        delete connection.data();
-    }
+    // A transfer destroyed is cancelled, its partial file removed, and it reports nothing.
+    delete connection.data();
 }
 
 void FileDownloadWorker::fail(const QString& reason) {
@@ -45,22 +41,26 @@ void FileDownloadWorker::loadImageFromURLAndWriteToPath(const QUrl& url, const Q
         fail(tr("This address cannot be downloaded."));
         return;
     }
-    QNetworkRequest request = service->requestFor(url);
-    request.setTransferTimeout(timeoutMs);
-    auto* download = new StreamedDownload(service->network(), request, path, this);
-    // The queue skips a destination that exists; one that appears meanwhile is kept too.
-    download->replaceExisting = false;
-    connection = download;
-    connect(download, &StreamedDownload::progress, this, [this](qint64 received, qint64 expected) {
-        length = expected;
+    auto* transfer = new HttpTransfer(this);
+    connection = transfer;
+    transfer->request = service->httpRequestFor(url);
+    transfer->request.saveTo = path;
+    transfer->request.stallSeconds = timeoutSeconds;
+    transfer->onProgress = [this](const HttpProgress& p) {
+        length = p.receiveTotal;
         if (MTAppDelegate* app = MTAppDelegate::shared())
-            app->showDownloadProgress(received, expected);
-    });
-    connect(download, &StreamedDownload::finished, this, [this, download](const QString& error) {
-        download->deleteLater();
-        failure = error;
-        isDownloadingComplete = error.isEmpty();
+            app->showDownloadProgress(p.received, p.receiveTotal);
+    };
+    transfer->onFinished = [this, transfer](const HttpResult& result) {
+        transfer->deleteLater();
+        if (result.ok())
+            failure.clear();
+        else if (!result.message.isEmpty())
+            failure = result.message;
+        else
+            failure = tr("The server refused the download (HTTP %1).").arg(result.status);
+        isDownloadingComplete = result.ok();
         emit finished(this);
-    });
-    download->start();
+    };
+    transfer->start();
 }

@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <functional>
 
-class StreamedDownload;
+class HttpTransfer;
 
 // Fetches one entry of the download queue: a GET of its address streamed into a part
 // file beside the destination and moved into place when all of it has come with an
@@ -21,7 +21,7 @@ class FileDownloadWorker : public QObject {
     void loadImageFromURLAndWriteToPath(const QUrl& url, const QString& path);
     void cancel();
 
-    QPointer<StreamedDownload> connection;
+    QPointer<HttpTransfer> connection;
     // The announced length; -1 when the server gives none.
     qint64 length = -1;
     QString strWriteToPath;
@@ -30,7 +30,7 @@ class FileDownloadWorker : public QObject {
     QString failure;
 
     // A transfer silent for this long fails.
-    static inline int timeoutMs = 60000;
+    static inline int timeoutSeconds = 60;
 
   signals:
     // The end of the transfer, successful or not (see isDownloadingComplete and failure).

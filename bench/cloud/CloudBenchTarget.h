@@ -1,4 +1,6 @@
 #pragma once
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,16 @@ class CloudBenchTarget {
     virtual QStringList curlUpload(const QString& source, const QString& name) const = 0;
     // The size of what the server stored for an upload named `name` (-1: nothing), removed.
     virtual qint64 takeUpload(const QString& name) = 0;
+
+  protected:
+    // The size of the file at `path` (-1: none), which is removed.
+    static qint64 takeFile(const QString& path) {
+        const QFileInfo info(path);
+        const qint64 size = info.isFile() ? info.size() : -1;
+        QFile::remove(path);
+        return size;
+    }
 };
 
 std::unique_ptr<CloudBenchTarget> makeDropboxBenchTarget();
+std::unique_ptr<CloudBenchTarget> makeSugarSyncBenchTarget();

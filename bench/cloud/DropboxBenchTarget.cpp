@@ -91,13 +91,7 @@ class DropboxBenchTarget : public CloudBenchTarget, DropboxClientDelegate {
                 url(QStringLiteral("/2/files/upload"))};
     }
 
-    qint64 takeUpload(const QString& name) override {
-        const QString path = m_root + QLatin1Char('/') + name;
-        const QFileInfo info(path);
-        const qint64 size = info.isFile() ? info.size() : -1;
-        QFile::remove(path);
-        return size;
-    }
+    qint64 takeUpload(const QString& name) override { return takeFile(m_root + QLatin1Char('/') + name); }
 
   private:
     QString authorization() const { return QStringLiteral("Authorization: Bearer ") + m_access; }

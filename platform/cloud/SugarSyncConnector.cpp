@@ -1,8 +1,5 @@
 #include "cloud/SugarSyncConnector.h"
 
-#include "cloud/StreamedDownload.h"
-
-#include <QFile>
 #include <QHash>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -70,12 +67,10 @@ struct SugarSyncConnector::Call {
     QByteArray method;
     QUrl url;
     QByteArray body;
-    QString bodyFile; // streamed as the body (PUT)
     bool authorized = true;
     bool renewed = false;
     QPointer<QObject> context;
     bool bound = false;
-    std::function<void(QNetworkReply*)> started;
     // `error` empty on success; `reply` is null when no request could be made.
     std::function<void(QNetworkReply* reply, const QByteArray& body, const QString& error)> done;
 
@@ -120,10 +115,21 @@ QNetworkRequest SugarSyncConnector::requestFor(const QUrl& url) const {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(transferTimeoutSeconds * 1000);
     // The token is the service's own: it never goes to another host.
     if (!m_accessToken.isEmpty() && isServiceUrl(url))
         request.setRawHeader("Authorization", m_accessToken.toUtf8());
+    return request;
+}
+
+HttpRequest SugarSyncConnector::httpRequestFor(const QUrl& url, const QByteArray& method) const {
+    HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers.append({QByteArrayLiteral("User-Agent"), m_userAgent.toUtf8()});
+    if (!m_accessToken.isEmpty() && isServiceUrl(url))
+        request.headers.append({QByteArrayLiteral("Authorization"), m_accessToken.toUtf8()});
+    request.stallSeconds = transferTimeoutSeconds;
     return request;
 }
 
@@ -148,9 +154,10 @@ void SugarSyncConnector::signOut() {
         reply->abort();
         reply->deleteLater();
     }
-    const auto downloads = m_downloads;
-    m_downloads.clear();
-    qDeleteAll(downloads);
+    // Destroying a transfer cancels it without a report.
+    const auto transfers = m_transfers;
+    m_transfers.clear();
+    qDeleteAll(transfers);
 }
 
 // --- Requests ---
@@ -171,26 +178,13 @@ void SugarSyncConnector::send(const std::shared_ptr<Call>& call) {
     }
     QNetworkRequest request = requestFor(call->url);
     QNetworkReply* reply = nullptr;
-    if (!call->bodyFile.isEmpty()) {
-        auto* file = new QFile(call->bodyFile);
-        if (!file->open(QIODevice::ReadOnly)) {
-            delete file;
-            failLater(tr("The file could not be read."));
-            return;
-        }
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-        request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
-        reply = call->method == "PUT" ? network().put(request, file) : network().post(request, file);
-        file->setParent(reply);
-    } else if (call->method == "GET") {
+    if (call->method == "GET") {
         reply = network().get(request);
     } else {
         request.setHeader(QNetworkRequest::ContentTypeHeader, kXml);
         reply = network().post(request, call->body);
     }
     track(reply);
-    if (call->started)
-        call->started(reply);
     connect(reply, &QNetworkReply::finished, this, [this, call, reply] { finished(call, reply); });
 }
 
@@ -405,76 +399,75 @@ void SugarSyncConnector::createFile(const QString& name, const QString& mediaTyp
 
 void SugarSyncConnector::uploadData(const QUrl& file, const QString& sourcePath, QObject* context,
                                     Progress progress, Done done) {
-    auto call = std::make_shared<Call>();
-    call->method = "PUT";
-    if (file.isValid()) {
-        call->url = file;
-        call->url.setPath(file.path() + QStringLiteral("/data"));
-    }
-    call->bodyFile = sourcePath;
-    call->context = context;
-    call->bound = context != nullptr;
-    call->started = [call, progress](QNetworkReply* reply) {
-        if (!progress)
-            return;
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                         [call, progress](qint64 sent, qint64 total) {
-                             // The network layer ends with (0, 0): nothing to show.
-                             if (total > 0 && call->alive())
-                                 progress(sent, total);
-                         });
+    QUrl data = file;
+    if (file.isValid())
+        data.setPath(file.path() + QStringLiteral("/data"));
+    const auto request = [this, data, sourcePath] {
+        HttpRequest r = httpRequestFor(data, "PUT");
+        r.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")});
+        r.addBodyFile(sourcePath);
+        return r;
     };
-    call->done = [done](QNetworkReply*, const QByteArray&, const QString& error) { done(error); };
-    send(call);
+    runTransfer(request, context, context != nullptr, std::move(progress), std::move(done));
 }
 
 // --- Download ---
 
 void SugarSyncConnector::getFileData(const QUrl& fileData, const QString& destination, QObject* context,
                                      Progress progress, Done done) {
-    const QPointer<QObject> ctx(context);
-    const bool bound = context != nullptr;
-    const auto report = [ctx, bound, done](const QString& error) {
-        if (!bound || ctx)
+    const auto request = [this, fileData, destination] {
+        HttpRequest r = httpRequestFor(fileData);
+        r.saveTo = destination;
+        return r;
+    };
+    runTransfer(request, context, context != nullptr, std::move(progress), std::move(done));
+}
+
+void SugarSyncConnector::runTransfer(const std::function<HttpRequest()>& request, QPointer<QObject> context,
+                                     bool bound, Progress progress, Done done, bool renewed) {
+    const auto report = [context, bound, done](const QString& error) {
+        if (!bound || context)
             done(error);
     };
-    if (!isServiceUrl(fileData) || m_accessToken.isEmpty()) {
-        const QString error = fileData.isEmpty()        ? tr("SugarSync gave no address for this.")
-                              : !isServiceUrl(fileData) ? tr("This address does not belong to SugarSync.")
-                                                        : tr("You are not signed in to SugarSync.");
+    const HttpRequest first = request();
+    if (!isServiceUrl(first.url) || m_accessToken.isEmpty()) {
+        const QString error = first.url.isEmpty()        ? tr("SugarSync gave no address for this.")
+                              : !isServiceUrl(first.url) ? tr("This address does not belong to SugarSync.")
+                                                         : tr("You are not signed in to SugarSync.");
         QMetaObject::invokeMethod(
             this, [report, error] { report(error); }, Qt::QueuedConnection);
         return;
     }
-    auto attempt = std::make_shared<std::function<void(bool)>>();
-    *attempt = [this, fileData, destination, ctx, bound, progress, report, attempt](bool renewed) {
-        auto* download = new StreamedDownload(network(), requestFor(fileData), destination);
-        m_downloads.insert(download);
-        connect(download, &StreamedDownload::progress, download,
-                [ctx, bound, progress](qint64 got, qint64 total) {
-                    if (progress && (!bound || ctx))
-                        progress(got, total);
-                });
-        connect(download, &StreamedDownload::finished, this,
-                [this, download, renewed, report, attempt](const QString& error) {
-                    m_downloads.remove(download);
-                    download->deleteLater();
-                    if (download->status() == 401 && !renewed && !m_refreshToken.isEmpty()) {
-                        renewAccessToken([attempt, report](bool ok) {
-                            if (ok) {
-                                (*attempt)(true);
-                                return;
-                            }
-                            report(reasonFor(401));
-                            *attempt = nullptr;
-                        });
-                        return;
-                    }
-                    report(error);
-                    // The function holds itself; let it go once the download is over.
-                    *attempt = nullptr;
-                });
-        download->start();
+    auto* transfer = new HttpTransfer(this);
+    m_transfers.insert(transfer);
+    transfer->request = first;
+    transfer->onProgress = [context, bound, progress](const HttpProgress& p) {
+        if (!progress || (bound && !context))
+            return;
+        // An upload reports what it sent, a download what it received.
+        if (p.sendTotal > 0)
+            progress(p.sent, p.sendTotal);
+        else
+            progress(p.received, p.receiveTotal);
     };
-    (*attempt)(false);
+    transfer->onFinished = [this, transfer, request, context, bound, progress, done, renewed,
+                            report](const HttpResult& result) {
+        m_transfers.remove(transfer);
+        transfer->deleteLater();
+        // An expired access token: a new one from the refresh token, then once more.
+        if (result.status == 401 && !renewed && !m_refreshToken.isEmpty()) {
+            renewAccessToken([this, request, context, bound, progress, done, report](bool ok) {
+                if (ok)
+                    runTransfer(request, context, bound, progress, done, true);
+                else
+                    report(reasonFor(401));
+            });
+            return;
+        }
+        if (result.ok())
+            report(QString());
+        else
+            report(result.message.isEmpty() ? reasonFor(result.status) : result.message);
+    };
+    transfer->start();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "cloud/HttpTransfer.h"
 #include "cloud/SugarSyncItem.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ class SugarSyncConnector : public QObject {
     // Entries asked for per listing page.
     int pageSize = 500;
     // A transfer that stays silent this long fails.
-    int transferTimeoutMs = 60000;
+    int transferTimeoutSeconds = 60;
 
     using Done = std::function<void(const QString& error)>;
     using Progress = std::function<void(qint64 done, qint64 total)>;
@@ -71,6 +72,8 @@ class SugarSyncConnector : public QObject {
     // A request for `url` with the user agent, and the access token when `url` is the
     // service's own.
     QNetworkRequest requestFor(const QUrl& url) const;
+    // The same for a file transfer.
+    HttpRequest httpRequestFor(const QUrl& url, const QByteArray& method = "GET") const;
     QNetworkAccessManager& network();
 
   protected:
@@ -92,5 +95,8 @@ class SugarSyncConnector : public QObject {
     QUrl m_userUrl;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QSet<QNetworkReply*> m_replies;
-    QSet<QObject*> m_downloads;
+    QSet<HttpTransfer*> m_transfers;
+    // Runs `request` (once more with a renewed token after a 401); `done` gets the result.
+    void runTransfer(const std::function<HttpRequest()>& request, QPointer<QObject> context, bool bound,
+                     Progress progress, Done done, bool renewed = false);
 };

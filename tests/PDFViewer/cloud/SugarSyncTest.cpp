@@ -184,6 +184,31 @@ TEST_F(SugarSyncTest, SignInKeepsTheAccountOnlyWhenTheServiceAcceptsIt) {
     EXPECT_TRUE(driver().modalStack().isEmpty()) << "the form closes; no browser opens by itself";
 }
 
+TEST_F(SugarSyncTest, TheFormMakesRoomForTheKeyboardOnPhonesAndFocusesOnTablets) {
+    LoginSugarsyncViewController& pad = openLogin();
+    TestClock::advance(1);
+    EXPECT_EQ(pad.emailField->window()->focusWidget(), pad.emailField.data())
+        << "an iPad in portrait starts in the e-mail field";
+    pad.emailField->onBeginEditing(pad.emailField);
+    EXPECT_EQ(pad.tableView->contentOffset(), QPoint(0, 0)) << "nothing moves on an iPad";
+    pad.didPressCancel();
+
+    quit();
+    useDevice(fnd::DeviceFamily::iPhone, 480);
+    launch();
+    delegate->sugarSyncClient = server.makeConnector();
+    LoginSugarsyncViewController& phone = openLogin();
+    TestClock::advance(1);
+    EXPECT_NE(phone.emailField->window()->focusWidget(), phone.emailField.data());
+    phone.emailField->onBeginEditing(phone.emailField);
+    TestClock::advance(1);
+    EXPECT_EQ(phone.tableView->contentOffset(), QPoint(0, 150));
+    // Return in the e-mail field moves on to the password.
+    phone.emailField->pressReturn();
+    EXPECT_EQ(phone.passwordField->window()->focusWidget(), phone.passwordField.data());
+    EXPECT_TRUE(server.calls.isEmpty());
+}
+
 TEST_F(SugarSyncTest, CancelWhileSigningInKeepsNothing) {
     LoginSugarsyncViewController& login = openLogin();
     type(login, server.user, server.password);
@@ -239,6 +264,13 @@ TEST_F(SugarSyncTest, RootAndFolderListsFollowEveryPage) {
     SugarFIlesandFolderViewController& beta = openFolder(root, 1);
     EXPECT_EQ(beta.tblView->numberOfRowsInSection(0) + beta.tblView->numberOfRowsInSection(1), 0);
     EXPECT_EQ(beta.tableViewHeightForHeaderInSection(beta.tblView, 0), 0);
+
+    // The lock of the settings holds both screens still.
+    EXPECT_TRUE(root.shouldAutorotateToInterfaceOrientation(fnd::Orientation::LandscapeLeft));
+    SettingsStore::standard().setBool(Setting::ORIENTATION, true);
+    EXPECT_FALSE(root.shouldAutorotateToInterfaceOrientation(fnd::Orientation::LandscapeLeft));
+    EXPECT_FALSE(beta.shouldAutorotateToInterfaceOrientation(fnd::Orientation::LandscapeLeft));
+    SettingsStore::standard().setBool(Setting::ORIENTATION, false);
 
     // A failing step on the way ends in an empty list, without an alert.
     beta.cancel();
@@ -367,6 +399,37 @@ TEST_F(SugarSyncTest, UploadSendsEachSelectedFileIntoTheFolderShown) {
     EXPECT_FALSE(QFileInfo::exists(server.briefcase() + "/Inbox/Sub/one.pdf"));
     EXPECT_TRUE(delegate->arrSelectedFiles.isEmpty());
     EXPECT_EQ(server.calls.filter("POST /folder/").size(), 2);
+
+    // A refused file is passed over; the rest still goes, and the browser closes as before.
+    server.intercept = [](const QString& call) -> std::optional<FakeHttpResponse> {
+        if (call.startsWith("PUT ") && call.endsWith("/data") && call.contains("one"))
+            return FakeHttpResponse::text(507, "full");
+        return std::nullopt;
+    };
+    makeFile(docs + "/one again.pdf", QByteArray(10, '1'));
+    rootList().arrTemp = QStringList({"one again.pdf", "two notes.txt"});
+    QFile::remove(server.briefcase() + "/two notes.txt");
+    rootList().uploadFileToSugarSync();
+    root = top<SugarSynclistViewController>();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !root->isLoading(); }));
+    root->uploadFileHere();
+    ASSERT_TRUE(waitUntil([&] { return driver().modalStack().isEmpty(); }));
+    EXPECT_EQ(readFile(server.briefcase() + "/two notes.txt"), readFile(two))
+        << "into the briefcase at the root";
+    EXPECT_TRUE(delegate->arrSelectedFiles.isEmpty());
+
+    // Nothing selected: "Select" closes at once.
+    rootList().arrTemp.clear();
+    rootList().uploadFileToSugarSync();
+    root = top<SugarSynclistViewController>();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !root->isLoading(); }));
+    const int before = int(server.calls.size());
+    root->uploadFileHere();
+    TestClock::advance(1);
+    EXPECT_TRUE(driver().modalStack().isEmpty());
+    EXPECT_EQ(server.calls.size(), before);
 }
 
 TEST_F(SugarSyncTest, LogoutForgetsTheAccountAndTheSession) {
@@ -386,7 +449,7 @@ TEST_F(SugarSyncTest, LogoutForgetsTheAccountAndTheSession) {
 }
 
 TEST_F(SugarSyncTest, TheQueueFetchesOnlyAllowedAddressesAndAStallFails) {
-    FileDownloadWorker::timeoutMs = 300;
+    FileDownloadWorker::timeoutSeconds = 1;
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     delegate->addDownloadLink(
@@ -395,11 +458,19 @@ TEST_F(SugarSyncTest, TheQueueFetchesOnlyAllowedAddressesAndAStallFails) {
     delegate->addDownloadLink({"file:///etc/hostname", docs + "/local.bin"});
     delegate->addDownloadLink({"https://example.com/x", Paths::home() + "/outside.bin"});
     ASSERT_TRUE(waitUntil([&] { return !delegate->isDownLoadRunning && delegate->intIndexToDownload == 4; }));
-    FileDownloadWorker::timeoutMs = 60000;
+    FileDownloadWorker::timeoutSeconds = 60;
     for (const DownloadLink& link : delegate->arrDownloadLink)
         EXPECT_TRUE(link.failed) << link.strUrl.toStdString();
     EXPECT_TRUE(filesIn(docs).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Paths::home() + "/outside.bin"));
+
+    // Progress in 64 bits; without an announced length, what has come and no percentage.
+    delegate->showDownloadProgress(3LL << 30, 6LL << 30);
+    EXPECT_DOUBLE_EQ(delegate->progressBarDownloadPDF->progress(), 0.5);
+    EXPECT_EQ(delegate->progressBarDownloadPDF->text(), "50.00 % of 6144.00 MB Finished.");
+    delegate->showDownloadProgress(3 << 20, -1);
+    EXPECT_EQ(delegate->progressBarDownloadPDF->progress(), 0);
+    EXPECT_EQ(delegate->progressBarDownloadPDF->text(), "3.00 MB received.");
 }
 
 TEST_F(SugarSyncTest, Screenshots) {
