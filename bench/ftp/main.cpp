@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace ftp;
@@ -34,6 +36,18 @@ void spinUntil(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Runs both workloads, alternating which goes first: the second may meet the first one's
+// writeback or warmed caches.
+void inTurn(int run, const std::function<void()>& ours, const std::function<void()>& anchor) {
+    if (run % 2 == 0) {
+        ours();
+        anchor();
+    } else {
+        anchor();
+        ours();
+    }
 }
 
 double median(std::vector<double> values) {
@@ -214,13 +228,7 @@ int main(int argc, char** argv) {
         const auto runCurl = [&] {
             anchor = curlCommand(base + QStringLiteral("big/"), out.filePath(QStringLiteral("list.txt")));
         };
-        if (run % 2 == 0) {
-            runOurs();
-            runCurl();
-        } else {
-            runCurl();
-            runOurs();
-        }
+        inTurn(run, runOurs, runCurl);
         if (ours < 0 || anchor < 0 || count != kEntries) {
             std::fprintf(stderr, "listing failed (ours %.0f ms, %d entries; curl %.0f ms)\n", ours, count,
                          anchor);
@@ -249,13 +257,7 @@ int main(int argc, char** argv) {
             curlSize = QFileInfo(curlFile).size();
             QFile::remove(curlFile);
         };
-        if (run % 2 == 0) {
-            runOurs();
-            runCurl();
-        } else {
-            runCurl();
-            runOurs();
-        }
+        inTurn(run, runOurs, runCurl);
         if (ours < 0 || anchor < 0 || written != kBigSize || curlSize != kBigSize) {
             std::fprintf(stderr, "download failed (ours %.0f ms, %lld bytes; curl %.0f ms)\n", ours,
                          static_cast<long long>(written), anchor);
@@ -274,13 +276,7 @@ int main(int argc, char** argv) {
         double ours = -1, anchor = -1;
         const auto runOurs = [&] { ours = folderThroughRun(server.hostText(), oursRoot, files); };
         const auto runCurl = [&] { anchor = folderThroughCurl(base, curlRoot); };
-        if (run % 2 == 0) {
-            runOurs();
-            runCurl();
-        } else {
-            runCurl();
-            runOurs();
-        }
+        inTurn(run, runOurs, runCurl);
         QDir(oursRoot).removeRecursively();
         QDir(curlRoot).removeRecursively();
         if (ours < 0 || anchor < 0 || files != kFolderFiles) {
