@@ -139,6 +139,16 @@ TEST_F(FtpTransferScreenTest, ANewFolderThroughTheNamePrompt) {
     TestClock::advance(0.2);
     EXPECT_EQ(nav().topViewController(), top) << "the prompt has closed";
 
+    // A creation the server refuses (the folder exists) shows as the same list, and nothing is said.
+    const QStringList folders = names(top->arrDictFolder);
+    top->creteFtpDirectory("docs");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fnd::Keychain::pendingCount() == 0 && !top->isCreatingFolder(); }, kWaitMs));
+    TestClock::advance(ListController::kRelistAfterNewFolder);
+    waitForListing(top);
+    EXPECT_EQ(names(top->arrDictFolder), folders);
+    EXPECT_EQ(UiDriver::alert(), nullptr);
+
     // A name that would carry a second command is refused before anything is sent.
     const qsizetype before = server.commands().size();
     top->creteFtpDirectory("x\r\nDELE a.pdf");
