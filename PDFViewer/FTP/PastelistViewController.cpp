@@ -166,7 +166,9 @@ void PastelistViewController::startUploading() {
             };
             m_run->onFinished = [this] {
                 m_sendRunActive = false;
-                close();
+                // Closed from the event loop: the run is not destroyed inside its own call.
+                QMetaObject::invokeMethod(
+                    this, [this] { close(); }, Qt::QueuedConnection);
             };
             m_run->start(files, folderAddress());
         });
