@@ -164,7 +164,9 @@ double folderThroughRun(const QString& hostText, const QString& localRoot, int& 
     return outcome && outcome->isEmpty() && !failed ? ms : -1;
 }
 
-// The curl command fetching the same files one by one over one connection.
+// The curl command fetching the same files one by one over one connection. Its data
+// connections are active ones: in passive mode this curl release waits about a second
+// for each file's data connection, which would flatter the layer.
 double folderThroughCurl(const QString& base, const QString& localRoot) {
     QDir().mkpath(localRoot);
     QFile config(localRoot + QStringLiteral("/curl.config"));
@@ -180,7 +182,9 @@ double folderThroughCurl(const QString& base, const QString& localRoot) {
     QElapsedTimer timer;
     timer.start();
     QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-K"), config.fileName()});
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("-P"), QStringLiteral("127.0.0.1"), QStringLiteral("-K"),
+                config.fileName()});
     if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
         return -1;
     return double(timer.nsecsElapsed()) / 1e6;
@@ -190,6 +194,8 @@ double folderThroughCurl(const QString& base, const QString& localRoot) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // "--folder": the folder download alone.
+    const bool folderOnly = argc > 1 && QByteArray(argv[1]) == "--folder";
     PyFtpServer server(false);
     if (!server.start()) {
         std::fprintf(stderr, "ftp server did not start: %s\n", qPrintable(server.errorText()));
@@ -221,7 +227,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> oursList, curlList;
     // One untimed round warms the server and the file system; then the order alternates.
-    for (int run = -1; run < kListRuns; ++run) {
+    for (int run = -1; run < (folderOnly ? -1 : kListRuns); ++run) {
         int count = 0;
         double ours = -1, anchor = -1;
         const auto runOurs = [&] { ours = listThroughLayer(server.hostText(QStringLiteral("big")), count); };
@@ -243,7 +249,7 @@ int main(int argc, char** argv) {
     std::vector<double> oursGet, curlGet;
     const QUrl hugeUrl =
         NetworkManager::sharedInstance().smartURLForString(server.hostText(QStringLiteral("huge.bin")));
-    for (int run = 0; run < kDownloadRuns; ++run) {
+    for (int run = 0; run < (folderOnly ? 0 : kDownloadRuns); ++run) {
         // Alternate the order: whichever runs second may meet the first one's writeback.
         qint64 written = 0;
         double ours = -1, anchor = -1;
@@ -294,6 +300,12 @@ int main(int argc, char** argv) {
             std::printf(" %.1f", v);
         std::printf(" ms\n");
     };
+    if (folderOnly) {
+        series("folder runs, layer", oursFolder);
+        series("folder runs, curl", curlFolder);
+        std::printf("ratio: %.2f\n", median(oursFolder) / median(curlFolder));
+        return 0;
+    }
     series("list runs, layer", oursList);
     series("list runs, curl", curlList);
     series("download runs, layer", oursGet);

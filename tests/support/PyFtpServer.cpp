@@ -80,7 +80,8 @@ class Handler(FTPHandler):
 
 Handler.authorizer = authorizer
 Handler.abstracted_fs = FS
-Handler.use_sendfile = False
+# Downloads that must break off read the file through the wrapper above.
+Handler.use_sendfile = not quirks.get("drop")
 Handler.banner = "test server ready"
 Handler.auth_failed_timeout = 0
 server = FTPServer(("127.0.0.1", 0), Handler)
