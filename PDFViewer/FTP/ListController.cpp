@@ -2,19 +2,16 @@
 
 #include "FTP/FtpRowBuilder.h"
 #include "FTP/FtpServerSettings.h"
-#include "common/Names.h"
 #include "common/ThemePalette.h"
 #include "foundation/Clock.h"
 #include "foundation/Localized.h"
 #include "foundation/RunLoop.h"
-#include "foundation/SettingsStore.h"
 #include "ftp/NetworkManager.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "ui/ResizingView.h"
 #include "ui/Toolbar.h"
-#include "widgets/ActivityPanel.h"
 
 namespace {
 
@@ -30,22 +27,9 @@ void showPlainAlert(const QString& message) {
     alert->show();
 }
 
-// The folder name of an address text: doubled slashes collapsed, a trailing "/" ignored.
-QString lastFolderName(QString text) {
-    while (text.contains(QLatin1String("//")))
-        text.replace(QLatin1String("//"), QLatin1String("/"));
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-bool isHidden(const ftp::FtpEntry& entry) {
-    return entry.kCFFTPResourceName.startsWith(QLatin1Char('.'));
-}
-
 } // namespace
 
-ListController::ListController(QObject* parent) : ui::ViewController(parent) {
+ListController::ListController(QObject* parent) : FtpFolderScreen(parent) {
     m_reader.addListEntries = [this](const QList<ftp::FtpEntry>& entries) { addListEntries(entries); };
     m_reader.receiveDidStopWithStatus = [this](const QString& status) { receiveDidStopWithStatus(status); };
 }
@@ -55,23 +39,12 @@ ListController::~ListController() {
     m_reader.receiveDidStopWithStatus = nullptr;
 }
 
-QUrl ListController::folderAddress() const {
-    if (m_address.isValid() && !m_address.isEmpty())
-        return m_address;
-    return ftp::NetworkManager::sharedInstance().smartURLForString(strUrl);
-}
-
 // --- View and lifecycle ---
 
 void ListController::loadView() {
     auto* view = new ui::ResizingView;
     view->setAutoFillBackground(true);
-    tableView = new ui::TableView(ui::TableView::Style::Plain, view);
-    tableView->setRowHeight(FtpRowBuilder::kRowHeight);
-    tableView->setSectionHeaderHeight(FtpRowBuilder::kHeaderHeight);
-    tableView->setAllowsMultipleSelectionDuringEditing(true);
-    tableView->setDataSource(this);
-    tableView->setDelegate(this);
+    makeTable(view)->setAllowsMultipleSelectionDuringEditing(true);
 
     toolbar = new ui::Toolbar(view);
     const auto item = [this](const char* image, const QString& name, std::function<void()> action) {
@@ -129,13 +102,9 @@ void ListController::viewWillAppear(bool) {
         _refreshHeaderView->setDelegate(this);
         _refreshHeaderView->refreshLastUpdatedDate();
     }
-    host = FtpServerSettings::displayName();
     if (isEditing())
         Editing();
-    if (strUrl == FtpServerSettings::host())
-        setTitle(host);
-    else
-        setTitle(lastFolderName(strUrl));
+    showTitle();
 }
 
 void ListController::viewWillDisappear(bool) {
@@ -153,30 +122,10 @@ void ListController::viewWillDisappear(bool) {
         endRun();
 }
 
-bool ListController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
-}
-
-void ListController::willRotateToInterfaceOrientationDuration(fnd::Orientation, double) {
-    if (tableView)
-        tableView->reloadData();
-}
-
 // --- Listing ---
 
 void ListController::showLoading() {
     showIndicator(QStringLiteral("Loading.."));
-}
-
-void ListController::showIndicator(const QString& title) {
-    if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view(), title);
-}
-
-void ListController::hideIndicator() {
-    // The panel is shared: leave it where another screen has put it meanwhile.
-    if (appDelegate && appDelegate->activityIndicator && appDelegate->activityIndicator->hostView() == view())
-        appDelegate->hideActivityIndicator();
 }
 
 void ListController::scheduleListing(double delay) {
@@ -209,24 +158,12 @@ void ListController::addListEntries(const QList<ftp::FtpEntry>& entries) {
     isDataReceived = true;
     if (isDownloadingFile)
         return;
-    if (networkOperation == Listing)
-        showEntries(entries);
+    if (networkOperation == Listing) {
+        // A listing's first batch replaces what was shown.
+        showEntries(entries, m_reader.entryCount() == entries.size());
+        hideIndicator();
+    }
     // The delete and folder-download scans (codes 4 and 5) read their batches here.
-}
-
-void ListController::showEntries(const QList<ftp::FtpEntry>& entries) {
-    // A listing's first batch replaces what was shown.
-    if (m_reader.entryCount() == entries.size()) {
-        arrDictFolder.clear();
-        arrDictFiles.clear();
-    }
-    for (const ftp::FtpEntry& entry : entries) {
-        if (isHidden(entry))
-            continue;
-        (entry.isFile() ? arrDictFiles : arrDictFolder).append(entry);
-    }
-    hideIndicator();
-    tableView->reloadData();
 }
 
 void ListController::receiveDidStopWithStatus(const QString& status) {
@@ -243,40 +180,6 @@ void ListController::receiveDidStopWithStatus(const QString& status) {
 }
 
 // --- Table ---
-
-int ListController::tableViewNumberOfRowsInSection(ui::TableView*, int section) {
-    return int(section == 0 ? arrDictFolder.size() : arrDictFiles.size());
-}
-
-const ftp::FtpEntry* ListController::entryAt(const ui::IndexPath& ip) const {
-    const QList<ftp::FtpEntry>& entries = ip.section == 0 ? arrDictFolder : arrDictFiles;
-    if (ip.section < 0 || ip.section > 1 || ip.row < 0 || ip.row >= entries.size())
-        return nullptr;
-    return &entries[ip.row];
-}
-
-ui::TableViewCell* ListController::tableViewCellForRowAtIndexPath(ui::TableView* table,
-                                                                  const ui::IndexPath& ip) {
-    ui::TableViewCell* cell = FtpRowBuilder::dequeueCell(*table);
-    // In edit mode the selection circle takes the row's left end.
-    const int width = table->viewport()->width() - (table->isEditing() ? ui::TableViewCell::kEditGutter : 0);
-    if (const ftp::FtpEntry* entry = entryAt(ip))
-        FtpRowBuilder(appDelegate).buildRow(cell, *entry, width);
-    return cell;
-}
-
-double ListController::tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) {
-    return FtpRowBuilder::kRowHeight;
-}
-
-double ListController::tableViewHeightForHeaderInSection(ui::TableView* table, int section) {
-    return tableViewNumberOfRowsInSection(table, section) > 0 ? FtpRowBuilder::kHeaderHeight : 0;
-}
-
-QWidget* ListController::tableViewViewForHeaderInSection(ui::TableView* table, int section) {
-    return FtpRowBuilder(appDelegate)
-        .headerView(section, tableViewNumberOfRowsInSection(table, section), table->viewport()->width());
-}
 
 void ListController::tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) {
     const ftp::FtpEntry* entry = entryAt(ip);

@@ -1,4 +1,5 @@
 #pragma once
+#include "FTP/FtpFolderScreen.h"
 #include "ftp/FtpEntry.h"
 #include "ftp/FtpListingReader.h"
 #include "ftp/FtpTransferRun.h"
@@ -21,9 +22,7 @@ class Toolbar;
 // (folders, then files) in the server's order. Lists its folder 0.5 s after it loads and
 // on a pull; a folder tap opens the folder on a new screen, a file tap asks whether to
 // download it; Edit and Select All pick entries for the toolbar's transfers.
-class ListController : public ui::ViewController,
-                       public ui::TableViewDataSource,
-                       public ui::TableViewDelegate,
+class ListController : public FtpFolderScreen,
                        public ui::PullToRefreshHeaderDelegate,
                        public ui::AlertViewDelegate,
                        public AddnewFolderDelegate {
@@ -37,20 +36,9 @@ class ListController : public ui::ViewController,
     explicit ListController(QObject* parent = nullptr);
     ~ListController() override;
 
-    // The folder shown, as address text without a scheme: the stored host text at the
-    // top, "%@/%@/" of the parent's text and the folder's name below it.
-    QString strUrl;
-    void setStrUrl(const QString& url) { strUrl = url; }
-    // The folder's address: set for sub-folders from the listed entry's own name bytes,
-    // otherwise formed from strUrl.
-    QUrl folderAddress() const;
-    void setFolderAddress(const QUrl& address) { m_address = address; }
-
     // --- Listing ---
     void startReceive();
     void showLoading();
-    void showIndicator(const QString& title);
-    void hideIndicator();
     bool isReceiving() const { return m_reader.isReceiving(); }
     const QString& status() const { return m_reader.status(); }
     // The reader's hooks: batches in listing order, then the outcome (empty on success).
@@ -59,9 +47,6 @@ class ListController : public ui::ViewController,
     // The reader itself (tests feed it bytes).
     ftp::FtpListingReader& reader() { return m_reader; }
 
-    QString host;
-    QList<ftp::FtpEntry> arrDictFolder;
-    QList<ftp::FtpEntry> arrDictFiles;
     QList<ftp::FtpEntry> arrTemp;
     int networkOperation = Listing;
     bool isDownloadingFile = false;
@@ -98,13 +83,6 @@ class ListController : public ui::ViewController,
     static QString stringForNumberAsUnits(double number, const QString& units);
 
     // --- Table ---
-    int numberOfSectionsInTableView(ui::TableView*) override { return 2; }
-    int tableViewNumberOfRowsInSection(ui::TableView* table, int section) override;
-    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table,
-                                                      const ui::IndexPath& indexPath) override;
-    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override;
-    double tableViewHeightForHeaderInSection(ui::TableView* table, int section) override;
-    QWidget* tableViewViewForHeaderInSection(ui::TableView* table, int section) override;
     bool tableViewSupportsSwipeToDelete(ui::TableView*) override { return true; }
     void tableViewCommitEditingStyleForRowAtIndexPath(ui::TableView* table, ui::EditingStyle style,
                                                       const ui::IndexPath& indexPath) override;
@@ -112,8 +90,6 @@ class ListController : public ui::ViewController,
     void tableViewDidDeselectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(ui::TableView* table) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool decelerate) override;
-    // The entry of a row, or null.
-    const ftp::FtpEntry* entryAt(const ui::IndexPath& indexPath) const;
 
     // --- Pull to refresh ---
     void pullToRefreshHeaderDidTriggerRefresh(ui::PullToRefreshHeader*) override;
@@ -121,11 +97,6 @@ class ListController : public ui::ViewController,
     QDateTime pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) override;
     void doneLoadingTableViewData();
 
-    // --- Rotation ---
-    bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
-    void willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) override;
-
-    QPointer<ui::TableView> tableView;
     QPointer<ui::Toolbar> toolbar;
     QPointer<ui::BarButtonItem> btnSelectAll;
     QPointer<ui::BarButtonItem> btnDownload;
@@ -134,7 +105,6 @@ class ListController : public ui::ViewController,
     QPointer<ui::BarButtonItem> btnEdit;
     QPointer<ui::PullToRefreshHeader> _refreshHeaderView;
     bool _reloading = false;
-    MTAppDelegate* appDelegate = nullptr;
 
   protected:
     void loadView() override;
@@ -145,7 +115,6 @@ class ListController : public ui::ViewController,
   private:
     void layout();
     void scheduleListing(double delay);
-    void showEntries(const QList<ftp::FtpEntry>& entries);
     void openFolder(const ftp::FtpEntry& entry);
     void askDownload(int row);
     void enterEditMode();
@@ -158,7 +127,6 @@ class ListController : public ui::ViewController,
     void makeFolder(const QUrl& url, const ftp::FtpCredentials& credentials);
 
     ftp::FtpListingReader m_reader;
-    QUrl m_address;
     // Counts listing starts: one that waits for the credential store can be overtaken.
     quint64 m_listingRequest = 0;
     std::unique_ptr<ftp::FtpTransferRun> m_run;

@@ -1,16 +1,12 @@
 #include "FTP/PastelistViewController.h"
 
-#include "FTP/FtpRowBuilder.h"
 #include "FTP/FtpServerSettings.h"
-#include "common/Names.h"
 #include "foundation/Localized.h"
-#include "foundation/SettingsStore.h"
 #include "ftp/NetworkManager.h"
 #include "shell/CloudTransferFlow.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
-#include "widgets/ActivityPanel.h"
 #include "widgets/ProgressAlert.h"
 
 namespace {
@@ -19,17 +15,9 @@ QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
 
-QString lastFolderName(QString text) {
-    while (text.contains(QLatin1String("//")))
-        text.replace(QLatin1String("//"), QLatin1String("/"));
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 } // namespace
 
-PastelistViewController::PastelistViewController(QObject* parent) : ui::ViewController(parent) {
+PastelistViewController::PastelistViewController(QObject* parent) : FtpFolderScreen(parent) {
     m_reader.addListEntries = [this](const QList<ftp::FtpEntry>& entries) { addListEntries(entries); };
     m_reader.receiveDidStopWithStatus = [this](const QString& status) { receiveDidStopWithStatus(status); };
 }
@@ -39,24 +27,12 @@ PastelistViewController::~PastelistViewController() {
     m_reader.receiveDidStopWithStatus = nullptr;
 }
 
-QUrl PastelistViewController::folderAddress() const {
-    if (m_address.isValid() && !m_address.isEmpty())
-        return m_address;
-    return ftp::NetworkManager::sharedInstance().smartURLForString(strUrl);
-}
-
 void PastelistViewController::loadView() {
-    tableView = new ui::TableView(ui::TableView::Style::Plain);
-    tableView->setRowHeight(FtpRowBuilder::kRowHeight);
-    tableView->setSectionHeaderHeight(FtpRowBuilder::kHeaderHeight);
-    tableView->setDataSource(this);
-    tableView->setDelegate(this);
-    setView(tableView);
+    setView(makeTable());
 }
 
 void PastelistViewController::viewDidLoad() {
     appDelegate = MTAppDelegate::shared();
-    host = FtpServerSettings::displayName();
     auto* doneButton =
         new ui::BarButtonItem(key("navigation_btnDone"), ui::BarButtonItem::Style::Plain, this);
     doneButton->onTap = [this](ui::BarButtonItem*) { done(); };
@@ -69,26 +45,13 @@ void PastelistViewController::viewDidLoad() {
 }
 
 void PastelistViewController::viewWillAppear(bool) {
-    if (strUrl == FtpServerSettings::host())
-        setTitle(host);
-    else
-        setTitle(lastFolderName(strUrl));
-}
-
-bool PastelistViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
-}
-
-void PastelistViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation, double) {
-    if (tableView)
-        tableView->reloadData();
+    showTitle();
 }
 
 // --- Listing ---
 
 void PastelistViewController::startReceive() {
-    if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view(), QStringLiteral("Loading..."));
+    showIndicator(QStringLiteral("Loading..."));
     const quint64 request = ++m_request;
     FtpServerSettings::loadCredentials(
         this, [this, request](const ftp::FtpCredentials& credentials, const QString& error) {
@@ -105,16 +68,7 @@ void PastelistViewController::startReceive() {
 void PastelistViewController::addListEntries(const QList<ftp::FtpEntry>& entries) {
     if (m_sendRunActive)
         return;
-    if (m_reader.entryCount() == entries.size()) {
-        arrDictFolder.clear();
-        arrDictFiles.clear();
-    }
-    for (const ftp::FtpEntry& entry : entries) {
-        if (entry.kCFFTPResourceName.startsWith(QLatin1Char('.')))
-            continue;
-        (entry.isFile() ? arrDictFiles : arrDictFolder).append(entry);
-    }
-    tableView->reloadData();
+    showEntries(entries, m_reader.entryCount() == entries.size());
     // "Cancel" gives way to the bar's default: the back button below the top.
     navigationItem().setLeftBarButtonItem(nullptr);
 }
@@ -124,45 +78,7 @@ void PastelistViewController::receiveDidStopWithStatus(const QString& status) {
     m_reader.updateStatus(status.isEmpty() ? QStringLiteral("List succeeded") : status);
 }
 
-void PastelistViewController::hideIndicator() {
-    // The panel is shared: leave it where another screen has put it meanwhile.
-    if (appDelegate && appDelegate->activityIndicator && appDelegate->activityIndicator->hostView() == view())
-        appDelegate->hideActivityIndicator();
-}
-
 // --- Table ---
-
-int PastelistViewController::tableViewNumberOfRowsInSection(ui::TableView*, int section) {
-    return int(section == 0 ? arrDictFolder.size() : arrDictFiles.size());
-}
-
-const ftp::FtpEntry* PastelistViewController::entryAt(const ui::IndexPath& ip) const {
-    const QList<ftp::FtpEntry>& entries = ip.section == 0 ? arrDictFolder : arrDictFiles;
-    if (ip.section < 0 || ip.section > 1 || ip.row < 0 || ip.row >= entries.size())
-        return nullptr;
-    return &entries[ip.row];
-}
-
-ui::TableViewCell* PastelistViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
-                                                                           const ui::IndexPath& ip) {
-    ui::TableViewCell* cell = FtpRowBuilder::dequeueCell(*table);
-    if (const ftp::FtpEntry* entry = entryAt(ip))
-        FtpRowBuilder(appDelegate).buildRow(cell, *entry, table->viewport()->width());
-    return cell;
-}
-
-double PastelistViewController::tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) {
-    return FtpRowBuilder::kRowHeight;
-}
-
-double PastelistViewController::tableViewHeightForHeaderInSection(ui::TableView* table, int section) {
-    return tableViewNumberOfRowsInSection(table, section) > 0 ? FtpRowBuilder::kHeaderHeight : 0;
-}
-
-QWidget* PastelistViewController::tableViewViewForHeaderInSection(ui::TableView* table, int section) {
-    return FtpRowBuilder(appDelegate)
-        .headerView(section, tableViewNumberOfRowsInSection(table, section), table->viewport()->width());
-}
 
 void PastelistViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table,
                                                                const ui::IndexPath& ip) {
@@ -250,7 +166,9 @@ void PastelistViewController::startUploading() {
             };
             m_run->onFinished = [this] {
                 m_sendRunActive = false;
-                close();
+                // Closed from the event loop: the run is not destroyed inside its own call.
+                QMetaObject::invokeMethod(
+                    this, [this] { close(); }, Qt::QueuedConnection);
             };
             m_run->start(files, folderAddress());
         });

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace ftp;
@@ -34,6 +36,18 @@ void spinUntil(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Runs both workloads, alternating which goes first: the second may meet the first one's
+// writeback or warmed caches.
+void inTurn(int run, const std::function<void()>& ours, const std::function<void()>& anchor) {
+    if (run % 2 == 0) {
+        ours();
+        anchor();
+    } else {
+        anchor();
+        ours();
+    }
 }
 
 double median(std::vector<double> values) {
@@ -150,7 +164,9 @@ double folderThroughRun(const QString& hostText, const QString& localRoot, int& 
     return outcome && outcome->isEmpty() && !failed ? ms : -1;
 }
 
-// The curl command fetching the same files one by one over one connection.
+// The curl command fetching the same files one by one over one connection. Its data
+// connections are active ones: in passive mode this curl release waits about a second
+// for each file's data connection, which would flatter the layer.
 double folderThroughCurl(const QString& base, const QString& localRoot) {
     QDir().mkpath(localRoot);
     QFile config(localRoot + QStringLiteral("/curl.config"));
@@ -166,7 +182,9 @@ double folderThroughCurl(const QString& base, const QString& localRoot) {
     QElapsedTimer timer;
     timer.start();
     QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-K"), config.fileName()});
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("-P"), QStringLiteral("127.0.0.1"), QStringLiteral("-K"),
+                config.fileName()});
     if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
         return -1;
     return double(timer.nsecsElapsed()) / 1e6;
@@ -176,6 +194,8 @@ double folderThroughCurl(const QString& base, const QString& localRoot) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // "--folder": the folder download alone.
+    const bool folderOnly = argc > 1 && QByteArray(argv[1]) == "--folder";
     PyFtpServer server(false);
     if (!server.start()) {
         std::fprintf(stderr, "ftp server did not start: %s\n", qPrintable(server.errorText()));
@@ -207,20 +227,14 @@ int main(int argc, char** argv) {
 
     std::vector<double> oursList, curlList;
     // One untimed round warms the server and the file system; then the order alternates.
-    for (int run = -1; run < kListRuns; ++run) {
+    for (int run = -1; run < (folderOnly ? -1 : kListRuns); ++run) {
         int count = 0;
         double ours = -1, anchor = -1;
         const auto runOurs = [&] { ours = listThroughLayer(server.hostText(QStringLiteral("big")), count); };
         const auto runCurl = [&] {
             anchor = curlCommand(base + QStringLiteral("big/"), out.filePath(QStringLiteral("list.txt")));
         };
-        if (run % 2 == 0) {
-            runOurs();
-            runCurl();
-        } else {
-            runCurl();
-            runOurs();
-        }
+        inTurn(run, runOurs, runCurl);
         if (ours < 0 || anchor < 0 || count != kEntries) {
             std::fprintf(stderr, "listing failed (ours %.0f ms, %d entries; curl %.0f ms)\n", ours, count,
                          anchor);
@@ -235,7 +249,7 @@ int main(int argc, char** argv) {
     std::vector<double> oursGet, curlGet;
     const QUrl hugeUrl =
         NetworkManager::sharedInstance().smartURLForString(server.hostText(QStringLiteral("huge.bin")));
-    for (int run = 0; run < kDownloadRuns; ++run) {
+    for (int run = 0; run < (folderOnly ? 0 : kDownloadRuns); ++run) {
         // Alternate the order: whichever runs second may meet the first one's writeback.
         qint64 written = 0;
         double ours = -1, anchor = -1;
@@ -249,13 +263,7 @@ int main(int argc, char** argv) {
             curlSize = QFileInfo(curlFile).size();
             QFile::remove(curlFile);
         };
-        if (run % 2 == 0) {
-            runOurs();
-            runCurl();
-        } else {
-            runCurl();
-            runOurs();
-        }
+        inTurn(run, runOurs, runCurl);
         if (ours < 0 || anchor < 0 || written != kBigSize || curlSize != kBigSize) {
             std::fprintf(stderr, "download failed (ours %.0f ms, %lld bytes; curl %.0f ms)\n", ours,
                          static_cast<long long>(written), anchor);
@@ -274,13 +282,7 @@ int main(int argc, char** argv) {
         double ours = -1, anchor = -1;
         const auto runOurs = [&] { ours = folderThroughRun(server.hostText(), oursRoot, files); };
         const auto runCurl = [&] { anchor = folderThroughCurl(base, curlRoot); };
-        if (run % 2 == 0) {
-            runOurs();
-            runCurl();
-        } else {
-            runCurl();
-            runOurs();
-        }
+        inTurn(run, runOurs, runCurl);
         QDir(oursRoot).removeRecursively();
         QDir(curlRoot).removeRecursively();
         if (ours < 0 || anchor < 0 || files != kFolderFiles) {
@@ -298,6 +300,12 @@ int main(int argc, char** argv) {
             std::printf(" %.1f", v);
         std::printf(" ms\n");
     };
+    if (folderOnly) {
+        series("folder runs, layer", oursFolder);
+        series("folder runs, curl", curlFolder);
+        std::printf("ratio: %.2f\n", median(oursFolder) / median(curlFolder));
+        return 0;
+    }
     series("list runs, layer", oursList);
     series("list runs, curl", curlList);
     series("download runs, layer", oursGet);

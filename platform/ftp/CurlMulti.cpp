@@ -1,6 +1,7 @@
 #include "ftp/CurlMulti.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace ftp {
 
@@ -9,8 +10,9 @@ namespace {
 // step) its handles are run anyway, first soon, then less and less often: some
 // steps (a passive data connection whose reply came in with the command) are
 // reported neither as a socket to watch nor as a due time-out, and the transfer
-// would otherwise hang until its time-out.
-constexpr int kFirstNudgeMs = 1;
+// would otherwise hang until its time-out. The first run comes as soon as the loop
+// has handled what is pending: on a near server the step is usually done by then.
+constexpr int kFirstNudgeMs = 0;
 constexpr int kLongestNudgeMs = 100;
 
 QPointer<CurlMulti>& sharedDriver() {
@@ -158,7 +160,7 @@ void CurlMulti::nudge() {
     curl_multi_socket_all(m_multi, &running);
 #pragma GCC diagnostic pop
     drainMessages();
-    m_nudgeDelayMs = std::min(m_nudgeDelayMs * 2, kLongestNudgeMs);
+    m_nudgeDelayMs = std::clamp(m_nudgeDelayMs * 2, 1, kLongestNudgeMs);
     m_nudge.stop();
     keepNudging(running);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMetaObject>
 #include <QtGlobal>
+#include <utility>
 
 using fnd::FileOps;
 
@@ -100,6 +101,16 @@ void FtpTransferRun::later(double seconds, std::function<void()> fn) {
     });
 }
 
+void FtpTransferRun::soon(std::function<void()> fn) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation, fn = std::move(fn)] {
+            if (generation == m_generation)
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
 void FtpTransferRun::cancel() {
     ++m_generation;
     m_running = false;
@@ -142,8 +153,7 @@ void FtpTransferRun::nextItem() {
         if (local.isEmpty()) {
             m_skipped << item.entry.kCFFTPResourceName;
             qInfo("ftp: skipped a name that cannot be a local file");
-            QMetaObject::invokeMethod(
-                this, [this] { nextItem(); }, Qt::QueuedConnection);
+            soon([this] { nextItem(); });
             return;
         }
         startFile({item.url, local, item.entry.kCFFTPResourceSize.value_or(0)}, [this] { nextItem(); });
@@ -161,13 +171,7 @@ void FtpTransferRun::download(const QList<FtpTransferItem>& items) {
     m_items = items;
     m_count = 0;
     m_skipped.clear();
-    QMetaObject::invokeMethod(
-        this,
-        [this, g = m_generation] {
-            if (g == m_generation)
-                nextItem();
-        },
-        Qt::QueuedConnection);
+    soon([this] { nextItem(); });
 }
 
 void FtpTransferRun::startFolderDownload(const FtpTransferItem& item) {
@@ -179,8 +183,7 @@ void FtpTransferRun::startFolderDownload(const FtpTransferItem& item) {
         localPathFor(m_root, {item.entry.kCFFTPResourceName}, m_keptOut).isEmpty()) {
         m_skipped << item.entry.kCFFTPResourceName;
         qInfo("ftp: skipped a folder that cannot be a local folder");
-        QMetaObject::invokeMethod(
-            this, [this] { nextItem(); }, Qt::QueuedConnection);
+        soon([this] { nextItem(); });
         return;
     }
     m_arrBackUpFolder.append({item.url, {}});
@@ -230,13 +233,7 @@ void FtpTransferRun::downloadListingEnded(const QString& status) {
         return;
     }
     m_cnt = 0;
-    QMetaObject::invokeMethod(
-        this,
-        [this, g = m_generation] {
-            if (g == m_generation)
-                downloadNextFile();
-        },
-        Qt::QueuedConnection);
+    soon([this] { downloadNextFile(); });
 }
 
 void FtpTransferRun::downloadNextFile() {
@@ -335,15 +332,8 @@ void FtpTransferRun::endFile(const QString& result) {
         onFileFinished({m_pending.url, m_pending.localPath, status});
     if (!m_running)
         return;
-    auto then = std::move(m_afterFile);
-    m_afterFile = nullptr;
-    QMetaObject::invokeMethod(
-        this,
-        [this, g = m_generation, then = std::move(then)] {
-            if (g == m_generation && then)
-                then();
-        },
-        Qt::QueuedConnection);
+    if (auto then = std::exchange(m_afterFile, nullptr))
+        soon(std::move(then));
 }
 
 // --- Removal ---
@@ -359,13 +349,7 @@ void FtpTransferRun::remove(const QList<FtpTransferItem>& items) {
     m_unremovable.clear();
     m_removals.clear();
     m_temp = 0;
-    QMetaObject::invokeMethod(
-        this,
-        [this, g = m_generation] {
-            if (g == m_generation)
-                removeNextSelected();
-        },
-        Qt::QueuedConnection);
+    soon([this] { removeNextSelected(); });
 }
 
 void FtpTransferRun::sendRemoval(const QUrl& url, std::function<void(bool ok)> then) {
@@ -373,18 +357,12 @@ void FtpTransferRun::sendRemoval(const QUrl& url, std::function<void(bool ok)> t
         m_command->onFinished = nullptr;
         m_command.release()->deleteLater();
     }
-    const quint64 generation = m_generation;
-    const auto answer = [this, url, generation, then = std::move(then)](bool ok) {
+    const auto answer = [this, url, then = std::move(then)](bool ok) {
         // Continued from the event loop: the command is not destroyed inside its own call.
-        QMetaObject::invokeMethod(
-            this,
-            [this, url, generation, ok, then] {
-                if (generation != m_generation)
-                    return;
-                m_removals.append({url, ok});
-                then(ok);
-            },
-            Qt::QueuedConnection);
+        soon([this, url, ok, then] {
+            m_removals.append({url, ok});
+            then(ok);
+        });
     };
     if (url.isEmpty()) {
         answer(false);
@@ -450,13 +428,7 @@ void FtpTransferRun::deleteListingEnded(const QString& status) {
     // Decided once the listing has ended: every entry is known.
     m_listedIndex = 0;
     m_pushed = false;
-    QMetaObject::invokeMethod(
-        this,
-        [this, g = m_generation] {
-            if (g == m_generation)
-                removeNextListed();
-        },
-        Qt::QueuedConnection);
+    soon([this] { removeNextListed(); });
 }
 
 void FtpTransferRun::removeNextListed() {

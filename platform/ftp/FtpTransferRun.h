@@ -109,6 +109,8 @@ class FtpTransferRun : public QObject, private FtpStreamDelegate {
     };
 
     void later(double seconds, std::function<void()> fn);
+    // Runs fn from the event loop, unless the run was cancelled or restarted meanwhile.
+    void soon(std::function<void()> fn);
     void finish(const QString& status);
     void nextItem();
 

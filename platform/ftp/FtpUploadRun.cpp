@@ -39,6 +39,10 @@ void FtpUploadRun::start(const QStringList& localPaths, const QUrl& folderUrl) {
 void FtpUploadRun::cancel() {
     ++m_generation;
     m_running = false;
+    closeFile();
+}
+
+void FtpUploadRun::closeFile() {
     if (m_networkOutputStream) {
         m_networkOutputStream->setDelegate(nullptr);
         m_networkOutputStream->close();
@@ -46,6 +50,7 @@ void FtpUploadRun::cancel() {
     }
     if (m_fileStream.isOpen())
         m_fileStream.close();
+    // The copy goes with its file, whatever the outcome.
     if (!m_copy.isEmpty()) {
         QFile::remove(m_copy);
         m_copy.clear();
@@ -146,17 +151,7 @@ void FtpUploadRun::sendMore() {
 }
 
 void FtpUploadRun::stopSendWithStatus(const QString& status) {
-    if (m_networkOutputStream) {
-        m_networkOutputStream->setDelegate(nullptr);
-        m_networkOutputStream->close();
-        m_networkOutputStream.release()->deleteLater();
-    }
-    if (m_fileStream.isOpen())
-        m_fileStream.close();
-    if (!m_copy.isEmpty()) {
-        QFile::remove(m_copy);
-        m_copy.clear();
-    }
+    closeFile();
     // The outcome of each file, for diagnosis (never the log-in).
     qInfo("ftp: upload %d of %d: %s", m_count + 1, int(m_files.size()),
           status.isEmpty() ? "stored" : qPrintable(status));

@@ -44,6 +44,7 @@ class FtpUploadRun : public QObject, private FtpStreamDelegate {
   private:
     void startUploading(int index);
     void stopSendWithStatus(const QString& status);
+    void closeFile();
     void streamHandleEvent(FtpStream& stream, StreamEvent event) override;
     void sendMore();
 

@@ -31,6 +31,18 @@ class DroppingFile:
     def __getattr__(self, name):
         return getattr(self.f, name)
 
+class FailingFile:
+    # Takes one chunk, then the transfer breaks off (the server stays up).
+    def __init__(self, f):
+        self.f, self.chunks = f, 0
+    def write(self, data):
+        if self.chunks > 0:
+            raise OSError("transfer broken off")
+        self.chunks += 1
+        return self.f.write(data)
+    def __getattr__(self, name):
+        return getattr(self.f, name)
+
 class FS(AbstractedFS):
     def format_list(self, basedir, listing, ignore_err=True):
         if quirks.get("dots"):
@@ -40,6 +52,8 @@ class FS(AbstractedFS):
         f = super().open(filename, mode)
         if "r" in mode and os.path.basename(filename) == quirks.get("drop"):
             return DroppingFile(f)
+        if "w" in mode and os.path.basename(filename) == quirks.get("breakWrite"):
+            return FailingFile(f)
         return f
 logging.basicConfig(level=logging.CRITICAL)
 authorizer = DummyAuthorizer()
@@ -66,7 +80,8 @@ class Handler(FTPHandler):
 
 Handler.authorizer = authorizer
 Handler.abstracted_fs = FS
-Handler.use_sendfile = False
+# Downloads that must break off read the file through the wrapper above.
+Handler.use_sendfile = not quirks.get("drop")
 Handler.banner = "test server ready"
 Handler.auth_failed_timeout = 0
 server = FTPServer(("127.0.0.1", 0), Handler)
@@ -112,6 +127,7 @@ QString PyFtpServer::quirksJson() const {
     object.insert(QStringLiteral("dots"), quirks.dotEntries);
     object.insert(QStringLiteral("refuse"), QJsonArray::fromStringList(quirks.refuse));
     object.insert(QStringLiteral("drop"), quirks.dropDuringRead);
+    object.insert(QStringLiteral("breakWrite"), quirks.breakDuringWrite);
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 

@@ -20,9 +20,10 @@ class PyFtpServer {
 
     // Server behaviours a hostile or failing server shows, set before start().
     struct Quirks {
-        bool dotEntries = false; // listings start with "." and ".."
-        QStringList refuse;      // names whose RMD, DELE, MKD and STOR are refused
-        QString dropDuringRead;  // a file name whose download ends with the server gone
+        bool dotEntries = false;  // listings start with "." and ".."
+        QStringList refuse;       // names whose RMD, DELE, MKD and STOR are refused
+        QString dropDuringRead;   // a file name whose download ends with the server gone
+        QString breakDuringWrite; // a file name whose upload breaks off after its first chunk
     };
     Quirks quirks;
 

@@ -7,7 +7,7 @@
 #include "library/MTViewController.h"
 #include "support/AppHarness.h"
 #include "support/DisplayProbe.h"
-#include "support/PyFtpServer.h"
+#include "support/FtpAppTest.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
@@ -23,29 +23,17 @@ using fnd::SettingsStore;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-
-class FtpBrowserTest : public AppTest {
+class FtpBrowserTest : public FtpAppTest {
   protected:
     void SetUp() override {
-        AppTest::SetUp();
-        ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+        FtpAppTest::SetUp();
+        ASSERT_TRUE(startServer());
         const QString root = server.root();
         QDir(root).mkpath("docs");
         makeFile(root + "/.profile", QByteArray("hidden"));
         makeFile(root + "/a.pdf", QByteArray(300, 'a'));
         makeFile(root + "/docs/inner.txt", QByteArray("inner"));
         ASSERT_TRUE(QFile::link(root + "/docs", root + "/link"));
-        auto& settings = SettingsStore::standard();
-        settings.setString("ftpHost", server.hostText());
-        settings.setString("ftpUserName", PyFtpServer::userName);
-        settings.setString("ftpHostName", "ftpuser");
-        settings.setBool("ftpSuccess", true);
-        ASSERT_TRUE(fnd::Keychain::set("ftpPassword", PyFtpServer::password));
         launch();
     }
 
@@ -65,17 +53,6 @@ class FtpBrowserTest : public AppTest {
         waitForListing(screen);
         return screen;
     }
-    static void waitForListing(ListController* screen) {
-        // The credential store answers first, then the listing runs to its end.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return fnd::Keychain::pendingCount() == 0 && !screen->isReceiving(); }, kWaitMs));
-    }
-    static QStringList names(const QList<ftp::FtpEntry>& entries) {
-        QStringList result;
-        for (const ftp::FtpEntry& e : entries)
-            result << e.kCFFTPResourceName;
-        return result;
-    }
     static QString headerCount(ListController* screen, int section) {
         QWidget* header = screen->tableView->headerViewForSection(section);
         if (!header)
@@ -91,8 +68,6 @@ class FtpBrowserTest : public AppTest {
         table.endDragging();
     }
     int listCommands() { return int(server.commands().filter(QRegularExpression("^LIST")).size()); }
-
-    PyFtpServer server;
 };
 
 } // namespace

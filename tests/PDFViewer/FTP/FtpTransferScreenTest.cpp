@@ -11,7 +11,7 @@
 #include "shell/TransferScreens.h"
 #include "support/AppHarness.h"
 #include "support/DisplayProbe.h"
-#include "support/PyFtpServer.h"
+#include "support/FtpAppTest.h"
 #include "ui/BarButtonItem.h"
 #include "ui/TextField.h"
 
@@ -23,27 +23,15 @@ using fnd::SettingsStore;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
-
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-
-class FtpTransferScreenTest : public AppTest {
+class FtpTransferScreenTest : public FtpAppTest {
   protected:
     void SetUp() override {
-        AppTest::SetUp();
-        ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+        FtpAppTest::SetUp();
+        ASSERT_TRUE(startServer());
         const QString root = server.root();
         makeFile(root + "/a.pdf", QByteArray(40000, 'a'));
         makeFile(root + "/docs/inner.txt", QByteArray("inner"));
         makeFile(root + "/docs/sub/deep.txt", QByteArray("deep"));
-        auto& settings = SettingsStore::standard();
-        settings.setString("ftpHost", server.hostText());
-        settings.setString("ftpUserName", PyFtpServer::userName);
-        settings.setString("ftpHostName", "ftpuser");
-        settings.setBool("ftpSuccess", true);
-        ASSERT_TRUE(fnd::Keychain::set("ftpPassword", PyFtpServer::password));
         launch();
     }
 
@@ -56,10 +44,6 @@ class FtpTransferScreenTest : public AppTest {
         waitForListing(screen);
         return screen;
     }
-    static void waitForListing(ListController* screen) {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return fnd::Keychain::pendingCount() == 0 && !screen->isReceiving(); }, kWaitMs));
-    }
     // Until the screen's run is over; the virtual clock moves with it for the run's delays.
     static bool waitForRun(ListController* screen) {
         return QTest::qWaitFor(
@@ -70,12 +54,6 @@ class FtpTransferScreenTest : public AppTest {
             },
             kWaitMs);
     }
-    static QStringList names(const QList<ftp::FtpEntry>& entries) {
-        QStringList result;
-        for (const ftp::FtpEntry& e : entries)
-            result << e.kCFFTPResourceName;
-        return result;
-    }
     int rowOf(ListController* screen, int section, const QString& name) {
         const auto& list = section == 0 ? screen->arrDictFolder : screen->arrDictFiles;
         for (int i = 0; i < list.size(); ++i)
@@ -83,8 +61,6 @@ class FtpTransferScreenTest : public AppTest {
                 return i;
         return -1;
     }
-
-    PyFtpServer server;
 };
 
 } // namespace
@@ -162,6 +138,16 @@ TEST_F(FtpTransferScreenTest, ANewFolderThroughTheNamePrompt) {
     EXPECT_TRUE(names(top->arrDictFolder).contains("Reports #2"));
     TestClock::advance(0.2);
     EXPECT_EQ(nav().topViewController(), top) << "the prompt has closed";
+
+    // A creation the server refuses (the folder exists) shows as the same list, and nothing is said.
+    const QStringList folders = names(top->arrDictFolder);
+    top->creteFtpDirectory("docs");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fnd::Keychain::pendingCount() == 0 && !top->isCreatingFolder(); }, kWaitMs));
+    TestClock::advance(ListController::kRelistAfterNewFolder);
+    waitForListing(top);
+    EXPECT_EQ(names(top->arrDictFolder), folders);
+    EXPECT_EQ(UiDriver::alert(), nullptr);
 
     // A name that would carry a second command is refused before anything is sent.
     const qsizetype before = server.commands().size();
@@ -258,8 +244,7 @@ TEST_F(FtpTransferScreenTest, Screenshots) {
                 false);
             auto* upload = qobject_cast<PastelistViewController*>(driver().topScreen());
             ASSERT_NE(upload, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return fnd::Keychain::pendingCount() == 0 && !upload->isReceiving(); }, kWaitMs));
+            ASSERT_TRUE(waitForListing(upload));
             EXPECT_TRUE(UiDriver::screenshot(
                 *delegate->window, QStringLiteral("%1/ftp-upload-%2-%3.png").arg(dir, device, suffix)));
             upload->done();

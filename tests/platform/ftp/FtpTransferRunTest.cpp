@@ -198,12 +198,14 @@ TEST_F(FtpTransferRunTest, RemovalEmptiesFoldersWithoutClimbingOrFollowingLinks)
 
 TEST_F(FtpTransferRunTest, UploadsEachFileByItselfFromAPrivateCopy) {
     server.quirks.refuse = {"refused.txt"};
+    server.quirks.breakDuringWrite = "broken.bin";
     ASSERT_TRUE(startServer());
     QDir(root()).mkpath("in");
     const QString one = makeFile(documents() + "/one two#.pdf", QByteArray(100000, 'o'));
     const QString vanishing = makeFile(documents() + "/vanishing.txt", QByteArray("v"));
     const QString refused = makeFile(documents() + "/refused.txt", QByteArray("r"));
     const QString empty = makeFile(documents() + "/empty.txt", QByteArray());
+    const QString broken = makeFile(documents() + "/broken.bin", QByteArray(600000, 'b'));
     const QString three = makeFile(documents() + "/three.bin", QByteArray(70000, 't'));
     makeFile(root() + "/in/three.bin", QByteArray(70000, 'x')); // replaced, same size
 
@@ -220,17 +222,19 @@ TEST_F(FtpTransferRunTest, UploadsEachFileByItselfFromAPrivateCopy) {
     };
     run.onFileFinished = [&](int, const QString& status) { results << status; };
     run.onFinished = [&] { finishedAll = true; };
-    run.start({one, vanishing, refused, empty, three}, folderUrl("in"));
+    run.start({one, vanishing, refused, empty, broken, three}, folderUrl("in"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return finishedAll; }, kWaitMs));
-    ASSERT_EQ(results.size(), 5);
+    ASSERT_EQ(results.size(), 6);
     EXPECT_EQ(results[0], "");
     EXPECT_EQ(results[1], FtpUploadRun::FileReadError);
     EXPECT_FALSE(results[2].isEmpty()) << "refused by the server";
     EXPECT_EQ(results[3], "");
-    EXPECT_EQ(results[4], "");
+    EXPECT_FALSE(results[4].isEmpty()) << "broken off mid-file";
+    EXPECT_EQ(results[5], "");
     EXPECT_EQ(readFile(root() + "/in/one two#.pdf"), QByteArray(100000, 'o'));
     EXPECT_TRUE(QFileInfo::exists(root() + "/in/empty.txt"));
-    EXPECT_EQ(readFile(root() + "/in/three.bin"), QByteArray(70000, 't'));
+    EXPECT_EQ(readFile(root() + "/in/three.bin"), QByteArray(70000, 't'))
+        << "the file after a broken one arrives whole, with nothing of it";
     EXPECT_FALSE(QFileInfo::exists(root() + "/in/refused.txt"));
     EXPECT_FALSE(QFileInfo::exists(root() + "/in/one two"));
     for (double f : fractions)
