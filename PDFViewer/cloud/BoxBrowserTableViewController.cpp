@@ -8,7 +8,6 @@
 #include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
 #include "common/Utility.h"
-#include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
@@ -18,8 +17,6 @@
 #include "shell/CloudTransferFlow.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TableViewCell.h"
 #include "ui/Toolbar.h"
@@ -33,9 +30,6 @@ using fnd::FileOps;
 namespace {
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
-}
-QString family() {
-    return fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone");
 }
 void alert(const QString& title, const QString& message) {
     (new ui::AlertView(title, message, nullptr, QStringLiteral("OK"), {}))->show();
@@ -180,42 +174,15 @@ ui::TableViewCell* BoxBrowserTableViewController::tableViewCellForRowAtIndexPath
                                                                                  const ui::IndexPath& ip) {
     const bool folder = ip.section == 0;
     const BoxEntry& entry = folder ? arrFolder.at(ip.row) : arrFiles.at(ip.row);
-    const int width = table->width();
     ui::TableViewCell* cell = FileRowBuilder::dequeueCell(*table);
-    QWidget* content = cell->contentView();
-
-    FileRowBuilder::nameLabel(entry.name, content, QRect(60, 9, width - 70, 30));
-    const bool dated = appDelegate && entry.updated.isValid();
-    auto* date = new ui::Label(dated ? appDelegate->getTheFormatDate(entry.updated) : QString(), content);
-    date->setGeometry(60, 30, 200, 30);
-    auto* detail = new ui::Label(QString(), content);
-    detail->setGeometry(FileRowBuilder::detailColumn(width), 30, 200, 30);
-    if (appDelegate) {
-        appDelegate->formatDetailFileName(date);
-        appDelegate->formatDetailFileName(detail);
-    }
-    auto* separator =
-        new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
-    separator->setGeometry(0, 60, width, 2);
-
-    if (folder) {
-        auto* icon = new ui::ImageView(ui::Image::named(QStringLiteral("iconfolder-iphone.png")), content);
-        icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
-        icon->setGeometry(10, 17, 32, 23);
-        // A listing gives no count for the folders inside it: then nothing is shown.
-        if (entry.fileCount >= 0)
-            detail->setText(QStringLiteral("Total:%1").arg(entry.fileCount));
-        cell->setAccessoryType(ui::TableViewCell::Accessory::DisclosureIndicator);
-        return cell;
-    }
-    const QString ext = FileOps::pathExtension(entry.name).toLower();
-    ui::Image image = appDelegate && !ext.isEmpty() ? appDelegate->getTheImage(ext) : ui::Image();
-    if (image.isNone())
-        image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
-    auto* icon = new ui::ImageView(image, content);
-    icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
-    icon->setGeometry(10, 10, 40, 40);
-    detail->setText(Utility::fileSize(double(entry.size)));
+    FileRowBuilder::RemoteRow row{entry.name, entry.updated, QString(), folder};
+    // A listing gives no count for the folders inside it: then nothing is shown.
+    if (folder && entry.fileCount >= 0)
+        row.detail = QStringLiteral("Total:%1").arg(entry.fileCount);
+    else if (!folder)
+        row.detail = Utility::fileSize(double(entry.size));
+    FileRowBuilder(FileRowBuilder::Look::MainList, QString(), appDelegate)
+        .buildRemoteRow(cell, row, table->width());
     return cell;
 }
 

@@ -5,7 +5,6 @@
 #include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
 #include "common/Utility.h"
-#include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
@@ -16,7 +15,6 @@
 #include "shell/PasteFlow.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
-#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TableViewCell.h"
@@ -32,9 +30,6 @@ using fnd::FileOps;
 namespace {
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
-}
-QString family() {
-    return fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone");
 }
 } // namespace
 
@@ -190,40 +185,14 @@ ui::TableViewCell* DropBoxFileListViewController::tableViewCellForRowAtIndexPath
                                                                                  const ui::IndexPath& ip) {
     const bool folder = ip.section == 0;
     const DropboxEntry& entry = folder ? arrFolder.at(ip.row) : arrFiles.at(ip.row);
-    const int width = table->width();
     auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, QStringLiteral("Cell"));
-    QWidget* content = cell->contentView();
-
-    FileRowBuilder::nameLabel(entry.filename(), content, QRect(60, 9, width - 70, 30));
     // Folders carry no date in Dropbox: no empty "Modified:" under their names.
-    const bool dated = appDelegate && entry.lastModified.isValid();
-    auto* date =
-        new ui::Label(dated ? appDelegate->getTheFormatDate(entry.lastModified) : QString(), content);
-    date->setGeometry(60, 32, 200, 30);
-    if (appDelegate)
-        appDelegate->formatDetailFileName(date);
-    auto* separator =
-        new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
-    separator->setGeometry(0, 60, width, 2);
-
-    if (folder) {
-        auto* icon = new ui::ImageView(ui::Image::named(QStringLiteral("iconfolder-iphone.png")), content);
-        icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
-        icon->setGeometry(10, 17, 32, 25);
-        cell->setAccessoryType(ui::TableViewCell::Accessory::DisclosureIndicator);
-        return cell;
-    }
-    const QString ext = FileOps::pathExtension(entry.filename()).toLower();
-    ui::Image image = appDelegate ? appDelegate->getTheImage(ext.isEmpty() ? QString() : ext) : ui::Image();
-    if (image.isNone())
-        image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
-    auto* icon = new ui::ImageView(image, content);
-    icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
-    icon->setGeometry(10, 10, 40, 40);
-    auto* size = new ui::Label(Utility::fileSize(double(entry.totalBytes)), content);
-    size->setGeometry(FileRowBuilder::detailColumn(width), 32, 200, 30);
-    if (appDelegate)
-        appDelegate->formatDetailFileName(size);
+    FileRowBuilder::RemoteRow row{entry.filename(), entry.lastModified,
+                                  folder ? QString() : Utility::fileSize(double(entry.totalBytes)), folder};
+    row.textTop = 32;
+    row.folderIconHeight = 25;
+    FileRowBuilder(FileRowBuilder::Look::MainList, QString(), appDelegate)
+        .buildRemoteRow(cell, row, table->width());
     return cell;
 }
 

@@ -183,6 +183,38 @@ void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entr
         icon->setGeometry(10, 10, 40, 40);
 }
 
+void FileRowBuilder::buildRemoteRow(ui::TableViewCell* cell, const RemoteRow& row, int width) const {
+    QWidget* content = cell->contentView();
+    nameLabel(row.name, content, QRect(60, 9, width - 70, 30));
+    auto* date =
+        new ui::Label(m_app && row.date.isValid() ? m_app->getTheFormatDate(row.date) : QString(), content);
+    date->setGeometry(60, row.textTop, 200, 30);
+    auto* detail = new ui::Label(row.detail, content);
+    detail->setGeometry(detailColumn(width), row.textTop, 200, 30);
+    if (m_app) {
+        m_app->formatDetailFileName(date);
+        m_app->formatDetailFileName(detail);
+    }
+    auto* separator =
+        new ui::ImageView(ui::Image::named(QStringLiteral("rowseperator-%1.png").arg(family())), content);
+    separator->setGeometry(0, 60, width, 2);
+
+    if (row.isFolder) {
+        auto* icon = new ui::ImageView(ui::Image::named(QStringLiteral("iconfolder-iphone.png")), content);
+        icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
+        icon->setGeometry(10, 17, 32, row.folderIconHeight);
+        cell->setAccessoryType(ui::TableViewCell::Accessory::DisclosureIndicator);
+        return;
+    }
+    const QString ext = FileOps::pathExtension(row.name).toLower();
+    ui::Image image = m_app && !ext.isEmpty() ? m_app->getTheImage(ext) : ui::Image();
+    if (image.isNone())
+        image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
+    auto* icon = new ui::ImageView(image, content);
+    icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
+    icon->setGeometry(10, 10, 40, 40);
+}
+
 FileEntry FileRowBuilder::entryForPath(const QString& path) const {
     FileEntry entry;
     entry.filename = RecentPath::shownName(path);

@@ -1,6 +1,7 @@
 #pragma once
 #include "library/FileEntry.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -45,6 +46,19 @@ class FileRowBuilder {
     static ui::Label* nameLabel(const QString& text, QWidget* content, const QRect& frame);
     // Where the size (or count) column of a row starts for a table this wide.
     static int detailColumn(int width);
+
+    // A row of a cloud listing: name, date (none when invalid), detail text (a file's size, a
+    // folder's count) and the icon; folders show the disclosure mark. `textTop` and the folder
+    // icon's height are the only differences between the cloud browsers' rows.
+    struct RemoteRow {
+        QString name;
+        QDateTime date;
+        QString detail;
+        bool isFolder = false;
+        int textTop = 30;
+        int folderIconHeight = 23;
+    };
+    void buildRemoteRow(ui::TableViewCell* cell, const RemoteRow& row, int width) const;
 
     // The main list's lock button on the private folder's row; the picker's badge has no action.
     std::function<void()> onPrivateLockTapped;

@@ -190,7 +190,7 @@ TEST_F(BoxBrowserTest, SplitsFoldersFromFilesAndATappedFileRowIsAboutThatFile) {
     EXPECT_EQ(top(), &root);
     EXPECT_TRUE(FakeHttpServer::waitUntil([&] { return server.calls.filter("/items").size() > listings; }))
         << "coming back lists again";
-    waitForListing();
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return root.arrFiles.size() == 2; }));
 
     // The first file row asks about the first file, not the first entry.
     UiDriver::tapRow(*root.tblView, {1, 0});
