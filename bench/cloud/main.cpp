@@ -2,6 +2,8 @@
 // the same run. The server runs on its own thread so neither side shares a loop with it.
 // Prints seconds, MB/s and the peak resident memory of the client's runs, then
 // "ratio: N.NN" (ours / curl) for download and upload.
+#include "BenchTools.h"
+#include "BoxBench.h"
 #include "cloud/DropboxClient.h"
 #include "cloud/DropboxSession.h"
 #include "foundation/Keychain.h"
@@ -13,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -21,33 +22,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
-constexpr qint64 kSize = 1024LL * 1024 * 1024;
-
-qint64 residentBytes() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-bool makeBigFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qint64 i = 0; i < block.size(); ++i)
-        block[i] = char((i * 131 + i / 251) & 0xff);
-    for (qint64 written = 0; written < kSize; written += block.size()) {
-        block[0] = char(written >> 20);
-        if (f.write(block) != block.size())
-            return false;
-    }
-    return true;
-}
+using bench::kSize;
+using bench::makeBigFile;
+using bench::residentBytes;
+using bench::runCurl;
 
 // Runs the event loop until the client reports the end; records the peak memory meanwhile.
 struct Waiter : DropboxClientDelegate {
@@ -66,17 +47,6 @@ struct Waiter : DropboxClientDelegate {
         loop.quit();
     }
 };
-
-double runCurl(const QStringList& args) {
-    QElapsedTimer t;
-    t.start();
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), args);
-    curl.waitForFinished(-1);
-    if (curl.exitCode() != 0)
-        std::printf("curl failed: %s\n", curl.readAllStandardError().constData());
-    return t.nsecsElapsed() / 1e9;
-}
 
 } // namespace
 
@@ -146,9 +116,7 @@ int main(int argc, char** argv) {
         sampler.stop();
         return t.nsecsElapsed() / 1e9;
     };
-    const auto report = [](const char* what, double seconds) {
-        std::printf("%-22s %7.2f s %8.1f MB/s\n", what, seconds, kSize / 1048576.0 / seconds);
-    };
+    const auto report = bench::report;
 
     std::printf("resident before the runs: %.1f MB\n", residentBytes() / 1048576.0);
     // Download.
@@ -189,5 +157,5 @@ int main(int argc, char** argv) {
     stopServer();
     std::printf("ratio: %.2f\n", downOurs / downCurl);
     std::printf("ratio: %.2f\n", upOurs / upCurl);
-    return 0;
+    return runBoxBench(work.path()) ? 0 : 1;
 }
