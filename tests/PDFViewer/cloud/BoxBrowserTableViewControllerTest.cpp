@@ -390,6 +390,8 @@ TEST_F(BoxBrowserTest, Screenshots) {
         delegate->window->rotateTo(fnd::Orientation::Portrait);
         login->finishWithResult(BoxLoginScreen::Cancelled);
         TestClock::advance(1);
+        UiDriver::flushDeletes();
+        EXPECT_FALSE(session->isSigningIn()) << "a closed sign-in takes no return";
         signedIn();
         open(true, {"Draft.pdf"});
         for (fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
