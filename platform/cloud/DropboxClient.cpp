@@ -1,8 +1,6 @@
 #include "cloud/DropboxClient.h"
 
 #include "cloud/DropboxSession.h"
-#include "cloud/FileSlice.h"
-#include "cloud/StagedDownload.h"
 #include "foundation/FileOps.h"
 #include "foundation/Log.h"
 
@@ -13,6 +11,10 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -96,6 +98,39 @@ DropboxEntry entryFrom(const QJsonObject& o, const QString& folder) {
     return e;
 }
 
+// A window of a file as a device, so a chunk of a large file streams without a copy.
+class FileSlice : public QIODevice {
+  public:
+    FileSlice(const QString& path, qint64 offset, qint64 length)
+        : m_file(path), m_offset(offset), m_length(length) {}
+    bool open(OpenMode mode) override {
+        if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(m_offset))
+            return false;
+        return QIODevice::open(mode);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_length; }
+    bool seek(qint64 pos) override {
+        if (pos < 0 || pos > m_length || !m_file.seek(m_offset + pos))
+            return false;
+        return QIODevice::seek(pos);
+    }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override {
+        const qint64 left = m_length - pos();
+        if (left <= 0)
+            return 0;
+        const qint64 n = m_file.read(data, std::min(max, left));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QFile m_file;
+    qint64 m_offset, m_length;
+};
+
 } // namespace
 
 struct DropboxClient::Call {
@@ -117,7 +152,7 @@ struct DropboxClient::Call {
 struct DropboxClient::Download {
     QString remote, destination, what;
     QString rev; // later pieces ask for the revision the first one came from
-    StagedDownload staged;
+    std::unique_ptr<QTemporaryFile> temp;
     qint64 expected = -1, received = 0, pieceStart = 0;
     double reported = -1;
     QString writeError;
@@ -347,8 +382,16 @@ void DropboxClient::loadFile(const QString& path, const QString& destinationPath
         QMetaObject::invokeMethod(
             this, [this, download, error] { downloadDone(download, &error); }, Qt::QueuedConnection);
     };
-    if (const QString problem = download->staged.open(destinationPath); !problem.isEmpty()) {
-        failLater(problem);
+    if (fnd::FileOps::isDirectory(destinationPath)) {
+        failLater(tr("A folder with this name is already there."));
+        return;
+    }
+    // The bytes gather beside the target, so the final move never crosses file systems.
+    const QString folder = fnd::FileOps::deletingLastPathComponent(destinationPath);
+    download->temp = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + name +
+                                                      QStringLiteral(".XXXXXX.part"));
+    if (!download->temp->open()) {
+        failLater(tr("The chosen folder cannot be written to."));
         return;
     }
 
@@ -372,8 +415,8 @@ void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
         const QByteArray data = reply->readAll();
         if (data.isEmpty() || !download->writeError.isEmpty())
             return;
-        if (download->staged.file().write(data) != data.size()) {
-            download->writeError = download->staged.file().errorString();
+        if (download->temp->write(data) != data.size()) {
+            download->writeError = download->temp->errorString();
             reply->abort();
             return;
         }
@@ -389,8 +432,8 @@ void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
     call->started = [download, drain, start](QNetworkReply* reply) {
         // A piece sent again (after a renewed token) starts where it started before.
         download->received = start;
-        download->staged.file().resize(start);
-        download->staged.file().seek(start);
+        download->temp->resize(start);
+        download->temp->seek(start);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, download] {
             const QJsonObject result =
                 QJsonDocument::fromJson(reply->rawHeader("Dropbox-API-Result")).object();
@@ -443,8 +486,8 @@ void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
             loadPiece(download);
             return;
         }
-        if (!download->staged.file().flush())
-            local.message = what + QLatin1Char(' ') + download->staged.file().errorString();
+        if (!download->temp->flush())
+            local.message = what + QLatin1Char(' ') + download->temp->errorString();
         else if (download->expected >= 0 && download->received != download->expected)
             local.message = what + QLatin1Char(' ') + tr("The transfer was cut short.");
         downloadDone(download, local.message.isEmpty() ? nullptr : &local);
@@ -457,11 +500,18 @@ void DropboxClient::downloadDone(const std::shared_ptr<Download>& download, cons
     if (!error) {
         const QString what = tr("\u201c%1\u201d could not be saved.")
                                  .arg(fnd::FileOps::lastPathComponent(download->destination));
-        if (const QString problem = download->staged.commit(); !problem.isEmpty())
-            failure.message = what + QLatin1Char(' ') + problem;
+        download->temp->close();
+        // A folder that appeared meanwhile is never replaced; a file is, in one step. Asking
+        // for the name gives an unnamed temporary file its name in the folder first.
+        if (fnd::FileOps::isDirectory(download->destination))
+            failure.message = what + QLatin1Char(' ') + tr("A folder with this name is already there.");
+        else if (std::rename(QFile::encodeName(download->temp->fileName()).constData(),
+                             QFile::encodeName(download->destination).constData()) != 0)
+            failure.message = what + QLatin1Char(' ') + QString::fromLocal8Bit(std::strerror(errno));
+        else
+            download->temp->setAutoRemove(false);
     }
-    // Whatever was not put in place goes now.
-    download->staged = StagedDownload();
+    download->temp.reset();
     if (!m_delegate)
         return;
     if (failure.message.isEmpty())
