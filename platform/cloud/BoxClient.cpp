@@ -258,9 +258,11 @@ void BoxClient::finished(const std::shared_ptr<Call>& call, QNetworkReply* reply
         });
         return;
     }
+    // A signed address is a credential of its own: its path stays out of the log.
     if (!isSuccess(status) && status != 302 && status != 202)
         fnd::Log::error(QStringLiteral("Box: %1 %2 answered HTTP %3")
-                            .arg(QString::fromLatin1(call->method), call->url.path())
+                            .arg(QString::fromLatin1(call->method),
+                                 call->authorized ? call->url.path() : QStringLiteral("(signed address)"))
                             .arg(status));
     const bool keepsBody = !call->streamsBody || !isSuccess(status);
     call->done(reply, status, keepsBody ? reply->readAll() : QByteArray());
