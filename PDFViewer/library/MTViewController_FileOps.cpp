@@ -112,17 +112,17 @@ void MTViewController::renameTheFileWithPath(const QString& newName) {
     const QString folder = appDelegate->strFullPath;
     const auto from = FileOps::childPath(folder, appDelegate->strChangeName);
     const auto to = FileOps::childPath(folder, newName);
-    QString error;
     LibraryEditor editor(appDelegate->arrRecentFile,
                          [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
-    if (!from || !to)
-        error = QStringLiteral("The name cannot be used here.");
-    const bool renamed = from && to && editor.rename(*from, *to, &error);
-    if (renamed)
+    const LibraryEditor::EditResult result =
+        from && to ? editor.rename(*from, *to)
+                   : LibraryEditor::EditResult::failed(QStringLiteral("The name cannot be used here."));
+    if (result.ok)
         appDelegate->synchronizeArray();
     getAlltheFilesAndFolderFromDirectory();
-    if (!renamed)
-        NotDoneReport::show({{appDelegate->strChangeName, error}});
+    if (!result.ok)
+        showAlertAndWithMessage(key("fileops_notDone_title"),
+                                NotDoneReport::message({{appDelegate->strChangeName, result.error}}));
 }
 
 // --- Delete ---
@@ -142,11 +142,13 @@ void MTViewController::removeFile() {
                              [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
         for (const QString& name : std::as_const(arrTemp)) {
             const auto path = FileOps::childPath(currentPath, name);
-            QString error = QStringLiteral("The name cannot be used here.");
-            if (path && editor.remove(*path, &error))
+            const LibraryEditor::EditResult result =
+                path ? editor.remove(*path)
+                     : LibraryEditor::EditResult::failed(QStringLiteral("The name cannot be used here."));
+            if (result.ok)
                 removed << name;
             else
-                notDone.append({name, error});
+                notDone.append({name, result.error});
         }
         appDelegate->synchronizeArray();
     }
@@ -168,7 +170,7 @@ void MTViewController::removeFile() {
         Editing();
     }
     if (!notDone.isEmpty())
-        NotDoneReport::show(notDone);
+        showAlertAndWithMessage(key("fileops_notDone_title"), NotDoneReport::message(notDone));
 }
 
 // --- New folder ---

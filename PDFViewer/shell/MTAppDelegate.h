@@ -1,6 +1,7 @@
 #pragma once
 #include "cloud/DropboxSession.h"
 #include "foundation/NotificationCenter.h"
+#include "pdf/PdfPhoto.h"
 #include "shell/DownloadLink.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -138,7 +139,7 @@ class MTAppDelegate : public QObject,
     QPointer<QLabel> lbProgress;
     std::unique_ptr<widgets::ProgressAlert> altProgress;
     std::unique_ptr<widgets::ActivityPanel> activityIndicator;
-    QList<QImage> arrPDFimage;
+    QList<pdf::PdfPhoto> arrPDFimage;
     bool isLandscape = false;
     bool isFullScreen = false;
     QDateTime FileDate;

@@ -48,7 +48,8 @@ std::unique_ptr<ui::ViewController> TransferScreens::makeFtpBrowser(const QStrin
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeFtpUploadBrowser(const QString& strUrl) {
-    auto screen = closable(std::make_unique<PastelistViewController>());
+    // The browser brings its own Cancel and Done.
+    auto screen = std::make_unique<PastelistViewController>();
     screen->strUrl = strUrl;
     return screen;
 }

@@ -1,6 +1,7 @@
 #include "cloud/DropboxClient.h"
 
 #include "cloud/DropboxSession.h"
+#include "cloud/HttpTransfer.h"
 #include "foundation/FileOps.h"
 #include "foundation/Log.h"
 
@@ -9,8 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -18,13 +17,6 @@
 #include <optional>
 
 namespace {
-
-int statusOf(QNetworkReply* reply) {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-bool isSuccess(int status) {
-    return status >= 200 && status <= 299;
-}
 
 // The nested tags of an error answer: {"error":{".tag":"path","path":{".tag":"not_found"}}}
 // gives "path/not_found".
@@ -98,39 +90,6 @@ DropboxEntry entryFrom(const QJsonObject& o, const QString& folder) {
     return e;
 }
 
-// A window of a file as a device, so a chunk of a large file streams without a copy.
-class FileSlice : public QIODevice {
-  public:
-    FileSlice(const QString& path, qint64 offset, qint64 length)
-        : m_file(path), m_offset(offset), m_length(length) {}
-    bool open(OpenMode mode) override {
-        if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(m_offset))
-            return false;
-        return QIODevice::open(mode);
-    }
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_length; }
-    bool seek(qint64 pos) override {
-        if (pos < 0 || pos > m_length || !m_file.seek(m_offset + pos))
-            return false;
-        return QIODevice::seek(pos);
-    }
-
-  protected:
-    qint64 readData(char* data, qint64 max) override {
-        const qint64 left = m_length - pos();
-        if (left <= 0)
-            return 0;
-        const qint64 n = m_file.read(data, std::min(max, left));
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-  private:
-    QFile m_file;
-    qint64 m_offset, m_length;
-};
-
 } // namespace
 
 struct DropboxClient::Call {
@@ -138,24 +97,22 @@ struct DropboxClient::Call {
     QString endpoint;
     QByteArray arg;
     QByteArray json;
-    // The body of an upload, opened when the request is sent (again after a renewed token).
-    std::function<QIODevice*()> body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    bool streamsBody = false;
+    // Sets the body or the file the answer goes to (again after a renewed token).
+    std::function<void(HttpRequest&)> prepare;
+    HttpHeaders headers;
     bool renewed = false;
     QString what; // the start of a failure message
-    std::function<void(QNetworkReply*)> started;
-    // `error` set on failure; the reply is null when no request could be made.
-    std::function<void(QNetworkReply*, const DropboxError*, const QByteArray&)> done;
+    std::function<void(HttpTransfer*)> started;
+    // `error` set on failure; the result's status is 0 when no answer came.
+    std::function<void(const HttpResult&, const DropboxError*)> done;
 };
 
 struct DropboxClient::Download {
     QString remote, destination, what;
     QString rev; // later pieces ask for the revision the first one came from
     std::unique_ptr<QTemporaryFile> temp;
-    qint64 expected = -1, received = 0, pieceStart = 0;
+    qint64 expected = -1, received = 0;
     double reported = -1;
-    QString writeError;
 };
 
 struct DropboxClient::Upload {
@@ -173,13 +130,11 @@ DropboxClient::~DropboxClient() {
 }
 
 void DropboxClient::cancelAll() {
-    const auto replies = m_replies;
-    m_replies.clear();
-    for (QNetworkReply* reply : replies) {
-        // Nothing of the reply may reach this client again.
-        disconnect(reply, nullptr, nullptr, nullptr);
-        reply->abort();
-        reply->deleteLater();
+    const auto transfers = m_transfers;
+    m_transfers.clear();
+    for (HttpTransfer* transfer : transfers) {
+        // Going, a transfer stops and reports nothing.
+        delete transfer;
         DropboxSession::noteRequestStopped();
     }
 }
@@ -231,61 +186,62 @@ void DropboxClient::fail(const std::shared_ptr<Call>& call, const QString& reaso
     DropboxError error;
     error.message = call->what + QLatin1Char(' ') + reason;
     QMetaObject::invokeMethod(
-        this, [call, error] { call->done(nullptr, &error, {}); }, Qt::QueuedConnection);
+        this, [call, error] { call->done(HttpResult(), &error); }, Qt::QueuedConnection);
 }
 
 void DropboxClient::sendWith(const std::shared_ptr<Call>& call, const DropboxCredentials& creds) {
     if (!m_session)
         return;
-    const QUrl base = call->contentHost ? m_session->contentBase : m_session->apiBase;
-    QNetworkRequest request(base.resolved(QUrl(call->endpoint)));
-    request.setRawHeader("Authorization", "Bearer " + creds.accessToken.toUtf8());
-    request.setHeader(QNetworkRequest::UserAgentHeader, DropboxSession::userAgent());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    auto* transfer = new HttpTransfer(this);
+    HttpRequest& request = transfer->request;
+    request.method = "POST";
+    request.url =
+        (call->contentHost ? m_session->contentBase : m_session->apiBase).resolved(QUrl(call->endpoint));
+    request.headers = {{"Authorization", "Bearer " + creds.accessToken.toUtf8()},
+                       {"User-Agent", DropboxSession::userAgent()}};
     if (!call->arg.isEmpty())
-        request.setRawHeader("Dropbox-API-Arg", call->arg);
-
-    for (const auto& [name, value] : std::as_const(call->headers))
-        request.setRawHeader(name, value);
-
-    QNetworkReply* reply = nullptr;
+        request.headers.emplaceBack("Dropbox-API-Arg", call->arg);
+    request.headers.append(call->headers);
     if (!call->contentHost) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        reply = m_session->network().post(request, call->json);
+        request.headers.emplaceBack("Content-Type", "application/json");
+        request.addBody(call->json);
     } else {
         // The content host takes only octet streams; an empty body needs the type too.
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-        QIODevice* body = call->body ? call->body() : nullptr;
-        if (call->body && (!body || !body->open(QIODevice::ReadOnly))) {
-            delete body;
-            fail(call, tr("The file could not be read."));
-            return;
-        }
-        if (body) {
-            request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-            reply = m_session->network().post(request, body);
-            body->setParent(reply);
-        } else {
-            reply = m_session->network().post(request, QByteArray());
-        }
+        request.headers.emplaceBack("Content-Type", "application/octet-stream");
     }
+    if (call->prepare)
+        call->prepare(request);
+    transfer->onFinished = [this, call, transfer](const HttpResult& result) {
+        finished(call, transfer, result);
+    };
     DropboxSession::noteRequestStarted();
-    m_replies.insert(reply);
+    m_transfers.insert(transfer);
     if (call->started)
-        call->started(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, call, reply] { finished(call, reply); });
+        call->started(transfer);
+    transfer->start();
 }
 
-void DropboxClient::finished(const std::shared_ptr<Call>& call, QNetworkReply* reply) {
-    m_replies.remove(reply);
-    reply->deleteLater();
+void DropboxClient::finished(const std::shared_ptr<Call>& call, HttpTransfer* transfer,
+                             const HttpResult& result) {
+    m_transfers.remove(transfer);
+    transfer->deleteLater();
     DropboxSession::noteRequestStopped();
-    const int status = statusOf(reply);
-    if (reply->error() == QNetworkReply::NoError && isSuccess(status)) {
-        call->done(reply, nullptr, call->streamsBody ? QByteArray() : reply->readAll());
+    const int status = result.status;
+    if (result.ok()) {
+        call->done(result, nullptr);
         return;
     }
-    const QByteArray body = reply->readAll().left(64 * 1024);
+    if (!result.message.isEmpty()) {
+        // Cut short, never answered, or a local file failed: the transfer's own reason.
+        DropboxError error;
+        error.status = status;
+        error.message =
+            call->what + QLatin1Char(' ') +
+            (result.failure == HttpFailure::Unreachable ? reasonFor(0, QString()) : result.message);
+        call->done(result, &error);
+        return;
+    }
+    const QByteArray& body = result.body;
     const QString tag = status ? errorTag(body) : QString();
     const QString uid = m_session ? m_session->userIds().value(0) : QString();
     if (status == 401 && m_session) {
@@ -297,20 +253,20 @@ void DropboxClient::finished(const std::shared_ptr<Call>& call, QNetworkReply* r
                     return;
                 }
                 const DropboxError error = makeError(call->what, 401, QStringLiteral("expired_access_token"));
-                call->done(nullptr, &error, {});
+                call->done(HttpResult(), &error);
                 if (m_session)
                     m_session->reportAuthorizationFailure(uid);
             });
             return;
         }
         const DropboxError error = makeError(call->what, 401, tag);
-        call->done(reply, &error, {});
+        call->done(result, &error);
         if (m_session)
             m_session->reportAuthorizationFailure(uid);
         return;
     }
     const DropboxError error = makeError(call->what, status, tag);
-    call->done(reply, &error, body);
+    call->done(result, &error);
 }
 
 // --- Listing ---
@@ -337,8 +293,7 @@ void DropboxClient::listPage(const std::shared_ptr<DropboxEntry>& folder, const 
         call->json =
             QJsonDocument(QJsonObject{{QStringLiteral("cursor"), cursor}}).toJson(QJsonDocument::Compact);
     }
-    call->done = [this, folder, restarted](QNetworkReply*, const DropboxError* error,
-                                           const QByteArray& body) {
+    call->done = [this, folder, restarted](const HttpResult& result, const DropboxError* error) {
         if (error) {
             // A cursor the service no longer knows: list the folder again from the start, once.
             if (error->status == 409 && error->tag == QLatin1String("reset") && !restarted) {
@@ -350,7 +305,7 @@ void DropboxClient::listPage(const std::shared_ptr<DropboxEntry>& folder, const 
                 m_delegate->clientLoadMetadataFailed(this, *error);
             return;
         }
-        const QJsonObject page = QJsonDocument::fromJson(body).object();
+        const QJsonObject page = QJsonDocument::fromJson(result.body).object();
         for (const QJsonValue& v : page.value(QStringLiteral("entries")).toArray()) {
             const QJsonObject o = v.toObject();
             const QString tag = o.value(QStringLiteral(".tag")).toString();
@@ -400,7 +355,7 @@ void DropboxClient::loadFile(const QString& path, const QString& destinationPath
 }
 
 void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
-    // The file comes in pieces, so no more than a piece is ever held in memory on the way.
+    // The file comes in pieces of one revision, each written straight into the temporary file.
     auto call = std::make_shared<Call>();
     call->contentHost = true;
     call->endpoint = QStringLiteral("/2/files/download");
@@ -409,86 +364,75 @@ void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
     const qint64 start = download->received;
     call->headers.append({"Range", "bytes=" + QByteArray::number(start) + '-' +
                                        QByteArray::number(start + downloadPieceSize - 1)});
-    call->streamsBody = true;
     call->what = download->what;
-    const auto drain = [this, download](QNetworkReply* reply) {
-        const QByteArray data = reply->readAll();
-        if (data.isEmpty() || !download->writeError.isEmpty())
+    // A piece sent again (after a renewed token) starts where it started before.
+    call->prepare = [download, start](HttpRequest& request) {
+        request.writeInto = int(download->temp->handle());
+        request.writeOffset = start;
+    };
+    const auto report = [this, download](qint64 received) {
+        if (download->expected <= 0 || !m_delegate)
             return;
-        if (download->temp->write(data) != data.size()) {
-            download->writeError = download->temp->errorString();
-            reply->abort();
-            return;
-        }
-        download->received += data.size();
-        if (download->expected > 0 && m_delegate) {
-            const double fraction = std::min(1.0, double(download->received) / double(download->expected));
-            if (fraction - download->reported >= 0.001 || fraction >= 1.0) {
-                download->reported = fraction;
-                m_delegate->clientLoadProgress(this, fraction, download->destination);
-            }
+        const double fraction = std::min(1.0, double(received) / double(download->expected));
+        if (fraction - download->reported >= 0.001 || (fraction >= 1.0 && download->reported < 1.0)) {
+            download->reported = fraction;
+            m_delegate->clientLoadProgress(this, fraction, download->destination);
         }
     };
-    call->started = [download, drain, start](QNetworkReply* reply) {
-        // A piece sent again (after a renewed token) starts where it started before.
-        download->received = start;
-        download->temp->resize(start);
-        download->temp->seek(start);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, download] {
-            const QJsonObject result =
-                QJsonDocument::fromJson(reply->rawHeader("Dropbox-API-Result")).object();
+    call->started = [download, report, start](HttpTransfer* transfer) {
+        auto bodyIsFile = std::make_shared<bool>(false);
+        transfer->onHead = [download, start, bodyIsFile](int status, const HttpHeaders& headers) {
+            // Only a successful answer's body is the file.
+            *bodyIsFile = status == 206 || (status == 200 && start == 0);
+            HttpResult head;
+            head.headers = headers;
+            const QJsonObject result = QJsonDocument::fromJson(head.header("dropbox-api-result")).object();
             if (download->rev.isEmpty())
                 download->rev = result.value(QStringLiteral("rev")).toString();
             if (result.contains(QStringLiteral("size")))
                 download->expected = qint64(result.value(QStringLiteral("size")).toDouble());
-            else if (const QByteArray range = reply->rawHeader("Content-Range"); range.contains('/'))
+            else if (const QByteArray range = head.header("content-range"); range.contains('/'))
                 download->expected = range.mid(range.lastIndexOf('/') + 1).toLongLong();
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, drain, download, start] {
-            // Only a successful answer's body is the file; an error's body is read at the end.
-            const int status = statusOf(reply);
-            if (status == 206 || (status == 200 && start == 0))
-                drain(reply);
-        });
+        };
+        transfer->onProgress = [report, start, bodyIsFile](const HttpProgress& progress) {
+            if (*bodyIsFile)
+                report(start + progress.received);
+        };
     };
-    call->done = [this, download, drain, start](QNetworkReply* reply, const DropboxError* error,
-                                                const QByteArray&) {
+    call->done = [this, download, report, start](const HttpResult& result, const DropboxError* error) {
         const QString what = download->what;
         // Nothing to send from an empty file: the first piece is out of range.
         if (error && error->status == 416 && start == 0 && download->expected <= 0) {
             download->expected = 0;
-            error = nullptr;
-            reply = nullptr;
+            downloadDone(download, nullptr);
+            return;
         }
-        if (error && download->writeError.isEmpty()) {
+        if (error) {
             downloadDone(download, error);
             return;
         }
-        const int status = reply ? statusOf(reply) : 0;
-        if (reply && (status == 206 || (status == 200 && start == 0)))
-            drain(reply);
-        DropboxError local;
-        if (!download->writeError.isEmpty())
-            local.message = what + QLatin1Char(' ') + download->writeError;
-        else if (reply && status != 206 && !(status == 200 && start == 0))
+        const int status = result.status;
+        if (status != 206 && !(status == 200 && start == 0)) {
+            DropboxError local;
+            local.status = status;
             local.message = what + QLatin1Char(' ') + reasonFor(status, QString());
-        if (!local.message.isEmpty()) {
             downloadDone(download, &local);
             return;
         }
+        download->received = start + result.saved;
+        report(download->received);
         // A service that ignores the range sends the whole file at once.
         const bool whole = status == 200;
-        if (download->expected < 0 && reply)
+        if (download->expected < 0)
             download->expected = whole ? download->received : -1;
-        const bool more = !whole && reply && download->received > start &&
+        const bool more = !whole && download->received > start &&
                           (download->expected < 0 || download->received < download->expected);
         if (more) {
             loadPiece(download);
             return;
         }
-        if (!download->temp->flush())
-            local.message = what + QLatin1Char(' ') + download->temp->errorString();
-        else if (download->expected >= 0 && download->received != download->expected)
+        DropboxError local;
+        if (download->expected >= 0 && download->received != download->expected)
             local.message = what + QLatin1Char(' ') + tr("The transfer was cut short.");
         downloadDone(download, local.message.isEmpty() ? nullptr : &local);
     };
@@ -500,16 +444,14 @@ void DropboxClient::downloadDone(const std::shared_ptr<Download>& download, cons
     if (!error) {
         const QString what = tr("\u201c%1\u201d could not be saved.")
                                  .arg(fnd::FileOps::lastPathComponent(download->destination));
+        // Asking for the name gives an unnamed temporary file its name in the folder first.
+        const QString named = download->temp->fileName();
         download->temp->close();
-        // A folder that appeared meanwhile is never replaced; a file is, in one step. Asking
-        // for the name gives an unnamed temporary file its name in the folder first.
-        if (fnd::FileOps::isDirectory(download->destination))
-            failure.message = what + QLatin1Char(' ') + tr("A folder with this name is already there.");
-        else if (std::rename(QFile::encodeName(download->temp->fileName()).constData(),
-                             QFile::encodeName(download->destination).constData()) != 0)
-            failure.message = what + QLatin1Char(' ') + QString::fromLocal8Bit(std::strerror(errno));
-        else
-            download->temp->setAutoRemove(false);
+        // A folder that appeared meanwhile is never replaced; a file is, in one step.
+        download->temp->setAutoRemove(false);
+        const QString reason = HttpTransfer::moveIntoPlace(named, download->destination);
+        if (!reason.isEmpty())
+            failure.message = what + QLatin1Char(' ') + reason;
     }
     download->temp.reset();
     if (!m_delegate)
@@ -585,26 +527,27 @@ void DropboxClient::uploadStep(const std::shared_ptr<Upload>& upload) {
     }
     const QString source = upload->source;
     const qint64 offset = upload->offset;
-    call->body = [source, offset, chunk] { return new FileSlice(source, offset, chunk); };
-    call->started = [this, upload, offset](QNetworkReply* reply) {
-        connect(reply, &QNetworkReply::uploadProgress, this, [this, upload, offset](qint64 sent, qint64) {
+    call->prepare = [source, offset, chunk](HttpRequest& request) {
+        request.addBodyFile(source, offset, chunk);
+    };
+    call->started = [this, upload, offset](HttpTransfer* transfer) {
+        transfer->onProgress = [this, upload, offset](const HttpProgress& progress) {
             if (!m_delegate || upload->size <= 0)
                 return;
-            const double fraction = std::min(1.0, double(offset + sent) / double(upload->size));
-            if (fraction - upload->reported < 0.001 && fraction < 1.0)
+            const double fraction = std::min(1.0, double(offset + progress.sent) / double(upload->size));
+            if (fraction - upload->reported < 0.001 && !(fraction >= 1.0 && upload->reported < 1.0))
                 return;
             upload->reported = fraction;
             m_delegate->clientUploadProgress(this, fraction, upload->remotePath, upload->source);
-        });
+        };
     };
-    call->done = [this, upload, starting, last, chunk](QNetworkReply*, const DropboxError* error,
-                                                       const QByteArray& body) {
+    call->done = [this, upload, starting, last, chunk](const HttpResult& result, const DropboxError* error) {
         if (error) {
             if (m_delegate)
                 m_delegate->clientUploadFileFailed(this, *error);
             return;
         }
-        const QJsonObject answer = QJsonDocument::fromJson(body).object();
+        const QJsonObject answer = QJsonDocument::fromJson(result.body).object();
         if (starting) {
             upload->sessionId = answer.value(QStringLiteral("session_id")).toString();
             if (upload->sessionId.isEmpty()) {
@@ -620,6 +563,10 @@ void DropboxClient::uploadStep(const std::shared_ptr<Upload>& upload) {
         if (!last) {
             uploadStep(upload);
             return;
+        }
+        if (m_delegate && upload->reported < 1.0) {
+            upload->reported = 1.0;
+            m_delegate->clientUploadProgress(this, 1.0, upload->remotePath, upload->source);
         }
         DropboxEntry entry = entryFrom(answer, fnd::FileOps::deletingLastPathComponent(upload->remotePath));
         if (m_delegate)

@@ -10,7 +10,8 @@
 class DropboxSession;
 struct DropboxCredentials;
 class DropboxClient;
-class QNetworkReply;
+class HttpTransfer;
+struct HttpResult;
 
 // What a client reports, always later on the run loop, never after the client has gone.
 class DropboxClientDelegate {
@@ -51,14 +52,14 @@ class DropboxClient : public QObject {
     void uploadFile(const QString& filename, const QString& toPath, const QString& parentRev,
                     const QString& sourcePath);
     void cancelAll();
-    bool isBusy() const { return !m_replies.isEmpty(); }
+    bool isBusy() const { return !m_transfers.isEmpty(); }
 
     // Files above this size go up in an upload session, in chunks of `uploadChunkSize`
     // (each streamed from the file).
     qint64 singleUploadLimit = 150LL * 1024 * 1024;
     qint64 uploadChunkSize = 128LL * 1024 * 1024;
-    // Downloads come in ranges of this size (the network layer buffers a whole answer).
-    qint64 downloadPieceSize = 8LL * 1024 * 1024;
+    // Downloads come in ranges of this size, all of the revision the first came from.
+    qint64 downloadPieceSize = 256LL * 1024 * 1024;
 
     // The JSON of a Dropbox-API-Arg header: one line, every non-ASCII character escaped.
     static QByteArray headerArg(const class QJsonObject& arg);
@@ -75,7 +76,7 @@ class DropboxClient : public QObject {
     void sendWith(const std::shared_ptr<Call>& call, const DropboxCredentials& credentials);
     // Reports a call's failure later on the run loop.
     void fail(const std::shared_ptr<Call>& call, const QString& reason);
-    void finished(const std::shared_ptr<Call>& call, QNetworkReply* reply);
+    void finished(const std::shared_ptr<Call>& call, HttpTransfer* transfer, const HttpResult& result);
     void listPage(const std::shared_ptr<DropboxEntry>& folder, const QString& cursor, bool restarted);
     void uploadStep(const std::shared_ptr<Upload>& upload);
     void loadPiece(const std::shared_ptr<Download>& download);
@@ -83,5 +84,5 @@ class DropboxClient : public QObject {
 
     QPointer<DropboxSession> m_session;
     DropboxClientDelegate* m_delegate = nullptr;
-    QSet<QNetworkReply*> m_replies;
+    QSet<HttpTransfer*> m_transfers;
 };

@@ -1,5 +1,6 @@
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
+#include "foundation/UrlOpener.h"
 #include "library/MTViewController.h"
 #include "library/PdfPasswordBox.h"
 #include "mail/MailComposer.h"
@@ -54,16 +55,12 @@ class ShareTest : public AppTest {
     void SetUp() override {
         AppTest::SetUp();
         mail::MailComposer::setShared(&composer);
-        preview::DesktopHandoff::setOpener([this](const QUrl& url) {
+        fnd::UrlOpener::setOpener([this](const QUrl& url) {
             handedOut << url.toLocalFile();
             return true;
         });
         launch();
         docs = Paths::documents();
-    }
-    void TearDown() override {
-        preview::DesktopHandoff::setOpener({});
-        AppTest::TearDown();
     }
     MTViewController& list() const { return *topList(); }
     void relist() { list().getAlltheFilesAndFolderFromDirectory(); }

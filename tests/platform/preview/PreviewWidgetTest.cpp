@@ -1,4 +1,5 @@
 #include "preview/PreviewWidget.h"
+#include "foundation/UrlOpener.h"
 #include "pdf/PdfViewDocument.h"
 #include "preview/DesktopHandoff.h"
 #include "preview/ImagePreviewItem.h"
@@ -30,15 +31,10 @@ class PreviewWidgetTest : public PagewickTest {
   protected:
     void SetUp() override {
         PagewickTest::SetUp();
-        DesktopHandoff::setOpener([this](const QUrl& url) {
+        fnd::UrlOpener::setOpener([this](const QUrl& url) {
             handedOver << url;
             return desktopAccepts;
         });
-    }
-    void TearDown() override {
-        DesktopHandoff::setOpener({});
-        DesktopHandoff::setAllowed(true);
-        PagewickTest::TearDown();
     }
     QString file(const QString& name, const QByteArray& content = "hello\n") {
         return makeFile(documents() + "/" + name, content);

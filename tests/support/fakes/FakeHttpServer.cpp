@@ -104,6 +104,9 @@ class FakeHttpServer::Connection : public QObject {
             m_buffer.remove(0, end + 4);
             m_state = State::Body;
             m_left = m_request.header("content-length").toLongLong();
+            // A client that waits to be asked for the body is asked at once.
+            if (m_left > 0 && m_request.header("expect").toLower() == "100-continue")
+                m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             m_request.bodySize = m_left;
             const QString target = m_server.bodyTarget ? m_server.bodyTarget(m_request) : QString();
             if (!target.isEmpty()) {

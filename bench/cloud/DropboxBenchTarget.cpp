@@ -1,0 +1,116 @@
+#include "CloudBenchTarget.h"
+
+#include "cloud/DropboxClient.h"
+#include "cloud/DropboxSession.h"
+#include "foundation/Keychain.h"
+#include "support/MemoryCredentialBackend.h"
+#include "support/fakes/FakeDropboxServer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace {
+
+class DropboxBenchTarget : public CloudBenchTarget, DropboxClientDelegate {
+  public:
+    QString name() const override { return QStringLiteral("dropbox"); }
+
+    bool startServer(const QString& bigFile) override {
+        m_server = std::make_unique<FakeDropboxServer>();
+        if (!m_server->start())
+            return false;
+        m_access = m_server->grantTokens(&m_refresh);
+        const QString target = m_server->root() + QStringLiteral("/big.bin");
+        return ::link(QFile::encodeName(bigFile).constData(), QFile::encodeName(target).constData()) == 0 ||
+               QFile::copy(bigFile, target);
+    }
+    void stopServer() override { m_server.reset(); }
+
+    bool makeClient() override {
+        fnd::Keychain::setBackend(std::make_shared<MemoryCredentialBackend>());
+        fnd::Keychain::set(QStringLiteral("DropboxUserIds"), m_server->accountId());
+        fnd::Keychain::set(
+            QStringLiteral("DropboxToken:") + m_server->accountId(),
+            QStringLiteral("{\"access_token\":\"%1\",\"refresh_token\":\"%2\"}").arg(m_access, m_refresh));
+        m_session = std::make_unique<DropboxSession>(QStringLiteral("testkey"), QStringLiteral("secret"),
+                                                     DropboxSession::kRootDropbox);
+        m_server->configure(*m_session);
+        m_client = std::make_unique<DropboxClient>(m_session.get());
+        m_client->setDelegate(this);
+        return true;
+    }
+
+    void download(const QString& destination, Done done) override {
+        m_done = std::move(done);
+        m_client->loadFile(QStringLiteral("/big.bin"), destination);
+    }
+    void upload(const QString& source, const QString& name, Done done) override {
+        m_done = std::move(done);
+        m_client->uploadFile(name, QStringLiteral("/"), {}, source);
+    }
+
+    QStringList curlDownload(const QString& destination) const override {
+        return {QStringLiteral("-X"),
+                QStringLiteral("POST"),
+                QStringLiteral("-H"),
+                authorization(),
+                QStringLiteral("-H"),
+                QStringLiteral("Dropbox-API-Arg: {\"path\":\"/big.bin\"}"),
+                QStringLiteral("-H"),
+                QStringLiteral("Content-Type: application/octet-stream"),
+                QStringLiteral("-o"),
+                destination,
+                url(QStringLiteral("/2/files/download"))};
+    }
+    QStringList curlUpload(const QString& source, const QString& name) const override {
+        return {QStringLiteral("-o"),
+                QStringLiteral("/dev/null"),
+                QStringLiteral("-X"),
+                QStringLiteral("POST"),
+                QStringLiteral("-H"),
+                authorization(),
+                QStringLiteral("-H"),
+                QStringLiteral("Dropbox-API-Arg: {\"path\":\"/%1\",\"mode\":\"add\"}").arg(name),
+                QStringLiteral("-H"),
+                QStringLiteral("Content-Type: application/octet-stream"),
+                QStringLiteral("-T"),
+                source,
+                url(QStringLiteral("/2/files/upload"))};
+    }
+
+    qint64 takeUpload(const QString& name) override {
+        const QString path = m_server->root() + QLatin1Char('/') + name;
+        const QFileInfo info(path);
+        const qint64 size = info.isFile() ? info.size() : -1;
+        QFile::remove(path);
+        return size;
+    }
+
+  private:
+    QString authorization() const { return QStringLiteral("Authorization: Bearer ") + m_access; }
+    QString url(const QString& endpoint) const { return m_server->baseUrl().toString() + endpoint; }
+
+    void clientLoadedFile(DropboxClient*, const QString&) override { finish(true, {}); }
+    void clientLoadFileFailed(DropboxClient*, const DropboxError& e) override { finish(false, e.message); }
+    void clientUploadedFile(DropboxClient*, const QString&, const QString&, const DropboxEntry&) override {
+        finish(true, {});
+    }
+    void clientUploadFileFailed(DropboxClient*, const DropboxError& e) override { finish(false, e.message); }
+    void finish(bool ok, const QString& error) {
+        if (Done done = std::exchange(m_done, nullptr))
+            done(ok, error);
+    }
+
+    std::unique_ptr<FakeDropboxServer> m_server;
+    QString m_access, m_refresh;
+    std::unique_ptr<DropboxSession> m_session;
+    std::unique_ptr<DropboxClient> m_client;
+    Done m_done;
+};
+
+} // namespace
+
+std::unique_ptr<CloudBenchTarget> makeDropboxBenchTarget() {
+    return std::make_unique<DropboxBenchTarget>();
+}
