@@ -10,6 +10,7 @@ class QRect;
 class QWidget;
 class QRect;
 namespace ui {
+class Image;
 class Label;
 class TableView;
 class TableViewCell;
@@ -64,6 +65,9 @@ class FileRowBuilder {
     std::function<void()> onPrivateLockTapped;
 
   private:
+    // The icon of a file's row by its extension, or the icon of other files.
+    ui::Image fileIcon(const QString& name) const;
+
     Look m_look;
     QString m_folder;
     MTAppDelegate* m_app;

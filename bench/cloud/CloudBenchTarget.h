@@ -28,6 +28,10 @@ class CloudBenchTarget {
     virtual QStringList curlUpload(const QString& source, const QString& name) const = 0;
     // The size of what the server stored for an upload named `name` (-1: nothing), removed.
     virtual qint64 takeUpload(const QString& name) = 0;
+
+  protected:
+    // The size of the file at `path` (-1: none there), removed.
+    static qint64 takeFile(const QString& path);
 };
 
 std::unique_ptr<CloudBenchTarget> makeDropboxBenchTarget();

@@ -80,11 +80,7 @@ class DropboxBenchTarget : public CloudBenchTarget, DropboxClientDelegate {
     }
 
     qint64 takeUpload(const QString& name) override {
-        const QString path = m_server->root() + QLatin1Char('/') + name;
-        const QFileInfo info(path);
-        const qint64 size = info.isFile() ? info.size() : -1;
-        QFile::remove(path);
-        return size;
+        return takeFile(m_server->root() + QLatin1Char('/') + name);
     }
 
   private:
