@@ -6,15 +6,19 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -82,7 +86,28 @@ QByteArray json(const QJsonObject& o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
+// Reads `length` bytes of a file from `offset` into the hash; false when the file fails.
+bool hashRange(const QString& path, qint64 offset, qint64 length, QCryptographicHash& hash,
+               const std::atomic<bool>& stop) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return false;
+    while (length > 0 && !stop) {
+        const QByteArray block = file.read(std::min<qint64>(1 << 20, length));
+        if (block.isEmpty())
+            return false;
+        hash.addData(block);
+        length -= block.size();
+    }
+    return !stop;
+}
+
 } // namespace
+
+// What the hashing threads share with the client: told to stop when the upload ends.
+struct BoxClient::Digests {
+    std::atomic<bool> stop{false};
+};
 
 struct BoxClient::Call {
     HttpRequest request; // without the token
@@ -110,7 +135,13 @@ struct BoxClient::Upload {
     qint64 size = 0, offset = 0, partSize = 0;
     QUrl partUrl, commitUrl, abortUrl;
     QJsonArray parts;
-    QCryptographicHash whole{QCryptographicHash::Sha1};
+    // Digests come from threads of their own while the parts go up: each part's in order,
+    // and the whole file's.
+    std::shared_ptr<Digests> digests;
+    QList<QByteArray> partDigests;
+    QByteArray wholeDigest;
+    bool waitingForDigest = false;
+    bool finished = false;
     Progress progress;
     Done done;
     double reported = -1;
@@ -131,6 +162,9 @@ void BoxClient::cancelAll() {
         transfer->onProgress = nullptr;
         delete transfer;
     }
+    for (const auto& hashing : std::exchange(m_hashing, {}))
+        if (const auto digests = hashing.lock())
+            digests->stop = true;
     fnd::RunLoop::cancel(this);
 }
 
@@ -439,39 +473,75 @@ void BoxClient::startSession(const std::shared_ptr<Upload>& upload) {
             uploadDone(upload, kServerProblem);
             return;
         }
+        startDigests(upload);
         uploadPart(upload);
     };
     send(call);
 }
 
+void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
+    auto digests = std::make_shared<Digests>();
+    upload->digests = digests;
+    m_hashing.removeIf([](const std::weak_ptr<Digests>& d) { return d.expired(); });
+    m_hashing.append(digests);
+    const QString source = upload->source;
+    const qint64 size = upload->size, partSize = upload->partSize;
+    QPointer<BoxClient> self(this);
+    // Results come back on the client's thread, and only while the upload goes on.
+    using Deliver = std::function<void(BoxClient*, const std::shared_ptr<Upload>&)>;
+    const auto deliver = [self, upload](Deliver fn) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, upload, fn = std::move(fn)] {
+                if (self && !upload->finished)
+                    fn(self.data(), upload);
+            },
+            Qt::QueuedConnection);
+    };
+    QThreadPool::globalInstance()->start([digests, source, size, partSize, deliver] {
+        for (qint64 offset = 0; offset < size && !digests->stop; offset += partSize) {
+            QCryptographicHash part(QCryptographicHash::Sha1);
+            const bool ok = hashRange(source, offset, std::min(partSize, size - offset), part, digests->stop);
+            const QByteArray digest = ok ? part.result().toBase64() : QByteArray();
+            deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
+                u->partDigests.append(digest);
+                if (std::exchange(u->waitingForDigest, false))
+                    client->uploadPart(u);
+            });
+            if (!ok)
+                return;
+        }
+    });
+    QThreadPool::globalInstance()->start([digests, source, size, deliver] {
+        QCryptographicHash whole(QCryptographicHash::Sha1);
+        const bool ok = hashRange(source, 0, size, whole, digests->stop);
+        const QByteArray digest = ok ? whole.result().toBase64() : QByteArray();
+        deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
+            u->wholeDigest = digest.isEmpty() ? QByteArray("-") : digest;
+            if (std::exchange(u->waitingForDigest, false))
+                client->uploadPart(u);
+        });
+    });
+}
+
 void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
-    if (upload->offset >= upload->size) {
+    const int index = int(upload->offset / upload->partSize);
+    const bool allSent = upload->offset >= upload->size;
+    // The next digest is not there yet: its arrival sends on.
+    if ((allSent && upload->wholeDigest.isEmpty()) || (!allSent && upload->partDigests.size() <= index)) {
+        upload->waitingForDigest = true;
+        return;
+    }
+    if ((allSent && upload->wholeDigest == "-") || (!allSent && upload->partDigests.at(index).isEmpty())) {
+        uploadDone(upload, kDiskError);
+        return;
+    }
+    if (allSent) {
         commitSession(upload);
         return;
     }
     const qint64 offset = upload->offset;
     const qint64 length = std::min(upload->partSize, upload->size - offset);
-    // Each part carries its own digest; the whole file's grows part by part.
-    QCryptographicHash part(QCryptographicHash::Sha1);
-    QFile file(upload->source);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset)) {
-        uploadDone(upload, kDiskError);
-        return;
-    }
-    qint64 hashed = 0;
-    while (hashed < length) {
-        const QByteArray block = file.read(std::min<qint64>(1 << 20, length - hashed));
-        if (block.isEmpty())
-            break;
-        part.addData(block);
-        upload->whole.addData(block);
-        hashed += block.size();
-    }
-    if (hashed != length) {
-        uploadDone(upload, kDiskError);
-        return;
-    }
-
     auto call = std::make_shared<Call>();
     call->request.method = "PUT";
     call->request.url = upload->partUrl;
@@ -479,7 +549,7 @@ void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
                              {"Content-Range", "bytes " + QByteArray::number(offset) + '-' +
                                                    QByteArray::number(offset + length - 1) + '/' +
                                                    QByteArray::number(upload->size)},
-                             {"Digest", "sha=" + part.result().toBase64()}};
+                             {"Digest", "sha=" + upload->partDigests.at(index)}};
     call->request.addBodyFile(upload->source, offset, length);
     call->started = [this, upload, offset](HttpTransfer* transfer) {
         transfer->onProgress = [this, upload, offset](const HttpProgress& p) {
@@ -502,8 +572,7 @@ void BoxClient::commitSession(const std::shared_ptr<Upload>& upload) {
     auto call = std::make_shared<Call>();
     call->request.method = "POST";
     call->request.url = upload->commitUrl;
-    const QByteArray digest = upload->whole.result().toBase64();
-    call->request.headers = {{"Content-Type", "application/json"}, {"Digest", "sha=" + digest}};
+    call->request.headers = {{"Content-Type", "application/json"}, {"Digest", "sha=" + upload->wholeDigest}};
     call->request.addBody(json({{QStringLiteral("parts"), upload->parts}}));
     call->done = [this, upload](const HttpResult& result) {
         // Parts still being put together: the commit is asked again a little later.
@@ -517,6 +586,9 @@ void BoxClient::commitSession(const std::shared_ptr<Upload>& upload) {
 }
 
 void BoxClient::uploadDone(const std::shared_ptr<Upload>& upload, int code) {
+    upload->finished = true;
+    if (upload->digests)
+        upload->digests->stop = true;
     // A session that did not end in a file is given up at the service (not waited for).
     if (code != kSuccess && upload->abortUrl.isValid() && m_session &&
         sameOrigin(upload->abortUrl, QUrl(m_session->uploadBase))) {

@@ -66,6 +66,7 @@ class BoxClient : public QObject {
     struct Listing;
     struct Download;
     struct Upload;
+    struct Digests;
 
     void send(const std::shared_ptr<Call>& call);
     void sendWith(const std::shared_ptr<Call>& call, const QString& token);
@@ -76,6 +77,7 @@ class BoxClient : public QObject {
     void fetchContent(const std::shared_ptr<Download>& download);
     void uploadWhole(const std::shared_ptr<Upload>& upload);
     void startSession(const std::shared_ptr<Upload>& upload);
+    void startDigests(const std::shared_ptr<Upload>& upload);
     void uploadPart(const std::shared_ptr<Upload>& upload);
     void commitSession(const std::shared_ptr<Upload>& upload);
     void uploadDone(const std::shared_ptr<Upload>& upload, int code);
@@ -83,4 +85,5 @@ class BoxClient : public QObject {
 
     QPointer<BoxSession> m_session;
     QSet<HttpTransfer*> m_transfers;
+    QList<std::weak_ptr<Digests>> m_hashing;
 };
