@@ -57,7 +57,7 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
             return refuse(Refusal::SameFolder);
         QString reason;
         if (!target)
-            reason = QStringLiteral("The name cannot be used here.");
+            reason = EditResult::unusableName().error;
         else if (!FileOps::isDirectory(folder))
             reason = QStringLiteral("The destination folder no longer exists.");
         else if (!FileOps::exists(source))
@@ -129,22 +129,17 @@ LibraryEditor::EditResult LibraryEditor::remove(const QString& path) {
             : error);
 }
 
-bool LibraryEditor::makeFolder(const QString& path, QString* error) {
+LibraryEditor::EditResult LibraryEditor::makeFolder(const QString& path) {
     if (FileOps::isDirectory(path))
-        return true;
-    if (FileOps::exists(path)) {
-        if (error)
-            *error =
-                QStringLiteral("An item named \"%1\" already exists.").arg(FileOps::lastPathComponent(path));
-        return false;
-    }
+        return {};
+    if (FileOps::exists(path))
+        return EditResult::failed(
+            QStringLiteral("An item named \"%1\" already exists.").arg(FileOps::lastPathComponent(path)));
     errno = 0;
     if (QDir().mkpath(path) && FileOps::isDirectory(path))
-        return true;
-    if (error)
-        *error =
-            errno ? QString::fromLocal8Bit(strerror(errno)) : QStringLiteral("The folder could not be made.");
-    return false;
+        return {};
+    return EditResult::failed(errno ? QString::fromLocal8Bit(strerror(errno))
+                                    : QStringLiteral("The folder could not be made."));
 }
 
 bool LibraryEditor::copyReplacing(const QString& source, const QString& target, QString* error) {

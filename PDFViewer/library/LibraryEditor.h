@@ -21,12 +21,15 @@ class LibraryEditor {
         bool succeeded() const { return refusal == Refusal::None && notDone.isEmpty(); }
     };
 
-    // What a rename or a removal did; a failure carries its reason in words a user can read.
+    // What a rename, a removal or a new folder did; a failure carries its reason in words a
+    // user can read.
     struct EditResult {
         bool ok = true;
         QString error;
 
         static EditResult failed(const QString& text) { return {false, text}; }
+        // A name that would leave its folder ("a/b", "..").
+        static EditResult unusableName() { return failed(QStringLiteral("The name cannot be used here.")); }
     };
 
     // `recent` is the recent-files list; `removeState` deletes the saved viewer state of a PDF.
@@ -40,7 +43,7 @@ class LibraryEditor {
     // Removes an item with everything in it.
     EditResult remove(const QString& path);
     // Makes a folder (and missing parents); an existing folder counts as made.
-    static bool makeFolder(const QString& path, QString* error = nullptr);
+    static EditResult makeFolder(const QString& path);
 
   private:
     bool copyReplacing(const QString& source, const QString& target, QString* error);

@@ -34,6 +34,8 @@ namespace mail {
 enum class MailComposeResult;
 }
 namespace widgets {
+class CameraPicker;
+struct CameraShot;
 class PhotoPicker;
 struct PickedMedia;
 } // namespace widgets
@@ -119,7 +121,6 @@ class MTViewController : public ui::ViewController,
     void uploadFileToDropBox();
     QPointer<ui::ActionSheet> actionSheetDropbox;
     QPointer<ui::ActionSheet> actionSheetclound;
-    QPointer<LanshelfViewController> lanshelfController;
 
     // --- iCloud backup folder ---
     bool isCloudAvailable() const;
@@ -180,13 +181,18 @@ class MTViewController : public ui::ViewController,
     void mailComposeControllerDidFinishWithResult(mail::MailComposeResult result, const QString& error);
     // The one selected file, through a menu anchored at `anchor` (the list's view without one).
     void openDocinOtherApp(ui::BarButtonItem* anchor = nullptr);
-    QPointer<ui::ActionSheet> openInMenu;
 
     // --- Photos and videos from the photo library, into this folder ---
     void btnImportImagesClicked();
+    // The download panel's import button.
+    static constexpr int kImportButtonTag = 5;
     void btnCaptureClicked();
     bool startCameraControllerFromViewController();
-    QPointer<widgets::PhotoPicker> photoPicker;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(widgets::CameraPicker* picker,
+                                                            const widgets::CameraShot& shot);
+    void showIndicatorInPicker(QWidget* view);
+    // A camera file's name: the seconds since 1970 with six decimals, the point left out.
+    static QString cameraFileName(const QDateTime& when, const QString& extension);
     bool isCapture = false;
 
     // --- File operations: copy, move, paste, rename, delete, new folder ---
@@ -301,6 +307,11 @@ class MTViewController : public ui::ViewController,
     void hideSwipeViewAtOnce();
     // The archive of a mailed folder while it waits for mail; empty otherwise.
     QString tempZipPath() const { return TempZipPath; }
+    // The open-in menu last shown, the photo picker while it is open, the Wi-Fi transfer
+    // screen while it is shown.
+    ui::ActionSheet* openInMenu() const;
+    widgets::PhotoPicker* photoPicker() const;
+    LanshelfViewController* lanshelfController() const;
 
   protected:
     void loadView() override;
@@ -309,11 +320,15 @@ class MTViewController : public ui::ViewController,
     void viewWillDisappear(bool animated) override;
 
   private:
+    QPointer<LanshelfViewController> m_lanshelfController;
+    QPointer<widgets::PhotoPicker> m_photoPicker;
+    QPointer<ui::ActionSheet> m_openInMenu;
     QStringList mailAttachmentPaths() const;
     // Opens the copy of a received file: a PDF in the viewer (its password first when locked),
     // anything else in the previewer; the hand-over copy in the inbox goes.
     void openReceivedFile(const QString& received, const QString& copy);
     void importPickedMedia(const QList<widgets::PickedMedia>& picked);
+    void dismissPhotoPicker();
     // "PASTEDATA" and "ADDFOLDER" reach every list; the first to claim a post carries it out.
     void pasteDataPosted(const fnd::Notification& notification);
     void addFolderPosted(const fnd::Notification& notification);

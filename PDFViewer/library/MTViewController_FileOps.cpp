@@ -84,15 +84,17 @@ void MTViewController::pasteDocpath(const QString& destination) {
     }
     switch (result.refusal) {
     case LibraryEditor::Refusal::SamePath:
-        NotDoneReport::show(key("paste_pasteAlertSamePath_title"), key("paste_pasteAlertSamePath_message"),
-                            result.notDone);
+        showAlertAndWithMessage(
+            key("paste_pasteAlertSamePath_title"),
+            NotDoneReport::message(key("paste_pasteAlertSamePath_message"), result.notDone));
         break;
     case LibraryEditor::Refusal::SameFolder:
-        NotDoneReport::show(key("alert_Attention"), key("paste_pasteAlertSameFolder_message"),
-                            result.notDone);
+        showAlertAndWithMessage(
+            key("alert_Attention"),
+            NotDoneReport::message(key("paste_pasteAlertSameFolder_message"), result.notDone));
         break;
     case LibraryEditor::Refusal::None:
-        NotDoneReport::show(result.notDone);
+        showAlertAndWithMessage(NotDoneReport::title(), NotDoneReport::message(result.notDone));
         break;
     }
 }
@@ -115,13 +117,12 @@ void MTViewController::renameTheFileWithPath(const QString& newName) {
     LibraryEditor editor(appDelegate->arrRecentFile,
                          [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
     const LibraryEditor::EditResult result =
-        from && to ? editor.rename(*from, *to)
-                   : LibraryEditor::EditResult::failed(QStringLiteral("The name cannot be used here."));
+        from && to ? editor.rename(*from, *to) : LibraryEditor::EditResult::unusableName();
     if (result.ok)
         appDelegate->synchronizeArray();
     getAlltheFilesAndFolderFromDirectory();
     if (!result.ok)
-        showAlertAndWithMessage(key("fileops_notDone_title"),
+        showAlertAndWithMessage(NotDoneReport::title(),
                                 NotDoneReport::message({{appDelegate->strChangeName, result.error}}));
 }
 
@@ -143,8 +144,7 @@ void MTViewController::removeFile() {
         for (const QString& name : std::as_const(arrTemp)) {
             const auto path = FileOps::childPath(currentPath, name);
             const LibraryEditor::EditResult result =
-                path ? editor.remove(*path)
-                     : LibraryEditor::EditResult::failed(QStringLiteral("The name cannot be used here."));
+                path ? editor.remove(*path) : LibraryEditor::EditResult::unusableName();
             if (result.ok)
                 removed << name;
             else
@@ -170,7 +170,7 @@ void MTViewController::removeFile() {
         Editing();
     }
     if (!notDone.isEmpty())
-        showAlertAndWithMessage(key("fileops_notDone_title"), NotDoneReport::message(notDone));
+        showAlertAndWithMessage(NotDoneReport::title(), NotDoneReport::message(notDone));
 }
 
 // --- New folder ---
@@ -187,11 +187,11 @@ void MTViewController::addNewFolderToDocumentDirectory(const QString& name) {
     if (folder.isEmpty())
         return;
     const auto path = NameConfirmation::newFolderPath(folder, name);
-    QString error = QStringLiteral("The name cannot be used here.");
-    const bool made = path && LibraryEditor::makeFolder(*path, &error);
+    const LibraryEditor::EditResult result =
+        path ? LibraryEditor::makeFolder(*path) : LibraryEditor::EditResult::unusableName();
     getAlltheFilesAndFolderFromDirectory();
-    if (!made)
-        NotDoneReport::show({{name, error}});
+    if (!result.ok)
+        showAlertAndWithMessage(NotDoneReport::title(), NotDoneReport::message({{name, result.error}}));
 }
 
 // --- Bars after the picker ---

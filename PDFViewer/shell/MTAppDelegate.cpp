@@ -407,14 +407,14 @@ void MTAppDelegate::showProgressView() {
 }
 
 void MTAppDelegate::initProgressBar(const QString& text) {
-    if (lbProgress)
-        lbProgress->setText(text);
+    if (progressBarDownloadPDF)
+        progressBarDownloadPDF->setText(text);
 }
 
 void MTAppDelegate::updateProgressBar(double percent, double totalBytes) {
     if (progressBarDownloadPDF)
         progressBarDownloadPDF->setProgress(percent / 100.0);
-    if (lbProgress)
-        lbProgress->setText(
+    if (progressBarDownloadPDF)
+        progressBarDownloadPDF->setText(
             QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
 }

@@ -55,7 +55,7 @@ std::unique_ptr<ui::ViewController> TransferScreens::makeFtpUploadBrowser(const 
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeDownloadQueue() {
-    return closable(std::make_unique<FileDownloadingViewController>());
+    return std::make_unique<FileDownloadingViewController>();
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeBoxBrowser() {
@@ -83,11 +83,11 @@ bool TransferScreens::isBoxSignedIn() const {
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeSugarSyncLogin() {
-    return closable(std::make_unique<LoginSugarsyncViewController>());
+    return std::make_unique<LoginSugarsyncViewController>();
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeSugarSyncBrowser() {
-    return closable(std::make_unique<SugarSynclistViewController>());
+    return std::make_unique<SugarSynclistViewController>();
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeDropboxBrowser(int mode, const QStringList& files) {

@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "imaging/ImageOrientationFixer.h"
 #include "library/LocationErorViewController.h"
 #include "pdf/PhotoPdfWriter.h"
 #include "photos/PhotoAlbum.h"
@@ -365,7 +366,8 @@ void CreatePdfViewController::openCamera() {
     QPointer<CreatePdfViewController> self(this);
     camera->onFinish = [self](widgets::CameraPicker* picker, const widgets::CameraShot& shot) {
         if (self && shot.kind == widgets::CameraShot::Kind::Image)
-            self->imagePickerControllerDidFinishPickingImageEditingInfo(picker, shot.image);
+            self->imagePickerControllerDidFinishPickingImageEditingInfo(
+                picker, imaging::ImageOrientationFixer::upright(shot.image, shot.orientation));
     };
     if (auto* nav = navigationController())
         nav->presentViewController(std::make_unique<ui::NavigationController>(std::move(camera)), true);

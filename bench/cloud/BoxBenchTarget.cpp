@@ -18,34 +18,46 @@ class BoxBenchTarget : public CloudBenchTarget {
   public:
     QString name() const override { return QStringLiteral("box"); }
 
-    bool startServer(const QString& bigFile) override {
+    QJsonObject startServer(const QString& bigFile) override {
         m_server = std::make_unique<FakeBoxServer>();
         if (!m_server->start())
-            return false;
-        m_access = m_server->grantTokens(&m_refresh);
+            return {};
+        QString refresh;
+        const QString access = m_server->grantTokens(&refresh);
         const QString target = m_server->root() + QStringLiteral("/big.bin");
         if (::link(QFile::encodeName(bigFile).constData(), QFile::encodeName(target).constData()) != 0 &&
             !QFile::copy(bigFile, target))
-            return false;
-        // Ids are given on the server's thread.
-        m_fileId = m_server->idOf(QStringLiteral("big.bin"));
-        m_rootId = m_server->idOf(QString());
-        return true;
+            return {};
+        return {{QStringLiteral("base"), m_server->baseUrl().toString(QUrl::StripTrailingSlash)},
+                {QStringLiteral("root"), m_server->root()},
+                {QStringLiteral("login"), m_server->login()},
+                {QStringLiteral("file"), m_server->idOf(QStringLiteral("big.bin"))},
+                {QStringLiteral("folder"), m_server->idOf(QString())},
+                {QStringLiteral("access"), access},
+                {QStringLiteral("refresh"), refresh}};
     }
-    void stopServer() override { m_server.reset(); }
 
-    bool makeClient() override {
+    bool makeClient(const QJsonObject& server) override {
+        const auto text = [&server](const char* key) { return server.value(QLatin1String(key)).toString(); };
+        m_base = text("base");
+        m_root = text("root");
+        m_access = text("access");
+        m_fileId = text("file");
+        m_rootId = text("folder");
         fnd::Keychain::setBackend(std::make_shared<MemoryCredentialBackend>());
         fnd::Keychain::set(
             QStringLiteral("BoxAccount"),
-            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("user"), m_server->login()},
+            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("user"), text("login")},
                                                         {QStringLiteral("access_token"), m_access},
-                                                        {QStringLiteral("refresh_token"), m_refresh}})
+                                                        {QStringLiteral("refresh_token"), text("refresh")}})
                                   .toJson(QJsonDocument::Compact)));
         m_session = std::make_unique<BoxSession>(QStringLiteral("boxclient"), QStringLiteral("boxsecret"));
-        m_server->configure(*m_session);
+        m_session->authorizeEndpoint = QUrl(m_base + QStringLiteral("/api/oauth2/authorize"));
+        m_session->oauthBase = m_base + QStringLiteral("/oauth2");
+        m_session->apiBase = m_base + QStringLiteral("/2.0");
+        m_session->uploadBase = m_base + QStringLiteral("/api/2.0");
         m_client = std::make_unique<BoxClient>(m_session.get());
-        return true;
+        return !m_base.isEmpty();
     }
 
     void download(const QString& destination, Done done) override {
@@ -75,15 +87,11 @@ class BoxBenchTarget : public CloudBenchTarget {
                 url(QStringLiteral("/api/2.0/files/content"))};
     }
 
-    qint64 takeUpload(const QString& name) override {
-        return takeFile(m_server->root() + QLatin1Char('/') + name);
-    }
+    qint64 takeUpload(const QString& name) override { return takeFile(m_root + QLatin1Char('/') + name); }
 
   private:
     QString authorization() const { return QStringLiteral("Authorization: Bearer ") + m_access; }
-    QString url(const QString& path) const {
-        return m_server->baseUrl().toString(QUrl::StripTrailingSlash) + path;
-    }
+    QString url(const QString& path) const { return m_base + path; }
     static BoxClient::Done finisher(Done done) {
         return [done = std::move(done)](int code) {
             done(code == BoxClient::kSuccess, BoxClient::readableError(code));
@@ -91,7 +99,7 @@ class BoxBenchTarget : public CloudBenchTarget {
     }
 
     std::unique_ptr<FakeBoxServer> m_server;
-    QString m_access, m_refresh, m_fileId, m_rootId;
+    QString m_base, m_root, m_access, m_fileId, m_rootId;
     std::unique_ptr<BoxSession> m_session;
     std::unique_ptr<BoxClient> m_client;
 };

@@ -1,25 +1,26 @@
 #pragma once
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
-// One cloud client in the cloud bench: its fake server (started and stopped on the server
-// thread), its client (used on the main thread) and the curl commands that make the same
-// transfers against the same server. A new client adds a class like DropboxBenchTarget and a
-// row in main.cpp's table.
+// One cloud client in the cloud bench: its fake server (run in a process of its own), its
+// client (in the bench's process) and the curl commands that make the same transfers against
+// the same server. A new client adds a class like DropboxBenchTarget and a row in main.cpp's
+// table.
 class CloudBenchTarget {
   public:
     using Done = std::function<void(bool ok, const QString& error)>;
     virtual ~CloudBenchTarget() = default;
 
     virtual QString name() const = 0;
-    // Server thread: starts the fake server with `bigFile` where downloads find it (as
-    // "big.bin" in its root folder, linked or copied).
-    virtual bool startServer(const QString& bigFile) = 0;
-    virtual void stopServer() = 0;
-    // Main thread, after startServer: links the client to the fake's account.
-    virtual bool makeClient() = 0;
+    // In the server's process: starts the fake server with `bigFile` where downloads find it
+    // ("big.bin" in its root folder, linked or copied). Returns what the client side needs
+    // (address, tokens, root folder); empty on failure.
+    virtual QJsonObject startServer(const QString& bigFile) = 0;
+    // In the bench's process: makes the client, linked to the fake's account.
+    virtual bool makeClient(const QJsonObject& server) = 0;
     // The client downloads "big.bin" to `destination` / uploads `source` as `name`.
     virtual void download(const QString& destination, Done done) = 0;
     virtual void upload(const QString& source, const QString& name, Done done) = 0;

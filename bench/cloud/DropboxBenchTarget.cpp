@@ -16,29 +16,41 @@ class DropboxBenchTarget : public CloudBenchTarget, DropboxClientDelegate {
   public:
     QString name() const override { return QStringLiteral("dropbox"); }
 
-    bool startServer(const QString& bigFile) override {
+    QJsonObject startServer(const QString& bigFile) override {
         m_server = std::make_unique<FakeDropboxServer>();
         if (!m_server->start())
-            return false;
-        m_access = m_server->grantTokens(&m_refresh);
+            return {};
+        QString refresh;
+        const QString access = m_server->grantTokens(&refresh);
         const QString target = m_server->root() + QStringLiteral("/big.bin");
-        return ::link(QFile::encodeName(bigFile).constData(), QFile::encodeName(target).constData()) == 0 ||
-               QFile::copy(bigFile, target);
+        if (::link(QFile::encodeName(bigFile).constData(), QFile::encodeName(target).constData()) != 0 &&
+            !QFile::copy(bigFile, target))
+            return {};
+        return {{QStringLiteral("base"), m_server->baseUrl().toString()},
+                {QStringLiteral("root"), m_server->root()},
+                {QStringLiteral("account"), m_server->accountId()},
+                {QStringLiteral("access"), access},
+                {QStringLiteral("refresh"), refresh}};
     }
-    void stopServer() override { m_server.reset(); }
 
-    bool makeClient() override {
+    bool makeClient(const QJsonObject& server) override {
+        const auto text = [&server](const char* key) { return server.value(QLatin1String(key)).toString(); };
+        m_base = text("base");
+        m_root = text("root");
+        m_access = text("access");
         fnd::Keychain::setBackend(std::make_shared<MemoryCredentialBackend>());
-        fnd::Keychain::set(QStringLiteral("DropboxUserIds"), m_server->accountId());
-        fnd::Keychain::set(
-            QStringLiteral("DropboxToken:") + m_server->accountId(),
-            QStringLiteral("{\"access_token\":\"%1\",\"refresh_token\":\"%2\"}").arg(m_access, m_refresh));
+        fnd::Keychain::set(QStringLiteral("DropboxUserIds"), text("account"));
+        fnd::Keychain::set(QStringLiteral("DropboxToken:") + text("account"),
+                           QStringLiteral("{\"access_token\":\"%1\",\"refresh_token\":\"%2\"}")
+                               .arg(m_access, text("refresh")));
         m_session = std::make_unique<DropboxSession>(QStringLiteral("testkey"), QStringLiteral("secret"),
                                                      DropboxSession::kRootDropbox);
-        m_server->configure(*m_session);
+        m_session->authorizeEndpoint = QUrl(m_base + QStringLiteral("/oauth2/authorize"));
+        m_session->apiBase = QUrl(m_base);
+        m_session->contentBase = QUrl(m_base);
         m_client = std::make_unique<DropboxClient>(m_session.get());
         m_client->setDelegate(this);
-        return true;
+        return !m_base.isEmpty();
     }
 
     void download(const QString& destination, Done done) override {
@@ -79,13 +91,11 @@ class DropboxBenchTarget : public CloudBenchTarget, DropboxClientDelegate {
                 url(QStringLiteral("/2/files/upload"))};
     }
 
-    qint64 takeUpload(const QString& name) override {
-        return takeFile(m_server->root() + QLatin1Char('/') + name);
-    }
+    qint64 takeUpload(const QString& name) override { return takeFile(m_root + QLatin1Char('/') + name); }
 
   private:
     QString authorization() const { return QStringLiteral("Authorization: Bearer ") + m_access; }
-    QString url(const QString& endpoint) const { return m_server->baseUrl().toString() + endpoint; }
+    QString url(const QString& endpoint) const { return m_base + endpoint; }
 
     void clientLoadedFile(DropboxClient*, const QString&) override { finish(true, {}); }
     void clientLoadFileFailed(DropboxClient*, const DropboxError& e) override { finish(false, e.message); }
@@ -98,8 +108,8 @@ class DropboxBenchTarget : public CloudBenchTarget, DropboxClientDelegate {
             done(ok, error);
     }
 
-    std::unique_ptr<FakeDropboxServer> m_server;
-    QString m_access, m_refresh;
+    std::unique_ptr<FakeDropboxServer> m_server; // in the server's process
+    QString m_base, m_root, m_access;
     std::unique_ptr<DropboxSession> m_session;
     std::unique_ptr<DropboxClient> m_client;
     Done m_done;

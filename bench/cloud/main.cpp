@@ -1,9 +1,11 @@
 // Cloud transfer throughput: each client of the table below against curl on the same local
-// fake server, in the same run. The servers run on their own thread so neither side shares a
-// loop with them. Each transfer runs `--rounds` times (default 3), ours and curl's in turn,
-// with the page cache's dirty data written out before each, so neither pays for the other's
-// writes. Prints each round, the medians and the peak resident memory of the client's runs,
-// then "ratio: N.NN" (median ours / median curl) for download and upload of each client.
+// fake server, in the same run. Each server runs in a process of its own (this program started
+// again with --serve), so it shares neither a loop nor a process with either side, and the
+// memory figures are the client's own. Each transfer runs `--rounds` times (default 5), ours and curl's in
+// turn (each first in every other round), with the page cache's dirty data written out and freed memory
+// handed back before each, so neither pays for the other's writes or leftovers. Prints each round, the
+// medians and the peak resident memory of the client's runs, then "ratio: N.NN" (median ours / median curl)
+// for download and upload of each client.
 #include "CloudBenchTarget.h"
 
 #include <QCoreApplication>
@@ -11,14 +13,16 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,9 +58,49 @@ bool makeBigFile(const QString& path) {
     return true;
 }
 
+std::unique_ptr<CloudBenchTarget> targetNamed(const QString& name) {
+    for (const auto make : kTargets)
+        if (std::unique_ptr<CloudBenchTarget> target = make(); target->name() == name)
+            return target;
+    return nullptr;
+}
+
+// The server's process: starts the fake, prints what the client needs as one JSON line and
+// serves until its standard input closes.
+int serve(const QString& name, const QString& bigFile) {
+    std::unique_ptr<CloudBenchTarget> target = targetNamed(name);
+    const QJsonObject info = target ? target->startServer(bigFile) : QJsonObject();
+    std::printf("%s\n", QJsonDocument(info).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    if (info.isEmpty())
+        return 1;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [] {
+        char c;
+        if (::read(STDIN_FILENO, &c, 1) <= 0)
+            QCoreApplication::quit();
+    });
+    return QCoreApplication::exec();
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Before each run: dirty pages written out, freed memory handed back, and the 1 GiB file
+// (the server's download source, the client's upload source) read into the page cache, so
+// no run pays for the one before.
+QString g_bigFile;
+void settle() {
+    ::sync();
+    ::malloc_trim(0);
+    QFile big(g_bigFile);
+    if (big.open(QIODevice::ReadOnly)) {
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        while (big.read(block.data(), block.size()) > 0) {
+        }
+    }
 }
 
 // Runs the event loop until the client reports the end, sampling the process's memory.
@@ -65,7 +109,8 @@ double timeClient(const std::function<void(CloudBenchTarget::Done)>& start, qint
     QTimer sampler;
     sampler.setInterval(20);
     QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentBytes()); });
-    ::sync();
+    settle();
+    peak = std::max(peak, residentBytes());
     QElapsedTimer t;
     t.start();
     sampler.start();
@@ -80,7 +125,7 @@ double timeClient(const std::function<void(CloudBenchTarget::Done)>& start, qint
 }
 
 double timeCurl(const QStringList& args) {
-    ::sync();
+    settle();
     QElapsedTimer t;
     t.start();
     QProcess curl;
@@ -103,36 +148,34 @@ void report(const QString& what, const std::vector<double>& seconds) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int rounds = 3;
+    if (argc == 4 && std::strcmp(argv[1], "--serve") == 0)
+        return serve(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    int rounds = 5;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[i + 1]));
     QTemporaryDir work;
     const QString big = work.path() + QStringLiteral("/big.bin");
+    g_bigFile = big;
     std::printf("making a 1 GiB file...\n");
     if (!makeBigFile(big)) {
         std::printf("could not make the test file\n");
         return 1;
     }
 
-    QThread serverThread;
-    QObject onServerThread;
-    onServerThread.moveToThread(&serverThread);
-    serverThread.start();
-    const auto onServer = [&](const std::function<void()>& f) {
-        QMetaObject::invokeMethod(&onServerThread, f, Qt::BlockingQueuedConnection);
-    };
-
     std::vector<double> ratios;
     bool failed = false;
     for (const auto make : kTargets) {
         std::unique_ptr<CloudBenchTarget> target = make();
         const QString name = target->name();
-        bool started = false;
-        onServer([&] { started = target->startServer(big); });
-        if (!started || !target->makeClient()) {
+        QProcess server;
+        server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), name, big});
+        const bool started = server.waitForReadyRead(60000);
+        const QJsonObject info = QJsonDocument::fromJson(server.readLine()).object();
+        if (!started || info.isEmpty() || !target->makeClient(info)) {
             std::printf("%s: the fake server or the client did not start\n", qPrintable(name));
-            onServer([&] { target->stopServer(); });
+            server.kill();
+            server.waitForFinished();
             failed = true;
             continue;
         }
@@ -141,27 +184,39 @@ int main(int argc, char** argv) {
         qint64 downPeak = 0, upPeak = 0;
         const QString ours = work.path() + QStringLiteral("/ours.bin");
         const QString theirs = work.path() + QStringLiteral("/curl.bin");
-        for (int round = 0; round < rounds; ++round) {
+        const std::function<void()> downloadOurs = [&] {
             bool ok = false;
-            downPeak = std::max(downPeak, residentBytes());
             downOurs.push_back(timeClient([&](auto done) { target->download(ours, done); }, downPeak, ok));
             if (!ok || QFileInfo(ours).size() != kSize) {
                 std::printf("  the client's download did not arrive whole\n");
                 failed = true;
             }
-            downCurl.push_back(timeCurl(target->curlDownload(theirs)));
             QFile::remove(ours);
+        };
+        const std::function<void()> downloadCurl = [&] {
+            downCurl.push_back(timeCurl(target->curlDownload(theirs)));
             QFile::remove(theirs);
-
-            upPeak = std::max(upPeak, residentBytes());
+        };
+        const std::function<void()> uploadOurs = [&] {
+            bool ok = false;
             upOurs.push_back(timeClient(
                 [&](auto done) { target->upload(big, QStringLiteral("ours.bin"), done); }, upPeak, ok));
             if (!ok || target->takeUpload(QStringLiteral("ours.bin")) != kSize) {
                 std::printf("  the client's upload did not arrive whole\n");
                 failed = true;
             }
+        };
+        const std::function<void()> uploadCurl = [&] {
             upCurl.push_back(timeCurl(target->curlUpload(big, QStringLiteral("curl.bin"))));
             target->takeUpload(QStringLiteral("curl.bin"));
+        };
+        // Ours first in even rounds, curl first in odd ones.
+        for (int round = 0; round < rounds; ++round) {
+            const bool oursFirst = round % 2 == 0;
+            (oursFirst ? downloadOurs : downloadCurl)();
+            (oursFirst ? downloadCurl : downloadOurs)();
+            (oursFirst ? uploadOurs : uploadCurl)();
+            (oursFirst ? uploadCurl : uploadOurs)();
         }
         report(name + QStringLiteral(" download (client)"), downOurs);
         report(name + QStringLiteral(" download (curl)"), downCurl);
@@ -171,10 +226,9 @@ int main(int argc, char** argv) {
         std::printf("%s upload peak memory: %.1f MB\n", qPrintable(name), upPeak / 1048576.0);
         ratios.push_back(median(downOurs) / median(downCurl));
         ratios.push_back(median(upOurs) / median(upCurl));
-        onServer([&] { target->stopServer(); });
+        server.closeWriteChannel();
+        server.waitForFinished();
     }
-    serverThread.quit();
-    serverThread.wait();
     for (double r : ratios)
         std::printf("ratio: %.2f\n", r);
     return failed ? 1 : 0;

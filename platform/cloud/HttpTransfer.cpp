@@ -1,5 +1,6 @@
 #include "cloud/HttpTransfer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -20,7 +21,10 @@
 namespace {
 
 constexpr long kReceiveBuffer = 512 * 1024;
-constexpr long kSendBuffer = 1024 * 1024;
+constexpr long kSendBuffer = 64 * 1024;
+constexpr qint64 kProgressInterval = 50; // ms
+// How long the worker sleeps at most between looks at a stalled transfer.
+constexpr int kPollMs = 100;
 
 bool isSuccess(int status) {
     return status >= 200 && status <= 299;
@@ -121,6 +125,9 @@ struct HttpTransfer::Job {
 
     std::atomic<qint64> sent{0}, sendTotal{0}, received{0}, receiveTotal{-1};
     std::atomic<bool> progressPending{false};
+    QElapsedTimer sinceStart;
+    qint64 lastProgress = -kProgressInterval;
+    bool progressDirty = false;
 
     std::mutex headLock;
     int headStatus = 0;
@@ -162,7 +169,8 @@ struct HttpTransfer::Job {
     bool openOutput();
     bool nameOutput();
     void finish(CURLcode code);
-    void postProgress();
+    // Posts the figures when they changed and the last post is old enough, or `now`.
+    void postProgress(bool now);
     void post(void (HttpTransfer::*deliver)());
 
     static size_t onRead(char* buffer, size_t size, size_t count, void* self);
@@ -181,7 +189,13 @@ void HttpTransfer::Job::post(void (HttpTransfer::*deliver)()) {
         target, [target, deliver] { (target->*deliver)(); }, Qt::QueuedConnection);
 }
 
-void HttpTransfer::Job::postProgress() {
+void HttpTransfer::Job::postProgress(bool now) {
+    // A few times a second is enough for a progress bar, and keeps the GUI thread idle.
+    const qint64 elapsed = sinceStart.elapsed();
+    if (!progressDirty || (!now && elapsed - lastProgress < kProgressInterval))
+        return;
+    lastProgress = elapsed;
+    progressDirty = false;
     if (!progressPending.exchange(true))
         post(&HttpTransfer::deliverProgress);
 }
@@ -364,13 +378,15 @@ int HttpTransfer::Job::onProgress(void* self, curl_off_t dlTotal, curl_off_t dlN
         job->sendTotal = std::max<qint64>(ulTotal, job->bodySize);
         job->received = dlNow;
         job->receiveTotal = total;
-        job->postProgress();
+        job->progressDirty = true;
     }
+    job->postProgress(dlNow == dlTotal && ulNow == ulTotal);
     return 0;
 }
 
 void HttpTransfer::Job::run() {
     pthread_setname_np(pthread_self(), "HttpTransfer");
+    sinceStart.start();
     if (!openBody()) {
         result.failure = HttpFailure::LocalFile;
         result.message = HttpTransfer::tr("The file could not be read.");
@@ -442,7 +458,7 @@ void HttpTransfer::Job::run() {
     for (int running = 1; running && !cancelled;) {
         curl_multi_perform(multi, &running);
         if (running)
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
     }
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left))
@@ -489,6 +505,7 @@ void HttpTransfer::Job::finish(CURLcode code) {
             ::unlink(QFile::encodeName(tempPath).constData());
         }
     }
+    postProgress(true);
     post(&HttpTransfer::deliverResult);
 }
 

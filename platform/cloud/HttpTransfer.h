@@ -61,25 +61,30 @@ struct HttpResult {
     QByteArray header(const QByteArray& name) const;
 };
 
-// One HTTP request run by libcurl on a worker thread of its own, so large bodies never pass
-// through the GUI thread or its memory: bodies stream from files, answers stream to a file.
-// Progress, the answer's head and the result are delivered on the thread that made the
-// transfer, and never after the transfer has gone: destroying it cancels the request (and
-// removes a partial download).
-//
-//   auto* t = new HttpTransfer(this);
-//   t->request.method = "POST";
-//   t->request.url = url;
-//   t->request.headers.append({"Authorization", "Bearer " + token});
-//   t->request.addBodyFile(path);          // an upload; or saveTo = destination for a download
-//   t->onProgress = [](const HttpProgress& p) { ... };
-//   t->onFinished = [t](const HttpResult& r) { if (!r.ok()) ...; t->deleteLater(); };
-//   t->start();
 struct HttpProgress {
     qint64 sent = 0, sendTotal = 0;         // request body
     qint64 received = 0, receiveTotal = -1; // answer body (-1: length not known)
 };
 
+// One HTTP request run by libcurl on a worker thread of its own, so large bodies never pass
+// through the GUI thread or its memory: bodies stream from files, answers stream to a file.
+// Progress, the answer's head and the result are delivered on the thread that made the
+// transfer, and never after the transfer has gone: destroying it cancels the request (and
+// removes a partial download). Connections are kept and shared between transfers.
+//
+//   auto* t = new HttpTransfer(this);           // owned by the client; deleted when done
+//   t->request.method = "POST";
+//   t->request.url = url;
+//   t->request.headers.emplaceBack("Authorization", "Bearer " + token);
+//   t->request.addBodyFile(path);               // upload: a file, or a part of one (chunks), or
+//                                               // bytes + file + bytes (a multipart form)
+//   t->request.saveTo = destination;            // download: temporary file, moved in when whole
+//   t->onProgress = [](const HttpProgress& p) { ... };
+//   t->onFinished = [t](const HttpResult& r) {  // r.ok(): an answer in 2xx, nothing failed
+//       if (!r.ok()) show(r.message.isEmpty() ? reasonForStatus(r.status, r.body) : r.message);
+//       t->deleteLater();
+//   };
+//   t->start();
 class HttpTransfer : public QObject {
     Q_OBJECT
   public:
@@ -87,7 +92,7 @@ class HttpTransfer : public QObject {
     ~HttpTransfer() override;
 
     HttpRequest request;
-    // Coalesced: at most one call waits on the run loop, with the latest figures.
+    // A few times a second at most, with the latest figures (and once more at the end).
     std::function<void(const HttpProgress&)> onProgress;
     // The final answer's status and head, as soon as they arrive.
     std::function<void(int status, const HttpHeaders&)> onHead;

@@ -112,12 +112,15 @@ bool CameraPicker::startDevice() {
         return false;
     m_device = std::make_unique<Device>(QMediaDevices::defaultVideoInput());
     connect(&m_device->stills, &QImageCapture::imageCaptured, this, [this](int, const QImage& image) {
-        deliver({CameraShot::Kind::Image, image, {}});
+        deliver({CameraShot::Kind::Image, image, {}, QImageIOHandler::TransformationNone});
     });
     connect(&m_device->recorder, &QMediaRecorder::recorderStateChanged, this,
             [this](QMediaRecorder::RecorderState state) {
                 if (state == QMediaRecorder::StoppedState && !m_device->moviePath.isEmpty())
-                    deliver({CameraShot::Kind::Movie, {}, std::exchange(m_device->moviePath, QString())});
+                    deliver({CameraShot::Kind::Movie,
+                             {},
+                             std::exchange(m_device->moviePath, QString()),
+                             QImageIOHandler::TransformationNone});
             });
     m_device->camera.start();
     return true;

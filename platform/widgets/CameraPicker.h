@@ -2,6 +2,7 @@
 #include "ui/ViewController.h"
 
 #include <QImage>
+#include <QImageIOHandler>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -9,12 +10,14 @@
 
 namespace widgets {
 
-// What the camera hands back: an upright still, or a movie file (owned by the receiver).
+// What the camera hands back: a still with the way it must be turned to stand upright, or a
+// movie file that the receiver takes over.
 struct CameraShot {
     enum class Kind { Image, Movie };
     Kind kind = Kind::Image;
     QImage image;
     QString moviePath;
+    QImageIOHandler::Transformations orientation = QImageIOHandler::TransformationNone;
 };
 
 // The camera screen: a viewfinder with a shutter (and a record button when movies are

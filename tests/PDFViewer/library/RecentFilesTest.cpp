@@ -25,7 +25,6 @@ class RecentFilesTest : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        widgets::ToastCenter::shared().reset();
         launch();
         docs = Paths::documents();
     }

@@ -26,7 +26,6 @@ class SearchTest : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        widgets::ToastCenter::shared().reset();
         launch();
         docs = Paths::documents();
         QFile::remove(docs + "/Getting Started.pdf");

@@ -76,7 +76,7 @@ class PdfFromPhotosTest : public AppTest {
     }
     void useFakeCamera(QImage shot) {
         CameraPicker::setTestSource([shot](CameraShot::Kind) {
-            return CameraShot{CameraShot::Kind::Image, shot, {}};
+            return CameraShot{CameraShot::Kind::Image, shot, {}, QImageIOHandler::TransformationNone};
         });
     }
     void takeShot(CreatePdfViewController* list) {
@@ -433,4 +433,71 @@ TEST_F(PdfFromPhotosTest, LeavingAndComingBackKeepsThePhotos) {
     EXPECT_EQ(again, list) << "the main list keeps its photo list";
     EXPECT_EQ(rows(again).size(), 1);
     EXPECT_TRUE(again->btnSave->isEnabled());
+}
+
+TEST_F(PdfFromPhotosTest, Screenshots) {
+    const QString dir = QDir::currentPath() + "/screenshots";
+    struct Device {
+        fnd::DeviceFamily family;
+        int height;
+        const char* name;
+    };
+    for (const Device& d :
+         {Device{fnd::DeviceFamily::iPad, 1024, "ipad"}, Device{fnd::DeviceFamily::iPhone, 480, "iphone"},
+          Device{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
+        for (const bool landscape : {false, true}) {
+            quit();
+            useDevice(d.family, d.height);
+            launch();
+            if (landscape)
+                delegate->window->rotateTo(fnd::Orientation::LandscapeLeft);
+            const QString suffix = QString::fromLatin1(d.name) + (landscape ? "-landscape" : "-portrait");
+            const auto shot = [&](const QString& name) {
+                TestClock::advance(1);
+                EXPECT_TRUE(
+                    UiDriver::screenshot(*delegate->window, dir + "/photos-" + name + "-" + suffix + ".png"));
+            };
+            makePhoto("Beach.png", {640, 480}, QColor("#3a8fd6"));
+            makePhoto("Tower.png", {300, 800}, QColor("#d9822b"));
+            makePhoto("Garden.png", {500, 500}, QColor("#4caf50"));
+            CreatePdfViewController* list = openPhotoList();
+            shot("empty");
+            list->btnAddClicked();
+            shot("menu");
+            ASSERT_TRUE(UiDriver::tapSheet(0));
+            widgets::PhotoPicker* picker = list->photoPicker();
+            ASSERT_NE(picker, nullptr);
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            for (int i = 0; i < 3; ++i)
+                picker->setItemSelected(i, true);
+            shot("picker");
+            picker->done();
+            shot("list");
+            list->editing();
+            shot("editing");
+            list->editing();
+            list->tblPDFimages->tapRowAtIndexPath({0, 1});
+            shot("quicklook");
+            ASSERT_TRUE(driver().tapBack());
+            list->saveBtnClicked();
+            auto* save = qobject_cast<SavePDFViewController*>(nav().topViewController());
+            ASSERT_NE(save, nullptr);
+            save->pdfNameTxtField->setText("Holiday album");
+            shot("save");
+            ASSERT_TRUE(driver().tapBack());
+            useFakeCamera(solid({640, 480}, Qt::darkGray));
+            list->btnAddClicked();
+            ASSERT_TRUE(UiDriver::tapSheet(1));
+            shot("camera");
+            ASSERT_NE(camera(), nullptr);
+            camera()->cancel();
+            PhotoAccess::setLocationStatus(PhotoAccess::Status::Denied);
+            list->btnAddClicked();
+            ASSERT_TRUE(UiDriver::tapSheet(0));
+            shot("refused");
+            PhotoAccess::reset();
+            delegate->arrPDFimage.clear();
+        }
+    }
 }

@@ -238,7 +238,17 @@ TEST_F(PreviewWidgetTest, UnknownFilesOfferOpenWithThroughTheDesktop) {
     EXPECT_TRUE(closed.openWithButton()->isHidden());
     EXPECT_FALSE(closed.openWith());
     EXPECT_EQ(handedOver.size(), 2);
-    DesktopHandoff::setAllowed(true);
+}
+
+// Every test starts with hand-off allowed and an opener that lets nothing out; what a test
+// installs or switches off goes with it.
+class OutsideOpenerTest : public PagewickTest {};
+
+TEST_F(OutsideOpenerTest, EachTestStartsWithHandOffAllowedAndNothingLeavingForTheDesktop) {
+    EXPECT_TRUE(DesktopHandoff::isAllowed());
+    const QString path = makeFile(documents() + "/Plan.docx", 10);
+    EXPECT_FALSE(DesktopHandoff::open(path));
+    EXPECT_FALSE(fnd::UrlOpener::open(QUrl("https://example.org/")));
 }
 
 TEST_F(PreviewWidgetTest, PdfPagesShowAndALockedOneAsksForItsPassword) {
