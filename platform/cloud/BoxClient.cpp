@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QThreadPool>
@@ -24,6 +25,8 @@ namespace {
 
 // Answers of "not ready yet" (202) are asked again at most this often.
 constexpr int kMaxRetries = 5;
+// Parts of an upload session in flight at once.
+constexpr int kPartsAtOnce = 3;
 
 bool isSuccess(int status) {
     return status >= 200 && status <= 299;
@@ -134,7 +137,6 @@ struct BoxClient::Upload {
     QString folderId, source, name;
     qint64 size = 0, offset = 0, partSize = 0;
     QUrl partUrl, commitUrl, abortUrl;
-    QJsonArray parts;
     // Digests come from threads of their own while the parts go up: each part's in order,
     // and the whole file's.
     std::shared_ptr<Digests> digests;
@@ -142,6 +144,10 @@ struct BoxClient::Upload {
     QByteArray wholeDigest;
     bool waitingForDigest = false;
     bool finished = false;
+    // Parts in flight (several at once, as the service allows), and bytes sent of each.
+    int inFlight = 0;
+    QHash<qint64, qint64> sent;
+    QMap<qint64, QJsonValue> received; // the service's record of each part, by offset
     Progress progress;
     Done done;
     double reported = -1;
@@ -524,24 +530,39 @@ void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
     });
 }
 
+// Sends the parts whose digests are there, a few at once; commits once every part is in.
 void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
-    const int index = int(upload->offset / upload->partSize);
-    const bool allSent = upload->offset >= upload->size;
-    // The next digest is not there yet: its arrival sends on.
-    if ((allSent && upload->wholeDigest.isEmpty()) || (!allSent && upload->partDigests.size() <= index)) {
+    if (upload->finished)
+        return;
+    while (upload->inFlight < kPartsAtOnce && upload->offset < upload->size) {
+        const int index = int(upload->offset / upload->partSize);
+        if (upload->partDigests.size() <= index) {
+            upload->waitingForDigest = true; // its arrival sends on
+            return;
+        }
+        if (upload->partDigests.at(index).isEmpty()) {
+            uploadDone(upload, kDiskError);
+            return;
+        }
+        sendPart(upload, upload->offset, std::min(upload->partSize, upload->size - upload->offset),
+                 upload->partDigests.at(index));
+        upload->offset += upload->partSize;
+    }
+    if (upload->inFlight > 0 || upload->offset < upload->size)
+        return;
+    if (upload->wholeDigest.isEmpty()) {
         upload->waitingForDigest = true;
         return;
     }
-    if ((allSent && upload->wholeDigest == "-") || (!allSent && upload->partDigests.at(index).isEmpty())) {
+    if (upload->wholeDigest == "-") {
         uploadDone(upload, kDiskError);
         return;
     }
-    if (allSent) {
-        commitSession(upload);
-        return;
-    }
-    const qint64 offset = upload->offset;
-    const qint64 length = std::min(upload->partSize, upload->size - offset);
+    commitSession(upload);
+}
+
+void BoxClient::sendPart(const std::shared_ptr<Upload>& upload, qint64 offset, qint64 length,
+                         const QByteArray& digest) {
     auto call = std::make_shared<Call>();
     call->request.method = "PUT";
     call->request.url = upload->partUrl;
@@ -549,20 +570,29 @@ void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
                              {"Content-Range", "bytes " + QByteArray::number(offset) + '-' +
                                                    QByteArray::number(offset + length - 1) + '/' +
                                                    QByteArray::number(upload->size)},
-                             {"Digest", "sha=" + upload->partDigests.at(index)}};
+                             {"Digest", "sha=" + digest}};
     call->request.addBodyFile(upload->source, offset, length);
     call->started = [this, upload, offset](HttpTransfer* transfer) {
         transfer->onProgress = [this, upload, offset](const HttpProgress& p) {
-            reportSent(upload, offset + p.sent);
+            upload->sent[offset] = p.sent;
+            qint64 total = 0;
+            for (const qint64 bytes : std::as_const(upload->sent))
+                total += bytes;
+            reportSent(upload, total);
         };
     };
-    call->done = [this, upload, length](const HttpResult& result) {
+    ++upload->inFlight;
+    call->done = [this, upload, offset, length](const HttpResult& result) {
+        --upload->inFlight;
+        if (upload->finished)
+            return;
         if (!result.ok()) {
             uploadDone(upload, codeFor(result));
             return;
         }
-        upload->parts.append(QJsonDocument::fromJson(result.body).object().value(QStringLiteral("part")));
-        upload->offset += length;
+        upload->sent[offset] = length;
+        upload->received.insert(offset,
+                                QJsonDocument::fromJson(result.body).object().value(QStringLiteral("part")));
         uploadPart(upload);
     };
     send(call);
@@ -573,7 +603,10 @@ void BoxClient::commitSession(const std::shared_ptr<Upload>& upload) {
     call->request.method = "POST";
     call->request.url = upload->commitUrl;
     call->request.headers = {{"Content-Type", "application/json"}, {"Digest", "sha=" + upload->wholeDigest}};
-    call->request.addBody(json({{QStringLiteral("parts"), upload->parts}}));
+    QJsonArray parts;
+    for (const QJsonValue& part : std::as_const(upload->received))
+        parts.append(part);
+    call->request.addBody(json({{QStringLiteral("parts"), parts}}));
     call->done = [this, upload](const HttpResult& result) {
         // Parts still being put together: the commit is asked again a little later.
         if (result.status == 202 && ++upload->retries <= kMaxRetries) {

@@ -79,6 +79,8 @@ class BoxClient : public QObject {
     void startSession(const std::shared_ptr<Upload>& upload);
     void startDigests(const std::shared_ptr<Upload>& upload);
     void uploadPart(const std::shared_ptr<Upload>& upload);
+    void sendPart(const std::shared_ptr<Upload>& upload, qint64 offset, qint64 length,
+                  const QByteArray& digest);
     void commitSession(const std::shared_ptr<Upload>& upload);
     void uploadDone(const std::shared_ptr<Upload>& upload, int code);
     void reportSent(const std::shared_ptr<Upload>& upload, qint64 sent);
