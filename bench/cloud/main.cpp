@@ -1,14 +1,15 @@
 // Cloud transfer throughput: each client of the table below against curl on the same local
 // fake server, in the same run. Each server runs in a process of its own (this program started
 // again with --serve), so it shares neither a loop nor a process with either side, and the
-// memory figures are the client's own. Each transfer runs `--rounds` times (default 5), ours and curl's in
-// turn (each first in every other round), with the page cache's dirty data written out and freed memory
-// handed back before each, so neither pays for the other's writes or leftovers. Prints each round, the
-// medians and the peak resident memory of the client's runs, then "ratio: N.NN" (median ours / median curl)
-// for download and upload of each client.
+// memory figures are the client's own; its files are in memory when there is room. Each transfer runs
+// `--rounds` times (default 5), ours and curl's in turn (each first in every other round), with the page
+// cache's dirty data written out and freed memory handed back before each, so neither pays for the other's
+// writes or leftovers. Prints each round, the medians and the peak resident memory of the client's runs, then
+// "ratio: N.NN" (median ours / median curl) for download and upload of each client.
 #include "CloudBenchTarget.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -81,6 +83,20 @@ int serve(const QString& name, const QString& bigFile) {
             QCoreApplication::quit();
     });
     return QCoreApplication::exec();
+}
+
+// The servers keep their files in memory when there is room, so what they write does not
+// wait on the disk (a shared disk's hiccups would swamp the figures); the client's side stays
+// on the disk, as a user's would.
+QProcessEnvironment serverEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QStorageInfo memory(QStringLiteral("/dev/shm"));
+    if (memory.isValid() && memory.bytesAvailable() > 4 * kSize &&
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/dev/shm"));
+    std::printf("the fake servers' files: %s\n",
+                qPrintable(env.value(QStringLiteral("TMPDIR"), QDir::tempPath())));
+    return env;
 }
 
 double median(std::vector<double> values) {
@@ -169,6 +185,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<CloudBenchTarget> target = make();
         const QString name = target->name();
         QProcess server;
+        server.setProcessEnvironment(serverEnvironment());
         server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), name, big});
         const bool started = server.waitForReadyRead(60000);
         const QJsonObject info = QJsonDocument::fromJson(server.readLine()).object();

@@ -243,7 +243,12 @@ bool HttpTransfer::Job::openOutput() {
         tempPath = QFile::decodeName(pattern);
     } else if (request.writeInto >= 0) {
         writePos = request.writeOffset;
-        if (outFd < 0 || ::ftruncate(outFd, writePos) != 0) {
+        // Cut only when there is more: a file cut to nothing is written out in full when it
+        // is closed (the file system guards a replace that way), which costs a large download
+        // a pause for the disk.
+        struct stat st = {};
+        if (outFd < 0 || ::fstat(outFd, &st) != 0 ||
+            (st.st_size > writePos && ::ftruncate(outFd, writePos) != 0)) {
             writeErrno = outFd < 0 ? EBADF : errno;
             return false;
         }

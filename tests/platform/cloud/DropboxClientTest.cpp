@@ -378,10 +378,25 @@ TEST_F(DropboxClientTest, AnExpiredTokenIsRenewedOnceAndARevokedLinkAsksForAReli
     EXPECT_EQ(rec.events.last(), "uploaded /n.txt");
     EXPECT_EQ(readFile(remote("/n.txt")), "note");
 
+    // And for a download in pieces: the refused piece is asked for again from its start.
+    const QByteArray content = pattern(300 * 1000 + 7);
+    makeFile(remote("/d.bin"), content);
+    client->downloadPieceSize = 128 * 1024;
+    server.holdDownloadsAfter = 64 * 1024;
+    client->loadFile("/d.bin", documents() + "/d.bin");
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return server.http().heldCount() > 0; }));
+    server.expireAccessTokens();
+    server.holdDownloadsAfter = -1;
+    server.http().release();
+    ASSERT_TRUE(waitEvents(3));
+    EXPECT_EQ(rec.events.last(), "loaded " + documents() + "/d.bin");
+    EXPECT_EQ(readFile(documents() + "/d.bin"), content);
+    EXPECT_EQ(server.calls.filter("/2/files/download rev:").size(), 3) << "the second piece twice, the third";
+
     server.expireAccessTokens();
     server.revokeRefreshTokens();
     client->loadMetadata("/");
-    ASSERT_TRUE(waitEvents(3));
+    ASSERT_TRUE(waitEvents(4));
     EXPECT_EQ(rec.events.last(), "list failed");
     EXPECT_TRUE(rec.authorization);
     EXPECT_EQ(authFailures.users, QStringList({server.accountId()}));
