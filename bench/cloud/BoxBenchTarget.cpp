@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <unistd.h>
 
 namespace {
 
@@ -24,9 +23,7 @@ class BoxBenchTarget : public CloudBenchTarget {
             return {};
         QString refresh;
         const QString access = m_server->grantTokens(&refresh);
-        const QString target = m_server->root() + QStringLiteral("/big.bin");
-        if (::link(QFile::encodeName(bigFile).constData(), QFile::encodeName(target).constData()) != 0 &&
-            !QFile::copy(bigFile, target))
+        if (!placeBigFile(bigFile, m_server->root()))
             return {};
         return {{QStringLiteral("base"), m_server->baseUrl().toString(QUrl::StripTrailingSlash)},
                 {QStringLiteral("root"), m_server->root()},

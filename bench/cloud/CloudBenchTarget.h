@@ -33,6 +33,8 @@ class CloudBenchTarget {
   protected:
     // The size of the file at `path` (-1: none there), removed.
     static qint64 takeFile(const QString& path);
+    // Puts `bigFile` as "big.bin" into `root` (linked, else copied).
+    static bool placeBigFile(const QString& bigFile, const QString& root);
 };
 
 std::unique_ptr<CloudBenchTarget> makeDropboxBenchTarget();
