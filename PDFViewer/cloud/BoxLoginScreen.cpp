@@ -15,6 +15,9 @@ BoxLoginScreen::BoxLoginScreen(QObject* parent) : ui::ViewController(parent) {
 }
 
 BoxLoginScreen::~BoxLoginScreen() {
+    // A sign-in this screen started and nobody finished ends with it.
+    if (BoxSession* session = BoxSession::shared(); session && m_finished && session->isSigningIn())
+        session->cancelSignIn();
     disconnect(m_finished);
 }
 

@@ -213,18 +213,22 @@ void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entr
         m_app->formatDetailFileName(date);
         m_app->formatDetailFileName(size);
     }
-    // A name without an extension has an empty one (not none), which names no icon: the
-    // fallback below shows.
-    const QString ext = FileOps::pathExtension(entry.filename).toLower();
-    ui::Image image = m_app && !ext.isEmpty() ? m_app->getTheImage(ext) : ui::Image();
-    if (image.isNone())
-        image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
-    auto* icon = new ui::ImageView(image, content);
+    auto* icon = new ui::ImageView(fileIcon(entry.filename), content);
     icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
     if (m_look == Look::PathList)
         icon->setGeometry(10, 16, 37, 37);
     else
         icon->setGeometry(10, 10, 40, 40);
+}
+
+ui::Image FileRowBuilder::fileIcon(const QString& name) const {
+    // A name without an extension has an empty one (not none), which names no icon: the
+    // fallback shows.
+    const QString ext = FileOps::pathExtension(name).toLower();
+    ui::Image image = m_app && !ext.isEmpty() ? m_app->getTheImage(ext) : ui::Image();
+    if (image.isNone())
+        image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
+    return image;
 }
 
 FileEntry FileRowBuilder::entryForPath(const QString& path) const {

@@ -33,14 +33,12 @@ class CloudBenchTarget {
     virtual qint64 takeUpload(const QString& name) = 0;
 
   protected:
-    // The size of the file at `path` (-1: none), which is removed.
-    static qint64 takeFile(const QString& path) {
-        const QFileInfo info(path);
-        const qint64 size = info.isFile() ? info.size() : -1;
-        QFile::remove(path);
-        return size;
-    }
+    // The size of the file at `path` (-1: none there), removed.
+    static qint64 takeFile(const QString& path);
+    // Puts `bigFile` as "big.bin" into `root` (linked, else copied).
+    static bool placeBigFile(const QString& bigFile, const QString& root);
 };
 
 std::unique_ptr<CloudBenchTarget> makeDropboxBenchTarget();
+std::unique_ptr<CloudBenchTarget> makeBoxBenchTarget();
 std::unique_ptr<CloudBenchTarget> makeSugarSyncBenchTarget();

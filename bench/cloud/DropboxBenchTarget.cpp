@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace {
 
@@ -22,9 +21,7 @@ class DropboxBenchTarget : public CloudBenchTarget, DropboxClientDelegate {
             return {};
         QString refresh;
         const QString access = m_server->grantTokens(&refresh);
-        const QString target = m_server->root() + QStringLiteral("/big.bin");
-        if (::link(QFile::encodeName(bigFile).constData(), QFile::encodeName(target).constData()) != 0 &&
-            !QFile::copy(bigFile, target))
+        if (!placeBigFile(bigFile, m_server->root()))
             return {};
         return {{QStringLiteral("base"), m_server->baseUrl().toString()},
                 {QStringLiteral("root"), m_server->root()},

@@ -33,6 +33,7 @@ namespace {
 // The clients in the bench; a new client adds its row.
 const std::vector<std::unique_ptr<CloudBenchTarget> (*)()> kTargets = {
     &makeDropboxBenchTarget,
+    &makeBoxBenchTarget,
     &makeSugarSyncBenchTarget,
 };
 

@@ -1,30 +1,32 @@
 #include "cloud/BoxClient.h"
 
 #include "cloud/BoxSession.h"
-#include "cloud/FileSlice.h"
-#include "cloud/StagedDownload.h"
+#include "cloud/HttpTransfer.h"
+#include "foundation/FileOps.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QMap>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
 // Answers of "not ready yet" (202) are asked again at most this often.
 constexpr int kMaxRetries = 5;
-
-int statusOf(QNetworkReply* reply) {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
+// Parts of an upload session in flight at once.
+constexpr int kPartsAtOnce = 3;
 
 bool isSuccess(int status) {
     return status >= 200 && status <= 299;
@@ -36,12 +38,20 @@ bool isId(const QString& id) {
            std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-int codeFor(int status, const QByteArray& body) {
+int codeFor(const HttpResult& result) {
+    if (result.failure == HttpFailure::LocalFile)
+        return BoxClient::kDiskError;
+    if (result.failure == HttpFailure::Cancelled)
+        return BoxClient::kCancelled;
+    const int status = result.status;
     if (status == 0)
         return BoxClient::kUnknown;
+    if (!result.message.isEmpty())
+        return BoxClient::kServerProblem; // answered, but cut short
     if (isSuccess(status))
         return BoxClient::kSuccess;
-    const QString code = QJsonDocument::fromJson(body).object().value(QStringLiteral("code")).toString();
+    const QString code =
+        QJsonDocument::fromJson(result.body).object().value(QStringLiteral("code")).toString();
     if (status == 401)
         return BoxClient::kNotLoggedIn;
     if (code == QLatin1String("storage_limit_exceeded"))
@@ -65,9 +75,9 @@ BoxEntry entryFrom(const QJsonObject& o) {
     return e;
 }
 
-double retryAfter(QNetworkReply* reply) {
+double retryAfter(const HttpResult& result) {
     bool ok = false;
-    const double seconds = reply->rawHeader("Retry-After").toDouble(&ok);
+    const double seconds = result.header("retry-after").toDouble(&ok);
     return ok ? std::clamp(seconds, 0.0, 60.0) : 1.0;
 }
 
@@ -75,22 +85,39 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
 }
 
+QByteArray json(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+// Reads `length` bytes of a file from `offset` into the hash; false when the file fails.
+bool hashRange(const QString& path, qint64 offset, qint64 length, QCryptographicHash& hash,
+               const std::atomic<bool>& stop) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return false;
+    while (length > 0 && !stop) {
+        const QByteArray block = file.read(std::min<qint64>(1 << 20, length));
+        if (block.isEmpty())
+            return false;
+        hash.addData(block);
+        length -= block.size();
+    }
+    return !stop;
+}
+
 } // namespace
 
+// What the hashing threads share with the client: told to stop when the upload ends.
+struct BoxClient::Digests {
+    std::atomic<bool> stop{false};
+};
+
 struct BoxClient::Call {
-    QByteArray method = "GET";
-    QUrl url;
+    HttpRequest request; // without the token
     bool authorized = true;
     bool renewed = false;
-    bool streamsBody = false;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    // A streamed body, made (again after a renewed token) when the request is sent.
-    std::function<QIODevice*()> bodyDevice;
-    std::function<QHttpMultiPart*()> multipart;
-    std::function<void(QNetworkReply*)> started;
-    // `reply` is null when no request could be made; `status` 0 when no answer came.
-    std::function<void(QNetworkReply* reply, int status, const QByteArray& body)> done;
+    std::function<void(HttpTransfer*)> started;
+    std::function<void(const HttpResult&)> done;
 };
 
 struct BoxClient::Listing {
@@ -100,13 +127,9 @@ struct BoxClient::Listing {
 };
 
 struct BoxClient::Download {
-    QString fileId;
-    StagedDownload staged;
+    QString fileId, destination;
     Progress progress;
     Done done;
-    qint64 expected = -1, received = 0;
-    double reported = -1;
-    bool writeFailed = false;
     int retries = 0;
 };
 
@@ -114,9 +137,17 @@ struct BoxClient::Upload {
     QString folderId, source, name;
     qint64 size = 0, offset = 0, partSize = 0;
     QUrl partUrl, commitUrl, abortUrl;
-    QJsonArray parts;
-    QCryptographicHash whole{QCryptographicHash::Sha1};
+    // Digests come from threads of their own while the parts go up: each part's in order,
+    // and the whole file's.
+    std::shared_ptr<Digests> digests;
+    QList<QByteArray> partDigests;
     QByteArray wholeDigest;
+    bool waitingForDigest = false;
+    bool finished = false;
+    // Parts in flight (several at once, as the service allows), and bytes sent of each.
+    int inFlight = 0;
+    QHash<qint64, qint64> sent;
+    QMap<qint64, QJsonValue> received; // the service's record of each part, by offset
     Progress progress;
     Done done;
     double reported = -1;
@@ -130,13 +161,16 @@ BoxClient::~BoxClient() {
 }
 
 void BoxClient::cancelAll() {
-    const auto replies = std::exchange(m_replies, {});
-    for (QNetworkReply* reply : replies) {
-        // Nothing of the reply may reach this client again.
-        disconnect(reply, nullptr, nullptr, nullptr);
-        reply->abort();
-        reply->deleteLater();
+    // A transfer that goes takes its request (and a partial download) with it, unheard.
+    const auto transfers = std::exchange(m_transfers, {});
+    for (HttpTransfer* transfer : transfers) {
+        transfer->onFinished = nullptr;
+        transfer->onProgress = nullptr;
+        delete transfer;
     }
+    for (const auto& hashing : std::exchange(m_hashing, {}))
+        if (const auto digests = hashing.lock())
+            digests->stop = true;
     fnd::RunLoop::cancel(this);
 }
 
@@ -176,11 +210,6 @@ void BoxClient::later(std::function<void()> fn) {
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
-QNetworkReply* BoxClient::track(QNetworkReply* reply) {
-    m_replies.insert(reply);
-    return reply;
-}
-
 // --- Requests ---
 
 void BoxClient::send(const std::shared_ptr<Call>& call) {
@@ -188,82 +217,62 @@ void BoxClient::send(const std::shared_ptr<Call>& call) {
         sendWith(call, QString());
         return;
     }
+    const auto refused = [call] {
+        HttpResult result;
+        result.status = 401;
+        call->done(result);
+    };
     if (!m_session) {
-        later([call] { call->done(nullptr, 401, {}); });
+        later(refused);
         return;
     }
-    m_session->withAccessToken(this, [this, call](const QString& token) {
+    m_session->withAccessToken(this, [this, call, refused](const QString& token) {
         // Nothing is sent without a token.
-        if (token.isEmpty()) {
-            call->done(nullptr, 401, {});
-            return;
-        }
-        sendWith(call, token);
+        if (token.isEmpty())
+            refused();
+        else
+            sendWith(call, token);
     });
 }
 
 void BoxClient::sendWith(const std::shared_ptr<Call>& call, const QString& token) {
-    if (!m_session)
-        return;
-    QNetworkRequest request(call->url);
+    auto* transfer = new HttpTransfer(this);
+    transfer->request = call->request;
     if (call->authorized)
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setHeader(QNetworkRequest::UserAgentHeader, BoxSession::userAgent());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    for (const auto& [name, value] : std::as_const(call->headers))
-        request.setRawHeader(name, value);
-
-    QNetworkAccessManager& network = m_session->network();
-    QNetworkReply* reply = nullptr;
-    if (call->multipart) {
-        QHttpMultiPart* parts = call->multipart();
-        if (!parts) {
-            call->done(nullptr, 0, {});
-            return;
-        }
-        reply = network.sendCustomRequest(request, call->method, parts);
-        parts->setParent(reply);
-    } else if (call->bodyDevice) {
-        QIODevice* body = call->bodyDevice();
-        if (!body || !body->open(QIODevice::ReadOnly)) {
-            delete body;
-            call->done(nullptr, 0, {});
-            return;
-        }
-        request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-        reply = network.sendCustomRequest(request, call->method, body);
-        body->setParent(reply);
-    } else {
-        reply = network.sendCustomRequest(request, call->method, call->body);
-    }
-    track(reply);
+        transfer->request.headers.append({"Authorization", "Bearer " + token.toUtf8()});
+    transfer->request.headers.append({"User-Agent", BoxSession::userAgent()});
+    transfer->onFinished = [this, call, transfer, token](const HttpResult& result) {
+        finished(call, transfer, result, token);
+    };
+    m_transfers.insert(transfer);
     if (call->started)
-        call->started(reply);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, call, reply, token] { finished(call, reply, token); });
+        call->started(transfer);
+    transfer->start();
 }
 
-void BoxClient::finished(const std::shared_ptr<Call>& call, QNetworkReply* reply, const QString& token) {
-    m_replies.remove(reply);
-    reply->deleteLater();
-    const int status = statusOf(reply);
+void BoxClient::finished(const std::shared_ptr<Call>& call, HttpTransfer* transfer, const HttpResult& result,
+                         const QString& token) {
+    m_transfers.remove(transfer);
+    transfer->deleteLater();
     // A refused token is renewed once, then the call goes again.
-    if (status == 401 && call->authorized && !call->renewed && m_session) {
+    if (result.status == 401 && call->authorized && !call->renewed && m_session) {
         call->renewed = true;
         m_session->refreshAccessToken(token, this, [this, call](const QString& renewed) {
-            if (renewed.isEmpty())
-                call->done(nullptr, 401, {});
-            else
-                sendWith(call, renewed);
+            if (renewed.isEmpty()) {
+                HttpResult refused;
+                refused.status = 401;
+                call->done(refused);
+                return;
+            }
+            sendWith(call, renewed);
         });
         return;
     }
-    if (!isSuccess(status) && status != 302 && status != 202)
+    if (!result.ok() && result.status != 202)
         fnd::Log::error(QStringLiteral("Box: %1 %2 answered HTTP %3")
-                            .arg(QString::fromLatin1(call->method), call->url.path())
-                            .arg(status));
-    const bool keepsBody = !call->streamsBody || !isSuccess(status);
-    call->done(reply, status, keepsBody ? reply->readAll() : QByteArray());
+                            .arg(QString::fromLatin1(call->request.method), call->request.url.path())
+                            .arg(result.status));
+    call->done(result);
 }
 
 // --- Listing ---
@@ -271,19 +280,19 @@ void BoxClient::finished(const std::shared_ptr<Call>& call, QNetworkReply* reply
 void BoxClient::loadFolder(const QString& folderId, FolderDone done) {
     auto listing = std::make_shared<Listing>();
     listing->done = std::move(done);
-    if (!isId(folderId)) {
+    if (!isId(folderId) || !m_session) {
         later([listing] { listing->done(BoxEntry(), kUnknownFolder); });
         return;
     }
     auto call = std::make_shared<Call>();
-    call->url = QUrl(m_session ? m_session->apiBase + QStringLiteral("/folders/") + folderId : QString());
-    call->url.setQuery(QStringLiteral("fields=id,type,name,modified_at"));
-    call->done = [this, listing](QNetworkReply*, int status, const QByteArray& body) {
-        if (!isSuccess(status)) {
-            listing->done(BoxEntry(), codeFor(status, body));
+    call->request.url = QUrl(m_session->apiBase + QStringLiteral("/folders/") + folderId);
+    call->request.url.setQuery(QStringLiteral("fields=id,type,name,modified_at"));
+    call->done = [this, listing](const HttpResult& result) {
+        if (!result.ok()) {
+            listing->done(BoxEntry(), codeFor(result));
             return;
         }
-        listing->folder = entryFrom(QJsonDocument::fromJson(body).object());
+        listing->folder = entryFrom(QJsonDocument::fromJson(result.body).object());
         listing->folder.isFolder = true;
         listPage(listing);
     };
@@ -291,10 +300,11 @@ void BoxClient::loadFolder(const QString& folderId, FolderDone done) {
 }
 
 void BoxClient::listPage(const std::shared_ptr<Listing>& listing) {
+    if (!m_session)
+        return;
     auto call = std::make_shared<Call>();
-    call->url = QUrl(m_session ? m_session->apiBase + QStringLiteral("/folders/") + listing->folder.id +
-                                     QStringLiteral("/items")
-                               : QString());
+    call->request.url = QUrl(m_session->apiBase + QStringLiteral("/folders/") + listing->folder.id +
+                             QStringLiteral("/items"));
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("fields"), QStringLiteral("id,type,name,size,modified_at"));
     q.addQueryItem(QStringLiteral("limit"), QString::number(pageLimit));
@@ -302,19 +312,18 @@ void BoxClient::listPage(const std::shared_ptr<Listing>& listing) {
     if (!listing->marker.isEmpty())
         q.addQueryItem(QStringLiteral("marker"),
                        QString::fromLatin1(QUrl::toPercentEncoding(listing->marker)));
-    call->url.setQuery(q);
-    call->done = [this, listing](QNetworkReply*, int status, const QByteArray& body) {
-        if (!isSuccess(status)) {
-            listing->done(BoxEntry(), codeFor(status, body));
+    call->request.url.setQuery(q);
+    call->done = [this, listing](const HttpResult& result) {
+        if (!result.ok()) {
+            listing->done(BoxEntry(), codeFor(result));
             return;
         }
-        const QJsonObject page = QJsonDocument::fromJson(body).object();
+        const QJsonObject page = QJsonDocument::fromJson(result.body).object();
         for (const QJsonValue& v : page.value(QStringLiteral("entries")).toArray()) {
-            const BoxEntry entry = entryFrom(v.toObject());
             // Web links are neither files nor folders here.
             const QString type = v.toObject().value(QStringLiteral("type")).toString();
             if (type == QLatin1String("file") || type == QLatin1String("folder"))
-                listing->folder.entries.append(entry);
+                listing->folder.entries.append(entryFrom(v.toObject()));
         }
         const QString next = page.value(QStringLiteral("next_marker")).toString();
         if (!next.isEmpty() && next != listing->marker) {
@@ -335,111 +344,46 @@ void BoxClient::listPage(const std::shared_ptr<Listing>& listing) {
 void BoxClient::download(const QString& fileId, const QString& localPath, Progress progress, Done done) {
     auto download = std::make_shared<Download>();
     download->fileId = fileId;
+    download->destination = localPath;
     download->progress = std::move(progress);
     download->done = std::move(done);
-    if (!isId(fileId)) {
-        later([this, download] { downloadDone(download, kUnknownFolder); });
+    if (!isId(fileId) || !m_session) {
+        later([download] { download->done(kUnknownFolder); });
         return;
     }
-    if (const QString problem = download->staged.open(localPath); !problem.isEmpty()) {
-        fnd::Log::error(QStringLiteral("Box: ") + problem);
-        later([this, download] { downloadDone(download, kDiskError); });
+    // A folder there is never replaced: nothing is asked for.
+    if (fnd::FileOps::isDirectory(localPath)) {
+        later([download] { download->done(kDiskError); });
         return;
     }
-    fetchContent(download, QUrl());
+    fetchContent(download);
 }
 
-// The content address answers with the file, or sends to a signed address (which takes
-// no token) that answers with it.
-void BoxClient::fetchContent(const std::shared_ptr<Download>& download, const QUrl& location) {
+// The content address sends to a signed address that answers with the file; the answer
+// gathers beside the target and replaces it only once whole.
+void BoxClient::fetchContent(const std::shared_ptr<Download>& download) {
     auto call = std::make_shared<Call>();
-    const bool signedAddress = location.isValid();
-    call->authorized = !signedAddress;
-    call->url = signedAddress ? location
-                              : QUrl(m_session ? m_session->apiBase + QStringLiteral("/files/") +
-                                                     download->fileId + QStringLiteral("/content")
-                                               : QString());
-    call->streamsBody = true;
-    const auto drain = [download](QNetworkReply* reply) {
-        const QByteArray data = reply->readAll();
-        if (data.isEmpty() || download->writeFailed)
-            return;
-        if (download->staged.file().write(data) != data.size()) {
-            download->writeFailed = true;
-            reply->abort();
-            return;
-        }
-        download->received += data.size();
-        if (download->expected > 0 && download->progress) {
-            const double fraction = std::min(1.0, double(download->received) / double(download->expected));
-            if (fraction - download->reported >= 0.001 || fraction >= 1.0) {
-                download->reported = fraction;
-                download->progress(fraction);
-            }
-        }
+    call->request.url =
+        QUrl(m_session->apiBase + QStringLiteral("/files/") + download->fileId + QStringLiteral("/content"));
+    call->request.followRedirects = true;
+    call->request.saveTo = download->destination;
+    call->started = [download](HttpTransfer* transfer) {
+        transfer->onProgress = [download](const HttpProgress& p) {
+            if (download->progress && p.receiveTotal > 0)
+                download->progress(std::min(1.0, double(p.received) / double(p.receiveTotal)));
+        };
     };
-    call->started = [download, drain](QNetworkReply* reply) {
-        // A request sent again (after a renewed token) starts the file again.
-        download->received = 0;
-        download->staged.file().resize(0);
-        download->staged.file().seek(0);
-        reply->setReadBufferSize(1 << 20);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, download] {
-            if (statusOf(reply) == 200)
-                download->expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, drain] {
-            // Only a successful answer's body is the file.
-            if (statusOf(reply) == 200)
-                drain(reply);
-        });
-    };
-    call->done = [this, download, drain, signedAddress](QNetworkReply* reply, int status,
-                                                        const QByteArray& body) {
-        if (status == 302 && reply && !signedAddress) {
-            const QUrl next = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-            if (next.isValid() &&
-                (next.scheme() == QLatin1String("https") || next.scheme() == QLatin1String("http"))) {
-                fetchContent(download, next);
-                return;
-            }
-        }
-        if (status == 202 && reply && ++download->retries <= kMaxRetries) {
-            const double wait = retryAfter(reply);
-            fnd::RunLoop::after(this, wait, [this, download, signedAddress, url = reply->url()] {
-                fetchContent(download, signedAddress ? url : QUrl());
-            });
+    call->done = [this, download](const HttpResult& result) {
+        if (result.status == 202 && ++download->retries <= kMaxRetries) {
+            fnd::RunLoop::after(this, retryAfter(result), [this, download] { fetchContent(download); });
             return;
         }
-        if (status == 200 && reply)
-            drain(reply);
-        if (download->writeFailed) {
-            downloadDone(download, kDiskError);
-            return;
-        }
-        if (status != 200) {
-            downloadDone(download, status == 302 ? kServerProblem : codeFor(status, body));
-            return;
-        }
-        if (download->expected >= 0 && download->received != download->expected) {
-            downloadDone(download, kServerProblem);
-            return;
-        }
-        if (const QString problem = download->staged.commit(); !problem.isEmpty()) {
-            fnd::Log::error(QStringLiteral("Box: the download could not be saved: ") + problem);
-            downloadDone(download, kDiskError);
-            return;
-        }
-        downloadDone(download, kSuccess);
+        const int code = result.status == 202 ? kServerProblem : codeFor(result);
+        if (code == kSuccess && download->progress)
+            download->progress(1.0);
+        download->done(code);
     };
     send(call);
-}
-
-void BoxClient::downloadDone(const std::shared_ptr<Download>& download, int code) {
-    // Whatever was not put in place goes now.
-    download->staged = StagedDownload();
-    if (download->done)
-        download->done(code);
 }
 
 // --- Upload ---
@@ -454,7 +398,7 @@ void BoxClient::upload(const QString& folderId, const QString& sourcePath, const
     upload->progress = std::move(progress);
     const QFileInfo info(sourcePath);
     upload->size = info.size();
-    if (!isId(folderId)) {
+    if (!isId(folderId) || !m_session) {
         later([this, upload] { uploadDone(upload, kUnknownFolder); });
         return;
     }
@@ -472,66 +416,56 @@ void BoxClient::upload(const QString& folderId, const QString& sourcePath, const
         uploadWhole(upload);
 }
 
+void BoxClient::reportSent(const std::shared_ptr<Upload>& upload, qint64 sent) {
+    if (!upload->progress || upload->size <= 0)
+        return;
+    const double fraction = std::min(1.0, double(sent) / double(upload->size));
+    if (fraction - upload->reported < 0.001 && fraction < 1.0)
+        return;
+    upload->reported = fraction;
+    upload->progress(fraction);
+}
+
 void BoxClient::uploadWhole(const std::shared_ptr<Upload>& upload) {
-    auto call = std::make_shared<Call>();
-    call->method = "POST";
-    call->url = QUrl(m_session ? m_session->uploadBase + QStringLiteral("/files/content") : QString());
-    // The attributes come before the file, as the service requires.
+    // A form of two parts, the attributes before the file, as the service requires; the
+    // file streams from disk between the two pieces of text.
+    const QByteArray boundary =
+        "pagewick-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
     const QByteArray attributes =
-        QJsonDocument(
-            QJsonObject{{QStringLiteral("name"), upload->name},
-                        {QStringLiteral("parent"), QJsonObject{{QStringLiteral("id"), upload->folderId}}}})
-            .toJson(QJsonDocument::Compact);
-    const QString source = upload->source;
-    call->multipart = [attributes, source]() -> QHttpMultiPart* {
-        auto* file = new QFile(source);
-        if (!file->open(QIODevice::ReadOnly)) {
-            delete file;
-            return nullptr;
-        }
-        auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart meta;
-        meta.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArrayLiteral("form-data; name=\"attributes\""));
-        meta.setBody(attributes);
-        parts->append(meta);
-        QHttpPart content;
-        content.setHeader(QNetworkRequest::ContentDispositionHeader,
-                          QByteArrayLiteral("form-data; name=\"file\"; filename=\"upload\""));
-        content.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-        content.setBodyDevice(file);
-        file->setParent(parts);
-        parts->append(content);
-        return parts;
+        json({{QStringLiteral("name"), upload->name},
+              {QStringLiteral("parent"), QJsonObject{{QStringLiteral("id"), upload->folderId}}}});
+    auto call = std::make_shared<Call>();
+    call->request.method = "POST";
+    call->request.url = QUrl(m_session->uploadBase + QStringLiteral("/files/content"));
+    call->request.headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary}};
+    call->request.addBody("--" + boundary +
+                          "\r\nContent-Disposition: form-data; name=\"attributes\"\r\n\r\n" + attributes +
+                          "\r\n--" + boundary +
+                          "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"upload\"\r\n"
+                          "Content-Type: application/octet-stream\r\n\r\n");
+    call->request.addBodyFile(upload->source);
+    call->request.addBody("\r\n--" + boundary + "--\r\n");
+    call->started = [this, upload](HttpTransfer* transfer) {
+        transfer->onProgress = [this, upload](const HttpProgress& p) { reportSent(upload, p.sent); };
     };
-    call->started = [this, upload](QNetworkReply* reply) {
-        connect(reply, &QNetworkReply::uploadProgress, this, [upload](qint64 sent, qint64 total) {
-            if (upload->progress && total > 0)
-                upload->progress(std::min(1.0, double(sent) / double(total)));
-        });
-    };
-    call->done = [this, upload](QNetworkReply*, int status, const QByteArray& body) {
-        uploadDone(upload, codeFor(status, body));
-    };
+    call->done = [this, upload](const HttpResult& result) { uploadDone(upload, codeFor(result)); };
     send(call);
 }
 
 void BoxClient::startSession(const std::shared_ptr<Upload>& upload) {
     auto call = std::make_shared<Call>();
-    call->method = "POST";
-    call->url =
-        QUrl(m_session ? m_session->uploadBase + QStringLiteral("/files/upload_sessions") : QString());
-    call->headers = {{"Content-Type", "application/json"}};
-    call->body = QJsonDocument(QJsonObject{{QStringLiteral("folder_id"), upload->folderId},
-                                           {QStringLiteral("file_size"), double(upload->size)},
-                                           {QStringLiteral("file_name"), upload->name}})
-                     .toJson(QJsonDocument::Compact);
-    call->done = [this, upload](QNetworkReply*, int status, const QByteArray& body) {
-        if (!isSuccess(status)) {
-            uploadDone(upload, codeFor(status, body));
+    call->request.method = "POST";
+    call->request.url = QUrl(m_session->uploadBase + QStringLiteral("/files/upload_sessions"));
+    call->request.headers = {{"Content-Type", "application/json"}};
+    call->request.addBody(json({{QStringLiteral("folder_id"), upload->folderId},
+                                {QStringLiteral("file_size"), double(upload->size)},
+                                {QStringLiteral("file_name"), upload->name}}));
+    call->done = [this, upload](const HttpResult& result) {
+        if (!result.ok()) {
+            uploadDone(upload, codeFor(result));
             return;
         }
-        const QJsonObject session = QJsonDocument::fromJson(body).object();
+        const QJsonObject session = QJsonDocument::fromJson(result.body).object();
         const QJsonObject endpoints = session.value(QStringLiteral("session_endpoints")).toObject();
         upload->partSize = qint64(session.value(QStringLiteral("part_size")).toDouble());
         upload->partUrl = QUrl(endpoints.value(QStringLiteral("upload_part")).toString());
@@ -545,68 +479,120 @@ void BoxClient::startSession(const std::shared_ptr<Upload>& upload) {
             uploadDone(upload, kServerProblem);
             return;
         }
+        startDigests(upload);
         uploadPart(upload);
     };
     send(call);
 }
 
-void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
-    if (upload->offset >= upload->size) {
-        upload->wholeDigest = upload->whole.result().toBase64();
-        commitSession(upload);
-        return;
-    }
-    const qint64 offset = upload->offset;
-    const qint64 length = std::min(upload->partSize, upload->size - offset);
-    // Each part carries its own digest; the whole file's grows part by part.
-    QCryptographicHash part(QCryptographicHash::Sha1);
-    FileSlice slice(upload->source, offset, length);
-    if (!slice.open(QIODevice::ReadOnly)) {
-        uploadDone(upload, kDiskError);
-        return;
-    }
-    qint64 hashed = 0;
-    while (hashed < length) {
-        const QByteArray block = slice.read(std::min<qint64>(1 << 20, length - hashed));
-        if (block.isEmpty())
-            break;
-        part.addData(block);
-        upload->whole.addData(block);
-        hashed += block.size();
-    }
-    if (hashed != length) {
-        uploadDone(upload, kDiskError);
-        return;
-    }
-
-    auto call = std::make_shared<Call>();
-    call->method = "PUT";
-    call->url = upload->partUrl;
-    call->headers = {{"Content-Type", "application/octet-stream"},
-                     {"Content-Range", "bytes " + QByteArray::number(offset) + '-' +
-                                           QByteArray::number(offset + length - 1) + '/' +
-                                           QByteArray::number(upload->size)},
-                     {"Digest", "sha=" + part.result().toBase64()}};
+void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
+    auto digests = std::make_shared<Digests>();
+    upload->digests = digests;
+    m_hashing.removeIf([](const std::weak_ptr<Digests>& d) { return d.expired(); });
+    m_hashing.append(digests);
     const QString source = upload->source;
-    call->bodyDevice = [source, offset, length] { return new FileSlice(source, offset, length); };
-    call->started = [this, upload, offset](QNetworkReply* reply) {
-        connect(reply, &QNetworkReply::uploadProgress, this, [upload, offset](qint64 sent, qint64) {
-            if (!upload->progress || upload->size <= 0)
-                return;
-            const double fraction = std::min(1.0, double(offset + sent) / double(upload->size));
-            if (fraction - upload->reported < 0.001 && fraction < 1.0)
-                return;
-            upload->reported = fraction;
-            upload->progress(fraction);
-        });
+    const qint64 size = upload->size, partSize = upload->partSize;
+    QPointer<BoxClient> self(this);
+    // Results come back on the client's thread, and only while the upload goes on.
+    using Deliver = std::function<void(BoxClient*, const std::shared_ptr<Upload>&)>;
+    const auto deliver = [self, upload](Deliver fn) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, upload, fn = std::move(fn)] {
+                if (self && !upload->finished)
+                    fn(self.data(), upload);
+            },
+            Qt::QueuedConnection);
     };
-    call->done = [this, upload, length](QNetworkReply*, int status, const QByteArray& body) {
-        if (!isSuccess(status)) {
-            uploadDone(upload, codeFor(status, body));
+    QThreadPool::globalInstance()->start([digests, source, size, partSize, deliver] {
+        for (qint64 offset = 0; offset < size && !digests->stop; offset += partSize) {
+            QCryptographicHash part(QCryptographicHash::Sha1);
+            const bool ok = hashRange(source, offset, std::min(partSize, size - offset), part, digests->stop);
+            const QByteArray digest = ok ? part.result().toBase64() : QByteArray();
+            deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
+                u->partDigests.append(digest);
+                if (std::exchange(u->waitingForDigest, false))
+                    client->uploadPart(u);
+            });
+            if (!ok)
+                return;
+        }
+    });
+    QThreadPool::globalInstance()->start([digests, source, size, deliver] {
+        QCryptographicHash whole(QCryptographicHash::Sha1);
+        const bool ok = hashRange(source, 0, size, whole, digests->stop);
+        const QByteArray digest = ok ? whole.result().toBase64() : QByteArray();
+        deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
+            u->wholeDigest = digest.isEmpty() ? QByteArray("-") : digest;
+            if (std::exchange(u->waitingForDigest, false))
+                client->uploadPart(u);
+        });
+    });
+}
+
+// Sends the parts whose digests are there, a few at once; commits once every part is in.
+void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
+    if (upload->finished)
+        return;
+    while (upload->inFlight < kPartsAtOnce && upload->offset < upload->size) {
+        const int index = int(upload->offset / upload->partSize);
+        if (upload->partDigests.size() <= index) {
+            upload->waitingForDigest = true; // its arrival sends on
             return;
         }
-        upload->parts.append(QJsonDocument::fromJson(body).object().value(QStringLiteral("part")));
-        upload->offset += length;
+        if (upload->partDigests.at(index).isEmpty()) {
+            uploadDone(upload, kDiskError);
+            return;
+        }
+        sendPart(upload, upload->offset, std::min(upload->partSize, upload->size - upload->offset),
+                 upload->partDigests.at(index));
+        upload->offset += upload->partSize;
+    }
+    if (upload->inFlight > 0 || upload->offset < upload->size)
+        return;
+    if (upload->wholeDigest.isEmpty()) {
+        upload->waitingForDigest = true;
+        return;
+    }
+    if (upload->wholeDigest == "-") {
+        uploadDone(upload, kDiskError);
+        return;
+    }
+    commitSession(upload);
+}
+
+void BoxClient::sendPart(const std::shared_ptr<Upload>& upload, qint64 offset, qint64 length,
+                         const QByteArray& digest) {
+    auto call = std::make_shared<Call>();
+    call->request.method = "PUT";
+    call->request.url = upload->partUrl;
+    call->request.headers = {{"Content-Type", "application/octet-stream"},
+                             {"Content-Range", "bytes " + QByteArray::number(offset) + '-' +
+                                                   QByteArray::number(offset + length - 1) + '/' +
+                                                   QByteArray::number(upload->size)},
+                             {"Digest", "sha=" + digest}};
+    call->request.addBodyFile(upload->source, offset, length);
+    call->started = [this, upload, offset](HttpTransfer* transfer) {
+        transfer->onProgress = [this, upload, offset](const HttpProgress& p) {
+            upload->sent[offset] = p.sent;
+            qint64 total = 0;
+            for (const qint64 bytes : std::as_const(upload->sent))
+                total += bytes;
+            reportSent(upload, total);
+        };
+    };
+    ++upload->inFlight;
+    call->done = [this, upload, offset, length](const HttpResult& result) {
+        --upload->inFlight;
+        if (upload->finished)
+            return;
+        if (!result.ok()) {
+            uploadDone(upload, codeFor(result));
+            return;
+        }
+        upload->sent[offset] = length;
+        upload->received.insert(offset,
+                                QJsonDocument::fromJson(result.body).object().value(QStringLiteral("part")));
         uploadPart(upload);
     };
     send(call);
@@ -614,30 +600,35 @@ void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
 
 void BoxClient::commitSession(const std::shared_ptr<Upload>& upload) {
     auto call = std::make_shared<Call>();
-    call->method = "POST";
-    call->url = upload->commitUrl;
-    call->headers = {{"Content-Type", "application/json"}, {"Digest", "sha=" + upload->wholeDigest}};
-    call->body =
-        QJsonDocument(QJsonObject{{QStringLiteral("parts"), upload->parts}}).toJson(QJsonDocument::Compact);
-    call->done = [this, upload](QNetworkReply* reply, int status, const QByteArray& body) {
+    call->request.method = "POST";
+    call->request.url = upload->commitUrl;
+    call->request.headers = {{"Content-Type", "application/json"}, {"Digest", "sha=" + upload->wholeDigest}};
+    QJsonArray parts;
+    for (const QJsonValue& part : std::as_const(upload->received))
+        parts.append(part);
+    call->request.addBody(json({{QStringLiteral("parts"), parts}}));
+    call->done = [this, upload](const HttpResult& result) {
         // Parts still being put together: the commit is asked again a little later.
-        if (status == 202 && reply && ++upload->retries <= kMaxRetries) {
-            fnd::RunLoop::after(this, retryAfter(reply), [this, upload] { commitSession(upload); });
+        if (result.status == 202 && ++upload->retries <= kMaxRetries) {
+            fnd::RunLoop::after(this, retryAfter(result), [this, upload] { commitSession(upload); });
             return;
         }
-        uploadDone(upload, status == 202 ? kServerProblem : codeFor(status, body));
+        uploadDone(upload, result.status == 202 ? kServerProblem : codeFor(result));
     };
     send(call);
 }
 
 void BoxClient::uploadDone(const std::shared_ptr<Upload>& upload, int code) {
+    upload->finished = true;
+    if (upload->digests)
+        upload->digests->stop = true;
     // A session that did not end in a file is given up at the service (not waited for).
     if (code != kSuccess && upload->abortUrl.isValid() && m_session &&
         sameOrigin(upload->abortUrl, QUrl(m_session->uploadBase))) {
         auto abort = std::make_shared<Call>();
-        abort->method = "DELETE";
-        abort->url = upload->abortUrl;
-        abort->done = [](QNetworkReply*, int, const QByteArray&) {};
+        abort->request.method = "DELETE";
+        abort->request.url = upload->abortUrl;
+        abort->done = [](const HttpResult&) {};
         send(abort);
     }
     upload->abortUrl.clear();

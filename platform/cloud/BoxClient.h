@@ -8,13 +8,13 @@
 #include <memory>
 
 class BoxSession;
-class QNetworkReply;
-class QNetworkRequest;
+class HttpTransfer;
+struct HttpResult;
 
-// A client of the Box Content API for the session's signed-in user: folder listings
-// (followed through every page), downloads streamed to a temporary file beside the target
-// and moved into place, uploads streamed from the file (through an upload session, in
-// parts, when large). An access token the service refuses is renewed once. Every
+// A client of the Box Content API for the session's signed-in user, on the shared transfer
+// path: folder listings (followed through every page), downloads streamed to a temporary
+// file beside the target and moved into place, uploads streamed from the file (through an
+// upload session, in parts, when large). An access token the service refuses is renewed once. Every
 // completion arrives later on the run loop with a result code (kSuccess or one of the
 // codes readableError() words); destroying the client cancels what is in flight and
 // nothing of it is reported.
@@ -50,7 +50,7 @@ class BoxClient : public QObject {
     void upload(const QString& folderId, const QString& sourcePath, const QString& name,
                 const QString& contentType, Done done, Progress progress = {});
     void cancelAll();
-    bool isBusy() const { return !m_replies.isEmpty(); }
+    bool isBusy() const { return !m_transfers.isEmpty(); }
 
     // The text for a result code; empty for a code outside the table.
     static QString readableError(int code);
@@ -66,21 +66,26 @@ class BoxClient : public QObject {
     struct Listing;
     struct Download;
     struct Upload;
+    struct Digests;
 
     void send(const std::shared_ptr<Call>& call);
     void sendWith(const std::shared_ptr<Call>& call, const QString& token);
-    void finished(const std::shared_ptr<Call>& call, QNetworkReply* reply, const QString& token);
+    void finished(const std::shared_ptr<Call>& call, HttpTransfer* transfer, const HttpResult& result,
+                  const QString& token);
     void later(std::function<void()> fn);
     void listPage(const std::shared_ptr<Listing>& listing);
-    void fetchContent(const std::shared_ptr<Download>& download, const QUrl& location);
-    void downloadDone(const std::shared_ptr<Download>& download, int code);
+    void fetchContent(const std::shared_ptr<Download>& download);
     void uploadWhole(const std::shared_ptr<Upload>& upload);
     void startSession(const std::shared_ptr<Upload>& upload);
+    void startDigests(const std::shared_ptr<Upload>& upload);
     void uploadPart(const std::shared_ptr<Upload>& upload);
+    void sendPart(const std::shared_ptr<Upload>& upload, qint64 offset, qint64 length,
+                  const QByteArray& digest);
     void commitSession(const std::shared_ptr<Upload>& upload);
     void uploadDone(const std::shared_ptr<Upload>& upload, int code);
-    QNetworkReply* track(QNetworkReply* reply);
+    void reportSent(const std::shared_ptr<Upload>& upload, qint64 sent);
 
     QPointer<BoxSession> m_session;
-    QSet<QNetworkReply*> m_replies;
+    QSet<HttpTransfer*> m_transfers;
+    QList<std::weak_ptr<Digests>> m_hashing;
 };

@@ -130,6 +130,12 @@ bool BoxSession::signIn() {
     return true;
 }
 
+void BoxSession::cancelSignIn() {
+    m_pendingState.clear();
+    if (m_redirect)
+        m_redirect->close();
+}
+
 bool BoxSession::handleRedirect(const QUrl& url) {
     const QUrlQuery q(url);
     const QString state = q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
@@ -273,8 +279,10 @@ void BoxSession::refreshAccessToken(const QString& rejected, QObject* context,
         reply->deleteLater();
         const int status = statusOf(reply);
         const QJsonObject answer = jsonAnswer(reply);
-        const Account renewed{user, answer.value(QStringLiteral("access_token")).toString(),
-                              answer.value(QStringLiteral("refresh_token")).toString()};
+        Account renewed{user, answer.value(QStringLiteral("access_token")).toString(),
+                        answer.value(QStringLiteral("refresh_token")).toString()};
+        if (renewed.refreshToken.isEmpty())
+            renewed.refreshToken = m_account.refreshToken;
         if (renewed.accessToken.isEmpty() || m_account.user != user) {
             // A refused refresh token ends the sign-in; a network failure keeps it for later.
             if (status == 400 || status == 401) {

@@ -37,6 +37,8 @@ class BoxSession : public QObject {
     // exchanged for tokens in the background.
     bool handleRedirect(const QUrl& url);
     bool isSigningIn() const { return !m_pendingState.isEmpty(); }
+    // Gives up a pending sign-in: its return is refused and the loopback port closes.
+    void cancelSignIn();
     // Forgets the user and the tokens here and revokes them at the service (not waited for).
     void signOut();
 

@@ -190,7 +190,7 @@ TEST_F(BoxBrowserTest, SplitsFoldersFromFilesAndATappedFileRowIsAboutThatFile) {
     EXPECT_EQ(top(), &root);
     EXPECT_TRUE(FakeHttpServer::waitUntil([&] { return server.calls.filter("/items").size() > listings; }))
         << "coming back lists again";
-    waitForListing();
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return root.arrFiles.size() == 2; }));
 
     // The first file row asks about the first file, not the first entry.
     UiDriver::tapRow(*root.tblView, {1, 0});
@@ -390,6 +390,8 @@ TEST_F(BoxBrowserTest, Screenshots) {
         delegate->window->rotateTo(fnd::Orientation::Portrait);
         login->finishWithResult(BoxLoginScreen::Cancelled);
         TestClock::advance(1);
+        UiDriver::flushDeletes();
+        EXPECT_FALSE(session->isSigningIn()) << "a closed sign-in takes no return";
         signedIn();
         open(true, {"Draft.pdf"});
         for (fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {

@@ -79,6 +79,7 @@ class FakeBoxServer {
     struct Session {
         QString folderId, name, staging;
         qint64 size = 0;
+        QSet<qint64> parts; // offsets received
     };
     QHash<QString, Session> m_sessions;
     int m_revokes = 0;
