@@ -10,6 +10,8 @@ packages=(
   libqt6multimedia6
   libgl-dev
   libminizip-dev zlib1g-dev libarchive-dev libicu-dev
+  # Documents made from photos; img2pdf is the anchor of bench/pdf-photos.
+  libhpdf-dev img2pdf
   libcurl4-openssl-dev libmicrohttpd-dev libavahi-compat-libdnssd-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev ffmpeg

@@ -148,6 +148,9 @@ void ListController::viewWillDisappear(bool) {
         fnd::RunLoop::cancel(this, kRefreshTag);
         doneLoadingTableViewData();
     }
+    // A run does not go on behind another screen.
+    if (m_run)
+        endRun();
 }
 
 bool ListController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
@@ -334,6 +337,8 @@ void ListController::askDownload(int row) {
 void ListController::alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) {
     if (alert == alertDownload && index == 1)
         downloadTappedFile(tag);
+    else if (alert == alertRemove && index == 1)
+        startRemovingFiles();
 }
 
 // --- Scrolling and pull to refresh ---

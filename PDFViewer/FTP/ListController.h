@@ -1,6 +1,7 @@
 #pragma once
 #include "ftp/FtpEntry.h"
 #include "ftp/FtpListingReader.h"
+#include "ftp/FtpTransferRun.h"
 #include "library/AddnewFolderDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/PullToRefreshHeader.h"
@@ -80,7 +81,17 @@ class ListController : public ui::ViewController,
     void downloadTappedFile(int row);
     void alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) override;
     QPointer<ui::AlertView> alertDownload;
+    QPointer<ui::AlertView> alertRemove;
     int tag = -1;
+    // The selection download and the removal run of the selection.
+    void startDownload();
+    void startRemovingFiles();
+    // The transfer run in progress (null between runs) and the folder creation still waiting
+    // for the server.
+    ftp::FtpTransferRun* transferRun() const { return m_run.get(); }
+    bool isCreatingFolder() const { return m_mkdir != nullptr; }
+    static constexpr double kRelistAfterRemoval = 0.4;
+    static constexpr double kRelistAfterNewFolder = 1.0;
 
     // --- Size texts ---
     static QString stringForFileSize(quint64 size);
@@ -139,10 +150,17 @@ class ListController : public ui::ViewController,
     void askDownload(int row);
     void enterEditMode();
     void leaveEditMode();
-    void notAvailableYet();
+    // Transfers.
+    using RunStart = std::function<void(ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items)>;
+    void startRun(const QString& panelTitle, RunStart start);
+    void endRun();
+    QList<ftp::FtpTransferItem> selectedItems() const;
+    void makeFolder(const QUrl& url, const ftp::FtpCredentials& credentials);
 
     ftp::FtpListingReader m_reader;
     QUrl m_address;
     // Counts listing starts: one that waits for the credential store can be overtaken.
     quint64 m_listingRequest = 0;
+    std::unique_ptr<ftp::FtpTransferRun> m_run;
+    std::unique_ptr<ftp::FtpCommand> m_mkdir;
 };

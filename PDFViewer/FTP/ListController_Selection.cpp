@@ -1,7 +1,6 @@
 #include "FTP/ListController.h"
 
 #include "foundation/Localized.h"
-#include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 
 namespace {
@@ -55,35 +54,4 @@ void ListController::btnSelectAllClicked() {
             arrTemp.append(*entryAt({section, row}));
         }
     setTransferButtonsEnabled(!arrTemp.isEmpty());
-}
-
-// --- Transfers ---
-// Downloads of a tapped file or the selection, removal and a new folder on the server
-// come with the FTP transfers; until then each action says so.
-
-void ListController::notAvailableYet() {
-    auto* alert =
-        new ui::AlertView(QString(), QStringLiteral("Transfers with the FTP server are not available yet."),
-                          nullptr, QStringLiteral("Ok"), {});
-    alert->show();
-}
-
-void ListController::btnDownloadClicked() {
-    notAvailableYet();
-}
-
-void ListController::btnDeleteClicked() {
-    notAvailableYet();
-}
-
-void ListController::btnAddNewFolderClicked() {
-    notAvailableYet();
-}
-
-void ListController::creteFtpDirectory(const QString&) {
-    notAvailableYet();
-}
-
-void ListController::downloadTappedFile(int) {
-    notAvailableYet();
 }

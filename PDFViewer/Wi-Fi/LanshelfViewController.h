@@ -36,7 +36,6 @@ class LanshelfViewController : public ui::ViewController, public ui::AlertViewDe
 
     // The close button's question; "Yes" leaves the screen.
     void closeButtonTapped();
-    QPointer<ui::AlertView> closeAlert;
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) override;
 
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
@@ -48,6 +47,7 @@ class LanshelfViewController : public ui::ViewController, public ui::AlertViewDe
     void viewDidDisappear(bool animated) override;
 
   private:
+    QPointer<ui::AlertView> closeAlert;
     void layout();
     // Starts serving and shows the address, or why there is none.
     void startServing();

@@ -1,10 +1,24 @@
 #pragma once
-#include "common/PendingScreen.h"
+#include "cloud/SugarSyncBrowser.h"
 
-// The root of the signed-in SugarSync account.
-class SugarSynclistViewController : public PendingScreen {
+// The root of the signed-in SugarSync account: its magic briefcase. It signs in with the
+// stored user name and password, asks for the user record and lists the briefcase.
+// Downloads from here go through the download queue.
+class SugarSynclistViewController : public SugarSyncBrowser {
     Q_OBJECT
   public:
-    explicit SugarSynclistViewController(QObject* parent = nullptr)
-        : PendingScreen(QStringLiteral("SugarSync"), parent) {}
+    explicit SugarSynclistViewController(QObject* parent = nullptr);
+
+    void DownoloadingTheSugarSuyncFile(const QString& folder) override;
+
+    QUrl magicBriefcaseurl;
+
+  protected:
+    void viewDidLoad() override;
+    void startLoading() override;
+    QUrl uploadParent() const override { return magicBriefcaseurl; }
+    PasteSource::Value pasteSource() const override { return PasteSource::SugarSyncRootFile; }
+
+  private:
+    void signedIn();
 };

@@ -6,4 +6,7 @@
 class ReservedFolders {
   public:
     static bool isSpecialFolder(const QString& path);
+    // A name that would reach the private folder from the library root (".Private", or the
+    // name the lists show for it), in any case.
+    static bool isPrivateName(const QString& name);
 };

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -46,3 +47,14 @@ void reloadOnWidthChange(ui::TableView* table) {
 }
 
 } // namespace ScreenHelpers
+
+ui::TableView* ScreenHelpers::groupedTable(QWidget* view, ui::TableViewDataSource* dataSource,
+                                           ui::TableViewDelegate* delegate) {
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* table = new ui::TableView(ui::TableView::Style::Grouped, view);
+    table->setDataSource(dataSource);
+    table->setDelegate(delegate);
+    layout->addWidget(table);
+    return table;
+}

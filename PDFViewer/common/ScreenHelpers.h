@@ -3,7 +3,9 @@
 class QWidget;
 namespace ui {
 class TableView;
-}
+class TableViewDataSource;
+class TableViewDelegate;
+} // namespace ui
 
 // Small pieces of behaviour several list screens share.
 namespace ScreenHelpers {
@@ -12,5 +14,8 @@ namespace ScreenHelpers {
 void setBackgroundWhite(QWidget* view, bool white);
 // Rows are laid out for the table's width: build them again whenever the width changes.
 void reloadOnWidthChange(ui::TableView* table);
+// A grouped table that fills `view`, with its data source and delegate set.
+ui::TableView* groupedTable(QWidget* view, ui::TableViewDataSource* dataSource,
+                            ui::TableViewDelegate* delegate);
 
 } // namespace ScreenHelpers

@@ -72,9 +72,21 @@ QWidget* FileRowBuilder::headerView(int section, int rows, int width) const {
         return new QWidget;
     auto* header = new QWidget;
     header->setFixedHeight(kHeaderHeight);
-    auto* image = new ui::ImageView(ui::Image::named(headerImageName(section, width)), header);
+    const ui::Image art = ui::Image::named(headerImageName(section, width));
+    auto* image = new ui::ImageView(art, header);
     image->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
-    image->setGeometry(0, 0, width, kHeaderHeight);
+    // The art is drawn for one screen width, at twice its size in points. A wider header (a
+    // turned 568-point phone) keeps the art's label where it is and carries its plain right
+    // end on, rather than stretching the label to the right.
+    const int artWidth = art.isNone() ? width : art.size().width() / 2;
+    image->setGeometry(0, 0, std::min(artWidth, width), kHeaderHeight);
+    if (artWidth < width) {
+        const QImage& picture = art.image();
+        auto* rest =
+            new ui::ImageView(ui::Image(picture.copy(picture.width() - 2, 0, 2, picture.height())), header);
+        rest->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
+        rest->setGeometry(artWidth, 0, width - artWidth, kHeaderHeight);
+    }
     if (m_look == Look::Picker)
         return header;
     auto* count = new ui::Label(QStringLiteral("[%1]").arg(rows), header);

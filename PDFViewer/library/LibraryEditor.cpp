@@ -57,7 +57,7 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
             return refuse(Refusal::SameFolder);
         QString reason;
         if (!target)
-            reason = QStringLiteral("The name cannot be used here.");
+            reason = EditResult::unusableName().error;
         else if (!FileOps::isDirectory(folder))
             reason = QStringLiteral("The destination folder no longer exists.");
         else if (!FileOps::exists(source))
@@ -89,32 +89,29 @@ LibraryEditor::PasteResult LibraryEditor::paste(const QStringList& sources, cons
     return result;
 }
 
-bool LibraryEditor::rename(const QString& from, const QString& to, QString* error) {
-    if (ReservedFolders::isSpecialFolder(from) || ReservedFolders::isSpecialFolder(to)) {
-        if (error)
-            *error = QStringLiteral("This folder cannot be renamed.");
-        return false;
-    }
+LibraryEditor::EditResult LibraryEditor::rename(const QString& from, const QString& to) {
+    if (ReservedFolders::isSpecialFolder(from) || ReservedFolders::isSpecialFolder(to))
+        return EditResult::failed(QStringLiteral("This folder cannot be renamed."));
     // A real rename where it can; across file systems the old item goes only after a complete copy.
-    if (!FileOps::moveWithoutReplacing(from, to, error))
-        return false;
+    QString error;
+    if (!FileOps::moveWithoutReplacing(from, to, &error))
+        return EditResult::failed(
+            error.isEmpty()
+                ? QStringLiteral("\"%1\" could not be renamed.").arg(FileOps::lastPathComponent(from))
+                : error);
     forgetMoved(from, to);
-    return true;
+    return {};
 }
 
-bool LibraryEditor::remove(const QString& path, QString* error) {
-    if (ReservedFolders::isSpecialFolder(path)) {
-        if (error)
-            *error = QStringLiteral("This folder cannot be removed.");
-        return false;
-    }
-    if (!FileOps::exists(path)) {
-        if (error)
-            *error = QStringLiteral("\"%1\" no longer exists.").arg(FileOps::lastPathComponent(path));
-        return false;
-    }
+LibraryEditor::EditResult LibraryEditor::remove(const QString& path) {
+    if (ReservedFolders::isSpecialFolder(path))
+        return EditResult::failed(QStringLiteral("This folder cannot be removed."));
+    if (!FileOps::exists(path))
+        return EditResult::failed(
+            QStringLiteral("\"%1\" no longer exists.").arg(FileOps::lastPathComponent(path)));
     const QStringList pdfs = pdfsIn(path);
-    const bool removed = FileOps::removeRecursively(path, error) && !FileOps::exists(path);
+    QString error;
+    const bool removed = FileOps::removeRecursively(path, &error) && !FileOps::exists(path);
     // Whatever vanished is forgotten, also when part of a folder stayed behind.
     for (const QString& pdf : pdfs)
         if (!FileOps::exists(pdf))
@@ -124,25 +121,25 @@ bool LibraryEditor::remove(const QString& path, QString* error) {
                                       return FileOps::isInside(path, entry) && !FileOps::exists(entry);
                                   }),
                    m_recent.end());
-    return removed;
+    if (removed)
+        return {};
+    return EditResult::failed(
+        error.isEmpty()
+            ? QStringLiteral("\"%1\" could not be removed completely.").arg(FileOps::lastPathComponent(path))
+            : error);
 }
 
-bool LibraryEditor::makeFolder(const QString& path, QString* error) {
+LibraryEditor::EditResult LibraryEditor::makeFolder(const QString& path) {
     if (FileOps::isDirectory(path))
-        return true;
-    if (FileOps::exists(path)) {
-        if (error)
-            *error =
-                QStringLiteral("An item named \"%1\" already exists.").arg(FileOps::lastPathComponent(path));
-        return false;
-    }
+        return {};
+    if (FileOps::exists(path))
+        return EditResult::failed(
+            QStringLiteral("An item named \"%1\" already exists.").arg(FileOps::lastPathComponent(path)));
     errno = 0;
     if (QDir().mkpath(path) && FileOps::isDirectory(path))
-        return true;
-    if (error)
-        *error =
-            errno ? QString::fromLocal8Bit(strerror(errno)) : QStringLiteral("The folder could not be made.");
-    return false;
+        return {};
+    return EditResult::failed(errno ? QString::fromLocal8Bit(strerror(errno))
+                                    : QStringLiteral("The folder could not be made."));
 }
 
 bool LibraryEditor::copyReplacing(const QString& source, const QString& target, QString* error) {

@@ -21,6 +21,17 @@ class LibraryEditor {
         bool succeeded() const { return refusal == Refusal::None && notDone.isEmpty(); }
     };
 
+    // What a rename, a removal or a new folder did; a failure carries its reason in words a
+    // user can read.
+    struct EditResult {
+        bool ok = true;
+        QString error;
+
+        static EditResult failed(const QString& text) { return {false, text}; }
+        // A name that would leave its folder ("a/b", "..").
+        static EditResult unusableName() { return failed(QStringLiteral("The name cannot be used here.")); }
+    };
+
     // `recent` is the recent-files list; `removeState` deletes the saved viewer state of a PDF.
     LibraryEditor(QStringList& recent, std::function<void(const QString&)> removeState);
 
@@ -28,11 +39,11 @@ class LibraryEditor {
     // Stops at the first source that would land in its own folder or inside itself.
     PasteResult paste(const QStringList& sources, const QString& destination, bool move);
     // Gives an item a new path in the same folder; never replaces an existing item.
-    bool rename(const QString& from, const QString& to, QString* error = nullptr);
+    EditResult rename(const QString& from, const QString& to);
     // Removes an item with everything in it.
-    bool remove(const QString& path, QString* error = nullptr);
+    EditResult remove(const QString& path);
     // Makes a folder (and missing parents); an existing folder counts as made.
-    static bool makeFolder(const QString& path, QString* error = nullptr);
+    static EditResult makeFolder(const QString& path);
 
   private:
     bool copyReplacing(const QString& source, const QString& target, QString* error);

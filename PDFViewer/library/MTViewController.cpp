@@ -14,6 +14,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
 #include "library/AddNewFolderViewController.h"
+#include "library/EditBar.h"
 #include "library/FileImport.h"
 #include "library/PasteViewController.h"
 #include "library/SeachDocumentDirectoryViewController.h"
@@ -100,7 +101,8 @@ void MTViewController::loadView() {
 
     // The edit bar takes the toolbar's place in edit mode; its actions come with the
     // selection operations.
-    fileOperationView = new ui::Toolbar(view);
+    m_editBar = new EditBar(view, this);
+    fileOperationView = m_editBar->view();
 
     m_panels = new ToolbarPanels(view, this);
     m_panels->onDownload = [this](int tag) { downloadPanelButton(tag); };

@@ -16,9 +16,10 @@ class PasteViewController;
 class AddNewFolderViewController;
 class CreatePdfViewController;
 class QLabel;
-class QVariantAnimation;
 class DocumentOpener;
 class ToolbarPanels;
+class EditBar;
+class SwipePanel;
 class PdfPasswordBox;
 namespace fnd {
 class MetadataQuery;
@@ -33,6 +34,8 @@ namespace mail {
 enum class MailComposeResult;
 }
 namespace widgets {
+class CameraPicker;
+struct CameraShot;
 class PhotoPicker;
 struct PickedMedia;
 } // namespace widgets
@@ -118,7 +121,6 @@ class MTViewController : public ui::ViewController,
     void uploadFileToDropBox();
     QPointer<ui::ActionSheet> actionSheetDropbox;
     QPointer<ui::ActionSheet> actionSheetclound;
-    QPointer<LanshelfViewController> lanshelfController;
 
     // --- iCloud backup folder ---
     bool isCloudAvailable() const;
@@ -170,29 +172,27 @@ class MTViewController : public ui::ViewController,
     void ZipbtnClicked();
     QString ZipfileName;
     bool TempZipFile = false;
-    // The archive of a mailed folder while it waits for mail; empty otherwise.
-    QString tempZipPath() const { return TempZipPath; }
     virtual void mailTempZipFile(const QString& archivePath);
     void deleteTempfile();
 
     // --- Sharing: mail the selection, open it in another application ---
     // Files of the selection go as attachments, a mailed folder as its archive; 25 MB at most.
     void EmalBtnClicked();
-    QStringList mailAttachmentPaths() const;
     void mailComposeControllerDidFinishWithResult(mail::MailComposeResult result, const QString& error);
     // The one selected file, through a menu anchored at `anchor` (the list's view without one).
     void openDocinOtherApp(ui::BarButtonItem* anchor = nullptr);
-    QPointer<ui::ActionSheet> openInMenu;
-    // Opens the copy of a received file: a PDF in the viewer (its password first when locked),
-    // anything else in the previewer; the hand-over copy in the inbox goes.
-    void openReceivedFile(const QString& received, const QString& copy);
 
     // --- Photos and videos from the photo library, into this folder ---
     void btnImportImagesClicked();
-    void importPickedMedia(const QList<widgets::PickedMedia>& picked);
+    // The download panel's import button.
+    static constexpr int kImportButtonTag = 5;
     void btnCaptureClicked();
     bool startCameraControllerFromViewController();
-    QPointer<widgets::PhotoPicker> photoPicker;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(widgets::CameraPicker* picker,
+                                                            const widgets::CameraShot& shot);
+    void showIndicatorInPicker(QWidget* view);
+    // A camera file's name: the seconds since 1970 with six decimals, the point left out.
+    static QString cameraFileName(const QDateTime& when, const QString& extension);
     bool isCapture = false;
 
     // --- File operations: copy, move, paste, rename, delete, new folder ---
@@ -220,8 +220,6 @@ class MTViewController : public ui::ViewController,
     }
     void btnSelectAll();
     void setTheFilemanagesButtons(const QStringList& names);
-    // The eight operation buttons of the edit bar, in bar order.
-    QList<ui::BarButtonItem*> editBarButtons() const;
     void swipeRight(ui::GestureRecognizer* recognizer) { swipeDirection(recognizer, 1); }
     void swipeLeft(ui::GestureRecognizer* recognizer) { swipeDirection(recognizer, 2); }
     void swipeDirection(ui::GestureRecognizer* recognizer, int direction);
@@ -231,9 +229,6 @@ class MTViewController : public ui::ViewController,
     }
     void addSwipeViewToDirection(ui::TableViewCell* cell, int direction);
     void hideSwipeViewAnimation();
-    // Hides the panel without its slide (dragging the list, a new listing).
-    void hideSwipeViewAtOnce();
-    bool isSwipeViewShowing() const;
     void addTheItemIntoTempArray();
     void btnsiderenameClicked();
     void btnsideCopyClicked();
@@ -241,8 +236,6 @@ class MTViewController : public ui::ViewController,
     void btnsideZipClicked();
     void btnsideRemoveClicked();
     QPointer<QWidget> sideSwipeView;
-    // The table's right and left swipe recognisers.
-    const QList<ui::SwipeGestureRecognizer*>& swipeRecognizers() const { return m_swipeRecognizers; }
     std::optional<ui::IndexPath> swipeIndexPath;
     QPointer<ui::Button> btnmail;
     QPointer<ui::BarButtonItem> deleteTheDocument;
@@ -301,8 +294,24 @@ class MTViewController : public ui::ViewController,
     bool isEditing = false;
     bool selecetedAll = false;
 
+    // --- Accessors: what the collaborators and the tests read beyond the named members ---
     // The list shows the private folder.
     bool isPrivateFolder() const;
+    // The edit bar's eight operation buttons, in bar order.
+    QList<ui::BarButtonItem*> editBarButtons() const;
+    // The table's right and left swipe recognisers.
+    const QList<ui::SwipeGestureRecognizer*>& swipeRecognizers() const;
+    // The side-swipe panel is showing with buttons that answer (not while it slides out).
+    bool isSwipeViewShowing() const;
+    // Hides the panel without its slide (dragging the list, a new listing).
+    void hideSwipeViewAtOnce();
+    // The archive of a mailed folder while it waits for mail; empty otherwise.
+    QString tempZipPath() const { return TempZipPath; }
+    // The open-in menu last shown, the photo picker while it is open, the Wi-Fi transfer
+    // screen while it is shown.
+    ui::ActionSheet* openInMenu() const;
+    widgets::PhotoPicker* photoPicker() const;
+    LanshelfViewController* lanshelfController() const;
 
   protected:
     void loadView() override;
@@ -311,6 +320,15 @@ class MTViewController : public ui::ViewController,
     void viewWillDisappear(bool animated) override;
 
   private:
+    QPointer<LanshelfViewController> m_lanshelfController;
+    QPointer<widgets::PhotoPicker> m_photoPicker;
+    QPointer<ui::ActionSheet> m_openInMenu;
+    QStringList mailAttachmentPaths() const;
+    // Opens the copy of a received file: a PDF in the viewer (its password first when locked),
+    // anything else in the previewer; the hand-over copy in the inbox goes.
+    void openReceivedFile(const QString& received, const QString& copy);
+    void importPickedMedia(const QList<widgets::PickedMedia>& picked);
+    void dismissPhotoPicker();
     // "PASTEDATA" and "ADDFOLDER" reach every list; the first to claim a post carries it out.
     void pasteDataPosted(const fnd::Notification& notification);
     void addFolderPosted(const fnd::Notification& notification);
@@ -332,16 +350,13 @@ class MTViewController : public ui::ViewController,
 
     // Selection, edit bar and side-swipe panel.
     void setUpEditBarAndSwipePanel();
-    void setSwipePanelRect(const QRect& rect, bool animated);
     bool isSpecialRow(const ui::IndexPath& indexPath) const;
     const FileEntry* entryAt(const ui::IndexPath& indexPath) const;
     void zipSelection();
     void mailSelection();
     void buildSideSwipeView();
-    QList<ui::SwipeGestureRecognizer*> m_swipeRecognizers;
-    QPointer<QVariantAnimation> m_swipeAnimation;
-    QRect m_swipeRect;
-    int m_swipeGeneration = 0;
+    QPointer<EditBar> m_editBar;       // the edit bar, a child of this screen
+    QPointer<SwipePanel> m_swipePanel; // the side-swipe panel, a child of this screen
     // Full paths of the folder's files, in list order.
     QStringList folderFilePaths() const;
     QPointer<DocumentOpener> m_documentOpener; // made on first use, a child of this screen

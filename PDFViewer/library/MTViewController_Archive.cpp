@@ -17,7 +17,6 @@
 #include "ui/NavigationController.h"
 
 #include <QDir>
-#include <exception>
 #include <functional>
 
 using fnd::FileOps;
@@ -56,24 +55,14 @@ void giveUpMailArchive(MTViewController& list) {
 }
 
 // Shows the busy panel, lets the run loop turn once so that it is drawn, then does the work
-// on the main thread. The panel is hidden on every outcome, an unexpected failure included.
+// on the main thread. The archive code reports every failure in its result (it throws
+// nothing), and each piece of work ends in `finish` or hides the panel itself.
 // Answers false when another archive operation of the list is still waiting.
 bool runBusy(MTViewController& list, const QString& title, std::function<void()> work) {
     if (fnd::RunLoop::isPending(&list, kBusyTag))
         return false; // one archive operation of a list at a time
     list.showIndicator(title);
-    fnd::RunLoop::after(
-        &list, 0,
-        [&list, work = std::move(work)] {
-            try {
-                work();
-            } catch (const std::exception&) {
-                hideBusy(list);
-                if (list.TempZipFile)
-                    giveUpMailArchive(list);
-            }
-        },
-        kBusyTag);
+    fnd::RunLoop::after(&list, 0, std::move(work), kBusyTag);
     return true;
 }
 } // namespace

@@ -84,15 +84,17 @@ void MTViewController::pasteDocpath(const QString& destination) {
     }
     switch (result.refusal) {
     case LibraryEditor::Refusal::SamePath:
-        NotDoneReport::show(key("paste_pasteAlertSamePath_title"), key("paste_pasteAlertSamePath_message"),
-                            result.notDone);
+        showAlertAndWithMessage(
+            key("paste_pasteAlertSamePath_title"),
+            NotDoneReport::message(key("paste_pasteAlertSamePath_message"), result.notDone));
         break;
     case LibraryEditor::Refusal::SameFolder:
-        NotDoneReport::show(key("alert_Attention"), key("paste_pasteAlertSameFolder_message"),
-                            result.notDone);
+        showAlertAndWithMessage(
+            key("alert_Attention"),
+            NotDoneReport::message(key("paste_pasteAlertSameFolder_message"), result.notDone));
         break;
     case LibraryEditor::Refusal::None:
-        NotDoneReport::show(result.notDone);
+        showAlertAndWithMessage(NotDoneReport::title(), NotDoneReport::message(result.notDone));
         break;
     }
 }
@@ -112,17 +114,16 @@ void MTViewController::renameTheFileWithPath(const QString& newName) {
     const QString folder = appDelegate->strFullPath;
     const auto from = FileOps::childPath(folder, appDelegate->strChangeName);
     const auto to = FileOps::childPath(folder, newName);
-    QString error;
     LibraryEditor editor(appDelegate->arrRecentFile,
                          [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
-    if (!from || !to)
-        error = QStringLiteral("The name cannot be used here.");
-    const bool renamed = from && to && editor.rename(*from, *to, &error);
-    if (renamed)
+    const LibraryEditor::EditResult result =
+        from && to ? editor.rename(*from, *to) : LibraryEditor::EditResult::unusableName();
+    if (result.ok)
         appDelegate->synchronizeArray();
     getAlltheFilesAndFolderFromDirectory();
-    if (!renamed)
-        NotDoneReport::show({{appDelegate->strChangeName, error}});
+    if (!result.ok)
+        showAlertAndWithMessage(NotDoneReport::title(),
+                                NotDoneReport::message({{appDelegate->strChangeName, result.error}}));
 }
 
 // --- Delete ---
@@ -142,11 +143,12 @@ void MTViewController::removeFile() {
                              [this](const QString& pdf) { appDelegate->removeThePlistFile(pdf); });
         for (const QString& name : std::as_const(arrTemp)) {
             const auto path = FileOps::childPath(currentPath, name);
-            QString error = QStringLiteral("The name cannot be used here.");
-            if (path && editor.remove(*path, &error))
+            const LibraryEditor::EditResult result =
+                path ? editor.remove(*path) : LibraryEditor::EditResult::unusableName();
+            if (result.ok)
                 removed << name;
             else
-                notDone.append({name, error});
+                notDone.append({name, result.error});
         }
         appDelegate->synchronizeArray();
     }
@@ -168,7 +170,7 @@ void MTViewController::removeFile() {
         Editing();
     }
     if (!notDone.isEmpty())
-        NotDoneReport::show(notDone);
+        showAlertAndWithMessage(NotDoneReport::title(), NotDoneReport::message(notDone));
 }
 
 // --- New folder ---
@@ -185,11 +187,11 @@ void MTViewController::addNewFolderToDocumentDirectory(const QString& name) {
     if (folder.isEmpty())
         return;
     const auto path = NameConfirmation::newFolderPath(folder, name);
-    QString error = QStringLiteral("The name cannot be used here.");
-    const bool made = path && LibraryEditor::makeFolder(*path, &error);
+    const LibraryEditor::EditResult result =
+        path ? LibraryEditor::makeFolder(*path) : LibraryEditor::EditResult::unusableName();
     getAlltheFilesAndFolderFromDirectory();
-    if (!made)
-        NotDoneReport::show({{name, error}});
+    if (!result.ok)
+        showAlertAndWithMessage(NotDoneReport::title(), NotDoneReport::message({{name, result.error}}));
 }
 
 // --- Bars after the picker ---

@@ -1,12 +1,9 @@
 #include "common/ReservedFolders.h"
-#include "common/ThemePalette.h"
 #include "library/MTViewController.h"
 
-#include "common/Utility.h"
-#include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
-#include "library/LibraryEditor.h"
+#include "library/EditBar.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"
 #include "ui/SegmentedControl.h"
@@ -30,68 +27,38 @@ void MTViewController::mailSelection() {
 // --- Edit bar ---
 
 void MTViewController::setUpEditBarAndSwipePanel() {
-    auto* bar = static_cast<ui::Toolbar*>(fileOperationView.data());
-    const auto item = [this](const char* image, const char* name, std::function<void()> action) {
-        auto* b = new ui::BarButtonItem(ui::Image::named(QLatin1String(image)),
-                                        ui::BarButtonItem::Style::Plain, this);
-        b->setToolTip(QLatin1String(name));
-        b->onTap = [action = std::move(action)](ui::BarButtonItem*) { action(); };
-        return b;
+    // In the order of `EditBar::Action`; open-in and upload open from the tapped button.
+    static constexpr void (MTViewController::*kActions[])() = {
+        &MTViewController::btnSelectAll,         &MTViewController::DelateTheDocument,
+        &MTViewController::BtnMoveClicked,       &MTViewController::copyThePath,
+        &MTViewController::mailSelection,        &MTViewController::zipSelection,
+        &MTViewController::RenameTheDocuMentType};
+    m_editBar->onTap = [this](EditBar::Action action, ui::BarButtonItem* sender) {
+        if (action == EditBar::Action::OpenIn)
+            openDocinOtherApp(sender);
+        else if (action == EditBar::Action::Upload)
+            uploadFileToClound(sender->widget());
+        else
+            (this->*kActions[int(action)])();
     };
-    const auto flex = [this] {
-        return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
-    };
-    btnSelectAllItem = item("editbar-selectall.png", "Select All", [this] { btnSelectAll(); });
-    deleteTheDocument = item("editbar-delete.png", "Delete", [this] { DelateTheDocument(); });
-    btnMove = item("editbar-move.png", "Move", [this] { BtnMoveClicked(); });
-    btnCopyPath = item("editbar-copy.png", "Copy", [this] { copyThePath(); });
-    btnEmail = item("editbar-mail.png", "E-mail", [this] { mailSelection(); });
-    btnZip = item("editbar-zip.png", "Zip", [this] { zipSelection(); });
-    btnRename = item("editbar-rename.png", "Rename", [this] { RenameTheDocuMentType(); });
-    btnOpenDoc = item("editbar-openin.png", "Open In", [this] { openDocinOtherApp(btnOpenDoc.data()); });
-    btnUploadFileDB =
-        item("editbar-upload.png", "Upload", [this] { uploadFileToClound(btnUploadFileDB->widget()); });
-    // Nine buttons fit a portrait phone only when narrow; wider bars spread them out.
-    const bool phone = !fnd::Device::isPad();
-    QList<ui::BarButtonItem*> items{btnSelectAllItem.data()};
-    for (ui::BarButtonItem* b : editBarButtons())
-        items << flex() << b;
-    if (phone)
-        for (ui::BarButtonItem* b : items)
-            if (!b->isSpace())
-                b->setWidth(26);
-    bar->setItems(items);
-    bar->setTintColor(ThemePalette::tint());
+    btnSelectAllItem = m_editBar->button(EditBar::Action::SelectAll);
+    deleteTheDocument = m_editBar->button(EditBar::Action::Delete);
+    btnMove = m_editBar->button(EditBar::Action::Move);
+    btnCopyPath = m_editBar->button(EditBar::Action::Copy);
+    btnEmail = m_editBar->button(EditBar::Action::Mail);
+    btnZip = m_editBar->button(EditBar::Action::Zip);
+    btnRename = m_editBar->button(EditBar::Action::Rename);
+    btnOpenDoc = m_editBar->button(EditBar::Action::OpenIn);
+    btnUploadFileDB = m_editBar->button(EditBar::Action::Upload);
     buildSideSwipeView();
 }
 
 QList<ui::BarButtonItem*> MTViewController::editBarButtons() const {
-    return {deleteTheDocument, btnMove,    btnCopyPath,    btnEmail, btnZip,
-            btnRename,         btnOpenDoc, btnUploadFileDB};
+    return m_editBar->operationButtons();
 }
 
 void MTViewController::setTheFilemanagesButtons(const QStringList& names) {
-    const bool any = !names.isEmpty();
-    for (ui::BarButtonItem* b : {deleteTheDocument.data(), btnMove.data(), btnCopyPath.data(), btnZip.data()})
-        b->setEnabled(any);
-    btnRename->setEnabled(names.size() == 1);
-    bool mail = any, openIn = any;
-    bool fileSeen = false;
-    for (const QString& name : names) {
-        const auto path = FileOps::childPath(currentPath, name);
-        if (!path || !FileOps::exists(*path))
-            continue;
-        if (FileOps::isDirectory(*path)) {
-            mail = openIn = false;
-        } else {
-            if (fileSeen)
-                openIn = false;
-            fileSeen = true;
-        }
-    }
-    btnEmail->setEnabled(mail);
-    btnUploadFileDB->setEnabled(mail);
-    btnOpenDoc->setEnabled(openIn);
+    m_editBar->enableFor(names, currentPath);
 }
 
 // --- Edit mode ---
@@ -105,8 +72,7 @@ void MTViewController::Editing() {
         fileOperationView->show();
         fileOperationView->raise();
         toolbar->hide();
-        for (ui::BarButtonItem* b : editBarButtons())
-            b->setEnabled(false);
+        m_editBar->disableAll();
         arrTemp.clear();
         segementbar->setTitleForSegmentAtIndex(key("navigation_btnDone"), 1);
         setEditingAnimated(true, true);

@@ -123,7 +123,7 @@ void MTViewController::openDocinOtherApp(ui::BarButtonItem* anchor) {
         if (index != s->cancelButtonIndex())
             preview::DesktopHandoff::open(file);
     };
-    openInMenu = sheet;
+    m_openInMenu = sheet;
     if (anchor)
         sheet->showFromBarButtonItem(anchor, true);
     else
@@ -151,4 +151,8 @@ void MTViewController::openReceivedFile(const QString& received, const QString& 
         return;
     }
     documentOpener().previewFile(copy);
+}
+
+ui::ActionSheet* MTViewController::openInMenu() const {
+    return m_openInMenu;
 }

@@ -122,7 +122,7 @@ void MTViewController::WiFiSharingOption() {
     if (downloadView)
         downloadView->hide();
     auto screen = std::make_unique<LanshelfViewController>();
-    lanshelfController = screen.get();
+    m_lanshelfController = screen.get();
     if (auto* nav = navigationController())
         nav->pushViewController(std::move(screen), true);
 }
@@ -284,4 +284,8 @@ void MTViewController::uploadFileToDropBox() {
     if (!dropboxLinked(*this))
         return;
     presentThemed(*this, TransferScreens::shared().makeDropboxBrowser(1, selectedPaths(*this)));
+}
+
+LanshelfViewController* MTViewController::lanshelfController() const {
+    return m_lanshelfController;
 }

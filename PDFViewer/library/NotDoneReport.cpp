@@ -19,13 +19,21 @@ QString NotDoneReport::message(const QList<NotDoneItem>& items) {
     return text;
 }
 
-void NotDoneReport::show(const QList<NotDoneItem>& items) {
-    show(key("fileops_notDone_title"), QString(), items);
-}
-
-void NotDoneReport::show(const QString& title, const QString& lead, const QList<NotDoneItem>& items) {
+QString NotDoneReport::message(const QString& lead, const QList<NotDoneItem>& items) {
     QString text = lead;
     if (!items.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + message(items);
-    (new ui::AlertView(title, text, nullptr, QStringLiteral("Ok"), {}))->show();
+    return text;
+}
+
+QString NotDoneReport::title() {
+    return key("fileops_notDone_title");
+}
+
+void NotDoneReport::show(const QList<NotDoneItem>& items) {
+    show(title(), QString(), items);
+}
+
+void NotDoneReport::show(const QString& title, const QString& lead, const QList<NotDoneItem>& items) {
+    (new ui::AlertView(title, message(lead, items), nullptr, QStringLiteral("Ok"), {}))->show();
 }

@@ -13,6 +13,10 @@ class NotDoneReport {
   public:
     // "These items could not be changed:" and one line "name: reason" per item.
     static QString message(const QList<NotDoneItem>& items);
+    // A first paragraph of its own, then that text (when there are items).
+    static QString message(const QString& lead, const QList<NotDoneItem>& items);
+    // "Not Done".
+    static QString title();
     // Shows that text in an alert titled "Not Done" (a notice: nothing answers it).
     static void show(const QList<NotDoneItem>& items);
     // The same alert with a title and a first paragraph of its own.

@@ -246,11 +246,11 @@ void PasteViewController::AddFolderToDocument(const fnd::Notification& notificat
     if (name.isEmpty())
         return;
     const auto path = NameConfirmation::newFolderPath(pastePath, name);
-    QString error = QStringLiteral("The name cannot be used here.");
-    const bool made = path && LibraryEditor::makeFolder(*path, &error);
+    const LibraryEditor::EditResult result =
+        path ? LibraryEditor::makeFolder(*path) : LibraryEditor::EditResult::unusableName();
     getAlltheFilesAndFolderFromDirectory();
-    if (!made)
-        NotDoneReport::show({{name, error}});
+    if (!result.ok)
+        NotDoneReport::show({{name, result.error}});
 }
 
 // --- Paste here ---

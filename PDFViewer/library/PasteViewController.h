@@ -28,7 +28,6 @@ class PasteViewController : public ui::ViewController,
     Q_OBJECT
   public:
     using enum ::PasteSource::Value;
-    static constexpr double kCloseDelay = 0.01;
 
     explicit PasteViewController(QObject* parent = nullptr);
     ~PasteViewController() override;
@@ -82,6 +81,7 @@ class PasteViewController : public ui::ViewController,
     void viewWillDisappear(bool animated) override;
 
   private:
+    static constexpr double kCloseDelay = 0.01;
     void askForPrivatePassword(const QString& path);
     void enterFolder(const QString& path);
     void pasteConfirmed();

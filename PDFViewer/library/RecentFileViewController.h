@@ -11,9 +11,6 @@ class RecentFileViewController : public PathListScreen {
 
     QPointer<ui::TableView> tblRecentFile;
 
-    // The list's entries, re-rooted, in list order (empty for an entry that names no file).
-    QStringList rerootedEntries() const;
-
     void clearAllData();
     void openTheCustomImageView(const QString& path);
 
@@ -34,5 +31,7 @@ class RecentFileViewController : public PathListScreen {
     void viewWillAppear(bool animated) override;
 
   private:
+    // The list's entries, re-rooted, in list order (empty for an entry that names no file).
+    QStringList rerootedEntries() const;
     int entryCount() const;
 };

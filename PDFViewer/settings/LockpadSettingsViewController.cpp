@@ -1,5 +1,6 @@
 #include "settings/LockpadSettingsViewController.h"
 #include "common/Names.h"
+#include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
 
 #include "common/Utility.h"
@@ -21,7 +22,6 @@
 #include "ui/TableViewCell.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
 
 using fnd::Localized;
 
@@ -50,14 +50,9 @@ LockpadSettingsViewController::LockpadSettingsViewController(QObject* parent) : 
 
 void LockpadSettingsViewController::loadView() {
     auto* view = new InfoBackground;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tblView = new ui::TableView(ui::TableView::Style::Grouped, view);
-    tblView->setDataSource(this);
-    tblView->setDelegate(this);
+    tblView = ScreenHelpers::groupedTable(view, this, this);
     tblView->setSeparatorColor(ui::Color::clear());
     tblView->setBackgroundColor(ui::Color::clear());
-    layout->addWidget(tblView);
     setView(view);
 }
 

@@ -25,7 +25,6 @@ class LockpadSettingsViewController : public ui::ViewController,
     void gotoSetting();
 
     ui::TableView* tblView = nullptr;
-    bool isPasscodeOn = false;
 
     int numberOfSectionsInTableView(ui::TableView*) override { return 2; }
     int tableViewNumberOfRowsInSection(ui::TableView*, int) override { return 1; }
@@ -41,6 +40,7 @@ class LockpadSettingsViewController : public ui::ViewController,
     void viewWillAppear(bool animated) override;
 
   private:
+    bool isPasscodeOn = false;
     void presentPasswordScreen(std::unique_ptr<ui::ViewController> screen, bool isChangeScreen);
     fnd::ObserverToken m_passcodeObserver;
 };

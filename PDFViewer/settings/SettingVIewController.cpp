@@ -1,5 +1,6 @@
 #include "settings/SettingVIewController.h"
 #include "common/Names.h"
+#include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
 
 #include "FTP/FTPSettingViewController.h"
@@ -28,7 +29,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QUrl>
-#include <QVBoxLayout>
 
 using fnd::Localized;
 using fnd::SettingsStore;
@@ -70,12 +70,7 @@ SettingVIewController::~SettingVIewController() {
 
 void SettingVIewController::loadView() {
     auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tblView = new ui::TableView(ui::TableView::Style::Grouped, view);
-    tblView->setDataSource(this);
-    tblView->setDelegate(this);
-    layout->addWidget(tblView);
+    tblView = ScreenHelpers::groupedTable(view, this, this);
     setView(view);
 }
 

@@ -19,6 +19,16 @@ void CloudTransferFlow::startFtpUpload(const QStringList& paths) {
         app->arrSelectedFiles = paths;
 }
 
+void CloudTransferFlow::noteUploading(const QString& path) {
+    if (MTAppDelegate* app = MTAppDelegate::shared())
+        app->strUploadFile = path;
+}
+
+void CloudTransferFlow::finishUpload() {
+    if (MTAppDelegate* app = MTAppDelegate::shared())
+        app->arrSelectedFiles.clear();
+}
+
 CloudTransferFlow::Mode CloudTransferFlow::mode() {
     const MTAppDelegate* app = MTAppDelegate::shared();
     return app && app->cloundFileType == CloudMode::UploadSelection ? CloudMode::UploadSelection

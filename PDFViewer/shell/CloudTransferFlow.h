@@ -16,6 +16,11 @@ class CloudTransferFlow {
     // Upload `paths` over FTP: the files only, the cloud mode stays.
     static void startFtpUpload(const QStringList& paths);
 
+    // The file a cloud browser is sending now (`strUploadFile`).
+    static void noteUploading(const QString& path);
+    // A cloud browser has sent every file of its upload: the list is emptied.
+    static void finishUpload();
+
     static Mode mode();
     static QStringList files();
 };

@@ -5,14 +5,16 @@
 struct DownloadLink {
     QString strUrl;
     QString filePath;
+    // The transfer or its write failed: nothing was written.
+    bool failed = false;
 };
 
 // What the queue screen shows for an entry, by its position against the running index.
-enum class DownloadLinkState { Waiting, Running, Complete };
+enum class DownloadLinkState { Waiting, Running, Complete, Failed };
 
-inline DownloadLinkState downloadLinkState(int index, int runningIndex) {
+inline DownloadLinkState downloadLinkState(int index, int runningIndex, bool failed = false) {
     if (index < runningIndex)
-        return DownloadLinkState::Complete;
+        return failed ? DownloadLinkState::Failed : DownloadLinkState::Complete;
     return index == runningIndex ? DownloadLinkState::Running : DownloadLinkState::Waiting;
 }
 
@@ -24,6 +26,8 @@ inline QString downloadLinkStateText(DownloadLinkState s) {
         return QStringLiteral("Running");
     case DownloadLinkState::Complete:
         return QStringLiteral("Complete");
+    case DownloadLinkState::Failed:
+        return QStringLiteral("Failed");
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "common/ThemePalette.h"
 #include "common/ThemedNavigationController.h"
 
+#include "cloud/BoxSession.h"
 #include "cloud/SugarSyncConnector.h"
 #include "common/Utility.h"
 #include "foundation/BuildSettings.h"
@@ -189,6 +190,9 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     settings.setBool(Setting::appSuccess, false);
     settings.synchronize();
     intialSetUpForDropBox();
+    // The Box user is known once the credential store answers.
+    BoxSession::setShared(new BoxSession(QString::fromUtf8(fnd::BuildSettings::boxApiKey),
+                                         QString::fromUtf8(fnd::BuildSettings::boxClientSecret)));
     return true;
 }
 
@@ -403,14 +407,14 @@ void MTAppDelegate::showProgressView() {
 }
 
 void MTAppDelegate::initProgressBar(const QString& text) {
-    if (lbProgress)
-        lbProgress->setText(text);
+    if (progressBarDownloadPDF)
+        progressBarDownloadPDF->setText(text);
 }
 
 void MTAppDelegate::updateProgressBar(double percent, double totalBytes) {
     if (progressBarDownloadPDF)
         progressBarDownloadPDF->setProgress(percent / 100.0);
-    if (lbProgress)
-        lbProgress->setText(
+    if (progressBarDownloadPDF)
+        progressBarDownloadPDF->setText(
             QString::asprintf("%.2f %s of %.2f MB Finished.", percent, "%", totalBytes / 1048576.0));
 }

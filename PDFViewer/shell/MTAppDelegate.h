@@ -1,6 +1,7 @@
 #pragma once
 #include "cloud/DropboxSession.h"
 #include "foundation/NotificationCenter.h"
+#include "pdf/PdfPhoto.h"
 #include "shell/DownloadLink.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -105,6 +106,18 @@ class MTAppDelegate : public QObject,
     void initProgressBar(const QString& text);
     void updateProgressBar(double percent, double totalBytes);
 
+    // --- Download queue ---
+    // Starts the entry at `intIndexToDownload` (`link`), or skips it when its file exists.
+    void downloadFile(const DownloadLink& link);
+    // Appends an entry and starts the queue when it is idle.
+    void addDownloadLink(const DownloadLink& link);
+    // Removes the entry at `row`; a running one is stopped and what moves into its place runs.
+    void cancelDownloadAt(int row);
+    // Everything done: empties the queue; else drops the entries after the running one.
+    void clearDownloadList();
+    // The shared bar for `received` of `expected` bytes (-1: unknown, no percentage).
+    void showDownloadProgress(qint64 received, qint64 expected);
+
     // The same as `Utility::getColor`, for the state object's own use.
     QColor getColor(const QString& hex) const;
 
@@ -138,7 +151,7 @@ class MTAppDelegate : public QObject,
     QPointer<QLabel> lbProgress;
     std::unique_ptr<widgets::ProgressAlert> altProgress;
     std::unique_ptr<widgets::ActivityPanel> activityIndicator;
-    QList<QImage> arrPDFimage;
+    QList<pdf::PdfPhoto> arrPDFimage;
     bool isLandscape = false;
     bool isFullScreen = false;
     QDateTime FileDate;
@@ -157,6 +170,9 @@ class MTAppDelegate : public QObject,
     QStringList urlSchemes;
 
   private:
+    void downloadFinished(FileDownloadWorker* worker);
+    void startDownloadAtIndex();
+    void refreshDownloadDisplays();
     void applyTheme();
     void installRotationRule();
     QPointer<ui::AlertView> m_relinkAlert;

@@ -48,17 +48,19 @@ std::unique_ptr<ui::ViewController> TransferScreens::makeFtpBrowser(const QStrin
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeFtpUploadBrowser(const QString& strUrl) {
-    auto screen = closable(std::make_unique<PastelistViewController>());
+    // The browser brings its own Cancel and Done.
+    auto screen = std::make_unique<PastelistViewController>();
     screen->strUrl = strUrl;
     return screen;
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeDownloadQueue() {
-    return closable(std::make_unique<FileDownloadingViewController>());
+    return std::make_unique<FileDownloadingViewController>();
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeBoxBrowser() {
-    return closable(std::make_unique<BoxBrowserTableViewController>());
+    // The browser has its own Cancel.
+    return std::make_unique<BoxBrowserTableViewController>();
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeBoxLogin(std::function<void(int)> onResult) {
@@ -81,11 +83,11 @@ bool TransferScreens::isBoxSignedIn() const {
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeSugarSyncLogin() {
-    return closable(std::make_unique<LoginSugarsyncViewController>());
+    return std::make_unique<LoginSugarsyncViewController>();
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeSugarSyncBrowser() {
-    return closable(std::make_unique<SugarSynclistViewController>());
+    return std::make_unique<SugarSynclistViewController>();
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeDropboxBrowser(int mode, const QStringList& files) {

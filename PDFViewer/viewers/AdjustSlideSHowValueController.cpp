@@ -1,24 +1,18 @@
 #include "viewers/AdjustSlideSHowValueController.h"
 #include "common/Names.h"
+#include "common/ScreenHelpers.h"
 
 #include "foundation/SettingsStore.h"
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
 #include "viewers/SlideShowSettings.h"
 
-#include <QVBoxLayout>
-
 AdjustSlideSHowValueController::AdjustSlideSHowValueController(QObject* parent)
     : ui::ViewController(parent) {}
 
 void AdjustSlideSHowValueController::loadView() {
     auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tblView = new ui::TableView(ui::TableView::Style::Grouped, view);
-    tblView->setDataSource(this);
-    tblView->setDelegate(this);
-    layout->addWidget(tblView);
+    tblView = ScreenHelpers::groupedTable(view, this, this);
     setView(view);
 }
 

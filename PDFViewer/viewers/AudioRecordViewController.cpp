@@ -112,10 +112,10 @@ void AudioRecordViewController::loadView() {
     lblRecordTime = makeLabel(view, ui::Font::boldSystem(pad ? 44 : 32), Qt::AlignHCenter);
     lblRecordTime->setText(QStringLiteral("00:00:00"));
 
-    levelMeter = new widgets::ProgressBar(widgets::ProgressBar::Default, view);
-    levelMeter->setProgressTintColor(ui::Color::tint());
-    levelMeter->setTrackTintColor(ui::Color::separator());
-    levelMeter->hide();
+    m_levelMeter = new widgets::ProgressBar(widgets::ProgressBar::Default, view);
+    m_levelMeter->setProgressTintColor(ui::Color::tint());
+    m_levelMeter->setTrackTintColor(ui::Color::separator());
+    m_levelMeter->hide();
 
     playView = new QWidget(view);
     currentDuration = makeLabel(playView, ui::Font::system(pad ? 16 : 14), Qt::AlignLeft);
@@ -189,7 +189,7 @@ void AudioRecordViewController::layout() {
     const int barWidth = std::min(250, playView->width() - 70);
     progressBar->setGeometry(35, 110, barWidth, 22);
     // The level meter takes the position bar's place while recording.
-    levelMeter->setGeometry(QRect(playView->geometry().topLeft() + QPoint(35, 110), QSize(barWidth, 22)));
+    m_levelMeter->setGeometry(QRect(playView->geometry().topLeft() + QPoint(35, 110), QSize(barWidth, 22)));
     currentDuration->setGeometry(35, 84, barWidth / 2, 22);
     totalDuration->setGeometry(35 + barWidth / 2, 84, barWidth - barWidth / 2, 22);
 }
@@ -200,10 +200,10 @@ void AudioRecordViewController::viewDidLoad() {
     btnDone->onTap = [this](ui::BarButtonItem*) { saveAudioFile(); };
     btnDone->setEnabled(false);
     navigationItem().setRightBarButtonItem(btnDone);
-    btnCancel = new ui::BarButtonItem(key("alert_btnCancel"), ui::BarButtonItem::Style::Plain, this);
-    btnCancel->setClosesScreen(true); // Escape takes the same way out
-    btnCancel->onTap = [this](ui::BarButtonItem*) { dismiss(); };
-    navigationItem().setLeftBarButtonItem(btnCancel);
+    m_btnCancel = new ui::BarButtonItem(key("alert_btnCancel"), ui::BarButtonItem::Style::Plain, this);
+    m_btnCancel->setClosesScreen(true); // Escape takes the same way out
+    m_btnCancel->onTap = [this](ui::BarButtonItem*) { dismiss(); };
+    navigationItem().setLeftBarButtonItem(m_btnCancel);
     btnPlay->setEnabled(false);
     setTitle(QStringLiteral("Untitled.%1").arg(audioFileType()));
     layout();
@@ -350,8 +350,8 @@ void AudioRecordViewController::beginRecording() {
     startTimer();
     isRecordingRunning = true;
     isPause = false;
-    levelMeter->setProgress(0);
-    levelMeter->show();
+    m_levelMeter->setProgress(0);
+    m_levelMeter->show();
     fnd::RunLoop::every(
         this, 0.1, [this] { updateMeter(); }, kMeterTag);
 }
@@ -422,19 +422,19 @@ void AudioRecordViewController::stopTimer() {
 
 void AudioRecordViewController::updateMeter() {
     if (!audioRecorder || !audioRecorder->isRecording()) {
-        levelMeter->setProgress(0);
+        m_levelMeter->setProgress(0);
         return;
     }
     audioRecorder->updateMeters();
     const float level = std::max(audioRecorder->averagePowerForChannel(0),
                                  audioRecorder->averagePowerForChannel(recordSetting.numberOfChannels - 1));
-    levelMeter->setProgress(meterFill(level));
+    m_levelMeter->setProgress(meterFill(level));
 }
 
 void AudioRecordViewController::stopMeter() {
     fnd::RunLoop::cancel(this, kMeterTag);
-    levelMeter->setProgress(0);
-    levelMeter->hide();
+    m_levelMeter->setProgress(0);
+    m_levelMeter->hide();
 }
 
 // --- Play ---
@@ -636,4 +636,12 @@ void AudioRecordViewController::alertViewClickedButtonAtIndex(ui::AlertView* ale
         fnd::FileOps::removeRecursively(fileToRecord);
         dismissViewControllerAnimated(true);
     }
+}
+
+ui::BarButtonItem* AudioRecordViewController::btnCancel() const {
+    return m_btnCancel;
+}
+
+widgets::ProgressBar* AudioRecordViewController::levelMeter() const {
+    return m_levelMeter;
 }

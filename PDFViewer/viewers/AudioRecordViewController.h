@@ -49,15 +49,12 @@ class AudioRecordViewController : public ui::ViewController,
     QPointer<ui::Button> btnRecord;
     QPointer<ui::Button> btnPlay;
     QPointer<ui::BarButtonItem> btnDone;
-    QPointer<ui::BarButtonItem> btnCancel;
     QPointer<ui::Label> lblRecordTime;
     QPointer<QWidget> playView;
     QPointer<ui::Label> currentDuration;
     QPointer<ui::Label> totalDuration;
     QPointer<widgets::ProgressBar> progressBar;
     QPointer<ui::ImageView> imgView;
-    // The input level while recording, from the recorder's power meter (0 = silence).
-    QPointer<widgets::ProgressBar> levelMeter;
 
     // Flags.
     bool isRecording = false;        // the record button is in its stop state
@@ -105,6 +102,11 @@ class AudioRecordViewController : public ui::ViewController,
 
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation) override { return true; }
 
+    // The cancel button and the input level while recording, from the recorder's power meter
+    // (0 = silence).
+    ui::BarButtonItem* btnCancel() const;
+    widgets::ProgressBar* levelMeter() const;
+
   protected:
     void loadView() override;
     void viewDidLoad() override;
@@ -112,6 +114,8 @@ class AudioRecordViewController : public ui::ViewController,
     void viewDidDisappear(bool animated) override;
 
   private:
+    QPointer<widgets::ProgressBar> m_levelMeter;
+    QPointer<ui::BarButtonItem> m_btnCancel;
     // What Record changed, put back when recording cannot start.
     struct ButtonState {
         bool isRecording = false;

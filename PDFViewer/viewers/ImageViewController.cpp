@@ -82,10 +82,10 @@ void ImageViewController::loadView() {
 
     topView = new QWidget(root);
     topView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lblCounter = new ui::Label({}, topView);
-    lblCounter->setTextColor(ThemePalette::overlayText());
-    lblCounter->setTextAlignment(Qt::AlignHCenter);
-    lblCounter->setStyleSheet(ThemePalette::counterStyleSheet());
+    m_lblCounter = new ui::Label({}, topView);
+    m_lblCounter->setTextColor(ThemePalette::overlayText());
+    m_lblCounter->setTextAlignment(Qt::AlignHCenter);
+    m_lblCounter->setStyleSheet(ThemePalette::counterStyleSheet());
 
     navBar = new ui::NavigationBar(root);
     navBar->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
@@ -93,10 +93,10 @@ void ImageViewController::loadView() {
         navBar->setTintColor(ThemePalette::tint());
     btnDone = new ui::BarButtonItem(QStringLiteral("Back"), ui::BarButtonItem::Style::Bordered);
     btnDone->onTap = [this](ui::BarButtonItem*) { BackClicked(); };
-    btnSettings = new ui::BarButtonItem(QStringLiteral("Settings"), ui::BarButtonItem::Style::Bordered);
-    btnSettings->onTap = [this](ui::BarButtonItem*) { presentSlideSettingViewControoler(); };
+    m_btnSettings = new ui::BarButtonItem(QStringLiteral("Settings"), ui::BarButtonItem::Style::Bordered);
+    m_btnSettings->onTap = [this](ui::BarButtonItem*) { presentSlideSettingViewControoler(); };
     m_barItem.setLeftBarButtonItem(btnDone);
-    m_barItem.setRightBarButtonItem(btnSettings);
+    m_barItem.setRightBarButtonItem(m_btnSettings);
 
     bottomView = new ui::Toolbar(root);
     btnAction = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Action, this);
@@ -114,8 +114,8 @@ void ImageViewController::loadView() {
     };
     btnNextImage = new ui::BarButtonItem(QStringLiteral("▶"), ui::BarButtonItem::Style::Plain, this);
     btnNextImage->onTap = [this](ui::BarButtonItem*) { loadNextImage(); };
-    btnDelete = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Trash, this);
-    btnDelete->onTap = [this](ui::BarButtonItem* item) { deleteImageClicked(item); };
+    m_btnDelete = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Trash, this);
+    m_btnDelete->onTap = [this](ui::BarButtonItem* item) { deleteImageClicked(item); };
     const auto flexible = [this] {
         return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
     };
@@ -125,7 +125,7 @@ void ImageViewController::loadView() {
         return space;
     };
     bottomView->setItems(
-        {btnAction, flexible(), btnBack, fixed(), btnPlay, fixed(), btnNextImage, flexible(), btnDelete});
+        {btnAction, flexible(), btnBack, fixed(), btnPlay, fixed(), btnNextImage, flexible(), m_btnDelete});
     setView(root);
 }
 
@@ -208,7 +208,7 @@ void ImageViewController::layoutForBounds() {
                                 kBarHeight);
     if (topView) {
         topView->setGeometry(0, (isNav ? 0 : kBarHeight) + 8, width, 28);
-        lblCounter->setGeometry(width / 2 - 50, 0, 100, 28);
+        m_lblCounter->setGeometry(width / 2 - 50, 0, 100, 28);
     }
     // A size change keeps the page in view, as a rotation does.
     willRotateToInterfaceOrientationDuration(fnd::Device::orientation(), 0);
@@ -358,10 +358,10 @@ void ImageViewController::updateTitle() {
     setTitle(lblTitle->text());
     // The bar sizes its title view from the text.
     m_barItem.setTitle(lblTitle->text());
-    if (lblCounter)
-        lblCounter->setText(arrImgCount.isEmpty()
-                                ? QString()
-                                : QStringLiteral("%1 of %2").arg(imgTag + 1).arg(arrImgCount.size()));
+    if (m_lblCounter)
+        m_lblCounter->setText(arrImgCount.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("%1 of %2").arg(imgTag + 1).arg(arrImgCount.size()));
 }
 
 // --- Previous, next, back -----------------------------------------------------------------
@@ -502,4 +502,16 @@ void ImageViewController::willAnimateRotationToInterfaceOrientationDuration(fnd:
                    0));
     m_rotating = false;
     m_rotationStates.clear();
+}
+
+ui::Label* ImageViewController::lblCounter() const {
+    return m_lblCounter;
+}
+
+ui::BarButtonItem* ImageViewController::btnSettings() const {
+    return m_btnSettings;
+}
+
+ui::BarButtonItem* ImageViewController::btnDelete() const {
+    return m_btnDelete;
 }

@@ -62,15 +62,12 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     QPointer<ui::NavigationBar> navBar;
     QPointer<ui::Label> lblTitle;
     QPointer<QWidget> topView;
-    QPointer<ui::Label> lblCounter;
     QPointer<ui::Toolbar> bottomView;
     QPointer<ui::BarButtonItem> btnDone;
-    QPointer<ui::BarButtonItem> btnSettings;
     QPointer<ui::BarButtonItem> btnBack;
     QPointer<ui::BarButtonItem> btnNextImage;
     QPointer<ui::BarButtonItem> btnPlay;
     QPointer<ui::BarButtonItem> btnAction;
-    QPointer<ui::BarButtonItem> btnDelete;
 
     QString currentImagePath() const { return arrImgCount.value(imgTag); }
 
@@ -109,6 +106,11 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     // Blocks until the pictures being decoded have arrived on their pages.
     void finishDecoding();
 
+    // The screen's counter, settings and delete controls.
+    ui::Label* lblCounter() const;
+    ui::BarButtonItem* btnSettings() const;
+    ui::BarButtonItem* btnDelete() const;
+
   protected:
     void loadView() override;
     void viewDidLoad() override;
@@ -116,6 +118,9 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     void viewWillDisappear(bool animated) override;
 
   private:
+    QPointer<ui::BarButtonItem> m_btnDelete;
+    QPointer<ui::BarButtonItem> m_btnSettings;
+    QPointer<ui::Label> m_lblCounter;
     friend class ImageViewRoot;
 
     void layoutForBounds();

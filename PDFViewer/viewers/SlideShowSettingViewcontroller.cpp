@@ -1,5 +1,6 @@
 #include "viewers/SlideShowSettingViewcontroller.h"
 #include "common/Names.h"
+#include "common/ScreenHelpers.h"
 
 #include "foundation/SettingsStore.h"
 #include "ui/BarButtonItem.h"
@@ -11,19 +12,12 @@
 #include "viewers/AdjustSlideSHowValueController.h"
 #include "viewers/SlideShowSettings.h"
 
-#include <QVBoxLayout>
-
 SlideShowSettingViewcontroller::SlideShowSettingViewcontroller(QObject* parent)
     : ui::ViewController(parent) {}
 
 void SlideShowSettingViewcontroller::loadView() {
     auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tableViewSetting = new ui::TableView(ui::TableView::Style::Grouped, view);
-    tableViewSetting->setDataSource(this);
-    tableViewSetting->setDelegate(this);
-    layout->addWidget(tableViewSetting);
+    tableViewSetting = ScreenHelpers::groupedTable(view, this, this);
     setView(view);
 }
 

@@ -1,5 +1,6 @@
 // Copies a tree of 2,000 files (1 GB in all, 20 folders) through the main list's paste,
 // as the destination picker asks for it, next to `cp -r` of the same tree in the same run.
+#include "BenchApp.h"
 #include "foundation/FileOps.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
@@ -65,14 +66,10 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     // On the disk, not in memory: the home goes beside the build unless told otherwise.
-    QTemporaryDir home(qEnvironmentVariable("BENCH_DIR", QDir::currentPath()) +
-                       QStringLiteral("/copy-tree-XXXXXX"));
-    fnd::Paths::setHome(home.path());
-    ui::Animation::setInstant(true);
+    const BenchApp bench(argc, argv,
+                         qEnvironmentVariable("BENCH_DIR", QDir::currentPath()) +
+                             QStringLiteral("/copy-tree-XXXXXX"));
     const QString docs = fnd::Paths::documents();
     const QString source = docs + QStringLiteral("/Tree");
     makeTree(source);

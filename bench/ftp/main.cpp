@@ -1,8 +1,10 @@
-// FTP layer against the curl command: a listing of 10,000 entries and a 1 GiB
-// download, both from one local pyftpdlib server, anonymous, on 127.0.0.1.
+// FTP layer against the curl command: a listing of 10,000 entries, a 1 GiB
+// download and a folder download (1,000 files, 200 MiB), all from one local
+// pyftpdlib server, anonymous, on 127.0.0.1.
 #include "PyFtpServer.h"
 #include "ftp/FtpListingReader.h"
 #include "ftp/FtpReadStream.h"
+#include "ftp/FtpTransferRun.h"
 #include "ftp/NetworkManager.h"
 
 #include <QCoreApplication>
@@ -24,6 +26,9 @@ constexpr int kEntries = 10000;
 constexpr qint64 kBigSize = qint64(1) << 30;
 constexpr int kListRuns = 7;
 constexpr int kDownloadRuns = 5;
+constexpr int kFolderFiles = 1000;
+constexpr qint64 kFolderBytes = qint64(200) << 20;
+constexpr int kFolderRuns = 3;
 
 void spinUntil(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
@@ -114,6 +119,59 @@ double downloadThroughLayer(const QUrl& url, const QString& output, qint64& writ
     return ended && !failed ? ms : -1;
 }
 
+// The whole folder through the download run (files in scan order, each to a staging
+// name moved into place). The screen's pacing delay before the scan is left out.
+double folderThroughRun(const QString& hostText, const QString& localRoot, int& files) {
+    FtpTransferRun run(FtpCredentials{});
+    run.setScheduler([](double, std::function<void()> fn) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    });
+    run.setLocalRoot(localRoot);
+    files = 0;
+    bool failed = false;
+    std::optional<QString> outcome;
+    run.onFileFinished = [&](const FtpTransferRun::FileOutcome& o) {
+        if (o.status.isEmpty())
+            ++files;
+        else
+            failed = true;
+    };
+    run.onFinished = [&](const QString& status) { outcome = status; };
+    FtpEntry folder;
+    folder.kCFFTPResourceName = QStringLiteral("folder");
+    folder.rawName = "folder";
+    folder.kCFFTPResourceType = FtpEntryTypeFolder;
+    const QUrl base = NetworkManager::sharedInstance().smartURLForString(hostText + QLatin1Char('/'));
+    QElapsedTimer timer;
+    timer.start();
+    run.download({{folder, NetworkManager::urlForEntry(base, folder)}});
+    spinUntil([&] { return outcome.has_value(); }, 600000);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    return outcome && outcome->isEmpty() && !failed ? ms : -1;
+}
+
+// The curl command fetching the same files one by one over one connection.
+double folderThroughCurl(const QString& base, const QString& localRoot) {
+    QDir().mkpath(localRoot);
+    QFile config(localRoot + QStringLiteral("/curl.config"));
+    if (!config.open(QIODevice::WriteOnly))
+        return -1;
+    for (int i = 0; i < kFolderFiles; ++i) {
+        const QString name = QStringLiteral("file-%1.bin").arg(i, 4, 10, QLatin1Char('0'));
+        config.write(QStringLiteral("url = \"%1folder/%2\"\noutput = \"%3/%2\"\n")
+                         .arg(base, name, localRoot)
+                         .toUtf8());
+    }
+    config.close();
+    QElapsedTimer timer;
+    timer.start();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-K"), config.fileName()});
+    if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +191,13 @@ int main(int argc, char** argv) {
     {
         QFile big(root.filePath(QStringLiteral("huge.bin")));
         if (!big.open(QIODevice::WriteOnly) || !big.resize(kBigSize))
+            return 1;
+    }
+    root.mkpath(QStringLiteral("folder"));
+    for (int i = 0; i < kFolderFiles; ++i) {
+        QFile f(root.filePath(QStringLiteral("folder/file-%1.bin").arg(i, 4, 10, QLatin1Char('0'))));
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(QByteArray(kFolderBytes / kFolderFiles, char('a' + i % 26))) < 0)
             return 1;
     }
     QTemporaryDir out;
@@ -200,6 +265,33 @@ int main(int argc, char** argv) {
         curlGet.push_back(anchor);
     }
 
+    std::vector<double> oursFolder, curlFolder;
+    for (int run = 0; run < kFolderRuns; ++run) {
+        const QString oursRoot = out.filePath(QStringLiteral("ours-folder"));
+        const QString curlRoot = out.filePath(QStringLiteral("curl-folder"));
+        QDir().mkpath(oursRoot);
+        int files = 0;
+        double ours = -1, anchor = -1;
+        const auto runOurs = [&] { ours = folderThroughRun(server.hostText(), oursRoot, files); };
+        const auto runCurl = [&] { anchor = folderThroughCurl(base, curlRoot); };
+        if (run % 2 == 0) {
+            runOurs();
+            runCurl();
+        } else {
+            runCurl();
+            runOurs();
+        }
+        QDir(oursRoot).removeRecursively();
+        QDir(curlRoot).removeRecursively();
+        if (ours < 0 || anchor < 0 || files != kFolderFiles) {
+            std::fprintf(stderr, "folder download failed (ours %.0f ms, %d files; curl %.0f ms)\n", ours,
+                         files, anchor);
+            return 1;
+        }
+        oursFolder.push_back(ours);
+        curlFolder.push_back(anchor);
+    }
+
     const auto series = [](const char* name, const std::vector<double>& values) {
         std::printf("%s:", name);
         for (const double v : values)
@@ -210,6 +302,8 @@ int main(int argc, char** argv) {
     series("list runs, curl", curlList);
     series("download runs, layer", oursGet);
     series("download runs, curl", curlGet);
+    series("folder runs, layer", oursFolder);
+    series("folder runs, curl", curlFolder);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double listOurs = median(oursList), listCurl = median(curlList);
@@ -219,11 +313,16 @@ int main(int argc, char** argv) {
     std::printf(
         "download 1 GiB to a file (median of %d): layer %.0f ms (%.0f MB/s), curl %.0f ms (%.0f MB/s)\n",
         kDownloadRuns, getOurs, kBigSize / getOurs / 1000.0, getCurl, kBigSize / getCurl / 1000.0);
+    const double folderOurs = median(oursFolder), folderCurl = median(curlFolder);
+    std::printf("folder download %d files, %lld MiB (median of %d): run %.0f ms, curl one by one %.0f ms\n",
+                kFolderFiles, static_cast<long long>(kFolderBytes >> 20), kFolderRuns, folderOurs,
+                folderCurl);
     std::printf("bench max RSS: %ld KiB\n", usage.ru_maxrss);
     std::printf("bench CPU: user %.0f ms, system %.0f ms\n",
                 usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3,
                 usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3);
     std::printf("ratio: %.2f\n", listOurs / listCurl);
     std::printf("ratio: %.2f\n", getOurs / getCurl);
+    std::printf("ratio: %.2f\n", folderOurs / folderCurl);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Lists a folder of 10,000 files and 1,000 sub-folders (10 entries each) the way the main
 // list does, including its first table layout, next to a bare scan doing one stat per
 // entry and one directory read per sub-folder (the floor).
+#include "BenchApp.h"
 #include "BenchTiming.h"
 #include "foundation/Paths.h"
 #include "library/MTViewController.h"
@@ -63,12 +64,7 @@ long floorScan(const QByteArray& root) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    fnd::Paths::setHome(home.path());
-    ui::Animation::setInstant(true);
+    const BenchApp bench(argc, argv);
     const QString root = fnd::Paths::documents() + QStringLiteral("/Big");
     makeTree(root);
     const QByteArray rootBytes = QFile::encodeName(root);

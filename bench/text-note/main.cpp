@@ -1,6 +1,7 @@
 // Opens a 10 MB note in the editor (read, check the encoding, choose the wrapping, lay out and
 // paint the first screen, then jump to the middle and paint again) next to a bare plain-text
 // widget given the same file (the floor).
+#include "BenchApp.h"
 #include "BenchTiming.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
@@ -44,12 +45,7 @@ void paintAndScroll(QPlainTextEdit& edit) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    fnd::Paths::setHome(home.path());
-    ui::Animation::setInstant(true);
+    const BenchApp bench(argc, argv);
     const QString path = fnd::Paths::documents() + QStringLiteral("/big.txt");
     makeNote(path);
 

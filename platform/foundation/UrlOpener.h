@@ -4,8 +4,8 @@
 
 namespace fnd {
 
-// Opens an address outside the application (the desktop's browser or handler), only
-// on an explicit user action. Tests replace the opener so nothing is launched.
+// The one way an address or a file leaves the application for the desktop's browser or
+// handler, only on an explicit user action. Tests replace the opener so nothing is launched.
 class UrlOpener {
   public:
     using Opener = std::function<bool(const QUrl&)>;

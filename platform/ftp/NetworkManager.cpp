@@ -3,6 +3,7 @@
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -83,9 +84,20 @@ QUrl NetworkManager::urlForEntry(const QUrl& folderUrl, const FtpEntry& entry) {
     return url.isValid() ? url : QUrl();
 }
 
+QString NetworkManager::uploadCopyFolder() {
+    const QString folder = fnd::Paths::caches() + QStringLiteral("/FTP Uploads");
+    if (!QDir().mkpath(folder))
+        return {};
+    // Copies of library documents (private ones too) are for this user alone.
+    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return folder;
+}
+
 QString NetworkManager::pathForTestImage(const QString& path) {
     const QString name = fnd::FileOps::lastPathComponent(path);
-    const auto target = fnd::FileOps::childPath(fnd::Paths::tmp(), name);
+    const QString folder = uploadCopyFolder();
+    const auto target = folder.isEmpty() ? std::nullopt : fnd::FileOps::childPath(folder, name);
     if (!target)
         return {};
     QFile source(path);

@@ -25,9 +25,12 @@ class NetworkManager {
     // names holding "/", CR, LF or NUL, or an unusable folder address.
     static QUrl urlForEntry(const QUrl& folderUrl, const FtpEntry& entry);
 
-    // Copies a local file to the temporary folder under its own name, replacing
-    // an older copy, and answers the copy's path (empty when it cannot be made).
+    // Copies a local file under its own name into the private upload folder,
+    // replacing an older copy, and answers the copy's path (empty when it cannot be
+    // made). The uploader removes the copy when its file is done.
     static QString pathForTestImage(const QString& path);
+    // The owner-only (0700) folder for upload copies, made when missing; empty on failure.
+    static QString uploadCopyFolder();
 
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;

@@ -1,14 +1,11 @@
 #include "preview/DesktopHandoff.h"
 
-#include <QDesktopServices>
+#include "foundation/UrlOpener.h"
+
 #include <QFileInfo>
 
 namespace preview {
 namespace {
-DesktopHandoff::Opener& opener() {
-    static DesktopHandoff::Opener o;
-    return o;
-}
 bool& allowed() {
     static bool a = true;
     return a;
@@ -27,11 +24,7 @@ bool DesktopHandoff::open(const QString& path) {
     if (!allowed() || !QFileInfo(path).isFile())
         return false;
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
-}
-
-void DesktopHandoff::setOpener(Opener o) {
-    opener() = std::move(o);
+    return fnd::UrlOpener::open(url);
 }
 
 } // namespace preview

@@ -2,8 +2,9 @@
 
 #include "foundation/BuildSettings.h"
 #include "foundation/SettingsStore.h"
+#include "foundation/UrlOpener.h"
 
-#include <QDesktopServices>
+#include <QUrl>
 
 namespace {
 const QString kLaunches = QStringLiteral("RatingPromptLaunchCount");
@@ -21,11 +22,7 @@ int RatingPrompt::launchCount() {
 
 void RatingPrompt::rateApp() {
     fnd::SettingsStore::standard().setString(kRatedVersion, QString::fromLatin1(fnd::BuildSettings::version));
-    const QUrl url(QString::fromLatin1(fnd::BuildSettings::storeUrl));
-    if (openUrl)
-        openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    fnd::UrlOpener::open(QUrl(QString::fromLatin1(fnd::BuildSettings::storeUrl)));
 }
 
 bool RatingPrompt::hasRatedCurrentVersion() {

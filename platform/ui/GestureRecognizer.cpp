@@ -135,4 +135,43 @@ bool PinchGestureRecognizer::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
+void PanGestureRecognizer::pan(const QPoint& delta, State state, const QPoint& location) {
+    if (state == State::Began)
+        m_translation = {};
+    m_translation += delta;
+    fire(state, location);
+}
+
+bool PanGestureRecognizer::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_pressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        m_moving = false;
+        m_last = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        break;
+    case QEvent::MouseMove: {
+        if (!m_pressed)
+            break;
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint now = me->globalPosition().toPoint();
+        const QPoint delta = now - m_last;
+        // A small wobble is still a tap.
+        if (!m_moving && delta.manhattanLength() < 6)
+            break;
+        m_last = now;
+        pan(delta, m_moving ? State::Changed : State::Began, me->position().toPoint());
+        m_moving = true;
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_moving)
+            pan({}, State::Ended, static_cast<QMouseEvent*>(event)->position().toPoint());
+        m_pressed = m_moving = false;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
 } // namespace ui

@@ -93,4 +93,24 @@ class PinchGestureRecognizer : public GestureRecognizer {
     double m_scale = 1.0;
 };
 
+class PanGestureRecognizer : public GestureRecognizer {
+    Q_OBJECT
+  public:
+    explicit PanGestureRecognizer(QObject* parent = nullptr) : GestureRecognizer(parent) {}
+    // How far the finger moved since the gesture began or the translation was last set.
+    QPoint translation() const { return m_translation; }
+    void setTranslation(const QPoint& translation) { m_translation = translation; }
+    // A pan step: Began starts from no translation, Changed adds `delta`.
+    void pan(const QPoint& delta, State state, const QPoint& location = {});
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QPoint m_translation;
+    QPoint m_last;
+    bool m_pressed = false;
+    bool m_moving = false;
+};
+
 } // namespace ui

@@ -30,7 +30,8 @@ void Popover::presentFromBarButtonItem(BarButtonItem* item, bool) {
     present(PopupPanel::anchorInWindow(item, Window::keyWindow()));
 }
 
-void Popover::presentFromRectInView(const QRect& rect, QWidget* view, bool) {
+void Popover::presentFromRectInView(const QRect& rect, QWidget* view, bool, ArrowDirection arrow) {
+    m_arrow = arrow;
     present(PopupPanel::anchorInWindow(view, rect, Window::keyWindow()));
 }
 
@@ -47,7 +48,10 @@ void Popover::present(const QRect& anchor) {
     overlay->onOutsideTap = [this] { tapOutside(); };
     window->addOverlay(overlay);
     const QRect local = anchor.isNull() ? QRect() : anchor.translated(0, -window->contentRect().top());
-    frame->setGeometry(PopupPanel::place(m_size + QSize(12, 12), local, overlay->rect()));
+    const QSize size = m_size + QSize(12, 12);
+    frame->setGeometry(m_arrow == ArrowDirection::Left && !local.isNull()
+                           ? PopupPanel::placeRightOf(size, local, overlay->rect())
+                           : PopupPanel::place(size, local, overlay->rect()));
     frame->show();
     m_content->view()->show();
     m_overlay = overlay;

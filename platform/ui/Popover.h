@@ -28,6 +28,9 @@ class Popover : public QObject {
     explicit Popover(std::unique_ptr<ViewController> content, QObject* parent = nullptr);
     ~Popover() override;
 
+    // Where the panel may stand: anywhere, or to the right of its anchor (its arrow points left).
+    enum class ArrowDirection { Any, Left };
+
     ViewController* contentViewController() const { return m_content; }
     PopoverDelegate* delegate() const { return m_delegate; }
     void setDelegate(PopoverDelegate* delegate) { m_delegate = delegate; }
@@ -35,7 +38,9 @@ class Popover : public QObject {
     void setPopoverContentSize(const QSize& size, bool animated = false);
 
     void presentFromBarButtonItem(BarButtonItem* item, bool animated);
-    void presentFromRectInView(const QRect& rect, QWidget* view, bool animated);
+    void presentFromRectInView(const QRect& rect, QWidget* view, bool animated,
+                               ArrowDirection arrow = ArrowDirection::Any);
+    ArrowDirection arrowDirection() const { return m_arrow; }
     void dismissPopoverAnimated(bool animated);
     bool isPopoverVisible() const { return m_overlay != nullptr; }
     // What a tap outside the panel calls.
@@ -49,6 +54,7 @@ class Popover : public QObject {
     std::unique_ptr<ViewController> m_owned;
     PopoverDelegate* m_delegate = nullptr;
     QSize m_size{320, 480};
+    ArrowDirection m_arrow = ArrowDirection::Any;
     QPointer<Overlay> m_overlay;
 };
 

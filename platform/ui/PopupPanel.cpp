@@ -31,6 +31,13 @@ QRect PopupPanel::place(const QSize& size, const QRect& anchor, const QRect& bou
     return QRect(QPoint(x, y), size);
 }
 
+QRect PopupPanel::placeRightOf(const QSize& size, const QRect& anchor, const QRect& bounds) {
+    const int x = qMin(anchor.right() + 8, bounds.right() - size.width() - 6);
+    int y = anchor.center().y() - size.height() / 2;
+    y = qBound(bounds.top() + 6, y, qMax(bounds.top() + 6, bounds.bottom() - size.height() - 6));
+    return QRect(QPoint(qMax(bounds.left() + 6, x), y), size);
+}
+
 QWidget* PopupPanel::makeFrame(QWidget* parent) {
     auto* frame = new QWidget(parent);
     frame->setObjectName(QStringLiteral("popupFrame"));

@@ -16,6 +16,8 @@ class PopupPanel {
     // Where a panel of `size` goes next to `anchor` inside `bounds` (below it when there is
     // room, else above; centred when there is no anchor).
     static QRect place(const QSize& size, const QRect& anchor, const QRect& bounds);
+    // Beside the anchor on its right, level with its middle, kept inside `bounds`.
+    static QRect placeRightOf(const QSize& size, const QRect& anchor, const QRect& bounds);
     // A white rounded panel with a soft shadow.
     static QWidget* makeFrame(QWidget* parent);
 };

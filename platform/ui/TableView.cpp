@@ -292,6 +292,8 @@ void TableView::configure(TableViewCell* cell, const IndexPath& ip) {
     const bool circle =
         editable && (m_allowsMultipleSelectionDuringEditing || style == EditingStyle::MultiSelect);
     cell->setShowsEditControl(circle);
+    cell->setShowsDeleteControl(editable && !circle && style == EditingStyle::Delete);
+    cell->setShowsReorderControl(m_dataSource && m_dataSource->tableViewCanMoveRowAtIndexPath(this, ip));
     cell->setEditing(m_editing && editable);
     cell->setSelected(m_selected.count(ip) > 0);
     int edges = TableViewCell::Middle;
@@ -585,10 +587,41 @@ void TableView::tapAccessoryAtIndexPath(const IndexPath& ip) {
         m_delegate->tableViewAccessoryButtonTappedForRowWithIndexPath(this, ip);
 }
 
+bool TableView::tapDeleteControlAtIndexPath(const IndexPath& ip) {
+    if (!m_editing || m_allowsMultipleSelectionDuringEditing)
+        return false;
+    return showDeleteConfirmation(ip);
+}
+
+bool TableView::moveRowAtIndexPath(const IndexPath& from, const IndexPath& to) {
+    hideDeleteConfirmation();
+    if (!m_editing || !isValid(from) || !isValid(to) || from.section != to.section || !m_dataSource ||
+        !m_dataSource->tableViewCanMoveRowAtIndexPath(this, from))
+        return false;
+    if (from != to)
+        m_dataSource->tableViewMoveRowAtIndexPathToIndexPath(this, from, to);
+    reloadData();
+    return true;
+}
+
+bool TableView::pressIsOnGrip() const {
+    if (!m_editing || !m_dataSource)
+        return false;
+    const auto ip = indexPathForRowAtPoint(m_pressPos + QPoint(0, m_offset));
+    return ip && m_pressPos.x() > rectForRowAtIndexPath(*ip).right() - TableViewCell::kReorderWidth &&
+           m_dataSource->tableViewCanMoveRowAtIndexPath(const_cast<TableView*>(this), *ip);
+}
+
 bool TableView::swipeRowAtIndexPath(const IndexPath& ip) {
     hideDeleteConfirmation();
-    if (m_editing || !isValid(ip) || !m_dataSource || !m_dataSource->tableViewSupportsSwipeToDelete(this) ||
-        !m_dataSource->tableViewCanEditRowAtIndexPath(this, ip))
+    if (m_editing || !m_dataSource || !m_dataSource->tableViewSupportsSwipeToDelete(this))
+        return false;
+    return showDeleteConfirmation(ip);
+}
+
+bool TableView::showDeleteConfirmation(const IndexPath& ip) {
+    hideDeleteConfirmation();
+    if (!isValid(ip) || !m_dataSource || !m_dataSource->tableViewCanEditRowAtIndexPath(this, ip))
         return false;
     const EditingStyle style =
         m_delegate ? m_delegate->tableViewEditingStyleForRowAtIndexPath(this, ip) : EditingStyle::Delete;
@@ -719,7 +752,7 @@ bool TableView::viewportEvent(QEvent* event) {
             break;
         const QPoint d = static_cast<QMouseEvent*>(event)->position().toPoint() - m_pressPos;
         if (!m_dragging && !m_swiping && m_scrollEnabled && qAbs(d.y()) > kTapSlop &&
-            qAbs(d.y()) > qAbs(d.x()))
+            qAbs(d.y()) > qAbs(d.x()) && !pressIsOnGrip())
             beginDragging();
         if (!m_dragging && !m_swiping && qAbs(d.x()) > kTapSlop && qAbs(d.x()) > qAbs(d.y()) &&
             m_dataSource && m_dataSource->tableViewSupportsSwipeToDelete(this))
@@ -756,6 +789,16 @@ bool TableView::viewportEvent(QEvent* event) {
             hideDeleteConfirmation();
             return true;
         }
+        if (m_editing && !isOnHeaderView(m_pressPos))
+            if (const auto ip = indexPathForRowAtPoint(m_pressPos + QPoint(0, m_offset))) {
+                const QRect r = rectForRowAtIndexPath(*ip);
+                const auto to = indexPathForRowAtPoint(pos + QPoint(0, m_offset));
+                if (m_pressPos.x() > r.right() - TableViewCell::kReorderWidth && to &&
+                    moveRowAtIndexPath(*ip, *to))
+                    return true;
+                if (m_pressPos.x() < TableViewCell::kEditGutter && tapDeleteControlAtIndexPath(*ip))
+                    return true;
+            }
         if ((pos - m_pressPos).manhattanLength() <= kTapSlop && !isOnHeaderView(pos))
             if (const auto ip = indexPathForRowAtPoint(pos + QPoint(0, m_offset))) {
                 const QRect r = rectForRowAtIndexPath(*ip);

@@ -105,6 +105,10 @@ class TableView : public QAbstractScrollArea {
     std::optional<IndexPath> deleteConfirmationRow() const { return m_deleteRow; }
     QWidget* deleteConfirmationButton() const { return m_deleteButton; }
     void tapDeleteConfirmation();
+    // Edit mode: the delete control of a row with the Delete style shows its Delete button.
+    bool tapDeleteControlAtIndexPath(const IndexPath& indexPath);
+    // Edit mode: a drag on the grip of a movable row, dropped on another row's place.
+    bool moveRowAtIndexPath(const IndexPath& from, const IndexPath& to);
     void hideDeleteConfirmation();
 
     // What a finger does.
@@ -125,6 +129,9 @@ class TableView : public QAbstractScrollArea {
     bool viewportEvent(QEvent* event) override;
 
   private:
+    bool showDeleteConfirmation(const IndexPath& indexPath);
+    // Edit mode: the press began on a movable row's grip.
+    bool pressIsOnGrip() const;
     struct Section {
         int top = 0;
         int headerHeight = 0;

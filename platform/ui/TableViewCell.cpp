@@ -98,6 +98,18 @@ void TableViewCell::setShowsEditControl(bool shows) {
     update();
 }
 
+void TableViewCell::setShowsDeleteControl(bool shows) {
+    m_showsDeleteControl = shows;
+    layoutContent();
+    update();
+}
+
+void TableViewCell::setShowsReorderControl(bool shows) {
+    m_showsReorderControl = shows;
+    layoutContent();
+    update();
+}
+
 void TableViewCell::setGroupEdges(int edges, bool grouped) {
     m_edges = edges;
     m_grouped = grouped;
@@ -109,8 +121,11 @@ void TableViewCell::resizeEvent(QResizeEvent*) {
 }
 
 void TableViewCell::layoutContent() {
-    const int left = (m_editing && m_showsEditControl ? kEditGutter : 0) + m_indentation * 10;
+    const int left =
+        (m_editing && (m_showsEditControl || m_showsDeleteControl) ? kEditGutter : 0) + m_indentation * 10;
     int right = width();
+    if (m_editing && m_showsReorderControl)
+        right -= kReorderWidth;
     if (m_accessoryView) {
         const QSize size =
             m_accessoryView->sizeHint().isValid() ? m_accessoryView->sizeHint() : m_accessoryView->size();
@@ -199,6 +214,20 @@ void TableViewCell::paintEvent(QPaintEvent*) {
             painter.setBrush(Qt::white);
             painter.drawEllipse(c, 11, 11);
         }
+    }
+    if (m_editing && m_showsDeleteControl) {
+        const QPointF c(20 + m_indentation * 10, height() / 2.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xd9, 0x32, 0x2b));
+        painter.drawEllipse(c, 11, 11);
+        painter.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(c + QPointF(-5.5, 0), c + QPointF(5.5, 0));
+    }
+    if (m_editing && m_showsReorderControl) {
+        const double x = width() - kReorderWidth / 2.0;
+        painter.setPen(QPen(QColor(0x9a, 0xa5, 0xb0), 2, Qt::SolidLine, Qt::RoundCap));
+        for (const double dy : {-5.0, 0.0, 5.0})
+            painter.drawLine(QPointF(x - 9, height() / 2.0 + dy), QPointF(x + 9, height() / 2.0 + dy));
     }
     if (m_accessoryView || m_editing)
         return;

@@ -20,6 +20,7 @@ class TableViewCell : public QWidget {
     enum GroupEdge { Middle = 0, First = 1, Last = 2 };
     // How far edit mode's selection circle pushes the content to the right.
     static constexpr int kEditGutter = 40;
+    static constexpr int kReorderWidth = 40;
 
     TableViewCell(Style style, const QString& reuseIdentifier, QWidget* parent = nullptr);
 
@@ -58,6 +59,11 @@ class TableViewCell : public QWidget {
     // Set by the table: the edit-mode selection circle is shown for this row.
     bool showsEditControl() const { return m_showsEditControl; }
     void setShowsEditControl(bool shows);
+    // Set by the table: the edit-mode delete control (left) and reorder grip (right).
+    bool showsDeleteControl() const { return m_showsDeleteControl; }
+    void setShowsDeleteControl(bool shows);
+    bool showsReorderControl() const { return m_showsReorderControl; }
+    void setShowsReorderControl(bool shows);
     void setGroupEdges(int edges, bool grouped);
 
     // Empties the cell for reuse.
@@ -88,6 +94,8 @@ class TableViewCell : public QWidget {
     bool m_selected = false;
     bool m_editing = false;
     bool m_showsEditControl = false;
+    bool m_showsDeleteControl = false;
+    bool m_showsReorderControl = false;
     bool m_grouped = false;
     int m_edges = Middle;
 };

@@ -22,6 +22,9 @@ class TableViewDataSource {
     // True: outside edit mode, a left swipe on an editable row with the Delete style shows a
     // Delete button, and its tap commits the Delete style for that row.
     virtual bool tableViewSupportsSwipeToDelete(TableView*) { return false; }
+    // Rows that can be moved show a grip in edit mode; a drag on it moves the row.
+    virtual bool tableViewCanMoveRowAtIndexPath(TableView*, const IndexPath&) { return false; }
+    virtual void tableViewMoveRowAtIndexPathToIndexPath(TableView*, const IndexPath&, const IndexPath&) {}
 };
 
 } // namespace ui

@@ -1,9 +1,13 @@
 #include "support/AppHarness.h"
 
+#include "cloud/BoxSession.h"
 #include "cloud/DropboxSession.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
+#include "preview/QLPreviewController.h"
 #include "ui/NavigationController.h"
+
+#include <QDir>
 
 void AppTest::TearDown() {
     quit();
@@ -27,6 +31,7 @@ void AppTest::quit() {
     app.reset();
     delegate.reset();
     DropboxSession::setSharedSession(nullptr);
+    BoxSession::setShared(nullptr);
     UiDriver::flushDeletes();
     fnd::SettingsStore::resetStandard();
 }
@@ -51,4 +56,43 @@ ui::IndexPath AppTest::rowOf(const MTViewController& list, const QString& name) 
                 return {section, r};
     }
     return {0, -1};
+}
+
+QList<AppTest::ShotDevice> AppTest::shotDevices() {
+    return {{fnd::DeviceFamily::iPad, 1024, QStringLiteral("ipad")},
+            {fnd::DeviceFamily::iPhone, 480, QStringLiteral("iphone")},
+            {fnd::DeviceFamily::iPhone, 568, QStringLiteral("iphone-568h")}};
+}
+
+MTAppDelegate& AppTest::relaunchOn(const ShotDevice& device) {
+    quit();
+    useDevice(device.family, device.height);
+    return launch();
+}
+
+QString AppTest::screenshotDir() {
+    return QDir::currentPath() + QStringLiteral("/screenshots");
+}
+
+void AppTest::shootBothOrientations(const QString& stem) {
+    for (fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
+        delegate->window->rotateTo(o);
+        TestClock::advance(1);
+        const QString suffix =
+            o == fnd::Orientation::Portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                         QStringLiteral("%1/%2-%3.png").arg(screenshotDir(), stem, suffix)));
+    }
+    delegate->window->rotateTo(fnd::Orientation::Portrait);
+}
+
+QStringList AppTest::shownNames(ui::TableView& table) {
+    QStringList shown;
+    for (const QString& row : UiDriver::rows(table))
+        shown << row.section(QStringLiteral(" | "), 0, 0);
+    return shown;
+}
+
+preview::QLPreviewController* AppTest::previewer() const {
+    return qobject_cast<preview::QLPreviewController*>(nav().topViewController());
 }

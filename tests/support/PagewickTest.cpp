@@ -9,12 +9,15 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "foundation/UrlOpener.h"
 #include "mail/MailComposer.h"
 #include "photos/PhotoAlbum.h"
+#include "preview/DesktopHandoff.h"
 #include "print/PrintController.h"
 #include "settings/StoredSecret.h"
 #include "shell/RecoveryCode.h"
 #include "ui/Pasteboard.h"
+#include "widgets/CameraPicker.h"
 #include "widgets/PhotoAccess.h"
 #include "widgets/ToastCenter.h"
 
@@ -59,6 +62,9 @@ void PagewickTest::SetUp() {
     fnd::Localized::load();
     widgets::ToastCenter::shared().reset();
     widgets::PhotoAccess::reset();
+    // No test reaches a real camera: a test that needs one puts a fake in its place.
+    widgets::CameraPicker::resetTestSource();
+    widgets::CameraPicker::setTestCameraMissing(true);
     // Outside services never reach the user's own folders or programs from a test.
     photos::PhotoAlbum::setFolder(m_home.path() + QStringLiteral("/Pictures"));
     static NoMailComposer noMail;
@@ -69,6 +75,14 @@ void PagewickTest::SetUp() {
                 done(false, {});
         });
     ui::Pasteboard::generalPasteboard().clear();
+    resetOutsideOpeners();
+}
+
+// Addresses and files never leave a test for the desktop; a test that opens one records it
+// with its own opener, which goes with the test.
+void PagewickTest::resetOutsideOpeners() {
+    fnd::UrlOpener::setOpener([](const QUrl&) { return false; });
+    preview::DesktopHandoff::setAllowed(true);
 }
 
 void PagewickTest::TearDown() {
@@ -78,6 +92,7 @@ void PagewickTest::TearDown() {
     fnd::RunLoop::reset();
     fnd::NotificationCenter::resetDefault();
     fnd::SettingsStore::resetStandard();
+    resetOutsideOpeners();
 }
 
 bool PagewickTest::waitForCredentials(int milliseconds) {

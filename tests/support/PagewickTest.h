@@ -39,5 +39,7 @@ class PagewickTest : public ::testing::Test {
     static QStringList tree(const QString& root);
 
   private:
+    static void resetOutsideOpeners();
+
     QTemporaryDir m_home;
 };

@@ -2,16 +2,45 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
 const char* kServerScript = R"PY(
-import logging, sys
+import json, logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, user, password, log_commands = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1"
+quirks = json.loads(sys.argv[5])
+refused = set(quirks.get("refuse", []))
+
+class DroppingFile:
+    # Hands out one chunk, then the whole server goes away mid-transfer.
+    def __init__(self, f):
+        self.f, self.chunks = f, 0
+    def read(self, size=-1):
+        if self.chunks > 0:
+            os._exit(0)
+        self.chunks += 1
+        return self.f.read(size)
+    def __getattr__(self, name):
+        return getattr(self.f, name)
+
+class FS(AbstractedFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        if quirks.get("dots"):
+            listing = [".", ".."] + list(listing)
+        return super().format_list(basedir, listing, ignore_err)
+    def open(self, filename, mode):
+        f = super().open(filename, mode)
+        if "r" in mode and os.path.basename(filename) == quirks.get("drop"):
+            return DroppingFile(f)
+        return f
 logging.basicConfig(level=logging.CRITICAL)
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elradfmwMT")
@@ -24,8 +53,20 @@ class Handler(FTPHandler):
             sys.stdout.write("CMD " + shown + "\n")
             sys.stdout.flush()
         return super().pre_process_command(line, cmd, arg)
+    def refuses(self, path):
+        return os.path.basename(path.rstrip("/")) in refused
+    def ftp_RMD(self, path):
+        return self.respond("550 Refused.") if self.refuses(path) else super().ftp_RMD(path)
+    def ftp_DELE(self, path):
+        return self.respond("550 Refused.") if self.refuses(path) else super().ftp_DELE(path)
+    def ftp_MKD(self, path):
+        return self.respond("550 Refused.") if self.refuses(path) else super().ftp_MKD(path)
+    def ftp_STOR(self, path, *args):
+        return self.respond("553 Refused.") if self.refuses(path) else super().ftp_STOR(path, *args)
 
 Handler.authorizer = authorizer
+Handler.abstracted_fs = FS
+Handler.use_sendfile = False
 Handler.banner = "test server ready"
 Handler.auth_failed_timeout = 0
 server = FTPServer(("127.0.0.1", 0), Handler)
@@ -53,7 +94,7 @@ bool PyFtpServer::start(int timeoutMs) {
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral("-c"), QString::fromUtf8(kServerScript), m_root.path(),
                      QString::fromLatin1(userName), QString::fromLatin1(password),
-                     m_logCommands ? QStringLiteral("1") : QStringLiteral("0")});
+                     m_logCommands ? QStringLiteral("1") : QStringLiteral("0"), quirksJson()});
     QDeadlineTimer deadline(timeoutMs);
     while (m_port == 0 && !deadline.hasExpired()) {
         if (m_process.state() == QProcess::NotRunning)
@@ -64,6 +105,18 @@ bool PyFtpServer::start(int timeoutMs) {
     if (m_port == 0)
         m_error = QString::fromUtf8(m_process.readAllStandardError());
     return m_port != 0;
+}
+
+QString PyFtpServer::quirksJson() const {
+    QJsonObject object;
+    object.insert(QStringLiteral("dots"), quirks.dotEntries);
+    object.insert(QStringLiteral("refuse"), QJsonArray::fromStringList(quirks.refuse));
+    object.insert(QStringLiteral("drop"), quirks.dropDuringRead);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+bool PyFtpServer::isRunning() const {
+    return m_process.state() != QProcess::NotRunning;
 }
 
 QString PyFtpServer::hostText(const QString& path) const {

@@ -18,6 +18,14 @@ class PyFtpServer {
     PyFtpServer(const PyFtpServer&) = delete;
     PyFtpServer& operator=(const PyFtpServer&) = delete;
 
+    // Server behaviours a hostile or failing server shows, set before start().
+    struct Quirks {
+        bool dotEntries = false; // listings start with "." and ".."
+        QStringList refuse;      // names whose RMD, DELE, MKD and STOR are refused
+        QString dropDuringRead;  // a file name whose download ends with the server gone
+    };
+    Quirks quirks;
+
     // Starts the server and waits (bounded) until it listens.
     bool start(int timeoutMs = 15000);
     int port() const { return m_port; }
@@ -25,11 +33,13 @@ class PyFtpServer {
     // "127.0.0.1:port" followed by an optional path, as the user would type it.
     QString hostText(const QString& path = {}) const;
     QString errorText() const { return m_error; }
+    bool isRunning() const;
     // Command lines received so far, in order ("USER reader", "PASS ***", "LIST", ...).
     QStringList commands();
 
   private:
     void readOutput();
+    QString quirksJson() const;
 
     QTemporaryDir m_root;
     QProcess m_process;

@@ -34,7 +34,7 @@ class LanshelfScreenTest : public AppTest {
         rootList().WiFiSharingOption();
         auto* screen = qobject_cast<LanshelfViewController*>(nav().topViewController());
         EXPECT_NE(screen, nullptr);
-        EXPECT_EQ(screen, rootList().lanshelfController.data());
+        EXPECT_EQ(screen, rootList().lanshelfController());
         return *screen;
     }
     static QString expectedAddress(quint16 port) {
@@ -87,7 +87,7 @@ TEST_F(LanshelfScreenTest, ServesOnlyWhileShownAndLeavesAfterYes) {
     ASSERT_TRUE(UiDriver::tapAlert(1));
     EXPECT_EQ(nav().topViewController(), &rootList());
     UiDriver::flushDeletes();
-    EXPECT_TRUE(rootList().lanshelfController.isNull());
+    EXPECT_TRUE(rootList().lanshelfController() == nullptr);
     EXPECT_EQ(HttpTestClient(again).get("/files").status, 0);
 }
 

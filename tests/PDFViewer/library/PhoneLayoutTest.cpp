@@ -151,9 +151,15 @@ TEST_F(PhoneLayoutTest, SectionHeadersSpanTheRowInEveryOrientation) {
             start(device, landscape);
             const int width = table().width();
             std::unique_ptr<QWidget> header(list().tableViewViewForHeaderInSection(&table(), 1));
-            auto* art = header->findChild<ui::ImageView*>();
-            ASSERT_NE(art, nullptr);
-            EXPECT_EQ(art->geometry(), QRect(0, 0, width, MTViewController::kHeaderHeight));
+            // The art, carried on by its plain right end where the screen is wider than it.
+            const auto images = header->findChildren<ui::ImageView*>();
+            ASSERT_FALSE(images.isEmpty());
+            ui::ImageView* art = images.first();
+            QRect band;
+            for (ui::ImageView* image : images)
+                band |= image->geometry();
+            EXPECT_EQ(band, QRect(0, 0, width, MTViewController::kHeaderHeight));
+            EXPECT_EQ(art->geometry().topLeft(), QPoint(0, 0));
             EXPECT_EQ(art->contentMode(), ui::ImageView::ContentMode::ScaleToFill);
             const QString expected = QStringLiteral("seprator2%1-%2.png")
                                          .arg(landscape ? "landscape" : "",
@@ -203,6 +209,29 @@ TEST_F(PhoneLayoutTest, PullToRefreshShowsItsBandAllTheWayUp) {
     EXPECT_GE(band->geometry().bottom() + 1, 300 - 2);
     table().endDragging();
     TestClock::advance(1);
+}
+
+TEST_F(PhoneLayoutTest, SectionHeadersShowTheirTitleInTheSamePlaceInEveryOrientation) {
+    for (const DeviceCase& device : kDevices) {
+        QImage portrait[2];
+        for (const bool landscape : {false, true}) {
+            SCOPED_TRACE(std::string(device.name) + (landscape ? " landscape" : " portrait"));
+            start(device, landscape);
+            fillLibrary();
+            for (int section = 0; section < 2; ++section) {
+                const QRect first = table().rectForRowAtIndexPath({section, 0});
+                table().setContentOffset(QPoint(0, std::max(0, first.y() - MTViewController::kHeaderHeight)));
+                QWidget* header = table().headerViewForSection(section);
+                ASSERT_NE(header, nullptr);
+                // The icon and the title ("FOLDERS", "FILES") sit in the left part of the band.
+                const QImage left = header->grab(QRect(0, 0, 150, header->height())).toImage();
+                if (!landscape)
+                    portrait[section] = left;
+                else
+                    EXPECT_EQ(left, portrait[section]) << "section " << section;
+            }
+        }
+    }
 }
 
 TEST_F(PhoneLayoutTest, IconButtonsNameTheirActions) {

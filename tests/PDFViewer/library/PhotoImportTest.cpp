@@ -1,3 +1,4 @@
+#include "foundation/Clock.h"
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -9,6 +10,8 @@
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
+#include "ui/Popover.h"
+#include "widgets/CameraPicker.h"
 #include "widgets/PhotoAccess.h"
 #include "widgets/PhotoPicker.h"
 
@@ -38,7 +41,7 @@ class PhotoImportTest : public AppTest {
     MTViewController& list() const { return *topList(); }
     widgets::PhotoPicker* openPicker() {
         list().btnImportImagesClicked();
-        return list().photoPicker;
+        return list().photoPicker();
     }
     // What the list shows modally (presented through its navigation stack).
     ui::ViewController* presented() const {
@@ -86,6 +89,70 @@ TEST_F(PhotoImportTest, PickedPhotosAndAVideoLandInTheCurrentFolderUnderFreeName
     EXPECT_EQ(presented(), nullptr) << "the picker is gone";
     EXPECT_TRUE(AppTest::rowOf(list(), "Video.mov").row >= 0) << "the list shows the imports";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 6) << "no temporary file is left";
+}
+
+TEST_F(PhotoImportTest, ThePickerOpensOnItsAlbumsAndTheChoiceSpansThem) {
+    makePhoto("a.jpg", {40, 30}, Qt::red);
+    makePhoto("Trip/b.png", {20, 50}, Qt::green);
+    makePhoto("Trip/c.png", {10, 10}, Qt::blue);
+    QDir().mkpath(library + "/Empty");
+    widgets::PhotoPicker* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->navigationController()->topViewController(), picker) << "the album list is the root";
+    picker->view();
+    EXPECT_EQ(UiDriver::rows(*picker->albumTable),
+              QStringList({"All Photos (3) >", "Empty (0) >", "Trip (2) >"}));
+    picker->albumTable->tapRowAtIndexPath({0, 2});
+    widgets::PhotoAlbumGrid* trip = picker->openGrid();
+    ASSERT_NE(trip, nullptr);
+    EXPECT_EQ(picker->navigationController()->topViewController(), trip);
+    EXPECT_EQ(trip->title(), "Trip");
+    trip->view();
+    ASSERT_EQ(trip->grid()->count(), 2);
+    trip->grid()->item(1)->setSelected(true); // c.png, as a tap does
+    picker->navigationController()->popViewControllerAnimated(false);
+    widgets::PhotoAlbumGrid* all = picker->openAlbum(0);
+    all->view();
+    EXPECT_TRUE(all->grid()->item(2)->isSelected()) << "the choice made in another album shows";
+    all->setItemSelected(0, true);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->pendingThumbnails(), 0);
+    picker->done();
+    TestClock::advance(1);
+    EXPECT_EQ(sizeOf(Paths::documents() + "/Image.png"), QSize(40, 30));
+    EXPECT_EQ(sizeOf(Paths::documents() + "/Image 1.png"), QSize(10, 10));
+    EXPECT_FALSE(QFileInfo::exists(Paths::documents() + "/Image 2.png"));
+}
+
+TEST_F(PhotoImportTest, ATabletShowsThePickerBesideTheImportButtonAndAPhoneOverTheScreen) {
+    makePhoto("a.jpg", {40, 30}, Qt::red);
+    list().ToolbarButton(MTViewController::Downloads);
+    list().downloadPanelButton(MTViewController::kImportButtonTag);
+    ASSERT_NE(list().popover, nullptr);
+    EXPECT_TRUE(list().popover->isPopoverVisible());
+    EXPECT_EQ(presented(), nullptr);
+    auto* shown = qobject_cast<ui::NavigationController*>(list().popover->contentViewController());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->topViewController(), list().photoPicker());
+    EXPECT_EQ(list().popover->arrowDirection(), ui::Popover::ArrowDirection::Left);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(UiDriver::screenshot(
+        *delegate->window, QDir::currentPath() + "/screenshots/photo-picker-popover-ipad-portrait.png"));
+    list().photoPicker()->cancel();
+    EXPECT_FALSE(list().popover->isPopoverVisible());
+
+    quit();
+    useDevice(fnd::DeviceFamily::iPhone, 568);
+    launch();
+    list().ToolbarButton(MTViewController::Downloads);
+    list().downloadPanelButton(MTViewController::kImportButtonTag);
+    auto* modal = qobject_cast<ui::NavigationController*>(presented());
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->effectivePresentationStyle(), ui::ViewController::PresentationStyle::FullScreen);
+    list().photoPicker()->cancel();
+    EXPECT_EQ(presented(), nullptr);
 }
 
 TEST_F(PhotoImportTest, CancelImportsNothing) {
@@ -158,7 +225,7 @@ TEST_F(PhotoImportTest, TheRefusedScreenFollowsTheDeviceAndCancelCloses) {
         screen->cancelEdit->tap();
         UiDriver::flushDeletes();
         EXPECT_EQ(presented(), nullptr);
-        EXPECT_EQ(list().photoPicker, nullptr) << "no picker opens afterwards";
+        EXPECT_EQ(list().photoPicker(), nullptr) << "no picker opens afterwards";
     }
 }
 
@@ -171,9 +238,54 @@ TEST_F(PhotoImportTest, WithoutACameraTheCameraButtonTellsSo) {
     EXPECT_EQ(presented(), nullptr);
 }
 
+TEST_F(PhotoImportTest, CameraShotsLandUprightUnderTheTimeAndMoviesAsTheyCame) {
+    EXPECT_EQ(MTViewController::cameraFileName(QDateTime::fromMSecsSinceEpoch(1700000000123), "png"),
+              "1700000000123000.png");
+    // A portrait shot delivered lying on its side, its top-left corner red.
+    QImage lying(40, 20, QImage::Format_RGB32);
+    lying.fill(Qt::blue);
+    lying.setPixelColor(0, 0, Qt::red);
+    QByteArray movie(3 * 1024 * 1024 + 5, 'm');
+    const QString recording = makeFile(home() + "/recording.mov", movie);
+    widgets::CameraShot next{
+        widgets::CameraShot::Kind::Image, lying, {}, QImageIOHandler::TransformationRotate90};
+    widgets::CameraPicker::setTestSource([&](widgets::CameraShot::Kind) { return next; });
+    const QString docs = Paths::documents();
+    makeFile(docs + "/" + MTViewController::cameraFileName(fnd::Clock::now(), "png"),
+             QByteArray("older shot"));
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(list().startCameraControllerFromViewController());
+        auto* nav = qobject_cast<ui::NavigationController*>(presented());
+        ASSERT_NE(nav, nullptr);
+        auto* camera = qobject_cast<widgets::CameraPicker*>(nav->topViewController());
+        ASSERT_NE(camera, nullptr);
+        EXPECT_TRUE(camera->allowsMovies());
+        if (round == 0) {
+            camera->takePicture();
+        } else {
+            next = {widgets::CameraShot::Kind::Movie, {}, recording, QImageIOHandler::TransformationNone};
+            ASSERT_TRUE(camera->startVideoCapture());
+            camera->stopVideoCapture();
+        }
+        TestClock::runPending();
+        EXPECT_EQ(presented(), nullptr) << "the camera is dismissed";
+        EXPECT_FALSE(list().isCapture);
+    }
+    const QString photo = docs + "/" + MTViewController::cameraFileName(fnd::Clock::now(), "png");
+    const QImage stored(photo);
+    EXPECT_EQ(stored.size(), QSize(20, 40)) << "the same name is replaced by the upright shot";
+    EXPECT_EQ(stored.pixelColor(19, 0), QColor(Qt::red));
+    EXPECT_EQ(readFile(docs + "/" + MTViewController::cameraFileName(fnd::Clock::now(), "mov")), movie);
+    EXPECT_FALSE(QFileInfo::exists(recording)) << "the camera's recording was handed over";
+    EXPECT_GE(AppTest::rowOf(list(), QFileInfo(photo).fileName()).row, 0);
+}
+
 TEST_F(PhotoImportTest, PickerScreenshots) {
     for (int i = 0; i < 7; ++i)
         makePhoto(QString("p%1.png").arg(i), {120 + 20 * i, 90}, QColor::fromHsv(i * 50, 180, 220));
+    makePhoto("Trip/beach.png", {200, 120}, QColor("#3a8fd6"));
+    makePhoto("Trip/tower.png", {90, 200}, QColor("#d9822b"));
     makeFile(library + "/clip.mov", QByteArray("movie"));
     const QString dir = QDir::currentPath() + "/screenshots";
     struct Device {
@@ -182,17 +294,34 @@ TEST_F(PhotoImportTest, PickerScreenshots) {
         const char* name;
     };
     for (const Device& d :
-         {Device{fnd::DeviceFamily::iPad, 1024, "ipad"}, Device{fnd::DeviceFamily::iPhone, 568, "iphone"}}) {
-        quit();
-        useDevice(d.family, d.height);
-        launch();
-        widgets::PhotoPicker* picker = openPicker();
-        ASSERT_NE(picker, nullptr);
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(picker->pendingThumbnails(), 0);
-        picker->setItemSelected(1, true);
-        EXPECT_TRUE(
-            UiDriver::screenshot(*delegate->window, dir + QString("/photo-picker-%1.png").arg(d.name)));
+         {Device{fnd::DeviceFamily::iPad, 1024, "ipad"}, Device{fnd::DeviceFamily::iPhone, 480, "iphone"},
+          Device{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
+        for (const bool landscape : {false, true}) {
+            quit();
+            useDevice(d.family, d.height);
+            launch();
+            if (landscape)
+                delegate->window->rotateTo(fnd::Orientation::LandscapeLeft);
+            const QString suffix = QString::fromLatin1(d.name) + (landscape ? "-landscape" : "-portrait");
+            list().ToolbarButton(MTViewController::Downloads);
+            list().downloadPanelButton(MTViewController::kImportButtonTag);
+            widgets::PhotoPicker* picker = list().photoPicker();
+            ASSERT_NE(picker, nullptr);
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            TestClock::advance(1);
+            EXPECT_TRUE(
+                UiDriver::screenshot(*delegate->window, dir + "/photo-picker-albums-" + suffix + ".png"));
+            picker->openAlbum(0);
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(picker->pendingThumbnails(), 0);
+            picker->setItemSelected(1, true);
+            picker->setItemSelected(8, true);
+            TestClock::advance(1);
+            EXPECT_TRUE(
+                UiDriver::screenshot(*delegate->window, dir + "/photo-picker-grid-" + suffix + ".png"));
+            picker->cancel();
+        }
     }
 }

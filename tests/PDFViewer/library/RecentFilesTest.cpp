@@ -25,7 +25,6 @@ class RecentFilesTest : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        widgets::ToastCenter::shared().reset();
         launch();
         docs = Paths::documents();
     }
@@ -46,25 +45,13 @@ class RecentFilesTest : public AppTest {
                 return i;
         return -1;
     }
-    static QStringList names(RecentFileViewController& r) {
-        QStringList shown;
-        for (const QString& row : UiDriver::rows(*r.tblRecentFile))
-            shown << row.section(" | ", 0, 0);
-        return shown;
-    }
+    static QStringList names(RecentFileViewController& r) { return shownNames(*r.tblRecentFile); }
     static QString headerText(RecentFileViewController& r) {
         QWidget* header = r.tblRecentFile->headerViewForSection(0);
         if (!header)
             return {};
         const auto labels = header->findChildren<QLabel*>();
         return labels.isEmpty() ? QString() : labels.first()->text();
-    }
-    preview::QLPreviewController* previewer() const {
-        return qobject_cast<preview::QLPreviewController*>(nav().topViewController());
-    }
-    void backTo(RecentFileViewController& r) {
-        r.popView();
-        driver().backTo(r);
     }
 
     QString docs;
@@ -234,26 +221,14 @@ TEST_F(RecentFilesTest, ALockedPrivateFolderIsRefusedAndNeverPagedInto) {
 namespace {
 
 TEST_F(RecentFilesTest, Screenshots) {
-    const QString dir = QDir::currentPath() + "/screenshots";
     const QStringList stored = {makeFile(docs + "/Invoices/2025-01 invoice.pdf", 120000),
                                 makeFile(docs + "/Holiday photos/beach day.jpg", 2400000),
                                 makeFile(docs + "/.Private/diary.txt", 800), docs + "/Old notes.txt",
                                 makeFile(docs + "/Quarterly report.docx", 56000)};
-    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
-        quit();
-        useDevice(family, height);
-        launch();
+    for (const ShotDevice& device : shotDevices()) {
+        relaunchOn(device);
         openRecents(stored);
-        for (fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
-            delegate->window->rotateTo(o);
-            TestClock::advance(1);
-            const QString suffix = o == fnd::Orientation::Portrait ? "portrait" : "landscape";
-            EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
-                                             QStringLiteral("%1/recents-%2-%3.png").arg(dir, name, suffix)));
-        }
-        delegate->window->rotateTo(fnd::Orientation::Portrait);
+        shootBothOrientations("recents-" + device.name);
     }
 }
 

@@ -26,7 +26,6 @@ class SearchTest : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        widgets::ToastCenter::shared().reset();
         launch();
         docs = Paths::documents();
         QFile::remove(docs + "/Getting Started.pdf");
@@ -56,12 +55,7 @@ class SearchTest : public AppTest {
         s.waitForSearch();
     }
     // The names shown, before the first " | ".
-    static QStringList names(SeachDocumentDirectoryViewController& s) {
-        QStringList shown;
-        for (const QString& row : UiDriver::rows(*s.tblSearch))
-            shown << row.section(" | ", 0, 0);
-        return shown;
-    }
+    static QStringList names(SeachDocumentDirectoryViewController& s) { return shownNames(*s.tblSearch); }
     int rowOf(SeachDocumentDirectoryViewController& s, const QString& shown) {
         return int(names(s).indexOf(shown));
     }
@@ -69,13 +63,6 @@ class SearchTest : public AppTest {
         const int row = rowOf(s, shown);
         ASSERT_GE(row, 0) << shown.toStdString();
         UiDriver::tapRow(*s.tblSearch, {0, row});
-    }
-    preview::QLPreviewController* previewer() const {
-        return qobject_cast<preview::QLPreviewController*>(nav().topViewController());
-    }
-    void back(SeachDocumentDirectoryViewController& s) {
-        s.popView();
-        driver().backTo(s);
     }
 
     QString docs;
@@ -204,7 +191,7 @@ TEST_F(SearchTest, EachResultOpensWhereItBelongsAndIsRecorded) {
             ASSERT_NE(qobject_cast<pdf::PdfViewScreen*>(driver().topScreen()), nullptr);
             break;
         }
-        back(s);
+        backTo(s);
         // Back on the results: a fresh empty bar, the same results.
         EXPECT_TRUE(nav().isNavigationBarHidden());
         ASSERT_NE(s.searchBar, nullptr);
@@ -257,33 +244,22 @@ TEST_F(SearchTest, AFileGoneSinceTheSearchGetsANotice) {
 namespace {
 
 TEST_F(SearchTest, Screenshots) {
-    const QString dir = QDir::currentPath() + "/screenshots";
     makeFile(docs + "/Invoices/2025-01 invoice.pdf", 120000);
     makeFile(docs + "/Holiday photos/beach day.jpg", 2400000);
     makeFile(docs + "/Quarterly report.docx", 56000);
-    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
-        quit();
-        useDevice(family, height);
-        launch();
+    for (const ShotDevice& device : shotDevices()) {
+        relaunchOn(device);
         SeachDocumentDirectoryViewController& s = openSearch();
         TestClock::advance(1);
-        EXPECT_TRUE(
-            UiDriver::screenshot(*delegate->window, QStringLiteral("%1/search-%2-empty.png").arg(dir, name)));
+        EXPECT_TRUE(UiDriver::screenshot(
+            *delegate->window, QStringLiteral("%1/search-%2-empty.png").arg(screenshotDir(), device.name)));
         type(s, "o");
-        for (fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
-            delegate->window->rotateTo(o);
-            TestClock::advance(1);
-            const QString suffix = o == fnd::Orientation::Portrait ? "portrait" : "landscape";
-            EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
-                                             QStringLiteral("%1/search-%2-%3.png").arg(dir, name, suffix)));
-        }
-        delegate->window->rotateTo(fnd::Orientation::Portrait);
+        shootBothOrientations("search-" + device.name);
         tap(s, "Manuals/locked.pdf");
         TestClock::advance(1);
-        EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
-                                         QStringLiteral("%1/search-%2-password.png").arg(dir, name)));
+        EXPECT_TRUE(UiDriver::screenshot(
+            *delegate->window,
+            QStringLiteral("%1/search-%2-password.png").arg(screenshotDir(), device.name)));
         s.popView();
     }
 }

@@ -1,5 +1,6 @@
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
+#include "foundation/UrlOpener.h"
 #include "library/MTViewController.h"
 #include "library/PdfPasswordBox.h"
 #include "mail/MailComposer.h"
@@ -54,16 +55,12 @@ class ShareTest : public AppTest {
     void SetUp() override {
         AppTest::SetUp();
         mail::MailComposer::setShared(&composer);
-        preview::DesktopHandoff::setOpener([this](const QUrl& url) {
+        fnd::UrlOpener::setOpener([this](const QUrl& url) {
             handedOut << url.toLocalFile();
             return true;
         });
         launch();
         docs = Paths::documents();
-    }
-    void TearDown() override {
-        preview::DesktopHandoff::setOpener({});
-        AppTest::TearDown();
     }
     MTViewController& list() const { return *topList(); }
     void relist() { list().getAlltheFilesAndFolderFromDirectory(); }
@@ -231,24 +228,27 @@ TEST_F(ShareTest, OpenInHandsTheFileOverOnlyWhenTheUserPicksIt) {
     select({"Report.pdf"});
     ASSERT_TRUE(list().btnOpenDoc->isEnabled());
     list().btnOpenDoc->tap();
-    ASSERT_TRUE(list().openInMenu);
-    ui::ActionSheet& menu = *list().openInMenu;
+    ASSERT_TRUE(list().openInMenu());
+    ui::ActionSheet& menu = *list().openInMenu();
     EXPECT_TRUE(menu.isVisible());
     EXPECT_TRUE(menu.buttonTitles().contains("Open With…"));
     EXPECT_TRUE(handedOut.isEmpty());
+    EXPECT_TRUE(
+        UiDriver::screenshot(*delegate->window, QDir::currentPath() + "/screenshots/open-in-menu-ipad.png"));
     menu.clickButtonAtIndex(menu.cancelButtonIndex());
     EXPECT_TRUE(handedOut.isEmpty());
 
     list().btnOpenDoc->tap();
-    ui::ActionSheet& again = *list().openInMenu;
+    ui::ActionSheet& again = *list().openInMenu();
     again.clickButtonAtIndex(again.buttonTitles().indexOf("Open With…"));
     EXPECT_EQ(handedOut, QStringList({docs + "/Report.pdf"}));
 
     // Nothing selected: no menu, nothing handed over.
     list().arrTemp.clear();
-    list().openInMenu = nullptr;
+    const QPointer<ui::ActionSheet> last = list().openInMenu();
     list().openDocinOtherApp(list().btnOpenDoc);
-    EXPECT_FALSE(list().openInMenu);
+    EXPECT_EQ(list().openInMenu(), last.data());
+    EXPECT_EQ(UiDriver::actionSheet(), nullptr);
 }
 
 TEST_F(ShareTest, AFileFromAnotherProgramArrivesUnderAFreeNameAndOpens) {

@@ -23,10 +23,6 @@ class MoreAppsTest : public AppTest {
         more = screen.get();
         nav().pushViewController(std::move(screen), false);
     }
-    void TearDown() override {
-        fnd::UrlOpener::setOpener({});
-        AppTest::TearDown();
-    }
     ui::AlertView* shownAlert() const {
         const auto alerts = ui::AlertView::visibleAlerts();
         return alerts.isEmpty() ? nullptr : alerts.last();

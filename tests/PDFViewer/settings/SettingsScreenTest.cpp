@@ -2,6 +2,7 @@
 #include "foundation/BuildSettings.h"
 #include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
+#include "foundation/UrlOpener.h"
 #include "library/MTViewController.h"
 #include "mail/MailComposer.h"
 #include "preview/QLPreviewController.h"
@@ -32,12 +33,14 @@ class SettingsScreenTest : public AppTest {
         AppTest::SetUp();
         fnd::Keychain::setBackend(store);
         mail::MailComposer::setShared(composer.get());
-        RatingPrompt::openUrl = [this](const QUrl& url) { opened << url; };
+        fnd::UrlOpener::setOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
         launch();
         openSettings();
     }
     void TearDown() override {
-        RatingPrompt::openUrl = nullptr;
         mail::MailComposer::setShared(nullptr);
         AppTest::TearDown();
     }

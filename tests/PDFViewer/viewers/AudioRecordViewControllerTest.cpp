@@ -104,15 +104,16 @@ TEST_F(AudioRecordViewControllerTest, RecordPausePlayAndSaveByDate) {
     EXPECT_EQ(screen.lblRecordTime->text(), "00:00:00");
     TestClock::advance(2.0);
     EXPECT_EQ(screen.lblRecordTime->text(), "00:00:02");
-    EXPECT_TRUE(screen.levelMeter->isVisible());
-    EXPECT_NEAR(screen.levelMeter->progress(), (60 - 9.0) / 60, 0.05) << "a half-scale tone is about -9 dBFS";
+    EXPECT_TRUE(screen.levelMeter()->isVisible());
+    EXPECT_NEAR(screen.levelMeter()->progress(), (60 - 9.0) / 60, 0.05)
+        << "a half-scale tone is about -9 dBFS";
 
     // A pause of any length does not move the clock; resuming counts on.
     tapPlay();
     EXPECT_EQ(buttons(), "stop | resume | save (off)");
     TestClock::advance(30);
     EXPECT_EQ(screen.lblRecordTime->text(), "00:00:02");
-    EXPECT_EQ(screen.levelMeter->progress(), 0);
+    EXPECT_EQ(screen.levelMeter()->progress(), 0);
     tapPlay();
     EXPECT_EQ(buttons(), "stop | pause | save (off)");
     TestClock::advance(61.0);
@@ -120,7 +121,7 @@ TEST_F(AudioRecordViewControllerTest, RecordPausePlayAndSaveByDate) {
 
     tapRecord();
     EXPECT_EQ(buttons(), "record | play | save");
-    EXPECT_FALSE(screen.levelMeter->isVisible());
+    EXPECT_FALSE(screen.levelMeter()->isVisible());
     EXPECT_NEAR(framesIn(take()), 63 * 44100, 64);
 
     tapPlay();
@@ -264,7 +265,7 @@ TEST_F(AudioRecordViewControllerTest, CancelAsksAboutAnUnsavedTake) {
                 tapRecord();
         }
         const QString name = AudioRecordViewController::automaticName(fnd::Clock::now());
-        screen.btnCancel->tap();
+        screen.btnCancel()->tap();
         if (c.answer < 0) {
             EXPECT_EQ(UiDriver::alert(), nullptr);
         } else {
@@ -289,7 +290,7 @@ TEST_F(AudioRecordViewControllerTest, CancelWhileRecordingIsStartingRecordsNothi
     AudioRecordViewController& screen = open();
     screen.btnRecord->click();
     EXPECT_TRUE(DisplayProbe::busyPanelShowing());
-    screen.btnCancel->tap();
+    screen.btnCancel()->tap();
     TestClock::advance(2);
     EXPECT_FALSE(DisplayProbe::busyPanelShowing());
     EXPECT_TRUE(driver().modalStack().isEmpty());
@@ -370,7 +371,7 @@ TEST_F(AudioRecordViewControllerTest, WhenRecordingCannotStartTheScreenIsAsBefor
         TestClock::advance(2);
         EXPECT_EQ(screen.lblRecordTime->text(), "00:00:00");
         UiDriver::tapAlert(0);
-        screen.btnCancel->tap();
+        screen.btnCancel()->tap();
         UiDriver::flushDeletes();
     }
 }
@@ -472,7 +473,7 @@ TEST_F(AudioRecordViewControllerTest, Screenshots) {
             TestClock::advance(2.5);
             EXPECT_TRUE(UiDriver::screenshot(
                 *delegate->window, QStringLiteral("%1/recorder-%2-%3-playing.png").arg(dir, device, suffix)));
-            screen.btnCancel->tap();
+            screen.btnCancel()->tap();
             UiDriver::tapAlert(0);
             UiDriver::flushDeletes();
         }

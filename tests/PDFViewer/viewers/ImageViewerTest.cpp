@@ -84,7 +84,7 @@ class ImageViewerTest : public AppTest {
         v.tapRecognizer()->tap(QPoint(100, 100));
         TestClock::advance(ImageViewController::kSingleTapDelay);
     }
-    static QString counter(ImageViewController& v) { return v.lblCounter->text(); }
+    static QString counter(ImageViewController& v) { return v.lblCounter()->text(); }
 
     QString folder;
     quint32 m_seed = 7;
@@ -323,14 +323,14 @@ TEST_F(ImageViewerTest, DeleteAsksFirstAndRemovesOnlyTheFileShown) {
     ImageViewController& v = open(paths, 1);
 
     // Cancel keeps everything.
-    v.deleteImageClicked(v.btnDelete);
+    v.deleteImageClicked(v.btnDelete());
     ASSERT_NE(UiDriver::actionSheet(), nullptr);
     EXPECT_EQ(UiDriver::actionSheet()->buttonTitles(), QStringList({"Delete Photo", "Cancel"}));
     UiDriver::tapSheetButton("Cancel");
     EXPECT_EQ(v.arrImgCount.size(), 4);
 
     // A middle image: the next one takes its place.
-    v.deleteImageClicked(v.btnDelete);
+    v.deleteImageClicked(v.btnDelete());
     UiDriver::tapSheetButton("Delete Photo");
     EXPECT_FALSE(QFile::exists(paths[1]));
     EXPECT_EQ(v.arrImgCount, QStringList({paths[0], paths[2], paths[3]}));
@@ -342,7 +342,7 @@ TEST_F(ImageViewerTest, DeleteAsksFirstAndRemovesOnlyTheFileShown) {
 
     // The last: the new last shows.
     v.loadNextImage();
-    v.deleteImageClicked(v.btnDelete);
+    v.deleteImageClicked(v.btnDelete());
     UiDriver::tapSheetButton("Delete Photo");
     EXPECT_EQ(v.imgTag, 1);
     EXPECT_EQ(v.lblTitle->text(), "img2.png");
@@ -355,7 +355,7 @@ TEST_F(ImageViewerTest, DeleteAsksFirstAndRemovesOnlyTheFileShown) {
     v.loadNextImage();
     ASSERT_EQ(v.currentImagePath(), locked);
     makeFile(locked + "/inside", 1);
-    v.deleteImageClicked(v.btnDelete);
+    v.deleteImageClicked(v.btnDelete());
     UiDriver::tapSheetButton("Delete Photo");
     EXPECT_EQ(v.arrImgCount.size(), 3);
     ASSERT_NE(UiDriver::alert(), nullptr);
@@ -365,7 +365,7 @@ TEST_F(ImageViewerTest, DeleteAsksFirstAndRemovesOnlyTheFileShown) {
     // The only image closes the viewer.
     v.arrImgCount = {paths[0]};
     v.imgTag = 0;
-    v.deleteImageClicked(v.btnDelete);
+    v.deleteImageClicked(v.btnDelete());
     UiDriver::tapSheetButton("Delete Photo");
     EXPECT_EQ(viewerOnTop(), nullptr);
     EXPECT_FALSE(QFile::exists(paths[0]));

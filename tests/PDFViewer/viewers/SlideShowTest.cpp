@@ -228,7 +228,7 @@ TEST_F(SlideShowTest, SettingsScreensStoreTheChoices) {
     set("slideshowTime", "20 Seconds ");
     set("Transition", "alignedFlip");
     ImageViewController& v = open(0);
-    v.btnSettings->tap();
+    v.btnSettings()->tap();
     auto* settings = qobject_cast<SlideShowSettingViewcontroller*>(driver().topScreen());
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->title(), "Settings");

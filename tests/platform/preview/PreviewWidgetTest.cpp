@@ -1,4 +1,5 @@
 #include "preview/PreviewWidget.h"
+#include "foundation/UrlOpener.h"
 #include "pdf/PdfViewDocument.h"
 #include "preview/DesktopHandoff.h"
 #include "preview/ImagePreviewItem.h"
@@ -30,15 +31,10 @@ class PreviewWidgetTest : public PagewickTest {
   protected:
     void SetUp() override {
         PagewickTest::SetUp();
-        DesktopHandoff::setOpener([this](const QUrl& url) {
+        fnd::UrlOpener::setOpener([this](const QUrl& url) {
             handedOver << url;
             return desktopAccepts;
         });
-    }
-    void TearDown() override {
-        DesktopHandoff::setOpener({});
-        DesktopHandoff::setAllowed(true);
-        PagewickTest::TearDown();
     }
     QString file(const QString& name, const QByteArray& content = "hello\n") {
         return makeFile(documents() + "/" + name, content);
@@ -242,7 +238,17 @@ TEST_F(PreviewWidgetTest, UnknownFilesOfferOpenWithThroughTheDesktop) {
     EXPECT_TRUE(closed.openWithButton()->isHidden());
     EXPECT_FALSE(closed.openWith());
     EXPECT_EQ(handedOver.size(), 2);
-    DesktopHandoff::setAllowed(true);
+}
+
+// Every test starts with hand-off allowed and an opener that lets nothing out; what a test
+// installs or switches off goes with it.
+class OutsideOpenerTest : public PagewickTest {};
+
+TEST_F(OutsideOpenerTest, EachTestStartsWithHandOffAllowedAndNothingLeavingForTheDesktop) {
+    EXPECT_TRUE(DesktopHandoff::isAllowed());
+    const QString path = makeFile(documents() + "/Plan.docx", 10);
+    EXPECT_FALSE(DesktopHandoff::open(path));
+    EXPECT_FALSE(fnd::UrlOpener::open(QUrl("https://example.org/")));
 }
 
 TEST_F(PreviewWidgetTest, PdfPagesShowAndALockedOneAsksForItsPassword) {

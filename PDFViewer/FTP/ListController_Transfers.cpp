@@ -1,0 +1,204 @@
+#include "FTP/FtpServerSettings.h"
+#include "FTP/ListController.h"
+#include "foundation/FileOps.h"
+#include "foundation/Localized.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
+#include "ftp/NetworkManager.h"
+#include "library/AddNewFolderViewController.h"
+#include "shell/MTAppDelegate.h"
+#include "shell/NamePromptFlow.h"
+#include "ui/AlertView.h"
+#include "ui/NavigationController.h"
+#include "widgets/ProgressAlert.h"
+
+// --- Transfers: downloads, removal and a new folder on the server ---
+
+namespace {
+
+const QString kRelistTag = QStringLiteral("relist");
+
+void showAlert(const QString& title, const QString& message) {
+    auto* alert = new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {});
+    alert->show();
+}
+
+// Library folders no server name may land on or in.
+QStringList keptOutFolders() {
+    return {fnd::Paths::privateFolder(), fnd::Paths::recents(), fnd::Paths::backup()};
+}
+
+double fraction(qint64 done, quint64 size) {
+    return size > 0 ? double(done) / double(size) : 0.0;
+}
+
+} // namespace
+
+QList<ftp::FtpTransferItem> ListController::selectedItems() const {
+    QList<ftp::FtpTransferItem> items;
+    for (const ftp::FtpEntry& entry : arrTemp)
+        items.append({entry, ftp::NetworkManager::urlForEntry(folderAddress(), entry)});
+    return items;
+}
+
+void ListController::startRun(const QString& panelTitle, RunStart start) {
+    if (m_run)
+        return;
+    // The folder's own listing gives way to the run.
+    fnd::RunLoop::cancel(this, kRelistTag);
+    ++m_listingRequest;
+    if (m_reader.isReceiving())
+        m_reader.stopReceiveWithStatus(QStringLiteral("Cancelled"));
+    if (!panelTitle.isEmpty())
+        showIndicator(panelTitle);
+    // The selection as it stands now: the log-in is read before the run starts.
+    FtpServerSettings::loadCredentials(this,
+                                       [this, items = selectedItems(), start = std::move(start)](
+                                           const ftp::FtpCredentials& credentials, const QString& error) {
+                                           if (!error.isEmpty()) {
+                                               endRun();
+                                               showAlert(QString(), error);
+                                               return;
+                                           }
+                                           m_run = std::make_unique<ftp::FtpTransferRun>(credentials);
+                                           m_run->setLocalRoot(fnd::Paths::documents(), keptOutFolders());
+                                           start(*m_run, items);
+                                       });
+}
+
+void ListController::endRun() {
+    if (m_run) {
+        m_run->cancel();
+        m_run.release()->deleteLater();
+    }
+    if (appDelegate && appDelegate->altProgress)
+        appDelegate->altProgress->hide();
+    networkOperation = Listing;
+    isDownloadingFile = false;
+    hideIndicator();
+    if (isEditing())
+        Editing();
+}
+
+// A file row's "alert_btnYes": the file goes to the root of the library, with a progress alert.
+void ListController::downloadTappedFile(int row) {
+    if (row < 0 || row >= arrDictFiles.size() || m_run)
+        return;
+    const ftp::FtpEntry entry = arrDictFiles[row];
+    networkOperation = Download;
+    isDownloadingFile = true;
+    arrTemp = {entry};
+    if (appDelegate) {
+        appDelegate->altProgress = std::make_unique<widgets::ProgressAlert>(
+            QStringLiteral("Downloading\n%1").arg(entry.kCFFTPResourceName));
+        appDelegate->showProgressView();
+    }
+    startRun(QString(), [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
+        run.onProgress = [this](qint64 written, quint64 size) {
+            if (appDelegate && appDelegate->altProgress)
+                appDelegate->altProgress->setProgress(fraction(written, size));
+        };
+        run.onFileFinished = [this](const ftp::FtpTransferRun::FileOutcome& outcome) {
+            if (outcome.status.isEmpty() && appDelegate && appDelegate->altProgress)
+                appDelegate->altProgress->setProgress(1.0);
+        };
+        run.onFinished = [this](const QString&) { endRun(); };
+        run.download(items);
+    });
+    arrTemp.clear();
+}
+
+void ListController::btnDownloadClicked() {
+    if (arrTemp.isEmpty() || m_run)
+        return;
+    startDownload();
+}
+
+void ListController::startDownload() {
+    networkOperation = Download;
+    isDownloadingFile = true;
+    startRun(QStringLiteral("Scanning & DownloadingFiles.."),
+             [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
+                 run.onFinished = [this](const QString&) { endRun(); };
+                 run.download(items);
+             });
+}
+
+void ListController::btnDeleteClicked() {
+    if (arrTemp.isEmpty() || m_run)
+        return;
+    const QString host = FtpServerSettings::displayName();
+    alertRemove = new ui::AlertView(
+        QStringLiteral("Delete!"),
+        QStringLiteral("Do you want to remove? Item(s) will be removed permentaly from %1.").arg(host), this,
+        QStringLiteral("No"), {QStringLiteral("Yes")});
+    alertRemove->show();
+}
+
+void ListController::startRemovingFiles() {
+    networkOperation = DeleteScan;
+    startRun(QStringLiteral("Scanning.."),
+             [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
+                 run.onFinished = [this](const QString&) {
+                     bool refused = false;
+                     for (const auto& removal : m_run->removals())
+                         refused = refused || !removal.ok;
+                     endRun();
+                     // Relisted at once when everything went on the first try.
+                     if (refused)
+                         fnd::RunLoop::after(
+                             this, kRelistAfterRemoval, [this] { startReceive(); }, kRelistTag);
+                     else
+                         startReceive();
+                 };
+                 run.remove(items);
+             });
+}
+
+void ListController::btnAddNewFolderClicked() {
+    if (m_run)
+        return;
+    NamePromptFlow::start(navigationController(), std::make_unique<AddNewFolderViewController>(),
+                          NamePromptMode::FtpFolder, QString(), this);
+}
+
+void ListController::creteFtpDirectory(const QString& name) {
+    ftp::FtpEntry entry;
+    entry.kCFFTPResourceName = name;
+    entry.rawName = name.toUtf8();
+    entry.kCFFTPResourceType = ftp::FtpEntryTypeFolder;
+    // A typed name is one folder: no line breaks or other control characters for the command.
+    const QUrl url =
+        fnd::FileOps::isSafeName(name) ? ftp::NetworkManager::urlForEntry(folderAddress(), entry) : QUrl();
+    if (url.isEmpty()) {
+        showAlert(QStringLiteral("!Error"), QStringLiteral("Invalid Url"));
+        return;
+    }
+    FtpServerSettings::loadCredentials(
+        this, [this, url](const ftp::FtpCredentials& credentials, const QString& error) {
+            if (!error.isEmpty()) {
+                showAlert(QString(), error);
+                return;
+            }
+            makeFolder(url, credentials);
+        });
+}
+
+void ListController::makeFolder(const QUrl& url, const ftp::FtpCredentials& credentials) {
+    if (m_mkdir)
+        m_mkdir.release()->deleteLater();
+    m_mkdir = ftp::FtpCommand::makeFolder(url, credentials);
+    // The outcome shows in the relist; the command is let go from the event loop.
+    m_mkdir->onFinished = [this](bool) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_mkdir)
+                    m_mkdir.release()->deleteLater();
+            },
+            Qt::QueuedConnection);
+    };
+    if (!m_mkdir->start())
+        m_mkdir.reset();
+    scheduleListing(kRelistAfterNewFolder);
+}

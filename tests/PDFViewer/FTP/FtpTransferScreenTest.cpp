@@ -1,0 +1,272 @@
+#include "FTP/ListController.h"
+#include "FTP/PastelistViewController.h"
+#include "common/ThemedNavigationController.h"
+#include "foundation/Keychain.h"
+#include "foundation/Localized.h"
+#include "foundation/SettingsStore.h"
+#include "ftp/NetworkManager.h"
+#include "library/AddNewFolderViewController.h"
+#include "library/MTViewController.h"
+#include "shell/CloudTransferFlow.h"
+#include "shell/TransferScreens.h"
+#include "support/AppHarness.h"
+#include "support/DisplayProbe.h"
+#include "support/PyFtpServer.h"
+#include "ui/BarButtonItem.h"
+#include "ui/TextField.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using fnd::SettingsStore;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+QString key(const char* k) {
+    return fnd::Localized::string(QLatin1String(k));
+}
+
+class FtpTransferScreenTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+        const QString root = server.root();
+        makeFile(root + "/a.pdf", QByteArray(40000, 'a'));
+        makeFile(root + "/docs/inner.txt", QByteArray("inner"));
+        makeFile(root + "/docs/sub/deep.txt", QByteArray("deep"));
+        auto& settings = SettingsStore::standard();
+        settings.setString("ftpHost", server.hostText());
+        settings.setString("ftpUserName", PyFtpServer::userName);
+        settings.setString("ftpHostName", "ftpuser");
+        settings.setBool("ftpSuccess", true);
+        ASSERT_TRUE(fnd::Keychain::set("ftpPassword", PyFtpServer::password));
+        launch();
+    }
+
+    ListController* open() {
+        rootList().btnFtpClicked();
+        auto* screen = qobject_cast<ListController*>(nav().topViewController());
+        if (!screen)
+            return nullptr;
+        TestClock::advance(ListController::kListingDelay);
+        waitForListing(screen);
+        return screen;
+    }
+    static void waitForListing(ListController* screen) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return fnd::Keychain::pendingCount() == 0 && !screen->isReceiving(); }, kWaitMs));
+    }
+    // Until the screen's run is over; the virtual clock moves with it for the run's delays.
+    static bool waitForRun(ListController* screen) {
+        return QTest::qWaitFor(
+            [&] {
+                TestClock::advance(0.05);
+                return fnd::Keychain::pendingCount() == 0 && !screen->transferRun() &&
+                       screen->networkOperation == ListController::Listing;
+            },
+            kWaitMs);
+    }
+    static QStringList names(const QList<ftp::FtpEntry>& entries) {
+        QStringList result;
+        for (const ftp::FtpEntry& e : entries)
+            result << e.kCFFTPResourceName;
+        return result;
+    }
+    int rowOf(ListController* screen, int section, const QString& name) {
+        const auto& list = section == 0 ? screen->arrDictFolder : screen->arrDictFiles;
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].kCFFTPResourceName == name)
+                return i;
+        return -1;
+    }
+
+    PyFtpServer server;
+};
+
+} // namespace
+
+TEST_F(FtpTransferScreenTest, ATappedFileComesDownWithItsProgressAlert) {
+    makeFile(documents() + "/a.pdf", QByteArray("older"));
+    ListController* top = open();
+    ASSERT_NE(top, nullptr);
+    const int lists = int(server.commands().filter("LIST").size());
+    UiDriver::tapRow(*top->tableView, {1, rowOf(top, 1, "a.pdf")});
+    ASSERT_TRUE(UiDriver::tapAlertButton(key("alert_btnYes")));
+    EXPECT_EQ(DisplayProbe::progressAlertTitle(), "Downloading\na.pdf");
+    double last = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (DisplayProbe::progressAlertShowing())
+                last = DisplayProbe::progressAlertValue();
+            return !top->transferRun() && top->networkOperation == ListController::Listing;
+        },
+        kWaitMs));
+    EXPECT_EQ(last, 1.0);
+    EXPECT_FALSE(DisplayProbe::progressAlertShowing());
+    EXPECT_EQ(readFile(documents() + "/a.pdf"), QByteArray(40000, 'a'));
+    TestClock::advance(1.0);
+    EXPECT_EQ(server.commands().filter("LIST").size(), lists) << "no relist after a download";
+}
+
+TEST_F(FtpTransferScreenTest, SelectionDownloadAndRemovalFromTheToolbar) {
+    ListController* top = open();
+    ASSERT_NE(top, nullptr);
+    top->Editing();
+    UiDriver::tapRow(*top->tableView, {1, rowOf(top, 1, "a.pdf")});
+    UiDriver::tapRow(*top->tableView, {0, rowOf(top, 0, "docs")});
+    top->btnDownloadClicked();
+    EXPECT_EQ(DisplayProbe::busyPanelTitle(), "Scanning & DownloadingFiles..");
+    ASSERT_TRUE(waitForRun(top));
+    EXPECT_FALSE(DisplayProbe::busyPanelShowing());
+    EXPECT_FALSE(top->isEditing());
+    EXPECT_EQ(tree(documents() + "/docs"), QStringList({"inner.txt", "sub/", "sub/deep.txt"}));
+    EXPECT_TRUE(QFileInfo::exists(documents() + "/a.pdf"));
+
+    // Removal of the same two: the question names the server, "Yes" empties and removes.
+    top->Editing();
+    UiDriver::tapRow(*top->tableView, {0, rowOf(top, 0, "docs")});
+    UiDriver::tapRow(*top->tableView, {1, rowOf(top, 1, "a.pdf")});
+    top->btnDeleteClicked();
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), "Delete!");
+    EXPECT_EQ(UiDriver::alert()->message(),
+              "Do you want to remove? Item(s) will be removed permentaly from ftpuser.");
+    ASSERT_TRUE(UiDriver::tapAlertButton("Yes"));
+    EXPECT_EQ(DisplayProbe::busyPanelTitle(), "Scanning..");
+    ASSERT_TRUE(waitForRun(top));
+    TestClock::advance(ListController::kRelistAfterRemoval);
+    waitForListing(top);
+    EXPECT_EQ(tree(server.root()), QStringList());
+    EXPECT_TRUE(top->arrDictFolder.isEmpty());
+    EXPECT_TRUE(top->arrDictFiles.isEmpty());
+}
+
+TEST_F(FtpTransferScreenTest, ANewFolderThroughTheNamePrompt) {
+    ListController* top = open();
+    ASSERT_NE(top, nullptr);
+    top->btnAddNewFolderClicked();
+    auto* prompt = qobject_cast<AddNewFolderViewController*>(nav().topViewController());
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->mode(), NamePromptMode::FtpFolder);
+    prompt->txtFolderName->insertText("Reports #2");
+    prompt->Done();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fnd::Keychain::pendingCount() == 0 && !top->isCreatingFolder(); }, kWaitMs));
+    EXPECT_TRUE(QFileInfo(server.root() + "/Reports #2").isDir());
+    TestClock::advance(ListController::kRelistAfterNewFolder);
+    waitForListing(top);
+    EXPECT_TRUE(names(top->arrDictFolder).contains("Reports #2"));
+    TestClock::advance(0.2);
+    EXPECT_EQ(nav().topViewController(), top) << "the prompt has closed";
+
+    // A name that would carry a second command is refused before anything is sent.
+    const qsizetype before = server.commands().size();
+    top->creteFtpDirectory("x\r\nDELE a.pdf");
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), "!Error");
+    EXPECT_EQ(UiDriver::alert()->message(), "Invalid Url");
+    EXPECT_EQ(server.commands().size(), before);
+    EXPECT_TRUE(QFileInfo::exists(server.root() + "/a.pdf"));
+}
+
+TEST_F(FtpTransferScreenTest, TheUploadBrowserSendsTheSelectionIntoTheFolderShown) {
+    const QString one = makeFile(documents() + "/one.pdf", QByteArray(50000, '1'));
+    const QString two = makeFile(documents() + "/two #.txt", QByteArray("two"));
+    CloudTransferFlow::startFtpUpload({one, two});
+    rootList().presentViewController(std::make_unique<ThemedNavigationController>(
+                                         TransferScreens::shared().makeFtpUploadBrowser(server.hostText())),
+                                     false);
+    auto* top = qobject_cast<PastelistViewController*>(driver().topScreen());
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->navigationItem().leftBarButtonItem()->title(), "Cancel");
+    EXPECT_EQ(DisplayProbe::busyPanelTitle(), "Loading...");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fnd::Keychain::pendingCount() == 0 && !top->isReceiving(); }, kWaitMs));
+    EXPECT_EQ(top->title(), "ftpuser");
+    EXPECT_EQ(names(top->arrDictFolder), QStringList({"docs"}));
+    EXPECT_EQ(top->navigationItem().leftBarButtonItem(), nullptr) << "Cancel gives way once entries arrive";
+
+    UiDriver::tapRow(*top->tableView, {0, 0});
+    auto* sub = qobject_cast<PastelistViewController*>(driver().topScreen());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fnd::Keychain::pendingCount() == 0 && !sub->isReceiving(); }, kWaitMs));
+    EXPECT_EQ(sub->title(), "docs");
+    EXPECT_EQ(names(sub->arrDictFiles), QStringList({"inner.txt"}));
+
+    sub->done();
+    ASSERT_TRUE(UiDriver::tapAlertButton(key("alert_btnYes")));
+    QStringList titles;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString t = DisplayProbe::progressAlertTitle();
+            if (DisplayProbe::progressAlertShowing() && !titles.contains(t))
+                titles << t;
+            return driver().modalStack().isEmpty();
+        },
+        kWaitMs));
+    EXPECT_EQ(titles, QStringList({"Downloading\none.pdf", "Downloading\ntwo #.txt"}));
+    EXPECT_EQ(readFile(server.root() + "/docs/one.pdf"), QByteArray(50000, '1'));
+    EXPECT_EQ(readFile(server.root() + "/docs/two #.txt"), "two");
+    EXPECT_EQ(CloudTransferFlow::files(), QStringList({one, two})) << "the selection stays";
+
+    // "No" closes the browser without sending anything.
+    rootList().presentViewController(std::make_unique<ThemedNavigationController>(
+                                         TransferScreens::shared().makeFtpUploadBrowser(server.hostText())),
+                                     false);
+    auto* again = qobject_cast<PastelistViewController*>(driver().topScreen());
+    ASSERT_NE(again, nullptr);
+    again->done();
+    ASSERT_TRUE(UiDriver::tapAlertButton(key("alert_btnNo")));
+    UiDriver::flushDeletes();
+    EXPECT_TRUE(driver().modalStack().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(server.root() + "/one.pdf"));
+}
+
+TEST_F(FtpTransferScreenTest, Screenshots) {
+    makeFile(server.root() + "/Quarterly report.pdf", QByteArray(400000, 'q'));
+    const QString dir = QDir::currentPath() + "/screenshots";
+    for (const auto& [family, height, device] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
+                                                 std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
+                                                 std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
+        quit();
+        useDevice(family, height);
+        launch();
+        for (const auto orientation : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
+            const QString suffix = orientation == fnd::Orientation::Portrait ? "portrait" : "landscape";
+            delegate->window->rotateTo(orientation);
+            ListController* top = open();
+            ASSERT_NE(top, nullptr);
+            // The progress alert as a download shows it, caught part-way.
+            top->appDelegate->altProgress =
+                std::make_unique<widgets::ProgressAlert>("Downloading\nQuarterly report.pdf");
+            top->appDelegate->showProgressView();
+            top->appDelegate->altProgress->setProgress(0.4);
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window, QStringLiteral("%1/ftp-download-%2-%3.png").arg(dir, device, suffix)));
+            top->appDelegate->altProgress->hide();
+            nav().popViewControllerAnimated(false);
+            UiDriver::flushDeletes();
+
+            rootList().presentViewController(
+                std::make_unique<ThemedNavigationController>(
+                    TransferScreens::shared().makeFtpUploadBrowser(server.hostText())),
+                false);
+            auto* upload = qobject_cast<PastelistViewController*>(driver().topScreen());
+            ASSERT_NE(upload, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return fnd::Keychain::pendingCount() == 0 && !upload->isReceiving(); }, kWaitMs));
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window, QStringLiteral("%1/ftp-upload-%2-%3.png").arg(dir, device, suffix)));
+            upload->done();
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window, QStringLiteral("%1/ftp-upload-%2-%3-ask.png").arg(dir, device, suffix)));
+            ASSERT_TRUE(UiDriver::tapAlertButton(key("alert_btnNo")));
+            UiDriver::flushDeletes();
+        }
+    }
+}
