@@ -73,11 +73,7 @@ void FileRowBuilder::buildCloudRow(ui::TableViewCell* cell, const CloudRow& row,
             cell->setAccessoryType(ui::TableViewCell::Accessory::DisclosureIndicator);
         return;
     }
-    const QString ext = fnd::FileOps::pathExtension(row.name).toLower();
-    ui::Image image = app && !ext.isEmpty() ? app->getTheImage(ext) : ui::Image();
-    if (image.isNone())
-        image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
-    auto* icon = new ui::ImageView(image, content);
+    auto* icon = new ui::ImageView(fileIcon(row.name, app), content);
     icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
     icon->setGeometry(10, 10, 40, 40);
 }
@@ -213,7 +209,7 @@ void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entr
         m_app->formatDetailFileName(date);
         m_app->formatDetailFileName(size);
     }
-    auto* icon = new ui::ImageView(fileIcon(entry.filename), content);
+    auto* icon = new ui::ImageView(fileIcon(entry.filename, m_app), content);
     icon->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
     if (m_look == Look::PathList)
         icon->setGeometry(10, 16, 37, 37);
@@ -221,11 +217,11 @@ void FileRowBuilder::buildFileRow(ui::TableViewCell* cell, const FileEntry& entr
         icon->setGeometry(10, 10, 40, 40);
 }
 
-ui::Image FileRowBuilder::fileIcon(const QString& name) const {
+ui::Image FileRowBuilder::fileIcon(const QString& name, MTAppDelegate* app) {
     // A name without an extension has an empty one (not none), which names no icon: the
     // fallback shows.
     const QString ext = FileOps::pathExtension(name).toLower();
-    ui::Image image = m_app && !ext.isEmpty() ? m_app->getTheImage(ext) : ui::Image();
+    ui::Image image = app && !ext.isEmpty() ? app->getTheImage(ext) : ui::Image();
     if (image.isNone())
         image = ui::Image::named(QStringLiteral("btnotherfile-ipad.png"));
     return image;

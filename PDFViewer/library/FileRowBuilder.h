@@ -1,5 +1,6 @@
 #pragma once
 #include "library/FileEntry.h"
+#include "ui/Image.h"
 
 #include <QString>
 #include <functional>
@@ -61,6 +62,8 @@ class FileRowBuilder {
     std::function<void()> onPrivateLockTapped;
 
   private:
+    // The icon of a file's row by its extension, or the icon of other files.
+    static ui::Image fileIcon(const QString& name, MTAppDelegate* app);
     Look m_look;
     QString m_folder;
     MTAppDelegate* m_app;
