@@ -11,14 +11,18 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace ftp;
 
@@ -30,12 +34,28 @@ constexpr int kListRuns = 7;
 constexpr int kDownloadRuns = 5;
 constexpr int kFolderFiles = 1000;
 constexpr qint64 kFolderBytes = qint64(200) << 20;
-constexpr int kFolderRuns = 3;
+constexpr int kFolderRuns = 7;
 
+// Sleeps in the event loop between events, as the application does: a busy loop here
+// would take a core from the server and from curl's own data path.
 void spinUntil(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    // Wakes the loop at the deadline if nothing else does.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(timeoutMs);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Waits until the file system holding `path` has written back what is pending.
+void settle(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::syncfs(fd);
+    ::close(fd);
 }
 
 // Runs both workloads, alternating which goes first: the second may meet the first one's
@@ -161,6 +181,9 @@ double folderThroughRun(const QString& hostText, const QString& localRoot, int& 
     run.download({{folder, NetworkManager::urlForEntry(base, folder)}});
     spinUntil([&] { return outcome.has_value(); }, 600000);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!outcome || !outcome->isEmpty() || failed)
+        std::fprintf(stderr, "folder run ended after %.0f ms: %s%s\n", ms,
+                     outcome ? qPrintable(*outcome) : "no outcome", failed ? ", a file failed" : "");
     return outcome && outcome->isEmpty() && !failed ? ms : -1;
 }
 
@@ -274,14 +297,22 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> oursFolder, curlFolder;
-    for (int run = 0; run < kFolderRuns; ++run) {
+    // One untimed round first; every timed run starts with the disk's writeback done, so
+    // neither side pays for the files the other one wrote.
+    for (int run = -1; run < kFolderRuns; ++run) {
         const QString oursRoot = out.filePath(QStringLiteral("ours-folder"));
         const QString curlRoot = out.filePath(QStringLiteral("curl-folder"));
         QDir().mkpath(oursRoot);
         int files = 0;
         double ours = -1, anchor = -1;
-        const auto runOurs = [&] { ours = folderThroughRun(server.hostText(), oursRoot, files); };
-        const auto runCurl = [&] { anchor = folderThroughCurl(base, curlRoot); };
+        const auto runOurs = [&] {
+            settle(out.path());
+            ours = folderThroughRun(server.hostText(), oursRoot, files);
+        };
+        const auto runCurl = [&] {
+            settle(out.path());
+            anchor = folderThroughCurl(base, curlRoot);
+        };
         inTurn(run, runOurs, runCurl);
         QDir(oursRoot).removeRecursively();
         QDir(curlRoot).removeRecursively();
@@ -290,6 +321,8 @@ int main(int argc, char** argv) {
                          files, anchor);
             return 1;
         }
+        if (run < 0)
+            continue;
         oursFolder.push_back(ours);
         curlFolder.push_back(anchor);
     }

@@ -78,6 +78,10 @@ bool FtpStream::open() {
     curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "ftp");
     // Data connections go to the control connection's address, never to one the server names.
     curl_easy_setopt(m_easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    // Each passive data connection is looked up as address and port, and curl walks all its
+    // cached look-ups on every new one: kept, they would make a folder of many files slow.
+    // Transfers share their control connection, so there is little to cache anyway.
+    curl_easy_setopt(m_easy, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(m_easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, wholeSeconds(timeouts.stall));
