@@ -98,6 +98,9 @@ bool FtpStream::open() {
     switch (m_mode) {
     case Mode::Receive:
         curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+        // RETR without a SIZE first: one round trip less per file. A transfer still counts
+        // as whole only on the server's closing reply.
+        curl_easy_setopt(m_easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &FtpStream::onReceive);
         curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
         break;
