@@ -75,6 +75,15 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The median of each round's own ratio: both runs of a round meet the same load on a
+// shared machine, so this one shrugs off a slow spell better than a ratio of medians.
+double pairedRatio(const std::vector<double>& ours, const std::vector<double>& anchor) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < anchor.size(); ++i)
+        ratios.push_back(ours[i] / anchor[i]);
+    return median(ratios);
+}
+
 // Milliseconds for the curl command to fetch `url` into `output`; -1 on failure.
 double curlCommand(const QString& url, const QString& output) {
     QElapsedTimer timer;
@@ -336,6 +345,7 @@ int main(int argc, char** argv) {
     if (folderOnly) {
         series("folder runs, layer", oursFolder);
         series("folder runs, curl", curlFolder);
+        std::printf("folder, median of the rounds' own ratios: %.2f\n", pairedRatio(oursFolder, curlFolder));
         std::printf("ratio: %.2f\n", median(oursFolder) / median(curlFolder));
         return 0;
     }
@@ -358,6 +368,7 @@ int main(int argc, char** argv) {
     std::printf("folder download %d files, %lld MiB (median of %d): run %.0f ms, curl one by one %.0f ms\n",
                 kFolderFiles, static_cast<long long>(kFolderBytes >> 20), kFolderRuns, folderOurs,
                 folderCurl);
+    std::printf("folder, median of the rounds' own ratios: %.2f\n", pairedRatio(oursFolder, curlFolder));
     std::printf("bench max RSS: %ld KiB\n", usage.ru_maxrss);
     std::printf("bench CPU: user %.0f ms, system %.0f ms\n",
                 usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3,
