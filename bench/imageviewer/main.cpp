@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     fnd::Device::configure(fnd::DeviceFamily::iPad, 1024);
     ui::Animation::setInstant(true);
     const QStringList paths = makePhotos(fnd::Paths::documents());
+    if (paths.isEmpty())
+        return 1;
     const int box = 1024;
 
     // Anchor: decode each photo at screen size, one after the other.
