@@ -541,8 +541,8 @@ void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
         QByteArray buffer(kHashBlock, Qt::Uninitialized);
         for (qint64 offset = 0; offset < size && !digests->stop; offset += partSize) {
             Sha1 part;
-            const bool ok =
-                fd >= 0 && hashRange(fd, offset, std::min(partSize, size - offset), buffer, part, digests->stop);
+            const bool ok = fd >= 0 && hashRange(fd, offset, std::min(partSize, size - offset), buffer, part,
+                                                 digests->stop);
             const QByteArray digest = ok ? part.base64() : QByteArray();
             deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
                 u->partDigests.append(digest);
