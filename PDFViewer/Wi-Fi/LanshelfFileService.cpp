@@ -1,6 +1,7 @@
 #include "LanshelfFileService.h"
 
 #include "FileResource.h"
+#include "common/ReservedFolders.h"
 #include "foundation/FileOps.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
@@ -101,18 +102,14 @@ QString LanshelfFileService::prepareDocumentRoot() {
     return link;
 }
 
-bool LanshelfFileService::isPrivateName(const QString& component) {
-    return component.compare(QLatin1String(".Private"), Qt::CaseInsensitive) == 0 ||
-           component.compare(QLatin1String("Private"), Qt::CaseInsensitive) == 0;
-}
-
 void LanshelfFileService::loadFileList() {
     m_fileList.clear();
     const QString documents = fnd::Paths::documents();
     const QDir root(documents);
     FileOps::walk(documents, [&](const QFileInfo& info) {
         const QString relative = root.relativeFilePath(info.filePath());
-        if (relative == QLatin1String("iCloud") || isPrivateName(relative.section(QLatin1Char('/'), 0, 0)))
+        if (relative == QLatin1String("iCloud") ||
+            ReservedFolders::isPrivateName(relative.section(QLatin1Char('/'), 0, 0)))
             return true;
         m_fileList.append(relative);
         return true;
@@ -140,7 +137,7 @@ QString LanshelfFileService::filePathForFileName(const QString& name) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
             part.contains(QChar(0)))
             return {};
-    if (isPrivateName(parts.first()))
+    if (ReservedFolders::isPrivateName(parts.first()))
         return {};
     // The name may pass through links: judge where it really leads.
     const QString documents = FileOps::canonical(fnd::Paths::documents());
@@ -148,7 +145,7 @@ QString LanshelfFileService::filePathForFileName(const QString& name) {
     const QString resolved = FileOps::canonical(path);
     if (!FileOps::isStrictlyInside(documents, resolved))
         return {};
-    if (isPrivateName(resolved.mid(documents.size() + 1).section(QLatin1Char('/'), 0, 0)))
+    if (ReservedFolders::isPrivateName(resolved.mid(documents.size() + 1).section(QLatin1Char('/'), 0, 0)))
         return {};
     return path;
 }
@@ -167,8 +164,9 @@ WebUploadOutcome LanshelfFileService::newFileDidUploadInTempPath(const QString& 
     }
     QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('\\')) + 1);
     name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    const auto target =
-        isPrivateName(name) ? std::nullopt : FileOps::childPath(fnd::Paths::documents(), name);
+    const auto target = ReservedFolders::isPrivateName(name)
+                            ? std::nullopt
+                            : FileOps::childPath(fnd::Paths::documents(), name);
     QString error;
     if (!target) {
         fnd::Log::write(QStringLiteral("upload named \"%1\" refused").arg(fnd::Log::escaped(fileName)));
@@ -203,7 +201,7 @@ void LanshelfFileService::fileShouldDelete(const QString& name) {
 }
 
 bool LanshelfFileService::isProtectedName(const QString& name) {
-    if (isPrivateName(name.section(QLatin1Char('/'), 0, 0)))
+    if (ReservedFolders::isPrivateName(name.section(QLatin1Char('/'), 0, 0)))
         return true;
     const QString path = filePathForFileName(name);
     if (path.isEmpty())

@@ -48,9 +48,6 @@ class LanshelfFileService : public QObject, public WebFileResourceDelegate, publ
     void setFileResourceDelegate(WebFileResourceDelegate* delegate) { m_delegate = delegate; }
     WebFileResourceDelegate* fileResourceDelegate() const { return m_delegate; }
 
-    // Whether a first path component names the private folder (any case).
-    static bool isPrivateName(const QString& component);
-
     // WebFileResourceDelegate
     int numberOfFiles() override;
     QString fileNameAtIndex(int index) override;

@@ -58,3 +58,22 @@ ui::TableView* ScreenHelpers::groupedTable(QWidget* view, ui::TableViewDataSourc
     layout->addWidget(table);
     return table;
 }
+
+QWidget* ScreenHelpers::plainTableView(ui::TableView*& table, ui::TableViewDataSource* dataSource,
+                                       ui::TableViewDelegate* delegate, int rowHeight, QObject* filter) {
+    auto* view = new QWidget;
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    view->setPalette(palette);
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    table = new ui::TableView(ui::TableView::Style::Plain, view);
+    table->setRowHeight(rowHeight);
+    table->setDataSource(dataSource);
+    table->setDelegate(delegate);
+    if (filter)
+        table->installEventFilter(filter);
+    layout->addWidget(table);
+    return view;
+}

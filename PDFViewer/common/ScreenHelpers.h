@@ -1,5 +1,6 @@
 #pragma once
 
+class QObject;
 class QWidget;
 namespace ui {
 class TableView;
@@ -17,5 +18,9 @@ void reloadOnWidthChange(ui::TableView* table);
 // A grouped table that fills `view`, with its data source and delegate set.
 ui::TableView* groupedTable(QWidget* view, ui::TableViewDataSource* dataSource,
                             ui::TableViewDelegate* delegate);
+// A white view filled by a plain table with rows of `rowHeight`; `filter` watches the table's
+// events. The table is put in `table`.
+QWidget* plainTableView(ui::TableView*& table, ui::TableViewDataSource* dataSource,
+                        ui::TableViewDelegate* delegate, int rowHeight, QObject* filter);
 
 } // namespace ScreenHelpers

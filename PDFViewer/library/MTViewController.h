@@ -246,7 +246,6 @@ class MTViewController : public ui::ViewController,
     QPointer<ui::BarButtonItem> btnRename;
     QPointer<ui::BarButtonItem> btnOpenDoc;
     QPointer<ui::BarButtonItem> btnUploadFileDB;
-    QPointer<ui::BarButtonItem> btnSelectAllItem;
 
     // --- Rotation ---
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
@@ -297,6 +296,8 @@ class MTViewController : public ui::ViewController,
     // --- Accessors: what the collaborators and the tests read beyond the named members ---
     // The list shows the private folder.
     bool isPrivateFolder() const;
+    // The edit bar's select-all button.
+    ui::BarButtonItem* selectAllButton() const { return m_selectAllItem; }
     // The edit bar's eight operation buttons, in bar order.
     QList<ui::BarButtonItem*> editBarButtons() const;
     // The table's right and left swipe recognisers.
@@ -320,6 +321,7 @@ class MTViewController : public ui::ViewController,
     void viewWillDisappear(bool animated) override;
 
   private:
+    QPointer<ui::BarButtonItem> m_selectAllItem;
     QPointer<LanshelfViewController> m_lanshelfController;
     QPointer<widgets::PhotoPicker> m_photoPicker;
     QPointer<ui::ActionSheet> m_openInMenu;

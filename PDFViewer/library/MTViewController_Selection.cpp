@@ -41,7 +41,7 @@ void MTViewController::setUpEditBarAndSwipePanel() {
         else
             (this->*kActions[int(action)])();
     };
-    btnSelectAllItem = m_editBar->button(EditBar::Action::SelectAll);
+    m_selectAllItem = m_editBar->button(EditBar::Action::SelectAll);
     deleteTheDocument = m_editBar->button(EditBar::Action::Delete);
     btnMove = m_editBar->button(EditBar::Action::Move);
     btnCopyPath = m_editBar->button(EditBar::Action::Copy);

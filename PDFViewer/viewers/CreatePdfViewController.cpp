@@ -1,4 +1,5 @@
 #include "viewers/CreatePdfViewController.h"
+#include "common/ScreenHelpers.h"
 
 #include "common/Names.h"
 #include "common/ThemePalette.h"
@@ -85,20 +86,9 @@ QString CreatePdfViewController::creatorEntry() {
 // --- Screen ---
 
 void CreatePdfViewController::loadView() {
-    auto* view = new QWidget;
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    view->setPalette(palette);
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tblPDFimages = new ui::TableView(ui::TableView::Style::Plain, view);
-    tblPDFimages->setRowHeight(kRowHeight);
-    tblPDFimages->setDataSource(this);
-    tblPDFimages->setDelegate(this);
-    tblPDFimages->installEventFilter(this);
-    layout->addWidget(tblPDFimages);
-    setView(view);
+    ui::TableView* table = nullptr;
+    setView(ScreenHelpers::plainTableView(table, this, this, kRowHeight, this));
+    tblPDFimages = table;
 }
 
 void CreatePdfViewController::viewDidLoad() {

@@ -1,4 +1,5 @@
 #include "viewers/TextFileListViewController.h"
+#include "common/ScreenHelpers.h"
 
 #include "common/Utility.h"
 #include "foundation/FileOps.h"
@@ -47,20 +48,9 @@ TextFileListViewController::TextFileListViewController(QObject* parent) : ui::Vi
 TextFileListViewController::~TextFileListViewController() = default;
 
 void TextFileListViewController::loadView() {
-    auto* view = new QWidget;
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    view->setPalette(palette);
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tableFileList = new ui::TableView(ui::TableView::Style::Plain, view);
-    tableFileList->setRowHeight(kRowHeight);
-    tableFileList->setDataSource(this);
-    tableFileList->setDelegate(this);
-    tableFileList->installEventFilter(this);
-    layout->addWidget(tableFileList);
-    setView(view);
+    ui::TableView* table = nullptr;
+    setView(ScreenHelpers::plainTableView(table, this, this, kRowHeight, this));
+    tableFileList = table;
 }
 
 void TextFileListViewController::viewDidLoad() {

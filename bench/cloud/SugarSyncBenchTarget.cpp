@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace {
 
@@ -18,9 +17,7 @@ class SugarSyncBenchTarget : public CloudBenchTarget {
         m_server = std::make_unique<FakeSugarSyncServer>();
         if (!m_server->start())
             return {};
-        const QString target = m_server->briefcase() + QStringLiteral("/big.bin");
-        if (::link(QFile::encodeName(bigFile).constData(), QFile::encodeName(target).constData()) != 0 &&
-            !QFile::copy(bigFile, target))
+        if (!placeBigFile(bigFile, m_server->briefcase()))
             return {};
         return {{QStringLiteral("base"), m_server->baseUrl().toString()},
                 {QStringLiteral("briefcase"), m_server->briefcase()},

@@ -5,7 +5,8 @@
 // `--rounds` times (default 5), ours and curl's in turn (each first in every other round), with the page
 // cache's dirty data written out and freed memory handed back before each, so neither pays for the other's
 // writes or leftovers. Prints each round, the medians and the peak resident memory of the client's runs, then
-// "ratio: N.NN" (median ours / median curl) for download and upload of each client.
+// "ratio: N.NN" (median ours / median curl) for download and upload of each client. `--only NAME` runs
+// one client of the table.
 #include "CloudBenchTarget.h"
 
 #include <QCoreApplication>
@@ -168,9 +169,13 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--serve") == 0)
         return serve(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     int rounds = 5;
-    for (int i = 1; i + 1 < argc; ++i)
+    QString only; // --only NAME: that client alone
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = QString::fromLocal8Bit(argv[i + 1]);
+    }
     QTemporaryDir work;
     const QString big = work.path() + QStringLiteral("/big.bin");
     g_bigFile = big;
@@ -185,6 +190,8 @@ int main(int argc, char** argv) {
     for (const auto make : kTargets) {
         std::unique_ptr<CloudBenchTarget> target = make();
         const QString name = target->name();
+        if (!only.isEmpty() && name != only)
+            continue;
         QProcess server;
         server.setProcessEnvironment(serverEnvironment());
         server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), name, big});

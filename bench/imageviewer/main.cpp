@@ -12,6 +12,8 @@
 #include "viewers/ImageScrollView.h"
 #include "viewers/ImageViewController.h"
 
+#include "BenchPhotos.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -38,30 +40,7 @@ double peakMegabytes() {
 }
 
 QStringList makePhotos(const QString& folder) {
-    QStringList paths;
-    // A few distinct photos, copied: the encoder is slow and the reads are what counts.
-    QList<QByteArray> bodies;
-    for (int k = 0; k < 4; ++k) {
-        QImage photo(4000, 3000, QImage::Format_RGB32);
-        for (int y = 0; y < photo.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-            for (int x = 0; x < photo.width(); ++x)
-                row[x] = qRgb((x * 7 + k * 50) & 255, (y * 3 + x / 9) & 255, (x ^ y ^ (k * 31)) & 255);
-        }
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        photo.save(&buffer, "JPEG", 90);
-        bodies << jpeg;
-    }
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = QStringLiteral("%1/photo %2.jpg").arg(folder).arg(i, 3, 10, QLatin1Char('0'));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bodies[i % bodies.size()]);
-        paths << path;
-    }
-    return paths;
+    return bench::makePhotos(folder, kPhotos, 3);
 }
 
 void pause(int ms) {
@@ -83,6 +62,8 @@ int main(int argc, char** argv) {
     fnd::Device::configure(fnd::DeviceFamily::iPad, 1024);
     ui::Animation::setInstant(true);
     const QStringList paths = makePhotos(fnd::Paths::documents());
+    if (paths.isEmpty())
+        return 1;
     const int box = 1024;
 
     // Anchor: decode each photo at screen size, one after the other.

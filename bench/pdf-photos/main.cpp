@@ -4,6 +4,8 @@
 #include "pdf/PdfPhoto.h"
 #include "pdf/PhotoPdfWriter.h"
 
+#include "BenchPhotos.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -23,30 +25,7 @@ const QSize kBounds(1024, 1024);
 const QSizeF kPage(768, 1024);
 
 QStringList makePhotos(const QString& folder) {
-    // A few distinct photos, copied: the encoder is slow and the writing is what counts.
-    QList<QByteArray> bodies;
-    for (int k = 0; k < 4; ++k) {
-        QImage photo(4000, 3000, QImage::Format_RGB32);
-        for (int y = 0; y < photo.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-            for (int x = 0; x < photo.width(); ++x)
-                row[x] = qRgb((x * 7 + k * 50) & 255, (y * 3 + x / 9) & 255, (x ^ y ^ (k * 31)) & 255);
-        }
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        photo.save(&buffer, "JPEG", 90);
-        bodies << jpeg;
-    }
-    QStringList paths;
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = QStringLiteral("%1/photo %2.jpg").arg(folder).arg(i, 2, 10, QLatin1Char('0'));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bodies[i % bodies.size()]) < 0)
-            return {};
-        paths << path;
-    }
-    return paths;
+    return bench::makePhotos(folder, kPhotos, 2);
 }
 
 double seconds(const QElapsedTimer& t) {

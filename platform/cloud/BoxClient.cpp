@@ -7,7 +7,6 @@
 #include "foundation/RunLoop.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -20,6 +19,10 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +30,8 @@ namespace {
 constexpr int kMaxRetries = 5;
 // Parts of an upload session in flight at once.
 constexpr int kPartsAtOnce = 3;
+// What the digests read at a time.
+constexpr qint64 kHashBlock = 1 << 20;
 
 bool isSuccess(int status) {
     return status >= 200 && status <= 299;
@@ -89,18 +94,43 @@ QByteArray json(const QJsonObject& o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-// Reads `length` bytes of a file from `offset` into the hash; false when the file fails.
-bool hashRange(const QString& path, qint64 offset, qint64 length, QCryptographicHash& hash,
+// SHA-1 on the processor's own instructions where it has them (several times the speed of a
+// portable one, which would hold a fast upload back).
+class Sha1 {
+  public:
+    Sha1() : m_context(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+        m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha1(), nullptr) == 1;
+    }
+    void add(const char* data, qint64 size) {
+        m_ok = m_ok && EVP_DigestUpdate(m_context.get(), data, size_t(size)) == 1;
+    }
+    // Base64, as the Digest header carries it; empty when hashing failed.
+    QByteArray base64() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_context.get(), digest, &size) != 1)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(digest), int(size)).toBase64();
+    }
+
+  private:
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> m_context;
+    bool m_ok = false;
+};
+
+// Reads `length` bytes of the open file from `offset` into the hash through `buffer`; false
+// when the file fails (or shrank) or `stop` is set.
+bool hashRange(int fd, qint64 offset, qint64 length, QByteArray& buffer, Sha1& hash,
                const std::atomic<bool>& stop) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
-        return false;
     while (length > 0 && !stop) {
-        const QByteArray block = file.read(std::min<qint64>(1 << 20, length));
-        if (block.isEmpty())
+        const ssize_t n = ::pread(fd, buffer.data(), size_t(std::min<qint64>(buffer.size(), length)), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             return false;
-        hash.addData(block);
-        length -= block.size();
+        hash.add(buffer.constData(), n);
+        offset += n;
+        length -= n;
     }
     return !stop;
 }
@@ -504,24 +534,35 @@ void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
             },
             Qt::QueuedConnection);
     };
+    // Two threads, each over the file once: the parts' digests in order (each sends its part
+    // on), and the whole file's for the commit.
     QThreadPool::globalInstance()->start([digests, source, size, partSize, deliver] {
+        const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+        QByteArray buffer(kHashBlock, Qt::Uninitialized);
         for (qint64 offset = 0; offset < size && !digests->stop; offset += partSize) {
-            QCryptographicHash part(QCryptographicHash::Sha1);
-            const bool ok = hashRange(source, offset, std::min(partSize, size - offset), part, digests->stop);
-            const QByteArray digest = ok ? part.result().toBase64() : QByteArray();
+            Sha1 part;
+            const bool ok = fd >= 0 && hashRange(fd, offset, std::min(partSize, size - offset), buffer, part,
+                                                 digests->stop);
+            const QByteArray digest = ok ? part.base64() : QByteArray();
             deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
                 u->partDigests.append(digest);
                 if (std::exchange(u->waitingForDigest, false))
                     client->uploadPart(u);
             });
-            if (!ok)
-                return;
+            if (digest.isEmpty())
+                break;
         }
+        if (fd >= 0)
+            ::close(fd);
     });
     QThreadPool::globalInstance()->start([digests, source, size, deliver] {
-        QCryptographicHash whole(QCryptographicHash::Sha1);
-        const bool ok = hashRange(source, 0, size, whole, digests->stop);
-        const QByteArray digest = ok ? whole.result().toBase64() : QByteArray();
+        const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+        QByteArray buffer(kHashBlock, Qt::Uninitialized);
+        Sha1 whole;
+        const bool ok = fd >= 0 && hashRange(fd, 0, size, buffer, whole, digests->stop);
+        if (fd >= 0)
+            ::close(fd);
+        const QByteArray digest = ok ? whole.base64() : QByteArray();
         deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
             u->wholeDigest = digest.isEmpty() ? QByteArray("-") : digest;
             if (std::exchange(u->waitingForDigest, false))

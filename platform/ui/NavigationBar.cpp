@@ -6,6 +6,7 @@
 #include "ui/Font.h"
 #include "ui/Label.h"
 
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
@@ -126,11 +127,6 @@ void NavigationBar::layoutItems() {
         w->setGeometry(x, (kHeight - h) / 2, size.width(), h);
         return size.width();
     };
-    if (m_back)
-        left += place(m_back, left) + margin;
-    for (QWidget* w : m_left)
-        if (w)
-            left += place(w, left) + margin;
     int right = width() - margin;
     for (qsizetype i = m_right.size() - 1; i >= 0; --i) {
         QWidget* w = m_right[i];
@@ -140,6 +136,25 @@ void NavigationBar::layoutItems() {
         place(w, right);
         right -= margin;
     }
+    if (m_back) {
+        // A long back title gives way to "Back" when the title would not fit at its smallest size.
+        m_back->setText(m_backTitle);
+        if (!m_titleView && !m_title->text().isEmpty()) {
+            QFont smallest = m_title->font();
+            smallest.setPixelSize(14);
+            const int titleMin = QFontMetrics(smallest).horizontalAdvance(m_title->text()) + 16;
+            const int full = BarItemHost::preferredSize(m_back).width();
+            if (right - (left + full + margin) < titleMin) {
+                m_back->setText(QStringLiteral("Back"));
+                if (BarItemHost::preferredSize(m_back).width() >= full)
+                    m_back->setText(m_backTitle);
+            }
+        }
+        left += place(m_back, left) + margin;
+    }
+    for (QWidget* w : m_left)
+        if (w)
+            left += place(w, left) + margin;
     // Centred on the bar when it fits between the side items, else centred between them.
     QWidget* title = m_titleView ? m_titleView.data() : m_title;
     const int wanted = m_titleView ? (m_titleView->sizeHint().isValid() ? m_titleView->sizeHint().width()

@@ -147,6 +147,13 @@ QByteArray PagewickTest::readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray PagewickTest::pattern(qint64 size) {
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char((i * 131 + i / 7) & 0xff);
+    return data;
+}
+
 QStringList PagewickTest::tree(const QString& root) {
     QStringList out;
     fnd::FileOps::walk(root, [&](const QFileInfo& info) {

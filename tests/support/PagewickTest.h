@@ -35,6 +35,8 @@ class PagewickTest : public ::testing::Test {
     static QString makeFile(const QString& path, const QByteArray& content);
     static QString makeFolder(const QString& path);
     static QByteArray readFile(const QString& path);
+    // Bytes that differ from place to place, so a piece out of place shows.
+    static QByteArray pattern(qint64 size);
     // Sorted paths below root (hidden ones included), folders marked with a trailing "/".
     static QStringList tree(const QString& root);
 

@@ -216,12 +216,9 @@ TEST_F(FtpTransferScreenTest, TheUploadBrowserSendsTheSelectionIntoTheFolderShow
 TEST_F(FtpTransferScreenTest, Screenshots) {
     makeFile(server.root() + "/Quarterly report.pdf", QByteArray(400000, 'q'));
     const QString dir = QDir::currentPath() + "/screenshots";
-    for (const auto& [family, height, device] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
-                                                 std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
-                                                 std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
-        quit();
-        useDevice(family, height);
-        launch();
+    for (const ShotDevice& shot : shotDevices()) {
+        relaunchOn(shot);
+        const QString& device = shot.name;
         for (const auto orientation : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
             const QString suffix = orientation == fnd::Orientation::Portrait ? "portrait" : "landscape";
             delegate->window->rotateTo(orientation);

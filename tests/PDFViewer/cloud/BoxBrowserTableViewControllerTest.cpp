@@ -356,13 +356,10 @@ TEST_F(BoxBrowserTest, LogoutForgetsTheUserAndClosesTheBrowser) {
 }
 
 TEST_F(BoxBrowserTest, Screenshots) {
-    const QString dir = QDir::currentPath() + "/screenshots";
-    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
-        quit();
-        useDevice(family, height);
-        launch();
+    const QString dir = screenshotDir();
+    for (const ShotDevice& device : shotDevices()) {
+        const QString& name = device.name;
+        relaunchOn(device);
         docs = Paths::documents();
         credentials->items.clear();
         useFakeSession();
@@ -380,28 +377,14 @@ TEST_F(BoxBrowserTest, Screenshots) {
         auto* login = qobject_cast<BoxLoginScreen*>(driver().topScreen());
         ASSERT_NE(login, nullptr);
         login->btnSignIn->onTap(login->btnSignIn);
-        for (fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
-            delegate->window->rotateTo(o);
-            TestClock::advance(1);
-            const QString suffix = o == fnd::Orientation::Portrait ? "portrait" : "landscape";
-            EXPECT_TRUE(UiDriver::screenshot(
-                *delegate->window, QStringLiteral("%1/box-%2-signin-%3.png").arg(dir, name, suffix)));
-        }
-        delegate->window->rotateTo(fnd::Orientation::Portrait);
+        shootBothOrientations("box-" + name + "-signin");
         login->finishWithResult(BoxLoginScreen::Cancelled);
         TestClock::advance(1);
         UiDriver::flushDeletes();
         EXPECT_FALSE(session->isSigningIn()) << "a closed sign-in takes no return";
         signedIn();
         open(true, {"Draft.pdf"});
-        for (fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
-            delegate->window->rotateTo(o);
-            TestClock::advance(1);
-            const QString suffix = o == fnd::Orientation::Portrait ? "portrait" : "landscape";
-            EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
-                                             QStringLiteral("%1/box-%2-%3.png").arg(dir, name, suffix)));
-        }
-        delegate->window->rotateTo(fnd::Orientation::Portrait);
+        shootBothOrientations("box-" + name);
         TestClock::advance(1);
         top()->showIndicator("Uploading Draft.pdf");
         TestClock::advance(1);

@@ -345,8 +345,7 @@ TEST_F(DropBoxFileListTest, AnExpiredLinkIsRenewedAndARevokedOneAsksForARelink) 
     ASSERT_NE(UiDriver::alert(), nullptr);
     EXPECT_EQ(UiDriver::alert()->title(), "Dropbox Session Ended");
     TestClock::advance(1);
-    EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
-                                     QDir::currentPath() + "/screenshots/dropbox-ipad-relink.png"));
+    EXPECT_TRUE(UiDriver::screenshot(*delegate->window, screenshotDir() + "/dropbox-ipad-relink.png"));
     ASSERT_TRUE(UiDriver::tapAlertButton("Relink"));
     EXPECT_TRUE(browserOpened.isValid());
 }
@@ -390,32 +389,22 @@ TEST_F(DropBoxFileListTest, ABrowserClosedMidTransferHearsNothingMoreAndLeavesNo
 }
 
 TEST_F(DropBoxFileListTest, Screenshots) {
-    const QString dir = QDir::currentPath() + "/screenshots";
+    const QString dir = screenshotDir();
     putRemote("/Invoices 2025.pdf", QByteArray(180 * 1024, 'i'));
     putRemote("/Holiday plan.docx", QByteArray(2600 * 1024, 'h'));
     putRemote("/Reading list.txt", QByteArray(3 * 1024, 't'));
     QDir().mkpath(server.root() + "/Camera Uploads");
     QDir().mkpath(server.root() + "/Shared with me");
-    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
-                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
-        quit();
-        useDevice(family, height);
-        launch();
+    for (const ShotDevice& device : shotDevices()) {
+        const QString& name = device.name;
+        relaunchOn(device);
         docs = Paths::documents();
         credentials->items.clear();
         useFakeSession();
         link();
         makeFile(docs + "/Draft.pdf", 10);
         open(1, {"Draft.pdf"});
-        for (fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
-            delegate->window->rotateTo(o);
-            TestClock::advance(1);
-            const QString suffix = o == fnd::Orientation::Portrait ? "portrait" : "landscape";
-            EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
-                                             QStringLiteral("%1/dropbox-%2-%3.png").arg(dir, name, suffix)));
-        }
-        delegate->window->rotateTo(fnd::Orientation::Portrait);
+        shootBothOrientations("dropbox-" + name);
         server.holdDownloadsAfter = 1024 * 1024;
         top()->downloadPath = "/Holiday plan.docx";
         top()->DownoloadingTheDropBoxFile(docs);

@@ -480,13 +480,10 @@ TEST_F(SugarSyncTest, Screenshots) {
     server.put("Quarterly report with a rather long name.pdf", QByteArray(1536, 'q'));
     server.put("notes.txt", QByteArray(5000000, 'n'));
     server.put("held.bin", QByteArray(400000, 'h'));
-    const QString dir = QDir::currentPath() + "/screenshots";
-    for (const auto& [family, height, device] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
-                                                 std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
-                                                 std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
-        quit();
-        useDevice(family, height);
-        launch();
+    const QString dir = screenshotDir();
+    for (const ShotDevice& shotDevice : shotDevices()) {
+        const QString& device = shotDevice.name;
+        relaunchOn(shotDevice);
         delegate->sugarSyncClient = server.makeConnector();
         for (const auto orientation : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
             const QString suffix = orientation == fnd::Orientation::Portrait ? "portrait" : "landscape";

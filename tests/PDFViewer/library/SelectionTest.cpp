@@ -108,7 +108,7 @@ TEST_F(SelectionTest, SelectAllSkipsTheReservedFoldersAndAppliesTheRules) {
     makeFile(docs + "/a.txt", 1);
     relist();
     list().Editing();
-    list().btnSelectAllItem->tap();
+    list().selectAllButton()->tap();
     QStringList expected{"Work"};
     for (const FileEntry& e : list().arrDictFiles)
         expected << e.filename;
@@ -117,7 +117,7 @@ TEST_F(SelectionTest, SelectAllSkipsTheReservedFoldersAndAppliesTheRules) {
     EXPECT_EQ(enabled(), "DMCZ") << "a folder in the selection rules out mail, upload and open-in";
     EXPECT_TRUE(list().selecetedAll);
 
-    list().btnSelectAllItem->tap();
+    list().selectAllButton()->tap();
     EXPECT_TRUE(list().arrTemp.isEmpty());
     EXPECT_TRUE(table().indexPathsForSelectedRows().isEmpty());
     EXPECT_EQ(enabled(), "");

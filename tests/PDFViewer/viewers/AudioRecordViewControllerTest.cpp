@@ -452,12 +452,9 @@ TEST_F(AudioRecordViewControllerTest, LeavingMidRecordingLeavesACompleteTake) {
 
 TEST_F(AudioRecordViewControllerTest, Screenshots) {
     const QString dir = QDir::currentPath() + "/screenshots";
-    for (const auto& [family, height, device] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
-                                                 std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
-                                                 std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
-        quit();
-        useDevice(family, height);
-        launch();
+    for (const ShotDevice& shot : shotDevices()) {
+        relaunchOn(shot);
+        const QString& device = shot.name;
         QFile::remove(take());
         for (const auto orientation : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
             const QString suffix = orientation == fnd::Orientation::Portrait ? "portrait" : "landscape";

@@ -18,13 +18,6 @@
 
 namespace {
 
-QByteArray pattern(qint64 size) {
-    QByteArray data(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        data[i] = char((i * 131 + i / 7) & 0xff);
-    return data;
-}
-
 // The path and query of a URL, as a client puts them on the request line.
 QByteArray target(const QUrl& url) {
     return url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);

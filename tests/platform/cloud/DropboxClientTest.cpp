@@ -54,13 +54,6 @@ struct AuthFailures : DropboxSessionDelegate {
     }
 };
 
-QByteArray pattern(qint64 size) {
-    QByteArray data(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        data[i] = char((i * 131 + i / 7) & 0xff);
-    return data;
-}
-
 } // namespace
 
 class DropboxClientTest : public PagewickTest {

@@ -7,17 +7,6 @@
 #include <QTcpServer>
 #include <optional>
 
-namespace {
-
-QByteArray pattern(qint64 size) {
-    QByteArray data(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        data[i] = char((i * 131 + i / 7) & 0xff);
-    return data;
-}
-
-} // namespace
-
 class HttpTransferTest : public PagewickTest {
   protected:
     void SetUp() override {

@@ -120,3 +120,29 @@ TEST_F(BarLayout, ABackShapedItemDrawsTheArrow) {
 }
 
 } // namespace
+
+// A long back title gives way to "Back" only when the screen's title would not fit beside it.
+TEST_F(BarLayout, ALongBackTitleShortensOnlyWhenTheTitleHasNoRoom) {
+    struct Row {
+        int width;
+        const char* back;
+        QString expected;
+    };
+    const Row rows[] = {{320, "Documents", "Back"}, {768, "Documents", "Documents"}, {320, "Docs", "Docs"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.width);
+        QObject owner;
+        ui::NavigationItem item(&owner);
+        item.setTitle("PDF from Photos");
+        QList<ui::BarButtonItem*> right;
+        for (const char* title : {"Save", "Edit"})
+            right << new ui::BarButtonItem(title, ui::BarButtonItem::Style::Bordered, &owner);
+        right << new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Add, &owner);
+        item.setRightBarButtonItems(right);
+        ui::NavigationBar bar;
+        bar.resize(r.width, ui::NavigationBar::kHeight);
+        bar.setItem(&item, r.back);
+        bar.show();
+        EXPECT_EQ(bar.backButtonTitle(), r.expected);
+    }
+}
