@@ -8,6 +8,7 @@
 #include "foundation/Paths.h"
 #include "library/MTViewController.h"
 #include "support/AppHarness.h"
+#include "support/CloudAppTest.h"
 #include "support/HttpTestClient.h"
 #include "support/MemoryCredentialBackend.h"
 #include "support/fakes/FakeBoxServer.h"
@@ -37,14 +38,12 @@ QByteArray target(const QUrl& url) {
 }
 } // namespace
 
-class BoxBrowserTest : public AppTest {
+class BoxBrowserTest : public CloudAppTest<FakeBoxServer> {
   protected:
     void SetUp() override {
-        AppTest::SetUp();
-        fnd::Keychain::setBackend(credentials);
-        ASSERT_TRUE(server.start());
-        launch();
-        docs = Paths::documents();
+        CloudAppTest::SetUp();
+        if (HasFatalFailure())
+            return;
         useFakeSession();
     }
 
@@ -109,11 +108,8 @@ class BoxBrowserTest : public AppTest {
     static const widgets::ProgressAlert* progress() { return widgets::ProgressAlert::visibleAlert(); }
     bool browserOpen() const { return top() != nullptr; }
 
-    std::shared_ptr<MemoryCredentialBackend> credentials = std::make_shared<MemoryCredentialBackend>();
-    FakeBoxServer server;
     BoxSession* session = nullptr;
     QUrl browserOpened;
-    QString docs;
 };
 
 TEST_F(BoxBrowserTest, TheMenuSignsInThroughTheBrowserThenBrowsesTheRoot) {

@@ -8,6 +8,7 @@
 #include "library/MTViewController.h"
 #include "library/PasteViewController.h"
 #include "support/AppHarness.h"
+#include "support/CloudAppTest.h"
 #include "support/HttpTestClient.h"
 #include "support/MemoryCredentialBackend.h"
 #include "support/fakes/FakeDropboxServer.h"
@@ -32,14 +33,12 @@ QString key(const char* k) {
 }
 } // namespace
 
-class DropBoxFileListTest : public AppTest {
+class DropBoxFileListTest : public CloudAppTest<FakeDropboxServer> {
   protected:
     void SetUp() override {
-        AppTest::SetUp();
-        fnd::Keychain::setBackend(credentials);
-        ASSERT_TRUE(server.start());
-        launch();
-        docs = Paths::documents();
+        CloudAppTest::SetUp();
+        if (HasFatalFailure())
+            return;
         useFakeSession();
     }
 
@@ -104,11 +103,8 @@ class DropBoxFileListTest : public AppTest {
     static const widgets::ProgressAlert* progress() { return widgets::ProgressAlert::visibleAlert(); }
     bool browserOpen() const { return !driver().modalStack().isEmpty(); }
 
-    std::shared_ptr<MemoryCredentialBackend> credentials = std::make_shared<MemoryCredentialBackend>();
-    FakeDropboxServer server;
     DropboxSession* session = nullptr;
     QUrl browserOpened;
-    QString docs;
 };
 
 TEST_F(DropBoxFileListTest, TheMenuLinksFirstThroughTheBrowserAndTheUrlHandler) {

@@ -14,6 +14,7 @@
 #include "shell/FileDownloadWorker.h"
 #include "shell/MTAppDelegate.h"
 #include "support/AppHarness.h"
+#include "support/CloudAppTest.h"
 #include "support/MemoryCredentialBackend.h"
 #include "support/fakes/FakeSugarSyncServer.h"
 #include "ui/AlertView.h"
@@ -48,14 +49,12 @@ QStringList names(const QStringList& rows) {
 }
 } // namespace
 
-class SugarSyncTest : public AppTest {
+class SugarSyncTest : public CloudAppTest<FakeSugarSyncServer> {
   protected:
     void SetUp() override {
-        AppTest::SetUp();
-        fnd::Keychain::setBackend(credentials);
-        ASSERT_TRUE(server.start());
-        launch();
-        docs = Paths::documents();
+        CloudAppTest::SetUp();
+        if (HasFatalFailure())
+            return;
         delegate->sugarSyncClient = server.makeConnector();
     }
     void storeAccount() {
@@ -126,10 +125,6 @@ class SugarSyncTest : public AppTest {
             queue->Cancel();
         return rows;
     }
-
-    std::shared_ptr<MemoryCredentialBackend> credentials = std::make_shared<MemoryCredentialBackend>();
-    FakeSugarSyncServer server;
-    QString docs;
 };
 
 TEST_F(SugarSyncTest, SignInKeepsTheAccountOnlyWhenTheServiceAcceptsIt) {
