@@ -2,15 +2,18 @@
 # build is configured: a source of an area may include only the areas listed for it.
 # Platform headers ("ui/...", "foundation/...") are not areas of the application.
 
-set(PAGEWICK_APP_AREAS common shell library settings viewers Wi-Fi FTP cloud)
+# Areas from the bottom up; each sees only the areas below it, so no two can include each other.
+set(PAGEWICK_APP_AREAS common shell shared viewers settings Wi-Fi FTP cloud library app)
 set(PAGEWICK_AREA_ALLOWS_common "")
-set(PAGEWICK_AREA_ALLOWS_shell common library settings viewers Wi-Fi FTP cloud)
-set(PAGEWICK_AREA_ALLOWS_library common shell settings viewers Wi-Fi FTP cloud)
-set(PAGEWICK_AREA_ALLOWS_settings common shell library FTP cloud)
-set(PAGEWICK_AREA_ALLOWS_viewers common shell library settings)
-set(PAGEWICK_AREA_ALLOWS_Wi-Fi common shell library)
-set(PAGEWICK_AREA_ALLOWS_FTP common shell library)
-set(PAGEWICK_AREA_ALLOWS_cloud common shell library)
+set(PAGEWICK_AREA_ALLOWS_shell common)
+set(PAGEWICK_AREA_ALLOWS_shared common shell)
+set(PAGEWICK_AREA_ALLOWS_viewers common shell shared)
+set(PAGEWICK_AREA_ALLOWS_settings common shell shared)
+set(PAGEWICK_AREA_ALLOWS_Wi-Fi common shell shared)
+set(PAGEWICK_AREA_ALLOWS_FTP common shell shared)
+set(PAGEWICK_AREA_ALLOWS_cloud common shell shared)
+set(PAGEWICK_AREA_ALLOWS_library common shell shared viewers settings Wi-Fi FTP cloud)
+set(PAGEWICK_AREA_ALLOWS_app common shell shared viewers settings Wi-Fi FTP cloud library)
 
 # pagewick_check_app_areas(<PDFViewer folder>): a fatal error listing every include that
 # breaks the rule, and every folder that is not a known area.

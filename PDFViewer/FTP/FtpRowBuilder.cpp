@@ -2,7 +2,7 @@
 
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
-#include "library/FileRowBuilder.h"
+#include "shared/FileRowBuilder.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

@@ -3,7 +3,7 @@
 #include "ftp/FtpEntry.h"
 #include "ftp/FtpListingReader.h"
 #include "ftp/FtpTransferRun.h"
-#include "library/AddnewFolderDelegate.h"
+#include "shared/AddnewFolderDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/PullToRefreshHeader.h"
 #include "ui/TableView.h"

@@ -3,7 +3,7 @@
 #include "FTP/FtpServerSettings.h"
 #include "foundation/Localized.h"
 #include "ftp/NetworkManager.h"
-#include "shell/CloudTransferFlow.h"
+#include "shared/CloudTransferFlow.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "cloud/DropboxClient.h"
-#include "library/pasteViewDelegate.h"
+#include "shared/pasteViewDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"

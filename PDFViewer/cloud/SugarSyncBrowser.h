@@ -1,7 +1,7 @@
 #pragma once
 #include "cloud/SugarSyncItem.h"
 #include "common/Names.h"
-#include "library/pasteViewDelegate.h"
+#include "shared/pasteViewDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"

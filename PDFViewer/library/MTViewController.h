@@ -1,7 +1,7 @@
 #pragma once
 #include "foundation/NotificationCenter.h"
-#include "library/AddnewFolderDelegate.h"
-#include "library/FileEntry.h"
+#include "shared/AddnewFolderDelegate.h"
+#include "shared/FileEntry.h"
 #include "ui/AlertView.h"
 #include "ui/PullToRefreshHeader.h"
 #include "ui/TableView.h"

@@ -1,7 +1,7 @@
 #include "common/Names.h"
 #include "library/MTViewController.h"
-#include "shell/NamePromptFlow.h"
-#include "shell/PasteFlow.h"
+#include "shared/NamePromptFlow.h"
+#include "shared/PasteFlow.h"
 
 #include "archive/EntryPath.h"
 #include "archive/RarReader.h"
@@ -11,7 +11,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
-#include "library/AddNewFolderViewController.h"
+#include "shared/AddNewFolderViewController.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"

@@ -1,8 +1,8 @@
 #include "common/Names.h"
 #include "common/ReservedFolders.h"
-#include "library/FileRowBuilder.h"
-#include "library/FolderListing.h"
 #include "library/MTViewController.h"
+#include "shared/FileRowBuilder.h"
+#include "shared/FolderListing.h"
 
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"

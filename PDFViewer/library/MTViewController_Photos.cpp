@@ -1,5 +1,5 @@
-#include "library/LocationErorViewController.h"
 #include "library/MTViewController.h"
+#include "shared/LocationErorViewController.h"
 
 #include "foundation/Clock.h"
 #include "foundation/Device.h"

@@ -1,6 +1,6 @@
 #include "common/Names.h"
 #include "library/MTViewController.h"
-#include "shell/CloudTransferFlow.h"
+#include "shared/CloudTransferFlow.h"
 
 #include "Wi-Fi/LanshelfViewController.h"
 #include "cloud/DropboxSession.h"

@@ -1,8 +1,8 @@
 #include "library/PathListScreen.h"
 
 #include "foundation/Paths.h"
-#include "library/FileRowBuilder.h"
-#include "library/PdfPasswordBox.h"
+#include "shared/FileRowBuilder.h"
+#include "shared/PdfPasswordBox.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/NavigationController.h"

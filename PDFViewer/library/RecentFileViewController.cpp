@@ -2,8 +2,8 @@
 
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
-#include "library/FileRowBuilder.h"
-#include "library/RecentPath.h"
+#include "shared/FileRowBuilder.h"
+#include "shared/RecentPath.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"

@@ -1,11 +1,11 @@
 #include "settings/ChangePrivatePasswordViewController.h"
 #include "common/Names.h"
 
+#include "common/SecretCheck.h"
+#include "common/WrongEntryDelay.h"
 #include "foundation/Localized.h"
 #include "foundation/NotificationCenter.h"
 #include "settings/PasswordForm.h"
-#include "settings/SecretCheck.h"
-#include "settings/WrongEntryDelay.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -22,7 +22,9 @@ QString key(const char* k) {
 } // namespace
 
 ChangePrivatePasswordViewController::ChangePrivatePasswordViewController(QObject* parent)
-    : ui::ViewController(parent) {}
+    : ui::ViewController(parent) {
+    setTurnsDespiteRotationLock(true);
+}
 
 QString ChangePrivatePasswordViewController::secretKey() const {
     return ChangePasswordMode == PrivateFolder ? StoredSecret::privatePassword : StoredSecret::mainPasscode;

@@ -3,6 +3,7 @@
 #include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
 
+#include "common/StoredSecret.h"
 #include "common/Utility.h"
 #include "foundation/Device.h"
 #include "foundation/Localized.h"
@@ -10,7 +11,6 @@
 #include "settings/ChangePrivatePasswordViewController.h"
 #include "settings/PrivateAccessViewController.h"
 #include "settings/PrivateEnterPassWordViewController.h"
-#include "settings/StoredSecret.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/Font.h"

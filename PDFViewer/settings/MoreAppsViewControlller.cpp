@@ -39,6 +39,7 @@ ui::Image artwork(const Promoted& app) {
 } // namespace
 
 MoreAppsViewControlller::MoreAppsViewControlller(QObject* parent) : ui::ViewController(parent) {
+    setStackRotation(StackRotation::HoldsPortrait);
     setPortraitOnly(true);
     for (const char* url : {fnd::BuildSettings::strongbinStoreUrl, fnd::BuildSettings::echolotStoreUrl,
                             fnd::BuildSettings::longhaulStoreUrl})

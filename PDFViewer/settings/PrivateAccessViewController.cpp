@@ -1,9 +1,9 @@
 #include "settings/PrivateAccessViewController.h"
 
+#include "common/StoredSecret.h"
 #include "foundation/Localized.h"
 #include "settings/PasswordForm.h"
 #include "settings/PrivateAccessViewDelegate.h"
-#include "settings/StoredSecret.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Label.h"
@@ -18,7 +18,9 @@ QString key(const char* k) {
 }
 } // namespace
 
-PrivateAccessViewController::PrivateAccessViewController(QObject* parent) : ui::ViewController(parent) {}
+PrivateAccessViewController::PrivateAccessViewController(QObject* parent) : ui::ViewController(parent) {
+    setTurnsDespiteRotationLock(true);
+}
 
 void PrivateAccessViewController::loadView() {
     form = new PasswordForm;

@@ -1,13 +1,13 @@
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "common/Names.h"
 
+#include "common/SecretCheck.h"
+#include "common/WrongEntryDelay.h"
 #include "foundation/Localized.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
-#include "library/MTViewController.h"
 #include "settings/PasswordForm.h"
-#include "settings/SecretCheck.h"
-#include "settings/WrongEntryDelay.h"
+#include "shell/TransferScreens.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -19,7 +19,9 @@
 using fnd::Localized;
 
 PrivateEnterPassWordViewController::PrivateEnterPassWordViewController(QObject* parent)
-    : ui::ViewController(parent) {}
+    : ui::ViewController(parent) {
+    setTurnsDespiteRotationLock(true);
+}
 
 QString PrivateEnterPassWordViewController::secretKey() const {
     return PrivatePasswordType == PrivateFolder ? StoredSecret::privatePassword : StoredSecret::mainPasscode;
@@ -150,9 +152,7 @@ void PrivateEnterPassWordViewController::accepted(const QString& entry, bool byR
                                         QStringLiteral("The new password was not saved. ") + error,
                                         QStringLiteral("Ok"));
             });
-        auto list = std::make_unique<MTViewController>();
-        list->setCurrentPath(fnd::Paths::privateFolder());
-        nav->pushViewController(std::move(list), true);
+        nav->pushViewController(TransferScreens::shared().makeFolderList(fnd::Paths::privateFolder()), true);
         break;
     }
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/StoredSecret.h"
+#include "common/StoredSecret.h"
 #include "ui/ViewController.h"
 
 #include <QPointer>

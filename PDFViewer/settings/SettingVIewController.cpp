@@ -3,7 +3,8 @@
 #include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
 
-#include "FTP/FTPSettingViewController.h"
+#include "common/RecoveryCode.h"
+#include "common/StoredSecret.h"
 #include "common/Utility.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Localized.h"
@@ -13,9 +14,8 @@
 #include "rating/RatingPrompt.h"
 #include "settings/LockpadSettingsViewController.h"
 #include "settings/MoreAppsViewControlller.h"
-#include "settings/StoredSecret.h"
 #include "shell/MTAppDelegate.h"
-#include "shell/RecoveryCode.h"
+#include "shell/TransferScreens.h"
 #include "ui/Animation.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
@@ -237,7 +237,7 @@ void SettingVIewController::tableViewDidSelectRowAtIndexPath(ui::TableView* tabl
         break;
     case FtpServer:
         if (nav)
-            nav->pushViewController(std::make_unique<FTPSettingViewController>(), true);
+            nav->pushViewController(TransferScreens::shared().makeFtpSettings(), true);
         break;
     case UserManual:
         ReadFile(ip.row);

@@ -3,6 +3,7 @@
 #include "shell/CheckConnection.h"
 #include "shell/MTAppDelegate.h"
 
+#include "common/StoredSecret.h"
 #include "common/Utility.h"
 #include "foundation/Clock.h"
 #include "foundation/FileOps.h"
@@ -11,7 +12,6 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
-#include "settings/StoredSecret.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 

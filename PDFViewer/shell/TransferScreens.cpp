@@ -1,15 +1,6 @@
 #include "shell/TransferScreens.h"
 
-#include "FTP/ListController.h"
-#include "FTP/PastelistViewController.h"
-#include "cloud/BoxBrowserTableViewController.h"
-#include "cloud/BoxLoginScreen.h"
-#include "cloud/DropBoxFileListViewController.h"
-#include "cloud/FileDownloadingViewController.h"
-#include "cloud/LoginSugarsyncViewController.h"
-#include "cloud/SugarSynclistViewController.h"
-#include "foundation/Localized.h"
-#include "ui/BarButtonItem.h"
+#include "ui/ViewController.h"
 
 namespace {
 
@@ -18,81 +9,85 @@ std::unique_ptr<TransferScreens>& current() {
     return screens;
 }
 
-// Screens shown modally need a way back while they have nothing else to offer.
-template <typename Screen> std::unique_ptr<Screen> closable(std::unique_ptr<Screen> screen) {
-    auto* close = new ui::BarButtonItem(fnd::Localized::string(QStringLiteral("alert_btnCancel")),
-                                        ui::BarButtonItem::Style::Bordered, screen.get());
-    Screen* raw = screen.get();
-    close->setClosesScreen(true);
-    close->onTap = [raw](ui::BarButtonItem*) { raw->dismissViewControllerAnimated(true); };
-    screen->navigationItem().setRightBarButtonItem(close);
-    return screen;
+std::unique_ptr<TransferScreens>& installed() {
+    static std::unique_ptr<TransferScreens> screens;
+    return screens;
+}
+
+// The base answers through the built-in maker; without one there is nothing to show.
+template <typename Make> auto viaBuiltIn(TransferScreens* builtIn, TransferScreens* self, Make make) {
+    using Result = decltype(make(*self));
+    if (!builtIn || builtIn == self)
+        return Result{};
+    return make(*builtIn);
 }
 
 } // namespace
 
 TransferScreens& TransferScreens::shared() {
-    if (!current())
-        current() = std::make_unique<TransferScreens>();
-    return *current();
+    if (current())
+        return *current();
+    if (installed())
+        return *installed();
+    // Before the application installed its maker: a maker that makes nothing.
+    static TransferScreens empty;
+    return empty;
 }
 
 void TransferScreens::setShared(std::unique_ptr<TransferScreens> screens) {
     current() = std::move(screens);
 }
 
+void TransferScreens::setBuiltIn(std::unique_ptr<TransferScreens> screens) {
+    installed() = std::move(screens);
+}
+
+TransferScreens* TransferScreens::builtIn() {
+    return installed().get();
+}
+
 std::unique_ptr<ui::ViewController> TransferScreens::makeFtpBrowser(const QString& strUrl) {
-    auto screen = std::make_unique<ListController>();
-    screen->strUrl = strUrl;
-    return screen;
+    return viaBuiltIn(builtIn(), this, [&](TransferScreens& s) { return s.makeFtpBrowser(strUrl); });
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeFtpUploadBrowser(const QString& strUrl) {
-    // The browser brings its own Cancel and Done.
-    auto screen = std::make_unique<PastelistViewController>();
-    screen->strUrl = strUrl;
-    return screen;
+    return viaBuiltIn(builtIn(), this, [&](TransferScreens& s) { return s.makeFtpUploadBrowser(strUrl); });
+}
+
+std::unique_ptr<ui::ViewController> TransferScreens::makeFtpSettings() {
+    return viaBuiltIn(builtIn(), this, [](TransferScreens& s) { return s.makeFtpSettings(); });
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeDownloadQueue() {
-    return std::make_unique<FileDownloadingViewController>();
+    return viaBuiltIn(builtIn(), this, [](TransferScreens& s) { return s.makeDownloadQueue(); });
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeBoxBrowser() {
-    // The browser has its own Cancel.
-    return std::make_unique<BoxBrowserTableViewController>();
+    return viaBuiltIn(builtIn(), this, [](TransferScreens& s) { return s.makeBoxBrowser(); });
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeBoxLogin(std::function<void(int)> onResult) {
-    auto screen = std::make_unique<BoxLoginScreen>();
-    screen->onResult = [onResult = std::move(onResult)](BoxLoginScreen*, int result) {
-        if (onResult)
-            onResult(result);
-    };
-    auto* cancel = new ui::BarButtonItem(fnd::Localized::string(QStringLiteral("alert_btnCancel")),
-                                         ui::BarButtonItem::Style::Bordered, screen.get());
-    BoxLoginScreen* raw = screen.get();
-    cancel->setClosesScreen(true);
-    cancel->onTap = [raw](ui::BarButtonItem*) { raw->finishWithResult(BoxLoginScreen::Cancelled); };
-    screen->navigationItem().setRightBarButtonItem(cancel);
-    return screen;
+    return viaBuiltIn(builtIn(), this,
+                      [&](TransferScreens& s) { return s.makeBoxLogin(std::move(onResult)); });
 }
 
 bool TransferScreens::isBoxSignedIn() const {
-    return !BoxLoginScreen::signedInUser().isEmpty();
+    TransferScreens* maker = builtIn();
+    return maker && maker != this && maker->isBoxSignedIn();
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeSugarSyncLogin() {
-    return std::make_unique<LoginSugarsyncViewController>();
+    return viaBuiltIn(builtIn(), this, [](TransferScreens& s) { return s.makeSugarSyncLogin(); });
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeSugarSyncBrowser() {
-    return std::make_unique<SugarSynclistViewController>();
+    return viaBuiltIn(builtIn(), this, [](TransferScreens& s) { return s.makeSugarSyncBrowser(); });
 }
 
 std::unique_ptr<ui::ViewController> TransferScreens::makeDropboxBrowser(int mode, const QStringList& files) {
-    auto screen = std::make_unique<DropBoxFileListViewController>();
-    screen->DropboxViewControllerFileOperationType = mode;
-    screen->arrFilesToUpload = files;
-    return screen;
+    return viaBuiltIn(builtIn(), this, [&](TransferScreens& s) { return s.makeDropboxBrowser(mode, files); });
+}
+
+std::unique_ptr<ui::ViewController> TransferScreens::makeFolderList(const QString& folder) {
+    return viaBuiltIn(builtIn(), this, [&](TransferScreens& s) { return s.makeFolderList(folder); });
 }

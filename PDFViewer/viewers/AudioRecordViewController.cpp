@@ -1,7 +1,7 @@
 #include "viewers/AudioRecordViewController.h"
 #include "common/Names.h"
 #include "common/ThemePalette.h"
-#include "shell/NamePromptFlow.h"
+#include "shared/NamePromptFlow.h"
 
 #include "common/Utility.h"
 #include "foundation/Clock.h"
@@ -12,11 +12,11 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
-#include "library/AddNewFolderViewController.h"
-#include "library/NameConfirmation.h"
 #include "media/AudioPlayer.h"
 #include "media/AudioRecorder.h"
 #include "media/AudioSession.h"
+#include "shared/AddNewFolderViewController.h"
+#include "shared/NameConfirmation.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -77,7 +77,9 @@ ui::Label* makeLabel(QWidget* parent, const QFont& font, Qt::Alignment alignment
 
 } // namespace
 
-AudioRecordViewController::AudioRecordViewController(QObject* parent) : ui::ViewController(parent) {}
+AudioRecordViewController::AudioRecordViewController(QObject* parent) : ui::ViewController(parent) {
+    setStackRotation(StackRotation::HoldsPortraitOnPad);
+}
 
 AudioRecordViewController::~AudioRecordViewController() {
     // The recorder closes an open take as a complete file; nothing calls back any more.

@@ -1,9 +1,9 @@
 #pragma once
 #include "foundation/RunLoop.h"
-#include "library/AddnewFolderDelegate.h"
 #include "media/AudioPlayerDelegate.h"
 #include "media/AudioRecorderDelegate.h"
 #include "media/RecordSettings.h"
+#include "shared/AddnewFolderDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/ViewController.h"
 

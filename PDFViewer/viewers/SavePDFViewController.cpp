@@ -8,7 +8,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
-#include "library/NameConfirmation.h"
+#include "shared/NameConfirmation.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"

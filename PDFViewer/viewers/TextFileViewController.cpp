@@ -5,14 +5,16 @@
 #include "foundation/Localized.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
-#include "library/AddNewFolderViewController.h"
-#include "library/NameConfirmation.h"
+#include "shared/AddNewFolderViewController.h"
+#include "shared/NameConfirmation.h"
+#include "shared/NamePromptFlow.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
 #include "ui/TextView.h"
+#include "viewers/TextFileListViewController.h"
 #include "viewers/TextNoteFile.h"
 #include "widgets/ToastCenter.h"
 
@@ -224,9 +226,14 @@ void TextFileViewController::btnSaveClicked() {
     }
     if (!nav || !appDelegate)
         return;
-    appDelegate->FolderType = NameConfirmation::TextNote;
     m_awaitingName = true;
-    nav->pushViewController(std::make_unique<AddNewFolderViewController>(), true);
+    // A saved note returns to the note list the editor was opened from.
+    ui::ViewController* noteList = nullptr;
+    for (ui::ViewController* screen : nav->viewControllers())
+        if (qobject_cast<TextFileListViewController*>(screen))
+            noteList = screen;
+    NamePromptFlow::start(nav, std::make_unique<AddNewFolderViewController>(), NamePromptMode::TextNote,
+                          appDelegate->strFullPath, nullptr, noteList);
 }
 
 void TextFileViewController::writeToTextFile(const fnd::Notification& notification) {

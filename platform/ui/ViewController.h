@@ -64,6 +64,14 @@ class ViewController : public QObject {
     // Rotation: the answers of this screen, and what it is told.
     bool isPortraitOnly() const { return m_portraitOnly; }
     void setPortraitOnly(bool portraitOnly) { m_portraitOnly = portraitOnly; }
+    // What this screen asks of the stack it is in, for a container's rotation rule: none, the
+    // whole stack kept in portrait (and still) while it is on it, or that on an iPad only.
+    enum class StackRotation { Free, HoldsPortrait, HoldsPortraitOnPad };
+    StackRotation stackRotation() const { return m_stackRotation; }
+    void setStackRotation(StackRotation rotation) { m_stackRotation = rotation; }
+    // On top of its stack, this screen turns with the device whatever the rotation lock says.
+    bool turnsDespiteRotationLock() const { return m_turnsDespiteRotationLock; }
+    void setTurnsDespiteRotationLock(bool turns) { m_turnsDespiteRotationLock = turns; }
     virtual bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation);
     virtual bool shouldAutorotate();
     virtual int supportedInterfaceOrientations();
@@ -130,6 +138,8 @@ class ViewController : public QObject {
     Appearance m_appearance = Appearance::Disappeared;
     bool m_editing = false;
     bool m_portraitOnly = false;
+    StackRotation m_stackRotation = StackRotation::Free;
+    bool m_turnsDespiteRotationLock = false;
 };
 
 } // namespace ui

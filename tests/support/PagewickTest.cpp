@@ -1,5 +1,7 @@
 #include "support/PagewickTest.h"
 
+#include "common/RecoveryCode.h"
+#include "common/StoredSecret.h"
 #include "foundation/Clock.h"
 #include "foundation/FileOps.h"
 #include "foundation/Keychain.h"
@@ -14,8 +16,6 @@
 #include "photos/PhotoAlbum.h"
 #include "preview/DesktopHandoff.h"
 #include "print/PrintController.h"
-#include "settings/StoredSecret.h"
-#include "shell/RecoveryCode.h"
 #include "ui/Pasteboard.h"
 #include "widgets/CameraPicker.h"
 #include "widgets/PhotoAccess.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "foundation/NotificationCenter.h"
-#include "library/AddnewFolderDelegate.h"
-#include "library/pasteViewDelegate.h"
+#include "shared/AddnewFolderDelegate.h"
+#include "shared/pasteViewDelegate.h"
 
 #include <QObject>
 #include <QStringList>

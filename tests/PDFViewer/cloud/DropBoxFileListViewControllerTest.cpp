@@ -6,7 +6,7 @@
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
-#include "library/PasteViewController.h"
+#include "shared/PasteViewController.h"
 #include "support/AppHarness.h"
 #include "support/CloudAppTest.h"
 #include "support/HttpTestClient.h"

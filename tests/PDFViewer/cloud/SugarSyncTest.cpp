@@ -10,7 +10,7 @@
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
-#include "library/PasteViewController.h"
+#include "shared/PasteViewController.h"
 #include "shell/FileDownloadWorker.h"
 #include "shell/MTAppDelegate.h"
 #include "support/AppHarness.h"

@@ -1,6 +1,6 @@
+#include "app/GettingStartedViewController.h"
 #include "foundation/UrlOpener.h"
 #include "settings/MoreAppsViewControlller.h"
-#include "shell/GettingStartedViewController.h"
 #include "support/AppHarness.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
