@@ -1,5 +1,6 @@
 #include "FTP/FtpServerSettings.h"
 #include "FTP/ListController.h"
+#include "common/ReservedFolders.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -24,10 +25,6 @@ void showAlert(const QString& title, const QString& message) {
 }
 
 // Library folders no server name may land on or in.
-QStringList keptOutFolders() {
-    return {fnd::Paths::privateFolder(), fnd::Paths::recents(), fnd::Paths::backup()};
-}
-
 double fraction(qint64 done, quint64 size) {
     return size > 0 ? double(done) / double(size) : 0.0;
 }
@@ -52,18 +49,18 @@ void ListController::startRun(const QString& panelTitle, RunStart start) {
     if (!panelTitle.isEmpty())
         showIndicator(panelTitle);
     // The selection as it stands now: the log-in is read before the run starts.
-    FtpServerSettings::loadCredentials(this,
-                                       [this, items = selectedItems(), start = std::move(start)](
-                                           const ftp::FtpCredentials& credentials, const QString& error) {
-                                           if (!error.isEmpty()) {
-                                               endRun();
-                                               showAlert(QString(), error);
-                                               return;
-                                           }
-                                           m_run = std::make_unique<ftp::FtpTransferRun>(credentials);
-                                           m_run->setLocalRoot(fnd::Paths::documents(), keptOutFolders());
-                                           start(*m_run, items);
-                                       });
+    FtpServerSettings::loadCredentials(
+        this, [this, items = selectedItems(),
+               start = std::move(start)](const ftp::FtpCredentials& credentials, const QString& error) {
+            if (!error.isEmpty()) {
+                endRun();
+                showAlert(QString(), error);
+                return;
+            }
+            m_run = std::make_unique<ftp::FtpTransferRun>(credentials);
+            m_run->setLocalRoot(fnd::Paths::documents(), ReservedFolders::keptOutOfDownloads());
+            start(*m_run, items);
+        });
 }
 
 void ListController::endRun() {

@@ -223,12 +223,8 @@ void BoxBrowserTableViewController::downloadFile(int row) {
     if (row < 0 || row >= arrFiles.size() || m_downloading || !appDelegate)
         return;
     const BoxEntry file = arrFiles.at(row);
-    // The remote name becomes a local one only as a plain name in the library root, never
-    // the private folder's, never a special folder.
-    const QString documents = fnd::Paths::documents();
-    const auto local = FileOps::childPath(documents, file.name);
-    if (!local || ReservedFolders::isPrivateName(file.name) || ReservedFolders::isSpecialFolder(*local) ||
-        !FileOps::isInside(documents, *local)) {
+    const auto local = ReservedFolders::remoteTarget(fnd::Paths::documents(), file.name);
+    if (!local) {
         showError(tr("\u201c%1\u201d cannot be saved under this name.").arg(file.name));
         return;
     }

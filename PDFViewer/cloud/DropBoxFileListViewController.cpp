@@ -1,4 +1,5 @@
 #include "cloud/DropBoxFileListViewController.h"
+#include "common/ReservedFolders.h"
 
 #include "cloud/DropboxSession.h"
 #include "common/Names.h"
@@ -236,10 +237,9 @@ void DropBoxFileListViewController::alertViewClickedButtonAtIndex(ui::AlertView*
 // --- Download ---
 
 void DropBoxFileListViewController::DownoloadingTheDropBoxFile(const QString& folder) {
-    // The remote name becomes a local one only as a single plain component of the chosen folder.
     const QString name = FileOps::lastPathComponent(downloadPath);
-    const auto local = FileOps::childPath(folder, name);
-    if (!local || !FileOps::isInside(folder, *local)) {
+    const auto local = ReservedFolders::remoteTarget(folder, name);
+    if (!local) {
         DropboxError error;
         error.message = tr("\u201c%1\u201d cannot be saved under this name.").arg(name);
         showFailure(QStringLiteral("Download Failed"), error);

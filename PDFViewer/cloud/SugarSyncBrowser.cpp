@@ -1,4 +1,5 @@
 #include "cloud/SugarSyncBrowser.h"
+#include "common/ReservedFolders.h"
 
 #include "cloud/SugarFIlesandFolderViewController.h"
 #include "cloud/SugarSyncConnector.h"
@@ -201,12 +202,7 @@ void SugarSyncBrowser::alertViewClickedButtonAtIndex(ui::AlertView* alert, int i
 }
 
 std::optional<QString> SugarSyncBrowser::destinationIn(const QString& folder) const {
-    // The remote name becomes a local one only as a single plain component of the chosen folder.
-    const QString name = FileOps::lastPathComponent(fileAttributel.displayName);
-    const auto local = FileOps::childPath(folder, name);
-    if (!local || !FileOps::isInside(folder, *local) || FileOps::isDirectory(*local))
-        return std::nullopt;
-    return local;
+    return ReservedFolders::remoteTarget(folder, FileOps::lastPathComponent(fileAttributel.displayName));
 }
 
 // --- Upload ---
