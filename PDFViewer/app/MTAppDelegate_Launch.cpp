@@ -285,6 +285,30 @@ void MTAppDelegate::openPassCodeWindow() {
     bar->setBarStyle(navController->navigationBar()->barStyle());
     // Above whatever is shown (a viewer, a recorder, a picker), and never twice.
     nav->setPresentationKey(QStringLiteral("passcode-lock"));
+    ui::ViewController* shown = nav.get();
     // At once: the library is never seen before the lock.
-    window->presentAboveAll(std::move(nav), false);
+    if (!window->presentAboveAll(std::move(nav), false))
+        return;
+    m_lock = shown;
+    QObject::connect(shown, &QObject::destroyed, this, [this] { lockEnded(); });
+    fnd::NotificationCenter::defaultCenter().post(Notice::LockShown);
+}
+
+void MTAppDelegate::lockEnded() {
+    fnd::NotificationCenter::defaultCenter().post(Notice::LockHidden);
+    // What waited runs in order; a lock that came back meanwhile keeps the rest waiting.
+    while (!m_whenUnlocked.isEmpty() && !isLocked()) {
+        const Waiting next = m_whenUnlocked.takeFirst();
+        if (next.owner && next.fn)
+            next.fn();
+    }
+}
+
+void MTAppDelegate::whenUnlocked(QObject* owner, std::function<void()> fn) {
+    if (!isLocked()) {
+        if (fn)
+            fn();
+        return;
+    }
+    m_whenUnlocked.append({owner, std::move(fn)});
 }

@@ -54,6 +54,9 @@ inline constexpr QLatin1StringView PASSCODECHANGE{"PASSCODECHANGE"};
 inline constexpr QLatin1StringView PASTEDATA{"PASTEDATA"};
 inline constexpr QLatin1StringView SAVEPDF{"SAVEPDF"};
 inline constexpr QLatin1StringView TextFileName{"TextFileName"};
+// The passcode lock came up over the screens, or went away (`MTAppDelegate::isLocked`).
+inline constexpr QLatin1StringView LockShown{"PagewickLockShown"};
+inline constexpr QLatin1StringView LockHidden{"PagewickLockHidden"};
 } // namespace Notice
 
 // `MTAppDelegate::FolderType`: what the name prompt asks for.

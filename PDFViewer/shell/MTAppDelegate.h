@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -29,6 +30,7 @@ class ProgressAlert;
 class ProgressBar;
 } // namespace widgets
 namespace ui {
+class ViewController;
 class Window;
 class NavigationController;
 class TableView;
@@ -81,6 +83,10 @@ class MTAppDelegate : public QObject,
     bool checkHasPassword() const;
     void checkPasscodeLock();
     void openPassCodeWindow();
+    // True while the passcode lock covers the screens ("LockShown"/"LockHidden" tell of changes).
+    bool isLocked() const { return !m_lock.isNull(); }
+    // Runs `fn` now when unlocked, else once the lock has gone; dropped when `owner` dies first.
+    void whenUnlocked(QObject* owner, std::function<void()> fn);
 
     // --- Files ---
     // True when the PDF opens without a password; a locked or unreadable file answers false.
@@ -175,7 +181,14 @@ class MTAppDelegate : public QObject,
     void refreshDownloadDisplays();
     void applyTheme();
     void installRotationRule();
+    void lockEnded();
     QPointer<ui::AlertView> m_relinkAlert;
+    QPointer<ui::ViewController> m_lock;
+    struct Waiting {
+        QPointer<QObject> owner;
+        std::function<void()> fn;
+    };
+    QList<Waiting> m_whenUnlocked;
     int m_networkRequests = 0;
     fnd::ObserverToken m_iCloudGathered;
 };

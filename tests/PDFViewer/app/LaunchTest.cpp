@@ -223,6 +223,30 @@ TEST_F(LaunchTest, PasscodeLocksAtLaunchAndOnReturnEvenOverAModalScreenAndNeverT
     EXPECT_NE(lockScreen(), nullptr);
 }
 
+TEST_F(LaunchTest, WorkThatWaitsForTheLockRunsOnceItHasGone) {
+    storeSecret("MainPasscode", "2468");
+    launch();
+    ASSERT_TRUE(delegate->isLocked());
+    ASSERT_TRUE(waitForCredentials());
+    QStringList ran;
+    QObject gone;
+    {
+        QObject dies;
+        delegate->whenUnlocked(&dies, [&] { ran << "dropped"; });
+    }
+    delegate->whenUnlocked(&gone, [&] { ran << "first"; });
+    delegate->whenUnlocked(&gone, [&] { ran << "second"; });
+    EXPECT_TRUE(ran.isEmpty());
+    auto* lock = qobject_cast<PrivateEnterPassWordViewController*>(driver().topScreen());
+    ASSERT_NE(lock, nullptr);
+    lock->txtPrivateAccessPassword->insertText("2468");
+    UiDriver::flushDeletes();
+    EXPECT_FALSE(delegate->isLocked());
+    EXPECT_EQ(ran, QStringList({"first", "second"}));
+    delegate->whenUnlocked(&gone, [&] { ran << "now"; });
+    EXPECT_EQ(ran.last(), "now");
+}
+
 TEST_F(LaunchTest, FileUrlIsImportedWithAnAlertAndNothingOutsideIsDeleted) {
     launch();
     QTemporaryDir outside;
