@@ -16,6 +16,9 @@ constexpr qsizetype kReceiveHighWater = 1 << 20;
 constexpr qsizetype kReceiveLowWater = 256 << 10;
 constexpr qsizetype kSendCapacity = 64 << 10;
 constexpr long kReceiveBufferSize = 256 << 10;
+// A transfer slower than this over the stall time counts as stalled and ends: a server
+// that dribbles a byte a second never finishes and never quite stops.
+constexpr long kStalledBelowBytesPerSecond = 256;
 
 long wholeSeconds(std::chrono::milliseconds ms) {
     return std::max<long>(1, long((ms.count() + 999) / 1000));
@@ -26,6 +29,36 @@ bool holdsLineBreakOrNul(const QByteArray& bytes) {
 }
 
 } // namespace
+
+QString FtpStreamError::reason() const {
+    switch (curlCode) {
+    case CURLE_OK:
+        return {};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("The server could not be reached.");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("The server refused the login.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The server stopped answering.");
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+        return replyCode > 0 ? QStringLiteral("The server refused the request (reply %1).").arg(replyCode)
+                             : QStringLiteral("The server refused the request.");
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_FTP_ACCEPT_FAILED:
+        return QStringLiteral("The connection to the server broke off.");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("The server address is not valid.");
+    default:
+        return message.isEmpty() ? QStringLiteral("The transfer failed.") : message;
+    }
+}
 
 FtpStream::FtpStream(const QUrl& url, Mode mode, QObject* parent)
     : QObject(parent), m_url(url), m_mode(mode) {}
@@ -85,7 +118,7 @@ bool FtpStream::open() {
     curl_easy_setopt(m_easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, wholeSeconds(timeouts.stall));
-    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, kStalledBelowBytesPerSecond);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, wholeSeconds(timeouts.stall));
     curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &FtpStream::onPrerequest);
     curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
@@ -97,6 +130,14 @@ bool FtpStream::open() {
     }
     switch (m_mode) {
     case Mode::Receive:
+        m_listing = m_url.path().endsWith(QLatin1Char('/'));
+        if (m_listing) {
+            // Listings go as ASCII, which curl converts; the debug callback sees the bytes
+            // before that. Nothing else of it is kept (it also sees the log-in).
+            curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
+            curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &FtpStream::onDebug);
+            curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
+        }
         curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
         // RETR without a SIZE first: one round trip less per file. A transfer still counts
         // as whole only on the server's closing reply.
@@ -149,13 +190,25 @@ size_t FtpStream::onReceive(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<FtpStream*>(user);
     const size_t length = size * count;
     if (self->m_in.size() - self->m_inOffset >= kReceiveHighWater) {
+        // A listing's bytes were taken already; curl hands this chunk again after the pause.
         self->m_receivePaused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    self->m_in.append(data, qsizetype(length));
-    self->m_openReached = true;
-    self->schedulePump();
+    if (!self->m_listing)
+        self->takeReceived(data, qsizetype(length));
     return length;
+}
+
+int FtpStream::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type == CURLINFO_DATA_IN)
+        static_cast<FtpStream*>(user)->takeReceived(data, qsizetype(size));
+    return 0;
+}
+
+void FtpStream::takeReceived(const char* data, qsizetype length) {
+    m_in.append(data, length);
+    m_openReached = true;
+    schedulePump();
 }
 
 size_t FtpStream::onSend(char* buffer, size_t size, size_t count, void* user) {

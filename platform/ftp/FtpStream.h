@@ -17,6 +17,8 @@ struct FtpStreamError {
     long replyCode = 0;
     QString message;
     bool timedOut() const { return curlCode == CURLE_OPERATION_TIMEDOUT; }
+    // What went wrong, in words for the user.
+    QString reason() const;
 };
 
 class FtpStream;
@@ -29,6 +31,8 @@ class FtpStreamDelegate {
 };
 
 // An FTP transfer on curl's multi interface, driven from the Qt event loop.
+// A read stream on an address ending in "/" is a folder listing, handed over as the
+// server sent its bytes (curl would turn a CR inside a name into a line break).
 // Events: OpenCompleted once logged in and about to transfer; HasBytesAvailable /
 // CanAcceptBytes while data moves; then EndEncountered, or ErrorOccurred when the
 // transfer failed (refused log-in, missing path, time-out). A read stream that
@@ -76,6 +80,8 @@ class FtpStream : public QObject, private CurlTransferSink {
 
   private:
     static size_t onReceive(char* data, size_t size, size_t count, void* user);
+    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user);
+    void takeReceived(const char* data, qsizetype length);
     static size_t onSend(char* buffer, size_t size, size_t count, void* user);
     static int onPrerequest(void* user, char*, char*, int, int);
     void curlTransferDone(CURLcode result) override;
@@ -103,6 +109,7 @@ class FtpStream : public QObject, private CurlTransferSink {
     qsizetype m_outOffset = 0;
     qint64 m_transferred = 0;
 
+    bool m_listing = false; // received bytes come from the debug callback, as sent
     bool m_receivePaused = false;
     bool m_sendPaused = false;
     bool m_finishing = false;

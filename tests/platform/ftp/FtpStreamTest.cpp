@@ -251,23 +251,61 @@ TEST_F(FtpStreamTest, FailedListingsEndWithTheirOutcomeTexts) {
         const char* what;
         QString path;
         FtpCredentials credentials;
-        QString outcome;
+        QString reason;
     } cases[] = {
-        {"wrong password", "pub", {PyFtpServer::userName, "wrong"}, "Stream open error"},
-        {"unknown user", "pub", {"nobody", "x"}, "Stream open error"},
-        {"missing folder", "pub/missing", user(), "Stream open error"},
-        {"a file, not a folder", "pub/a.pdf", user(), "Stream open error"},
+        {"wrong password", "pub", {PyFtpServer::userName, "wrong"}, "The server refused the login."},
+        {"unknown user", "pub", {"nobody", "x"}, "The server refused the login."},
+        {"missing folder", "pub/missing", user(), "The server refused the request (reply 550)."},
+        {"a file, not a folder", "pub/a.pdf", user(), "The server refused the request (reply 550)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Listing listing;
         list(listing, c.path, c.credentials);
-        EXPECT_EQ(*listing.outcome, c.outcome);
+        EXPECT_EQ(*listing.outcome, "Stream open error");
+        EXPECT_EQ(listing.reader.failureReason(), c.reason);
         EXPECT_TRUE(listing.entries.isEmpty());
     }
     Listing noAddress;
     noAddress.reader.startReceive(QStringLiteral("   "), user());
     EXPECT_EQ(noAddress.outcome, QString("Invalid URL"));
+    EXPECT_EQ(noAddress.reader.failureReason(), "The server address is not valid.");
+}
+
+TEST_F(FtpStreamTest, ADribblingListingOrDownloadEndsAndSaysWhy) {
+    PyFtpServer slow;
+    slow.quirks.dribble = {"slow", "slow.bin"};
+    ASSERT_TRUE(slow.start()) << slow.errorText().toStdString();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        makeFile(slow.root() + "/slow/" + name, QByteArray("x"));
+    makeFile(slow.root() + "/slow.bin", QByteArray(4096, 's'));
+
+    // A listing: its own deadline, on the clock, however steadily the bytes come.
+    Listing listing;
+    listing.reader.startReceive(slow.hostText("slow"), user());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listing.reader.isDataReceived(); }, kWaitMs));
+    TestClock::advance(FtpListingReader::kListingDeadline - 1);
+    EXPECT_FALSE(listing.outcome.has_value());
+    TestClock::advance(1);
+    EXPECT_EQ(listing.outcome, QString("Listing timed out"));
+    EXPECT_EQ(listing.reader.failureReason(), "The server took longer than 60 seconds to list the folder.");
+
+    // A download: too slow for the stall time (shortened here), it ends as a failed read.
+    FtpTimeouts::setCurrent({std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+    FtpReadStream stream(NetworkManager::sharedInstance().smartURLForString(slow.hostText("slow.bin")));
+    stream.setCredentials(user());
+    EventRecorder recorder;
+    qint64 lastRead = 0;
+    recorder.handler = [&](FtpStream&, StreamEvent event) {
+        char buffer[1024];
+        if (event == StreamEvent::HasBytesAvailable)
+            lastRead = stream.read(buffer, sizeof buffer);
+    };
+    stream.setDelegate(&recorder);
+    ASSERT_TRUE(stream.open());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() || lastRead < 0; }, kWaitMs));
+    EXPECT_EQ(lastRead, -1);
+    EXPECT_EQ(stream.streamError().reason(), "The server stopped answering.");
 }
 
 TEST_F(FtpStreamTest, NamesWithLineBreaksAreRefusedBeforeAnyCommand) {
