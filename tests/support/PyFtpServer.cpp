@@ -129,6 +129,10 @@ PyFtpServer::PyFtpServer(bool logCommands) : m_logCommands(logCommands) {
 }
 
 PyFtpServer::~PyFtpServer() {
+    stop();
+}
+
+void PyFtpServer::stop() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         m_process.waitForFinished(5000);

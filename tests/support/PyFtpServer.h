@@ -42,6 +42,8 @@ class PyFtpServer {
     QString hostText(const QString& path = {}) const;
     QString errorText() const { return m_error; }
     bool isRunning() const;
+    // Ends the server at once, as a machine that goes away.
+    void stop();
     // Command lines received so far, in order ("USER reader", "PASS ***", "LIST", ...).
     QStringList commands();
 
