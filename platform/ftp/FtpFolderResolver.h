@@ -5,20 +5,18 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace ftp {
 
 // Asks the server where a folder really is: changes into it and reads the working folder
 // back (PWD), so a walk can tell a folder reached again, or one that lies outside what it
-// walks, whatever names lead there. Runs on a connection of its own on a worker thread:
-// a server that stops answering never holds up the GUI. One question at a time.
+// walks, whatever names lead there. Sent through FtpControl: never holds up the GUI.
 class FtpFolderResolver : public QObject {
     Q_OBJECT
   public:
-    explicit FtpFolderResolver(const FtpCredentials& credentials, QObject* parent = nullptr);
-    ~FtpFolderResolver() override;
+    explicit FtpFolderResolver(const FtpCredentials& credentials, QObject* parent = nullptr)
+        : QObject(parent), m_credentials(credentials) {}
 
     // `done` gets the path the server reports (its own bytes), or nullopt when the folder
     // cannot be entered or no path came back. Called on this object's thread, only while
@@ -30,8 +28,7 @@ class FtpFolderResolver : public QObject {
     static std::optional<QByteArray> pathOfReply(const QByteArray& reply);
 
   private:
-    struct Connection;
-    std::shared_ptr<Connection> m_connection;
+    FtpCredentials m_credentials;
     quint64 m_generation = 0;
 };
 

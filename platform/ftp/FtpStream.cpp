@@ -45,6 +45,7 @@ QString FtpStreamError::reason() const {
     case CURLE_FTP_COULDNT_RETR_FILE:
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_UPLOAD_FAILED:
+    case CURLE_QUOTE_ERROR:
         return replyCode > 0 ? QStringLiteral("The server refused the request (reply %1).").arg(replyCode)
                              : QStringLiteral("The server refused the request.");
     case CURLE_PARTIAL_FILE:
@@ -73,37 +74,24 @@ bool FtpStream::refuse() {
     return false;
 }
 
+bool FtpStream::isUsableAddress(const QUrl& url) {
+    if (!url.isValid() || url.scheme() != QLatin1String("ftp") || url.host().isEmpty() ||
+        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return false;
+    // Names reach the server inside commands: a line break would start another one.
+    return !holdsLineBreakOrNul(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 bool FtpStream::open() {
     if (m_status != Status::NotOpen)
         return false;
-    if (!m_url.isValid() || m_url.scheme() != QLatin1String("ftp") || m_url.host().isEmpty() ||
-        !m_url.userInfo().isEmpty() || m_url.hasQuery() || m_url.hasFragment())
+    if (!isUsableAddress(m_url))
         return refuse();
-    // Names reach the server inside commands: a line break would start another one.
-    const QByteArray path = QByteArray::fromPercentEncoding(m_url.path(QUrl::FullyEncoded).toLatin1());
-    if (holdsLineBreakOrNul(path))
-        return refuse();
-
-    QUrl target = m_url;
-    if (m_mode == Mode::Command) {
-        // The command runs after curl has changed into the item's parent folder and names
-        // the item alone: right whatever folder a reused connection was left in.
-        QString encoded = m_url.path(QUrl::FullyEncoded);
-        while (encoded.endsWith(QLatin1Char('/')))
-            encoded.chop(1);
-        const qsizetype slash = encoded.lastIndexOf(QLatin1Char('/'));
-        const QByteArray name = QByteArray::fromPercentEncoding(encoded.mid(slash + 1).toLatin1());
-        if (name.isEmpty() || name == "." || name == ".." || m_commandVerb.isEmpty())
-            return refuse();
-        m_quote = curl_slist_append(nullptr, QByteArray(m_commandVerb + ' ' + name).constData());
-        target.setPath(slash < 0 ? QStringLiteral("/") : encoded.left(slash + 1), QUrl::TolerantMode);
-    }
-
     m_easy = curl_easy_init();
     if (!m_easy)
         return refuse();
     const FtpTimeouts timeouts = FtpTimeouts::current();
-    curl_easy_setopt(m_easy, CURLOPT_URL, target.toEncoded().constData());
+    curl_easy_setopt(m_easy, CURLOPT_URL, m_url.toEncoded().constData());
     curl_easy_setopt(m_easy, CURLOPT_PRIVATE, static_cast<CurlTransferSink*>(this));
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
@@ -150,10 +138,6 @@ bool FtpStream::open() {
         curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &FtpStream::onSend);
         curl_easy_setopt(m_easy, CURLOPT_READDATA, this);
         break;
-    case Mode::Command:
-        curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_POSTQUOTE, m_quote);
-        break;
     }
     if (!CurlMulti::instance().add(m_easy)) {
         releaseHandle();
@@ -169,10 +153,6 @@ void FtpStream::releaseHandle() {
             driver->remove(m_easy);
         curl_easy_cleanup(m_easy);
         m_easy = nullptr;
-    }
-    if (m_quote) {
-        curl_slist_free_all(m_quote);
-        m_quote = nullptr;
     }
 }
 

@@ -53,9 +53,11 @@ class FtpStream : public QObject, private CurlTransferSink {
     FtpStreamDelegate* delegate() const { return m_delegate; }
 
     // Starts the transfer. false (and status Error, no events) when the address
-    // is unusable: not ftp://, no host, a log-in inside it, or a path holding CR,
-    // LF or NUL.
+    // is unusable.
     bool open();
+    // Whether an address may be used: ftp://, a host, no log-in, query or fragment in it,
+    // and no CR, LF or NUL in its path (a name reaches the server inside a command).
+    static bool isUsableAddress(const QUrl& url);
     void close();
 
     Status streamStatus() const { return m_status; }
@@ -64,7 +66,7 @@ class FtpStream : public QObject, private CurlTransferSink {
     qint64 bytesTransferred() const { return m_transferred; }
 
   protected:
-    enum class Mode { Receive, Send, Command };
+    enum class Mode { Receive, Send };
     FtpStream(const QUrl& url, Mode mode, QObject* parent);
 
     // Receive side.
@@ -74,9 +76,6 @@ class FtpStream : public QObject, private CurlTransferSink {
     qint64 writeBytes(const char* data, qint64 length);
     bool canTakeOutput() const;
     void finishOutput();
-
-    // Command mode: the verb sent with the item's name, from inside the item's parent folder.
-    void setCommand(const QByteArray& verb) { m_commandVerb = verb; }
 
   private:
     static size_t onReceive(char* data, size_t size, size_t count, void* user);
@@ -99,9 +98,7 @@ class FtpStream : public QObject, private CurlTransferSink {
     FtpStreamError m_error;
 
     CURL* m_easy = nullptr;
-    curl_slist* m_quote = nullptr;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
-    QByteArray m_commandVerb;
 
     QByteArray m_in;
     qsizetype m_inOffset = 0;
