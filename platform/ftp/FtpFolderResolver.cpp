@@ -8,8 +8,11 @@ void FtpFolderResolver::resolve(const QUrl& folder, std::function<void(std::opti
     FtpControl::send(
         this, folder, "PWD", m_credentials,
         [this, generation = ++m_generation, done = std::move(done)](const FtpControlReply& reply) {
+            const std::optional<QByteArray> path = reply.ok() ? pathOfReply(reply.lastReply) : std::nullopt;
+            if (!path)
+                qInfo("ftp: no folder path from the server: %s", qPrintable(reply.error.reason()));
             if (generation == m_generation)
-                done(reply.ok() ? pathOfReply(reply.lastReply) : std::nullopt);
+                done(path);
         });
 }
 

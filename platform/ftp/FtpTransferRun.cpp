@@ -241,18 +241,23 @@ void FtpTransferRun::resolveThen(const ScanFolder& folder, bool mustBeBelowSelec
                                     skip = std::move(skip)](const std::optional<QByteArray>& path) {
         if (!m_running)
             return;
-        if (!path) {
+        // A download walks on without it (the listing check still catches a loop); a
+        // removal never works where it cannot tell where it is.
+        const QByteArray where = path                       ? *path
+                                 : m_kind == Kind::Download ? folder.url.toEncoded()
+                                                            : QByteArray();
+        if (where.isEmpty()) {
             note(QStringLiteral("The folder %1 could not be opened on the server.").arg(quoted(folder.name)));
-        } else if (m_walked.contains(*path) || folder.ancestorPaths.contains(*path)) {
+        } else if (m_walked.contains(where) || folder.ancestorPaths.contains(where)) {
             note(QStringLiteral("The folder %1 leads back to a folder already walked.")
                      .arg(quoted(folder.name)));
-        } else if (mustBeBelowSelected && !isStrictlyBelow(m_selectedFolder.path, *path)) {
+        } else if (mustBeBelowSelected && !isStrictlyBelow(m_selectedFolder.path, where)) {
             note(QStringLiteral(
                      "The folder %1 lies outside the selected folder on the server and was left alone.")
                      .arg(quoted(folder.name)));
         } else {
-            m_walked.insert(*path);
-            walk(*path);
+            m_walked.insert(where);
+            walk(where);
             return;
         }
         skip();
@@ -351,13 +356,20 @@ void FtpTransferRun::listNextDownloadFolder() {
         [this] { continueScan(); });
 }
 
-void FtpTransferRun::downloadListingEnded(const QString& status) {
+bool FtpTransferRun::listingEndedWell(const QString& status) {
+    // A scan listing that fails ends the run there.
     if (!status.isEmpty()) {
         note(m_reader.failureReason());
         finish(status);
-        return;
+        return false;
     }
     noteUnreadableLines();
+    return true;
+}
+
+void FtpTransferRun::downloadListingEnded(const QString& status) {
+    if (!listingEndedWell(status))
+        return;
     const QByteArray listing = fingerprint(m_listed);
     if (m_current.ancestorListings.contains(listing)) {
         note(QStringLiteral("The folder %1 leads back to a folder already walked.")
@@ -637,12 +649,8 @@ void FtpTransferRun::dropTopOfStack() {
 }
 
 void FtpTransferRun::deleteListingEnded(const QString& status) {
-    if (!status.isEmpty()) {
-        note(m_reader.failureReason());
-        finish(status);
+    if (!listingEndedWell(status))
         return;
-    }
-    noteUnreadableLines();
     ScanFolder& listed = m_arrScanningFiles[m_listedFolder];
     if (listed.listing.isEmpty()) {
         const QByteArray listing = fingerprint(m_listed);

@@ -151,6 +151,8 @@ class FtpTransferRun : public QObject, private FtpStreamDelegate {
     // Keeps the first problem of the run.
     void note(const QString& problem);
     void noteUnreadableLines();
+    // The end of a scan listing: false when it failed, which ends the run.
+    bool listingEndedWell(const QString& status);
     // Where a server file may be written: `segments` below `base`, never over a folder, and
     // passing the target rule; empty (the reason noted) otherwise.
     QString fileTarget(const QString& base, const QStringList& segments);

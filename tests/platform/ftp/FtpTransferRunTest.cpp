@@ -273,6 +273,16 @@ struct HostileCase {
     int maxLists = 0;
 };
 
+// Starts the case's server with its quirks and lays out its tree (and the library's).
+::testing::AssertionResult start(PyFtpServer& hostile, const HostileCase& c, const QString& library) {
+    if (c.quirks)
+        c.quirks(hostile.quirks);
+    if (!hostile.start())
+        return ::testing::AssertionFailure() << hostile.errorText().toStdString();
+    c.setUp(hostile.root(), library);
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST_F(FtpTransferRunTest, FolderDownloadsFromHostileServersEndAndSayWhatIsMissing) {
@@ -378,10 +388,7 @@ TEST_F(FtpTransferRunTest, FolderDownloadsFromHostileServersEndAndSayWhatIsMissi
         SCOPED_TRACE(c.what);
         QDir(documents() + "/docs").removeRecursively();
         PyFtpServer hostile;
-        if (c.quirks)
-            c.quirks(hostile.quirks);
-        ASSERT_TRUE(hostile.start()) << hostile.errorText().toStdString();
-        c.setUp(hostile.root(), documents());
+        ASSERT_TRUE(start(hostile, c, documents()));
         FtpEntry docs;
         docs.kCFFTPResourceName = "docs";
         docs.rawName = "docs";
@@ -449,10 +456,7 @@ TEST_F(FtpTransferRunTest, RemovalsOnHostileServersTouchNothingOutsideTheSelecti
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.what);
         PyFtpServer hostile;
-        if (c.quirks)
-            c.quirks(hostile.quirks);
-        ASSERT_TRUE(hostile.start()) << hostile.errorText().toStdString();
-        c.setUp(hostile.root(), documents());
+        ASSERT_TRUE(start(hostile, c, documents()));
         const bool selectsLink = QFileInfo::exists(hostile.root() + "/lnk");
         FtpEntry entry;
         entry.kCFFTPResourceName = selectsLink ? "lnk" : "sel";
