@@ -63,7 +63,7 @@ void PastelistViewController::startReceive() {
                 return;
             if (!error.isEmpty()) {
                 receiveDidStopWithStatus(error);
-                showListingFailure(error);
+                showAlert(QString(), error);
                 return;
             }
             m_reader.startReceive(folderAddress(), credentials);
