@@ -3,8 +3,8 @@
 #include "common/WrongEntryDelay.h"
 
 #include <QCryptographicHash>
-#include <algorithm>
 #include <QtMath>
+#include <algorithm>
 
 bool SecretCheck::sameText(const QString& a, const QString& b) {
     // Digests have one length, so the loop below runs the same way for every entry.

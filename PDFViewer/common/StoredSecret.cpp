@@ -49,10 +49,9 @@ QString StoredSecret::unavailableMessage(const QString& key, const QString& reas
 QString StoredSecret::missingMessage(const QString& key) {
     const QString what =
         key == mainPasscode ? QStringLiteral("The passcode") : QStringLiteral("The password");
-    const QString wayBack =
-        RecoveryCode::isAvailable()
-            ? QStringLiteral(" Enter the recovery code instead; “Mail for the Code” asks support for it.")
-            : QStringLiteral(" “Passcode lock” in the README tells how to reset it.");
+    const QString wayBack = RecoveryCode::isAvailable()
+                                ? QStringLiteral(" Enter the recovery code instead.")
+                                : QStringLiteral(" “Passcode lock” in the README tells how to reset it.");
     return what + QStringLiteral(" is not in the keyring any more.") + wayBack;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/TextField.h"
 #include "ui/ViewController.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,14 +56,18 @@ PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent) {
     m_retry->setMinimumHeight(36);
     m_retry->hide();
     m_recovery = new ui::Button(ui::Button::Type::RoundedRect, card);
-    m_recovery->setTitle(QStringLiteral("Mail for the Code"));
+    m_recovery->setTitle(QStringLiteral("Mail for Code"));
     m_recovery->setMinimumHeight(36);
     m_recovery->hide();
     m_cardLayout->addWidget(m_heading);
     m_cardLayout->addWidget(m_status);
     m_cardLayout->addWidget(m_problem);
-    m_cardLayout->addWidget(m_retry);
-    m_cardLayout->addWidget(m_recovery);
+    // Side by side, so the card still fits a phone turned sideways.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_retry, 1);
+    buttons->addWidget(m_recovery, 1);
+    m_cardLayout->addLayout(buttons);
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);

@@ -26,7 +26,7 @@ class PasswordForm : public QWidget {
     // A problem the user can act on (for example an unreachable credential store).
     ui::Label* problem() const { return m_problem; }
     ui::Button* retryButton() const { return m_retry; }
-    // "Mail for the Code": asks support for the recovery code.
+    // "Mail for Code": asks support for the recovery code.
     ui::Button* recoveryButton() const { return m_recovery; }
     ui::TextField* addField(const QString& placeholder);
     void showProblem(const QString& text, bool offerRetry, bool offerRecoveryMail = false);

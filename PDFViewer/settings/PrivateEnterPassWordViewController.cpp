@@ -80,13 +80,15 @@ void PrivateEnterPassWordViewController::reloadSecret() {
     txtPrivateAccessPassword->setEnabled(false);
     form->showProblem(QString(), false);
     form->showStatus(QStringLiteral("Checking…"));
-    StoredSecret::load(secretKey(), this, [this](const StoredSecret::Loaded& loaded) { secretLoaded(loaded); });
+    StoredSecret::load(secretKey(), this,
+                       [this](const StoredSecret::Loaded& loaded) { secretLoaded(loaded); });
 }
 
 void PrivateEnterPassWordViewController::secretLoaded(const StoredSecret::Loaded& loaded) {
     m_loading = false;
-    form->showStatus(PrivatePasswordType == PrivateFolder ? Localized::string(QStringLiteral("private_lbl_status"))
-                                                          : QString());
+    form->showStatus(PrivatePasswordType == PrivateFolder
+                         ? Localized::string(QStringLiteral("private_lbl_status"))
+                         : QString());
     // Fail closed: nothing opens while the secret cannot be read. A secret that is gone
     // leaves only the recovery code, where the build has one.
     if (!loaded.ok())

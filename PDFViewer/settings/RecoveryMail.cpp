@@ -20,7 +20,8 @@ QString attention() {
 
 void RecoveryMail::compose(ui::ViewController* screen) {
     if (!RecoveryCode::isAvailable()) {
-        PasswordForm::alert(attention(), fnd::Localized::string(QStringLiteral("recovery_unavailable_message")),
+        PasswordForm::alert(attention(),
+                            fnd::Localized::string(QStringLiteral("recovery_unavailable_message")),
                             QStringLiteral("Ok"), screen);
         return;
     }
@@ -41,9 +42,10 @@ void RecoveryMail::compose(ui::ViewController* screen) {
         const QString support = QString::fromLatin1(fnd::BuildSettings::supportEmail);
         if (!support.isEmpty())
             message.toRecipients << support;
-        message.body = QStringLiteral("Send the below mentioned code to us. We will send you the new password "
-                                      "within 24 hrs. \n Code - %1")
-                           .arg(fnd::SettingsStore::standard().stringForKey(Setting::TimeStamp));
+        message.body =
+            QStringLiteral("Send the below mentioned code to us. We will send you the new password "
+                           "within 24 hrs. \n Code - %1")
+                .arg(fnd::SettingsStore::standard().stringForKey(Setting::TimeStamp));
         message.isHTML = true;
         composer.compose(message, {});
     });

@@ -9,13 +9,13 @@
 #include "ui/TransitionOverlay.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 
 namespace ui {
 
@@ -201,7 +201,8 @@ ViewController* Window::lockScreen() const {
 
 bool Window::canReach(ViewController* screen) const {
     const QList<ViewController*> chain = modalChain();
-    const auto lock = std::find_if(chain.begin(), chain.end(), [](ViewController* vc) { return vc->locksWindow(); });
+    const auto lock =
+        std::find_if(chain.begin(), chain.end(), [](ViewController* vc) { return vc->locksWindow(); });
     if (lock == chain.end())
         return true;
     return screen && chain.indexOf(screen->containerRoot()) >= lock - chain.begin();

@@ -34,8 +34,9 @@ class PasscodeLockTest : public AppTest {
     }
     PrivateEnterPassWordViewController* lock() const {
         auto* top = qobject_cast<PrivateEnterPassWordViewController*>(driver().topScreen());
-        return top && top->PrivatePasswordType == PrivateEnterPassWordViewController::ApplicationLock ? top
-                                                                                                      : nullptr;
+        return top && top->PrivatePasswordType == PrivateEnterPassWordViewController::ApplicationLock
+                   ? top
+                   : nullptr;
     }
     void unlock(const QString& passcode = "2468") const {
         ASSERT_NE(lock(), nullptr);

@@ -179,8 +179,8 @@ TEST_F(KeychainTest, ALockedKeyringIsAnErrorAndNotAMissingItem) {
     QTemporaryDir scratch;
     for (const char* dir : {"home", "data", "run"})
         ASSERT_TRUE(QDir().mkpath(scratch.path() + "/" + dir));
-    QFile::setPermissions(scratch.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner);
+    QFile::setPermissions(scratch.path() + "/run",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", scratch.path() + "/home");
     env.insert("XDG_DATA_HOME", scratch.path() + "/data");
