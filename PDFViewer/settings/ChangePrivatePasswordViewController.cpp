@@ -63,6 +63,7 @@ void ChangePrivatePasswordViewController::loadView() {
     navigationItem().setRightBarButtonItem(done);
     if (passcode) {
         auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Bordered);
+        cancel->setClosesScreen(true); // Escape too, unless the store is at work
         cancel->onTap = [this](ui::BarButtonItem*) { dismissViewControllerAnimated(true); };
         navigationItem().setLeftBarButtonItem(cancel);
     }

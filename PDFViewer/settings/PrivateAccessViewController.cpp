@@ -48,6 +48,7 @@ void PrivateAccessViewController::loadView() {
     navigationItem().setRightBarButtonItem(done);
     if (PasswordLock == Passcode) {
         auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Plain);
+        cancel->setClosesScreen(true); // Escape too, unless the store is at work
         cancel->onTap = [this](ui::BarButtonItem*) { dismissViewControllerAnimated(true); };
         navigationItem().setLeftBarButtonItem(cancel);
     }

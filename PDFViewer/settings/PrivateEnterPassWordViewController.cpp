@@ -50,6 +50,7 @@ void PrivateEnterPassWordViewController::loadView() {
     navigationItem().setHidesBackButton(PrivatePasswordType == ApplicationLock);
     if (PrivatePasswordType == ConfirmPasscodeOff) {
         auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Plain);
+        cancel->setClosesScreen(true); // Escape too, unless the store is at work
         cancel->onTap = [this](ui::BarButtonItem*) { dismissViewControllerAnimated(true); };
         navigationItem().setLeftBarButtonItem(cancel);
     }

@@ -69,6 +69,12 @@ class PasscodeLockTest : public AppTest {
         UiDriver::tapRow(*settings->tblView, {0, 0});
         return *qobject_cast<LockpadSettingsViewController*>(nav().topViewController());
     }
+    // The password screen a Security row opens, once it has read the stored secret.
+    template <class Screen> Screen* openSecurityRow(int section) const {
+        UiDriver::tapRow(*security().tblView, {section, 0});
+        auto* screen = qobject_cast<Screen*>(driver().topScreen());
+        return screen && screen->isReady() ? screen : nullptr;
+    }
 
     std::shared_ptr<MemoryCredentialBackend> store = std::make_shared<MemoryCredentialBackend>();
 };
@@ -213,10 +219,8 @@ TEST_F(PasscodeLockTest, TypedTriesCountOnceEachAndReturnOnTheSameEntryDoesNotCo
 TEST_F(PasscodeLockTest, ALateDismissalWaitsBelowTheLockAndAPresentationWaitsForItToGo) {
     launch();
     unlock();
-    UiDriver::tapRow(*security().tblView, {1, 0});
-    auto* change = qobject_cast<ChangePrivatePasswordViewController*>(driver().topScreen());
+    auto* change = openSecurityRow<ChangePrivatePasswordViewController>(1);
     ASSERT_NE(change, nullptr);
-    ASSERT_TRUE(change->isReady());
     change->txtOldPassWord->insertText("2468");
     change->txtNewPassword->insertText("9753");
     change->txtRePassword->insertText("9753");
@@ -253,15 +257,14 @@ TEST_F(PasscodeLockTest, ALateDismissalWaitsBelowTheLockAndAPresentationWaitsFor
 TEST_F(PasscodeLockTest, CancelDuringARemovalCannotLeaveAndTheAnswerIsKeptAfterwards) {
     launch();
     unlock();
-    UiDriver::tapRow(*security().tblView, {0, 0});
-    auto* confirm = qobject_cast<PrivateEnterPassWordViewController*>(driver().topScreen());
+    auto* confirm = openSecurityRow<PrivateEnterPassWordViewController>(0);
     ASSERT_NE(confirm, nullptr);
-    ASSERT_TRUE(confirm->isReady());
     store->holdAnswers = true;
     confirm->txtPrivateAccessPassword->insertText("2468");
     confirm->txtPrivateAccessPassword->pressReturn();
     EXPECT_FALSE(driver().tapBarButton("Cancel"));
     EXPECT_FALSE(delegate->window->escape());
+    ASSERT_EQ(driver().topScreen(), confirm);
     store->answerHeld();
     UiDriver::flushDeletes();
     EXPECT_TRUE(driver().modalStack().isEmpty());
