@@ -47,12 +47,14 @@ QString StoredSecret::unavailableMessage(const QString& key, const QString& reas
 }
 
 QString StoredSecret::missingMessage(const QString& key) {
-    const QString what =
-        key == mainPasscode ? QStringLiteral("The passcode") : QStringLiteral("The password");
-    const QString wayBack = RecoveryCode::isAvailable()
-                                ? QStringLiteral(" Enter the recovery code instead.")
-                                : QStringLiteral(" “Passcode lock” in the README tells how to reset it.");
-    return what + QStringLiteral(" is not in the keyring any more.") + wayBack;
+    const bool passcode = key == mainPasscode;
+    QString wayBack = QStringLiteral(" “Passcode lock” in the README tells how to reset it.");
+    if (RecoveryCode::isAvailable())
+        wayBack = passcode ? QStringLiteral(" Enter the recovery code instead.")
+                           : QStringLiteral(" The recovery code opens the private folder from the library "
+                                            "and becomes its password.");
+    return (passcode ? QStringLiteral("The passcode") : QStringLiteral("The password")) +
+           QStringLiteral(" is not in the keyring any more.") + wayBack;
 }
 
 void StoredSecret::load(const QString& key, QObject* owner, std::function<void(const Loaded&)> done) {

@@ -208,6 +208,11 @@ bool Window::canReach(ViewController* screen) const {
     return screen && chain.indexOf(screen->containerRoot()) >= lock - chain.begin();
 }
 
+bool Window::isLocksOwn(const QWidget* overlay) const {
+    const auto* own = qobject_cast<const Overlay*>(overlay);
+    return own && own->ownerScreen() && canReach(own->ownerScreen());
+}
+
 bool Window::isHeld(const QWidget* overlay) const {
     for (const auto& held : m_held)
         if (held == overlay)
@@ -236,8 +241,7 @@ void Window::applyLock() {
     m_overlays.removeAll(nullptr);
     m_held.removeAll(nullptr);
     for (const auto& overlay : std::as_const(m_overlays)) {
-        const auto* own = qobject_cast<const Overlay*>(overlay.data());
-        const bool hold = locked && !(own && own->ownerScreen() && canReach(own->ownerScreen()));
+        const bool hold = locked && !isLocksOwn(overlay);
         if (hold && !overlay->isHidden() && !isHeld(overlay)) {
             m_held.append(overlay);
             overlay->hide();
@@ -346,8 +350,7 @@ void Window::addOverlay(QWidget* overlay) {
     overlay->setParent(this);
     m_overlays.append(overlay);
     overlay->setGeometry(contentRect());
-    const auto* own = qobject_cast<const Overlay*>(overlay);
-    if (m_locked && !(own && own->ownerScreen() && canReach(own->ownerScreen())))
+    if (m_locked && !isLocksOwn(overlay))
         m_held.append(overlay);
     else
         overlay->show();

@@ -114,6 +114,8 @@ class Window : public QWidget {
     void placeRoot();
     bool canPresentAboveAll(ViewController* screen) const;
     const Layer* layerOf(const ViewController* screen) const;
+    // An overlay raised by the lock or by what stands above it.
+    bool isLocksOwn(const QWidget* overlay) const;
     // Disables what the lock covers and holds the overlays it must not show, or undoes that.
     void applyLock();
     // Runs the work that waited for the lock, once it has gone (after its dismissal).
