@@ -203,6 +203,9 @@ void MTAppDelegate::applicationDidEnterBackground(ui::Application&) {
     auto& settings = SettingsStore::standard();
     settings.setBool(Setting::appSuccess, true);
     settings.synchronize();
+    // The lock comes up on return: nothing left open may be answered under it.
+    if (window && StoredSecret::isSet(StoredSecret::mainPasscode))
+        window->cancelOverlays();
     if (isMTViewController) {
         normalMode = true;
         isMTViewController = false;
@@ -283,8 +286,10 @@ void MTAppDelegate::openPassCodeWindow() {
     auto* bar = nav->navigationBar();
     bar->setTranslucent(navController->navigationBar()->isTranslucent());
     bar->setBarStyle(navController->navigationBar()->barStyle());
-    // Above whatever is shown (a viewer, a recorder, a picker), and never twice.
+    // Above whatever is shown (a viewer, a recorder, a picker), never twice, and a wall:
+    // nothing below it takes input, presents over it or dismisses it.
     nav->setPresentationKey(QStringLiteral("passcode-lock"));
+    nav->setLocksWindow(true);
     ui::ViewController* shown = nav.get();
     // At once: the library is never seen before the lock.
     if (!window->presentAboveAll(std::move(nav), false))
@@ -295,20 +300,18 @@ void MTAppDelegate::openPassCodeWindow() {
 }
 
 void MTAppDelegate::lockEnded() {
-    fnd::NotificationCenter::defaultCenter().post(Notice::LockHidden);
-    // What waited runs in order; a lock that came back meanwhile keeps the rest waiting.
-    while (!m_whenUnlocked.isEmpty() && !isLocked()) {
-        const Waiting next = m_whenUnlocked.takeFirst();
-        if (next.owner && next.fn)
-            next.fn();
-    }
+    if (!isLocked())
+        fnd::NotificationCenter::defaultCenter().post(Notice::LockHidden);
+}
+
+bool MTAppDelegate::isLocked() const {
+    return window && window->isLocked();
 }
 
 void MTAppDelegate::whenUnlocked(QObject* owner, std::function<void()> fn) {
-    if (!isLocked()) {
-        if (fn)
-            fn();
-        return;
-    }
-    m_whenUnlocked.append({owner, std::move(fn)});
+    // The window runs it once the lock's dismissal is over.
+    if (window)
+        window->whenUnlocked(owner, std::move(fn));
+    else if (fn)
+        fn();
 }

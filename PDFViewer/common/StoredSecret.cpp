@@ -46,6 +46,17 @@ QString StoredSecret::unavailableMessage(const QString& key, const QString& reas
            QStringLiteral(" Unlock your keyring, then try again.");
 }
 
+QString StoredSecret::missingMessage(const QString& key) {
+    const bool passcode = key == mainPasscode;
+    QString wayBack = QStringLiteral(" “Passcode lock” in the README tells how to reset it.");
+    if (RecoveryCode::isAvailable())
+        wayBack = passcode ? QStringLiteral(" Enter the recovery code instead.")
+                           : QStringLiteral(" The recovery code opens the private folder from the library "
+                                            "and becomes its password.");
+    return (passcode ? QStringLiteral("The passcode") : QStringLiteral("The password")) +
+           QStringLiteral(" is not in the keyring any more.") + wayBack;
+}
+
 void StoredSecret::load(const QString& key, QObject* owner, std::function<void(const Loaded&)> done) {
     const bool marked = isSet(key);
     Keychain::get(key, owner, [key, marked, owner, done = std::move(done)](const Keychain::Result& r) {
@@ -58,10 +69,10 @@ void StoredSecret::load(const QString& key, QObject* owner, std::function<void(c
         const bool found = r.value && !r.value->isEmpty();
         if (found)
             loaded.secret = r.value;
+        // The store answered and holds nothing (it tells a locked item apart).
         if (marked && !found) {
-            loaded.error =
-                unavailableMessage(key, QStringLiteral("It is missing from the credential store."));
-            loaded.secret.reset();
+            loaded.missing = true;
+            loaded.error = missingMessage(key);
         }
         // A value from before the markers (or a plain one just moved in) gets its marker now.
         if (found && !SettingsStore::standard().boolForKey(markerKey(key)))
@@ -70,10 +81,14 @@ void StoredSecret::load(const QString& key, QObject* owner, std::function<void(c
             done(loaded);
             return;
         }
-        // The recovery code is a convenience: a failure to read it leaves only the secret.
+        // The recovery code is a convenience: a failure to read it leaves only the secret. A
+        // store that lost it (a reset keyring) still has the time stamp it is made from.
         Keychain::get(recoveryCode, owner, [loaded, done](const Keychain::Result& code) mutable {
+            const QString stamp = SettingsStore::standard().stringForKey(kTimeStamp);
             if (code.ok() && code.value && !code.value->isEmpty())
                 loaded.recoveryCode = code.value;
+            else if (code.ok() && !stamp.isEmpty())
+                loaded.recoveryCode = RecoveryCode::codeFor(stamp);
             done(loaded);
         });
     });
@@ -101,20 +116,22 @@ void StoredSecret::ensureRecoveryPair(QObject* owner, std::function<void(bool re
 
 void StoredSecret::store(const QString& key, const QString& value, QObject* owner,
                          std::function<void(const QString& error)> done) {
-    auto finish = [key, set = !value.isEmpty(), done = std::move(done)](const QString& error) {
-        // The marker follows the store: it is never cleared while the secret may still be there.
+    auto finish = [key, set = !value.isEmpty(), hasOwner = owner != nullptr, guard = QPointer<QObject>(owner),
+                   done = std::move(done)](const QString& error) {
+        // The marker follows the store: it is never cleared while the secret may still be there,
+        // and never left behind when the screen that asked has closed meanwhile.
         if (error.isEmpty())
             setMarker(key, set);
         // The first secret brings the recovery pair with it.
         if (error.isEmpty() && set)
             ensureRecoveryPair(nullptr);
-        if (done)
+        if (done && (!hasOwner || guard))
             done(error);
     };
     if (value.isEmpty())
-        Keychain::remove(key, owner, std::move(finish));
+        Keychain::remove(key, nullptr, std::move(finish));
     else
-        Keychain::set(key, value, owner, std::move(finish));
+        Keychain::set(key, value, nullptr, std::move(finish));
 }
 
 void StoredSecret::refreshMarker(const QString& key, QObject* owner, std::function<void(bool isSet)> done) {

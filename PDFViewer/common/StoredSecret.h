@@ -19,14 +19,17 @@ class StoredSecret {
     struct Loaded {
         std::optional<QString> secret;
         std::optional<QString> recoveryCode; // only in a build with a recovery key
-        QString error;                       // non-empty: nothing can be checked now
+        QString error;                       // non-empty: the secret cannot be checked now
+        // The secret is marked as set, but the store answered and holds no such item.
+        bool missing = false;
         bool ok() const { return error.isEmpty(); }
     };
     // Reads the secret and the recovery code. While the secret is marked as set, a
-    // store that answers "no item" is an error too.
+    // store that answers "no item" is an error too (`missing`).
     static void load(const QString& key, QObject* owner, std::function<void(const Loaded&)> done);
-    // Writes a new secret and its marker; an empty value removes both. `done` gets an
-    // error text, empty on success.
+    // Writes a new secret and its marker; an empty value removes both. The marker follows
+    // the store's answer even when `owner` is gone by then; `done` gets an error text, empty
+    // on success, while `owner` lives.
     static void store(const QString& key, const QString& value, QObject* owner,
                       std::function<void(const QString& error)> done);
     // For a secret without a marker: asks the store, and marks it when the store holds one.
@@ -39,6 +42,8 @@ class StoredSecret {
 
     // What the user is told when the store cannot be used.
     static QString unavailableMessage(const QString& key, const QString& reason);
+    // What the user is told when the store holds the secret no more, with the way back.
+    static QString missingMessage(const QString& key);
 
   private:
     static QString markerKey(const QString& key);

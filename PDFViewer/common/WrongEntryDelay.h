@@ -1,18 +1,25 @@
 #pragma once
 #include <QString>
 
-// Limits guessing at the password screens (the recovery code has only four digits):
-// after 5 wrong entries in a row each further try waits twice as long as the last,
-// starting at 30 s. Kept in the settings store, so a restart does not reset it.
+// Limits guessing at one secret: after its free tries each wrong entry in a row makes the
+// next try wait twice as long as the last. The passcode, the private-folder password and
+// the recovery code each keep their own count in the settings store, so a restart resets
+// nothing and a right entry of one never clears another's.
 class WrongEntryDelay {
   public:
-    static constexpr int freeTries = 5;
-    static constexpr double firstDelay = 30;
+    // `secretKey`: the credential key of the secret (StoredSecret's keys).
+    explicit WrongEntryDelay(const QString& secretKey);
 
+    int freeTries() const { return m_freeTries; }
     // Seconds until the next try is allowed; 0 when it is allowed now.
-    static double secondsToWait();
-    static void recordWrongEntry();
-    static void recordRightEntry();
+    double secondsToWait() const;
+    void recordWrongEntry() const;
+    void recordRightEntry() const;
     // "Too many wrong tries. Try again in N seconds."
-    static QString waitMessage();
+    static QString waitMessage(double seconds);
+
+  private:
+    QString m_key;
+    int m_freeTries = 5;
+    double m_firstDelay = 30;
 };

@@ -2,7 +2,6 @@
 #include "common/Names.h"
 
 #include "common/SecretCheck.h"
-#include "common/WrongEntryDelay.h"
 #include "foundation/Localized.h"
 #include "foundation/NotificationCenter.h"
 #include "settings/PasswordForm.h"
@@ -64,6 +63,7 @@ void ChangePrivatePasswordViewController::loadView() {
     navigationItem().setRightBarButtonItem(done);
     if (passcode) {
         auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Bordered);
+        cancel->setClosesScreen(true); // Escape too, unless the store is at work
         cancel->onTap = [this](ui::BarButtonItem*) { dismissViewControllerAnimated(true); };
         navigationItem().setLeftBarButtonItem(cancel);
     }
@@ -92,38 +92,33 @@ void ChangePrivatePasswordViewController::reloadSecret() {
 }
 
 bool ChangePrivatePasswordViewController::checkOldPasswordEnterCorrection() {
-    if (WrongEntryDelay::secondsToWait() > 0) {
-        PasswordForm::alert(key("change_fail_alert_title"), WrongEntryDelay::waitMessage(),
-                            QStringLiteral("Ok"));
-        return false;
-    }
     // Only the stored secret itself: the recovery code does not change a password.
-    if (SecretCheck::match(*m_loaded, txtOldPassWord->text(), false) != SecretCheck::Match::Secret) {
-        WrongEntryDelay::recordWrongEntry();
-        PasswordForm::alert(key("change_fail_alert_title"), key("change_fail_alert_message"),
-                            QStringLiteral("Ok"));
+    const auto verdict = SecretCheck::check(*m_loaded, secretKey(), txtOldPassWord->text(), false);
+    if (verdict.match != SecretCheck::Match::Secret) {
+        PasswordForm::alert(key("change_fail_alert_title"),
+                            SecretCheck::refusal(verdict, key("change_fail_alert_message")),
+                            QStringLiteral("Ok"), this);
         return false;
     }
-    WrongEntryDelay::recordRightEntry();
     if (txtNewPassword->text() != txtRePassword->text()) {
         PasswordForm::alert(key("private_fail_alert_title"), key("private_fail_alert_message"),
-                            QStringLiteral("Ok"));
+                            QStringLiteral("Ok"), this);
         return false;
     }
     return true;
 }
 
 void ChangePrivatePasswordViewController::ChangePassword() {
-    if (!m_loaded || m_busy || !checkOldPasswordEnterCorrection())
+    if (!m_loaded || form->isBusy() || !checkOldPasswordEnterCorrection())
         return;
-    m_busy = true;
+    form->setBusy(*this, true);
     const bool turnedOff = txtNewPassword->text().isEmpty();
     StoredSecret::store(secretKey(), txtNewPassword->text(), this,
                         [this, turnedOff](const QString& error) { stored(error, turnedOff); });
 }
 
 void ChangePrivatePasswordViewController::stored(const QString& error, bool turnedOff) {
-    m_busy = false;
+    form->setBusy(*this, false);
     if (!error.isEmpty()) {
         form->showProblem(QStringLiteral("The password was not changed. ") + error, false);
         return;
@@ -139,5 +134,5 @@ void ChangePrivatePasswordViewController::stored(const QString& error, bool turn
             fnd::NotificationCenter::defaultCenter().post(Notice::PASSCODECHANGE);
         dismissViewControllerAnimated(true);
     }
-    PasswordForm::alert(key("change_alert_title"), key("change_alert_message"), QStringLiteral("ok"));
+    PasswordForm::alert(key("change_alert_title"), key("change_alert_message"), QStringLiteral("ok"), this);
 }

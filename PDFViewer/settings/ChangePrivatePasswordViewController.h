@@ -39,5 +39,4 @@ class ChangePrivatePasswordViewController : public ui::ViewController {
 
     std::optional<StoredSecret::Loaded> m_loaded;
     bool m_loading = false;
-    bool m_busy = false;
 };

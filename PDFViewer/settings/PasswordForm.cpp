@@ -3,12 +3,15 @@
 
 #include "common/Utility.h"
 #include "ui/AlertView.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
+#include "ui/ViewController.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,10 +55,19 @@ PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent) {
     m_retry->setTitle(QStringLiteral("Try Again"));
     m_retry->setMinimumHeight(36);
     m_retry->hide();
+    m_recovery = new ui::Button(ui::Button::Type::RoundedRect, card);
+    m_recovery->setTitle(QStringLiteral("Mail for Code"));
+    m_recovery->setMinimumHeight(36);
+    m_recovery->hide();
     m_cardLayout->addWidget(m_heading);
     m_cardLayout->addWidget(m_status);
     m_cardLayout->addWidget(m_problem);
-    m_cardLayout->addWidget(m_retry);
+    // Side by side, so the card still fits a phone turned sideways.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_retry, 1);
+    buttons->addWidget(m_recovery, 1);
+    m_cardLayout->addLayout(buttons);
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
@@ -80,11 +92,24 @@ ui::TextField* PasswordForm::addField(const QString& placeholder) {
     return field;
 }
 
-void PasswordForm::showProblem(const QString& text, bool offerRetry) {
+void PasswordForm::showProblem(const QString& text, bool offerRetry, bool offerRecoveryMail) {
     m_problem->setText(text);
     m_problem->setVisible(!text.isEmpty());
     m_retry->setVisible(offerRetry);
+    m_recovery->setVisible(offerRecoveryMail);
     relayout();
+}
+
+void PasswordForm::setBusy(ui::ViewController& screen, bool busy) {
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    ui::NavigationItem& item = screen.navigationItem();
+    for (ui::BarButtonItem* button : item.leftBarButtonItems() + item.rightBarButtonItems())
+        button->setEnabled(!busy);
+    if (busy)
+        m_backWasHidden = item.hidesBackButton();
+    item.setHidesBackButton(busy || m_backWasHidden);
 }
 
 void PasswordForm::showStatus(const QString& text) {
@@ -93,8 +118,12 @@ void PasswordForm::showStatus(const QString& text) {
     relayout();
 }
 
-void PasswordForm::alert(const QString& title, const QString& message, const QString& button) {
-    (new ui::AlertView(title, message, nullptr, button, {}))->show();
+ui::AlertView* PasswordForm::alert(const QString& title, const QString& message, const QString& button,
+                                   ui::ViewController* screen) {
+    auto* alert = new ui::AlertView(title, message, nullptr, button, {});
+    alert->setOwnerScreen(screen);
+    alert->show();
+    return alert;
 }
 
 void PasswordForm::relayout() {

@@ -7,8 +7,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace ui {
+class AlertView;
+class ViewController;
+} // namespace ui
+
 // The look the password screens share: a white card on the password-screen colour,
-// with a heading, an explanation, the fields, a line for problems and a retry button.
+// with a heading, an explanation, the fields, a line for problems, a retry button and
+// a button for the way back when a secret is lost.
 class PasswordForm : public QWidget {
     Q_OBJECT
   public:
@@ -20,10 +26,17 @@ class PasswordForm : public QWidget {
     // A problem the user can act on (for example an unreachable credential store).
     ui::Label* problem() const { return m_problem; }
     ui::Button* retryButton() const { return m_retry; }
+    // "Mail for Code": asks support for the recovery code.
+    ui::Button* recoveryButton() const { return m_recovery; }
     ui::TextField* addField(const QString& placeholder);
-    void showProblem(const QString& text, bool offerRetry);
-    // A one-button alert, the way the password screens refuse or confirm.
-    static void alert(const QString& title, const QString& message, const QString& button);
+    void showProblem(const QString& text, bool offerRetry, bool offerRecoveryMail = false);
+    // A one-button alert of `screen`, the way the password screens refuse or confirm.
+    static ui::AlertView* alert(const QString& title, const QString& message, const QString& button,
+                                ui::ViewController* screen);
+    // While a store request is in flight `screen` cannot be left: its bar buttons are off
+    // and its back button hidden.
+    void setBusy(ui::ViewController& screen, bool busy);
+    bool isBusy() const { return m_busy; }
     // Shows or hides the explanation line.
     void showStatus(const QString& text);
 
@@ -35,4 +48,7 @@ class PasswordForm : public QWidget {
     QPointer<ui::Label> m_status;
     QPointer<ui::Label> m_problem;
     QPointer<ui::Button> m_retry;
+    QPointer<ui::Button> m_recovery;
+    bool m_busy = false;
+    bool m_backWasHidden = false;
 };

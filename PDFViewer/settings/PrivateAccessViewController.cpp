@@ -48,6 +48,7 @@ void PrivateAccessViewController::loadView() {
     navigationItem().setRightBarButtonItem(done);
     if (PasswordLock == Passcode) {
         auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Plain);
+        cancel->setClosesScreen(true); // Escape too, unless the store is at work
         cancel->onTap = [this](ui::BarButtonItem*) { dismissViewControllerAnimated(true); };
         navigationItem().setLeftBarButtonItem(cancel);
     }
@@ -62,19 +63,19 @@ bool PrivateAccessViewController::checkPasswordEnterCorrection() const {
 }
 
 void PrivateAccessViewController::Done() {
-    if (m_busy)
+    if (form->isBusy())
         return;
     if (txtPassword->text().isEmpty()) {
         PasswordForm::alert(QStringLiteral("Attention!"), QStringLiteral("You can't leave fields blank."),
-                            QStringLiteral("Ok"));
+                            QStringLiteral("Ok"), this);
         return;
     }
     if (!checkPasswordEnterCorrection()) {
         PasswordForm::alert(key("private_fail_alert_title"), key("private_fail_alert_message"),
-                            QStringLiteral("Ok"));
+                            QStringLiteral("Ok"), this);
         return;
     }
-    m_busy = true;
+    form->setBusy(*this, true);
     form->showProblem(QString(), false);
     const QString secret =
         PasswordLock == Passcode ? StoredSecret::mainPasscode : StoredSecret::privatePassword;
@@ -82,7 +83,7 @@ void PrivateAccessViewController::Done() {
 }
 
 void PrivateAccessViewController::stored(const QString& error) {
-    m_busy = false;
+    form->setBusy(*this, false);
     if (!error.isEmpty()) {
         // Nothing changed: the fields keep what was typed, so Done can be tapped again.
         form->showProblem(QStringLiteral("Nothing was saved. ") + error, false);
@@ -96,8 +97,9 @@ void PrivateAccessViewController::stored(const QString& error) {
         dismissViewControllerAnimated(true);
         return;
     }
-    if (auto* nav = navigationController())
+    auto* nav = navigationController();
+    if (nav)
         nav->popToRootViewControllerAnimated(true);
     PasswordForm::alert(key("private_success_alert_title"), key("private_success_alert_message"),
-                        QStringLiteral("Ok"));
+                        QStringLiteral("Ok"), nav ? nav->topViewController() : nullptr);
 }

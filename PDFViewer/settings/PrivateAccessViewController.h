@@ -32,5 +32,4 @@ class PrivateAccessViewController : public ui::ViewController {
 
   private:
     void stored(const QString& error);
-    bool m_busy = false;
 };

@@ -1,12 +1,14 @@
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "common/Names.h"
 
+#include "common/RecoveryCode.h"
 #include "common/SecretCheck.h"
 #include "common/WrongEntryDelay.h"
 #include "foundation/Localized.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "settings/PasswordForm.h"
+#include "settings/RecoveryMail.h"
 #include "shell/TransferScreens.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
@@ -41,12 +43,14 @@ void PrivateEnterPassWordViewController::loadView() {
     };
     txtPrivateAccessPassword->onTextChanged = [this](ui::TextField*) { textFieldDidChange(); };
     form->retryButton()->onTap = [this](ui::Button*) { reloadSecret(); };
+    form->recoveryButton()->onTap = [this](ui::Button*) { RecoveryMail::compose(this); };
     setView(form);
 
     setTitle(Localized::string(QStringLiteral("enter_bartitle")));
     navigationItem().setHidesBackButton(PrivatePasswordType == ApplicationLock);
     if (PrivatePasswordType == ConfirmPasscodeOff) {
         auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Plain);
+        cancel->setClosesScreen(true); // Escape too, unless the store is at work
         cancel->onTap = [this](ui::BarButtonItem*) { dismissViewControllerAnimated(true); };
         navigationItem().setLeftBarButtonItem(cancel);
     }
@@ -72,63 +76,72 @@ void PrivateEnterPassWordViewController::viewWillDisappear(bool) {
 void PrivateEnterPassWordViewController::reloadSecret() {
     m_loaded.reset();
     m_loading = true;
+    m_typedWrong.clear();
     txtPrivateAccessPassword->clear();
     txtPrivateAccessPassword->setEnabled(false);
     form->showProblem(QString(), false);
     form->showStatus(QStringLiteral("Checking…"));
-    StoredSecret::load(secretKey(), this, [this](const StoredSecret::Loaded& loaded) {
-        m_loading = false;
-        form->showStatus(PrivatePasswordType == PrivateFolder
-                             ? Localized::string(QStringLiteral("private_lbl_status"))
-                             : QString());
-        if (!loaded.ok()) {
-            // Fail closed: nothing opens while the secret cannot be read.
-            form->showProblem(loaded.error, true);
-            return;
-        }
-        m_loaded = loaded;
-        txtPrivateAccessPassword->setEnabled(true);
-        txtPrivateAccessPassword->becomeFirstResponder();
-    });
+    StoredSecret::load(secretKey(), this,
+                       [this](const StoredSecret::Loaded& loaded) { secretLoaded(loaded); });
+}
+
+void PrivateEnterPassWordViewController::secretLoaded(const StoredSecret::Loaded& loaded) {
+    m_loading = false;
+    form->showStatus(PrivatePasswordType == PrivateFolder
+                         ? Localized::string(QStringLiteral("private_lbl_status"))
+                         : QString());
+    // Fail closed: nothing opens while the secret cannot be read. A secret that is gone
+    // leaves only the recovery code, where the build has one.
+    if (!loaded.ok())
+        form->showProblem(loaded.error, true, loaded.missing && RecoveryCode::isAvailable());
+    if (!loaded.ok() && !(loaded.missing && loaded.recoveryCode))
+        return;
+    m_loaded = loaded;
+    txtPrivateAccessPassword->setEnabled(true);
+    txtPrivateAccessPassword->becomeFirstResponder();
 }
 
 bool PrivateEnterPassWordViewController::checkPasswordCorrect() const {
     if (!m_loaded || !txtPrivateAccessPassword)
         return false;
-    return WrongEntryDelay::secondsToWait() <= 0 &&
-           SecretCheck::accepts(*m_loaded, txtPrivateAccessPassword->text());
+    // A secret that must wait accepts nothing for now.
+    StoredSecret::Loaded usable = *m_loaded;
+    if (WrongEntryDelay(secretKey()).secondsToWait() > 0)
+        usable.secret.reset();
+    if (WrongEntryDelay(StoredSecret::recoveryCode).secondsToWait() > 0)
+        usable.recoveryCode.reset();
+    return SecretCheck::accepts(usable, txtPrivateAccessPassword->text());
 }
 
 void PrivateEnterPassWordViewController::CheckPassWord() {
-    if (!m_loaded || m_busy)
-        return; // the screen already says why nothing can be checked
-    if (WrongEntryDelay::secondsToWait() > 0) {
-        showWrongEntry(WrongEntryDelay::waitMessage());
+    // Nothing is checked while the store works or a refusal is still being read.
+    if (!m_loaded || form->isBusy() || (m_refusal && m_refusal->isVisible()))
         return;
-    }
     const QString entry = txtPrivateAccessPassword->text();
-    const auto match = SecretCheck::match(*m_loaded, entry);
-    if (match == SecretCheck::Match::None) {
-        WrongEntryDelay::recordWrongEntry();
-        showWrongEntry(Localized::string(QStringLiteral("enter_wrong_alert_message")));
+    const bool counted = !m_typedWrong.isEmpty() && entry == m_typedWrong;
+    const auto verdict = SecretCheck::check(*m_loaded, secretKey(), entry, true, counted);
+    if (verdict.match == SecretCheck::Match::None) {
+        refuse(SecretCheck::refusal(verdict, Localized::string(QStringLiteral("enter_wrong_alert_message"))));
         return;
     }
-    WrongEntryDelay::recordRightEntry();
-    accepted(entry, match == SecretCheck::Match::RecoveryCode);
+    accepted(entry, verdict.match == SecretCheck::Match::RecoveryCode);
 }
 
-void PrivateEnterPassWordViewController::showWrongEntry(const QString& message) {
-    PasswordForm::alert(Localized::string(QStringLiteral("enter_wrong_alert_title")), message,
-                        QStringLiteral("ok"));
+void PrivateEnterPassWordViewController::refuse(const QString& message) {
+    if (m_refusal && m_refusal->isVisible())
+        return;
+    m_refusal = PasswordForm::alert(Localized::string(QStringLiteral("enter_wrong_alert_title")), message,
+                                    QStringLiteral("ok"), this);
 }
 
 void PrivateEnterPassWordViewController::accepted(const QString& entry, bool byRecoveryCode) {
     txtPrivateAccessPassword->clear();
+    m_typedWrong.clear();
     switch (PrivatePasswordType) {
     case ConfirmPasscodeOff:
-        m_busy = true;
+        form->setBusy(*this, true);
         StoredSecret::store(StoredSecret::mainPasscode, QString(), this, [this](const QString& error) {
-            m_busy = false;
+            form->setBusy(*this, false);
             if (!error.isEmpty()) {
                 form->showProblem(QStringLiteral("The passcode was not turned off. ") + error, false);
                 return;
@@ -138,7 +151,10 @@ void PrivateEnterPassWordViewController::accepted(const QString& entry, bool byR
         });
         break;
     case ApplicationLock:
-        dismissViewControllerAnimated(true);
+        if (m_loaded->missing)
+            unlockWithRecoveryCode(entry);
+        else
+            dismissViewControllerAnimated(true);
         break;
     default: {
         auto* nav = navigationController();
@@ -146,11 +162,11 @@ void PrivateEnterPassWordViewController::accepted(const QString& entry, bool byR
             return;
         // An accepted recovery code becomes the private-folder password.
         if (byRecoveryCode)
-            StoredSecret::store(StoredSecret::privatePassword, entry, nav, [](const QString& error) {
+            StoredSecret::store(StoredSecret::privatePassword, entry, nav, [nav](const QString& error) {
                 if (!error.isEmpty())
                     PasswordForm::alert(QStringLiteral("Attention!"),
                                         QStringLiteral("The new password was not saved. ") + error,
-                                        QStringLiteral("Ok"));
+                                        QStringLiteral("Ok"), nav->topViewController());
             });
         nav->pushViewController(TransferScreens::shared().makeFolderList(fnd::Paths::privateFolder()), true);
         break;
@@ -158,14 +174,36 @@ void PrivateEnterPassWordViewController::accepted(const QString& entry, bool byR
     }
 }
 
+void PrivateEnterPassWordViewController::unlockWithRecoveryCode(const QString& code) {
+    // The lost passcode is replaced by the code, so the marker and the store agree again.
+    form->setBusy(*this, true);
+    StoredSecret::store(StoredSecret::mainPasscode, code, this, [this](const QString& error) {
+        form->setBusy(*this, false);
+        QString told = QStringLiteral("The passcode was not in the keyring any more. The recovery code is "
+                                      "your passcode now; you can change it under Settings, Security.");
+        if (!error.isEmpty())
+            told = QStringLiteral("The recovery code could not be kept as your passcode. ") + error;
+        // Told once the lock has gone.
+        PasswordForm::alert(QStringLiteral("Attention!"), told, QStringLiteral("Ok"), nullptr);
+        dismissViewControllerAnimated(true);
+    });
+}
+
 void PrivateEnterPassWordViewController::textFieldDidChange() {
-    // The lock opens at the last right character; the recovery code needs the return
-    // key, where wrong tries are counted.
-    if (PrivatePasswordType != ApplicationLock || !m_loaded || m_busy || WrongEntryDelay::secondsToWait() > 0)
+    // The lock opens at the last right character. An entry as long as the passcode is a try
+    // and counts once; the recovery code needs the return key.
+    if (PrivatePasswordType != ApplicationLock || !m_loaded || !m_loaded->secret || form->isBusy() ||
+        WrongEntryDelay(secretKey()).secondsToWait() > 0)
         return;
-    if (SecretCheck::match(*m_loaded, txtPrivateAccessPassword->text(), false) ==
-        SecretCheck::Match::Secret) {
-        WrongEntryDelay::recordRightEntry();
-        accepted(txtPrivateAccessPassword->text(), false);
+    const QString entry = txtPrivateAccessPassword->text();
+    if (entry.size() != m_loaded->secret->size() || entry == m_typedWrong)
+        return;
+    const auto verdict = SecretCheck::check(*m_loaded, secretKey(), entry, false);
+    if (verdict.match == SecretCheck::Match::Secret) {
+        accepted(entry, false);
+        return;
     }
+    m_typedWrong = entry;
+    if (verdict.wait > 0)
+        refuse(WrongEntryDelay::waitMessage(verdict.wait));
 }

@@ -6,6 +6,7 @@
 
 class PasswordForm;
 namespace ui {
+class AlertView;
 class Label;
 class TextField;
 } // namespace ui
@@ -13,7 +14,8 @@ class TextField;
 // Asks for a secret: the private-folder password (mode 0), the passcode before it is
 // turned off (mode 1), or the passcode of the application lock (mode 2). The stored
 // secret is read from the credential store when the screen appears; until it answers,
-// and whenever it cannot, nothing is accepted and the screen says why.
+// and whenever it cannot, nothing is accepted and the screen says why. A secret gone
+// from the store leaves the recovery code as the way back, where the build has one.
 class PrivateEnterPassWordViewController : public ui::ViewController {
     Q_OBJECT
   public:
@@ -44,10 +46,14 @@ class PrivateEnterPassWordViewController : public ui::ViewController {
 
   private:
     QString secretKey() const;
+    void secretLoaded(const StoredSecret::Loaded& loaded);
     void accepted(const QString& entry, bool byRecoveryCode);
-    void showWrongEntry(const QString& message);
+    void unlockWithRecoveryCode(const QString& code);
+    void refuse(const QString& message);
 
     std::optional<StoredSecret::Loaded> m_loaded;
     bool m_loading = false;
-    bool m_busy = false; // a removal or store is on its way
+    // The typed entry last counted as a wrong try (Return on it does not count it again).
+    QString m_typedWrong;
+    QPointer<ui::AlertView> m_refusal;
 };

@@ -3,7 +3,6 @@
 #include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
 
-#include "common/RecoveryCode.h"
 #include "common/StoredSecret.h"
 #include "common/Utility.h"
 #include "foundation/BuildSettings.h"
@@ -14,6 +13,7 @@
 #include "rating/RatingPrompt.h"
 #include "settings/LockpadSettingsViewController.h"
 #include "settings/MoreAppsViewControlller.h"
+#include "settings/RecoveryMail.h"
 #include "shell/MTAppDelegate.h"
 #include "shell/TransferScreens.h"
 #include "ui/Animation.h"
@@ -356,30 +356,7 @@ void SettingVIewController::shareRowTapped(int row) {
         emailSubjectAndWithT0AndWithBody(QStringLiteral("General Query/Suggestion"), support, kMailBody);
         break;
     case RecoveryRow:
-        if (!RecoveryCode::isAvailable()) {
-            (new ui::AlertView(key("alert_Attention"), key("recovery_unavailable_message"), nullptr,
-                               QStringLiteral("Ok"), {}))
-                ->show();
-            break;
-        }
-        // The pair is made on first need; the mail carries its time stamp.
-        StoredSecret::ensureRecoveryPair(this, [this, support](bool ready) {
-            if (!ready) {
-                (new ui::AlertView(
-                     key("alert_Attention"),
-                     QStringLiteral("The recovery code could not be prepared: the credential store is "
-                                    "not available."),
-                     nullptr, QStringLiteral("Ok"), {}))
-                    ->show();
-                return;
-            }
-            emailSubjectAndWithT0AndWithBody(
-                QStringLiteral("Private Folder Password Recovery"), support,
-                QStringLiteral(
-                    "Send the below mentioned code to us. We will send you the new password within 24 "
-                    "hrs. \n Code - %1")
-                    .arg(SettingsStore::standard().stringForKey(Setting::TimeStamp)));
-        });
+        RecoveryMail::compose(this);
         break;
     default:
         break;

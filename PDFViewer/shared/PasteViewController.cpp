@@ -7,7 +7,6 @@
 #include "common/ScreenHelpers.h"
 #include "common/SecretCheck.h"
 #include "common/Utility.h"
-#include "common/WrongEntryDelay.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -204,28 +203,23 @@ void PasteViewController::checkPrivatePassword(const QString& entry) {
         (new ui::AlertView(key("enter_wrong_alert_title"), message, nullptr, QStringLiteral("ok"), {}))
             ->show();
     };
-    if (WrongEntryDelay::secondsToWait() > 0) {
-        refuse(WrongEntryDelay::waitMessage());
-        return;
-    }
-    StoredSecret::load(StoredSecret::privatePassword, this,
-                       [this, entry, refuse](const StoredSecret::Loaded& stored) {
-                           if (!stored.ok()) {
-                               // The folder stays closed; tapping it again tries again.
-                               (new ui::AlertView(QStringLiteral("Attention!"), stored.error, nullptr,
-                                                  QStringLiteral("Ok"), {}))
-                                   ->show();
-                               return;
-                           }
-                           // The picker only checks the entry; it never stores it as the new password.
-                           if (!SecretCheck::accepts(stored, entry)) {
-                               WrongEntryDelay::recordWrongEntry();
-                               refuse(key("enter_wrong_alert_message"));
-                               return;
-                           }
-                           WrongEntryDelay::recordRightEntry();
-                           enterFolder(m_privatePath);
-                       });
+    StoredSecret::load(
+        StoredSecret::privatePassword, this, [this, entry, refuse](const StoredSecret::Loaded& stored) {
+            if (!stored.ok()) {
+                // The folder stays closed; tapping it again tries again.
+                (new ui::AlertView(QStringLiteral("Attention!"), stored.error, nullptr, QStringLiteral("Ok"),
+                                   {}))
+                    ->show();
+                return;
+            }
+            // The picker only checks the entry; it never stores it as the new password.
+            const auto verdict = SecretCheck::check(stored, StoredSecret::privatePassword, entry);
+            if (verdict.match == SecretCheck::Match::None) {
+                refuse(SecretCheck::refusal(verdict, key("enter_wrong_alert_message")));
+                return;
+            }
+            enterFolder(m_privatePath);
+        });
 }
 
 // --- New folder ---

@@ -84,7 +84,7 @@ class MTAppDelegate : public QObject,
     void checkPasscodeLock();
     void openPassCodeWindow();
     // True while the passcode lock covers the screens ("LockShown"/"LockHidden" tell of changes).
-    bool isLocked() const { return !m_lock.isNull(); }
+    bool isLocked() const;
     // Runs `fn` now when unlocked, else once the lock has gone; dropped when `owner` dies first.
     void whenUnlocked(QObject* owner, std::function<void()> fn);
 
@@ -184,11 +184,6 @@ class MTAppDelegate : public QObject,
     void lockEnded();
     QPointer<ui::AlertView> m_relinkAlert;
     QPointer<ui::ViewController> m_lock;
-    struct Waiting {
-        QPointer<QObject> owner;
-        std::function<void()> fn;
-    };
-    QList<Waiting> m_whenUnlocked;
     int m_networkRequests = 0;
     fnd::ObserverToken m_iCloudGathered;
 };

@@ -4,7 +4,6 @@
 #include "common/SecretCheck.h"
 #include "common/StoredSecret.h"
 #include "common/Utility.h"
-#include "common/WrongEntryDelay.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
@@ -209,34 +208,30 @@ void TextFileListViewController::checkPassoword() {
                            QStringLiteral("ok"), {}))
             ->show();
     };
-    if (WrongEntryDelay::secondsToWait() > 0) {
-        refuse(WrongEntryDelay::waitMessage());
-        return;
-    }
     const QString entry = passwordTxtField->text();
-    StoredSecret::load(StoredSecret::privatePassword, this,
-                       [this, entry, refuse](const StoredSecret::Loaded& stored) {
-                           if (!encryptView)
-                               return; // the box went away while the store answered
-                           if (!stored.ok()) {
-                               // The note stays closed; OK tries again.
-                               (new ui::AlertView(QStringLiteral("Attention!"), stored.error, nullptr,
-                                                  QStringLiteral("Ok"), {}))
-                                   ->show();
-                               return;
-                           }
-                           // The recovery code opens the password screens, not the notes.
-                           if (!SecretCheck::accepts(stored, entry, false)) {
-                               WrongEntryDelay::recordWrongEntry();
-                               refuse(Localized::string(QStringLiteral("enter_wrong_alert_message")));
-                               return;
-                           }
-                           WrongEntryDelay::recordRightEntry();
-                           // The typed password does not wait in the field under the editor.
-                           if (passwordTxtField)
-                               passwordTxtField->clear();
-                           openNote(filePath);
-                       });
+    StoredSecret::load(
+        StoredSecret::privatePassword, this, [this, entry, refuse](const StoredSecret::Loaded& stored) {
+            if (!encryptView)
+                return; // the box went away while the store answered
+            if (!stored.ok()) {
+                // The note stays closed; OK tries again.
+                (new ui::AlertView(QStringLiteral("Attention!"), stored.error, nullptr, QStringLiteral("Ok"),
+                                   {}))
+                    ->show();
+                return;
+            }
+            // The recovery code opens the password screens, not the notes.
+            const auto verdict = SecretCheck::check(stored, StoredSecret::privatePassword, entry, false);
+            if (verdict.match == SecretCheck::Match::None) {
+                refuse(SecretCheck::refusal(verdict,
+                                            Localized::string(QStringLiteral("enter_wrong_alert_message"))));
+                return;
+            }
+            // The typed password does not wait in the field under the editor.
+            if (passwordTxtField)
+                passwordTxtField->clear();
+            openNote(filePath);
+        });
 }
 
 void TextFileListViewController::popView() {

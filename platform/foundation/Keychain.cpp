@@ -51,9 +51,20 @@ std::optional<QString> takeSecret(gchar* secret) {
     return value;
 }
 
+// A lookup that unlocks nothing answers "no item" for a locked one too: a search that
+// leaves items locked tells the two apart.
+QString lockedError(GList* items) {
+    if (!items)
+        return {};
+    g_list_free_full(items, g_object_unref);
+    return QStringLiteral("The keyring is locked.");
+}
+
 // What one asynchronous call carries through libsecret.
 struct ReadCall {
     CredentialBackend::ReadDone done;
+    QByteArray home;
+    QByteArray key;
 };
 struct WriteCall {
     CredentialBackend::WriteDone done;
@@ -70,7 +81,12 @@ class SecretServiceBackend : public CredentialBackend {
             error = takeError(err);
             return std::nullopt;
         }
-        return takeSecret(secret);
+        if (secret)
+            return takeSecret(secret);
+        GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &err, "home",
+                                                   home.constData(), "key", k.constData(), nullptr);
+        error = err ? takeError(err) : lockedError(items);
+        return std::nullopt;
     }
 
     bool write(const QString& key, const QString& value, QString& error) override {
@@ -109,10 +125,25 @@ class SecretServiceBackend : public CredentialBackend {
                 gchar* secret = secret_password_lookup_finish(res, &err);
                 if (err)
                     call->done(std::nullopt, takeError(err));
-                else
+                else if (secret)
                     call->done(takeSecret(secret), QString());
+                else
+                    searchLocked(std::move(call));
             },
-            new ReadCall{std::move(done)}, "home", home.constData(), "key", k.constData(), nullptr);
+            new ReadCall{std::move(done), home, k}, "home", home.constData(), "key", k.constData(), nullptr);
+    }
+
+    static void searchLocked(std::unique_ptr<ReadCall> call) {
+        const QByteArray home = call->home, k = call->key;
+        secret_password_search(
+            schema(), SECRET_SEARCH_ALL, nullptr,
+            [](GObject*, GAsyncResult* res, gpointer data) {
+                std::unique_ptr<ReadCall> call(static_cast<ReadCall*>(data));
+                GError* err = nullptr;
+                GList* items = secret_password_search_finish(res, &err);
+                call->done(std::nullopt, err ? takeError(err) : lockedError(items));
+            },
+            call.release(), "home", home.constData(), "key", k.constData(), nullptr);
     }
 
     void writeAsync(const QString& key, const QString& value, WriteDone done) override {

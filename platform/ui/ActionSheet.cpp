@@ -80,6 +80,9 @@ void ActionSheet::present(const QRect& anchor) {
         if (m_popover && i == m_cancelIndex)
             continue;
         auto* button = new QPushButton(m_buttons[i], panel);
+        // The keyboard starts on Cancel, never on a destructive choice.
+        if (i == m_cancelIndex && i != m_destructiveIndex)
+            overlay->setInitialFocus(button);
         QColor fill = Color::white();
         QColor ink = Color::text();
         if (i == m_destructiveIndex) {
@@ -98,6 +101,12 @@ void ActionSheet::present(const QRect& anchor) {
     // A tap outside a popover sheet is its cancel; the bottom sheet needs an explicit choice.
     if (m_popover)
         overlay->onOutsideTap = [this] { clickButtonAtIndex(m_cancelIndex); };
+    overlay->onCancel = [this] {
+        if (m_cancelIndex >= 0 && m_cancelIndex != m_destructiveIndex)
+            clickButtonAtIndex(m_cancelIndex);
+        else
+            close(-1);
+    };
     window->addOverlay(overlay);
     const QRect bounds = overlay->rect();
     if (m_popover) {
@@ -154,7 +163,7 @@ void ActionSheet::dismissWithClickedButtonIndexAnimated(int index, bool) {
 }
 
 QList<ActionSheet*> ActionSheet::visibleSheets() {
-    return Registry::live(Registry::shown());
+    return Registry::onScreen();
 }
 
 } // namespace ui

@@ -23,6 +23,7 @@ class ActionSheetDelegate {
 // A list of choices. Indices: the destructive button first, then the others, the cancel
 // button last. On iPad it shows as a popover without its cancel button (a tap outside is
 // the cancel); elsewhere it rises from the bottom. Dismissal by code reports no click.
+// It takes the keyboard, starting on Cancel; Escape is its cancel choice.
 // A sheet without a QObject parent deletes itself after it is dismissed.
 class ActionSheet : public QObject {
     Q_OBJECT
@@ -64,9 +65,12 @@ class ActionSheet : public QObject {
 
     std::function<void(ActionSheet*, int)> onClick;
 
+    // Sheets on screen (not those a lock holds).
     static QList<ActionSheet*> visibleSheets();
 
   private:
+    template <class> friend class ModalRegistry;
+
     void present(const QRect& anchor);
     void close(int index);
 

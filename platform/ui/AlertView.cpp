@@ -6,6 +6,7 @@
 #include "ui/ModalRegistry.h"
 #include "ui/Overlay.h"
 #include "ui/TextField.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -42,6 +43,10 @@ AlertView::AlertView(const QString& title, const QString& message, AlertViewDele
 AlertView::~AlertView() {
     delete m_overlay.data();
     qDeleteAll(m_fields);
+}
+
+void AlertView::setOwnerScreen(ViewController* screen) {
+    m_owner = screen;
 }
 
 int AlertView::addButtonWithTitle(const QString& title) {
@@ -136,12 +141,21 @@ void AlertView::present() {
     for (int i = 0; i < m_buttons.size(); ++i)
         if (i != m_cancelIndex)
             order.append(i);
+    // Return in a field answers with the first button that is not Cancel (or the only one).
+    const int fieldAnswer = order.isEmpty() ? m_cancelIndex : order.first();
+    for (TextField* field : m_fields)
+        if (!field->shouldReturn)
+            field->shouldReturn = [this, fieldAnswer](TextField*) {
+                clickButtonAtIndex(fieldAnswer);
+                return true;
+            };
     if (m_cancelIndex >= 0) {
         if (sideBySide)
             order.prepend(m_cancelIndex);
         else
             order.append(m_cancelIndex);
     }
+    QPushButton* firstButton = nullptr; // the cancel button when there is one
     for (int index : order) {
         auto* button = new QPushButton(m_buttons[index], panel);
         const bool cancel = index == m_cancelIndex;
@@ -151,7 +165,12 @@ void AlertView::present() {
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, index] { clickButtonAtIndex(index); });
         buttons->addWidget(button);
+        if (cancel || !firstButton)
+            firstButton = button;
     }
+    overlay->setInitialFocus(m_fields.isEmpty() ? static_cast<QWidget*>(firstButton) : m_fields.first());
+    overlay->setOwnerScreen(qobject_cast<ViewController*>(m_owner.data()));
+    overlay->onCancel = [this] { cancel(); };
     layout->addSpacing(4);
     layout->addLayout(buttons);
     overlay->setPanel(panel);
@@ -168,8 +187,13 @@ void AlertView::present() {
     overlay->onResize();
     panel->show();
     Registry::didShow(this, overlay, m_overlay, m_visible);
-    if (!m_fields.isEmpty())
-        m_fields.first()->becomeFirstResponder();
+}
+
+void AlertView::cancel() {
+    if (m_cancelIndex >= 0)
+        clickButtonAtIndex(m_cancelIndex);
+    else
+        close(-1);
 }
 
 void AlertView::close(int index) {
@@ -206,7 +230,7 @@ void AlertView::dismissWithClickedButtonIndexAnimated(int index, bool) {
 }
 
 QList<AlertView*> AlertView::visibleAlerts() {
-    return live(shown());
+    return Registry::onScreen();
 }
 QList<AlertView*> AlertView::queuedAlerts() {
     return live(queued());

@@ -9,6 +9,7 @@ namespace ui {
 class AlertView;
 class Overlay;
 class TextField;
+class ViewController;
 
 // Answers of an alert. The alert is passed so one handler can tell its alerts apart.
 class AlertViewDelegate {
@@ -21,7 +22,8 @@ class AlertViewDelegate {
 // A modal alert with a title, a message, buttons and optional text entry. Button indices:
 // the cancel button is 0 when there is one, the other buttons follow in order. Alerts raised
 // before the window shows wait until it does. An alert without a QObject parent deletes
-// itself after it is dismissed.
+// itself after it is dismissed. It takes the keyboard: its field, else its cancel button,
+// has the focus; Return in the field presses the first other button, Escape is Cancel.
 class AlertView : public QObject {
     Q_OBJECT
   public:
@@ -42,6 +44,9 @@ class AlertView : public QObject {
     void setTag(int tag) { m_tag = tag; }
     Style alertViewStyle() const { return m_style; }
     void setAlertViewStyle(Style style) { m_style = style; }
+    // The screen the alert speaks for. Under a lock only the lock's own alerts show; the
+    // others wait hidden until it has gone.
+    void setOwnerScreen(ViewController* screen);
 
     int addButtonWithTitle(const QString& title);
     int numberOfButtons() const { return int(m_buttons.size()); }
@@ -61,7 +66,7 @@ class AlertView : public QObject {
 
     std::function<void(AlertView*, int)> onClick;
 
-    // Alerts on screen, oldest first, and those waiting for the window.
+    // Alerts on screen, oldest first (not those a lock holds), and those waiting for the window.
     static QList<AlertView*> visibleAlerts();
     static QList<AlertView*> queuedAlerts();
     static void showQueued();
@@ -69,9 +74,12 @@ class AlertView : public QObject {
     static void dismissAll();
 
   private:
+    template <class> friend class ModalRegistry;
+
     void present();
     void buildFields();
     void close(int index);
+    void cancel();
 
     QString m_title;
     QString m_message;
@@ -82,6 +90,7 @@ class AlertView : public QObject {
     Style m_style = Style::Default;
     QList<TextField*> m_fields;
     QPointer<Overlay> m_overlay;
+    QPointer<QObject> m_owner;
     bool m_visible = false;
     bool m_queued = false;
 };

@@ -22,6 +22,13 @@ template <class Panel> class ModalRegistry {
         return out;
     }
 
+    // The panels the user sees: not those a lock holds hidden.
+    static QList<Panel*> onScreen() {
+        QList<Panel*> out = live(shown());
+        out.removeIf([](const Panel* p) { return !p->m_overlay || p->m_overlay->isHidden(); });
+        return out;
+    }
+
     // `panel` is on screen in `overlay`. A window that goes away takes the overlay with it;
     // the panel is then no longer shown.
     static void didShow(Panel* panel, Overlay* overlay, QPointer<Overlay>& slot, bool& visible) {

@@ -1,5 +1,9 @@
 #include "ui/Overlay.h"
 
+#include "ui/ViewController.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,6 +11,14 @@ namespace ui {
 
 Overlay::Overlay(int dimAlpha, QWidget* parent) : QWidget(parent), m_dimAlpha(dimAlpha) {
     setAttribute(Qt::WA_NoSystemBackground);
+}
+
+ViewController* Overlay::ownerScreen() const {
+    return qobject_cast<ViewController*>(m_owner.data());
+}
+
+void Overlay::setOwnerScreen(ViewController* screen) {
+    m_owner = screen;
 }
 
 void Overlay::paintEvent(QPaintEvent*) {
@@ -27,6 +39,60 @@ void Overlay::mousePressEvent(QMouseEvent* event) {
         return;
     if (onOutsideTap)
         onOutsideTap();
+}
+
+void Overlay::keyPressEvent(QKeyEvent* event) {
+    // No key falls through to the screens below.
+    event->accept();
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return;
+    if (event->key() == Qt::Key_Escape) {
+        if (onCancel)
+            onCancel();
+        return;
+    }
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return;
+    auto* button = qobject_cast<QAbstractButton*>(window()->focusWidget());
+    if (button && isAncestorOf(button) && button->isEnabled())
+        button->click();
+}
+
+void Overlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QWidget* current = window()->focusWidget();
+    if (current && current != this && !isAncestorOf(current))
+        m_previousFocus = current;
+    QWidget* target = m_initialFocus && isAncestorOf(m_initialFocus) ? m_initialFocus.data() : this;
+    target->setFocus(Qt::PopupFocusReason);
+}
+
+void Overlay::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // The keyboard goes back where it was, when that can still take it.
+    if (m_previousFocus && m_previousFocus->isEnabled() && m_previousFocus->isVisible())
+        m_previousFocus->setFocus(Qt::PopupFocusReason);
+}
+
+bool Overlay::takesTab(QWidget* widget) const {
+    return widget != this && isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus);
+}
+
+bool Overlay::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go round the overlay's own controls, never to what is below it.
+    QWidget* from = window()->focusWidget();
+    if (!from || (from != this && !isAncestorOf(from)))
+        from = this;
+    for (QWidget* w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return true;
+        if (takesTab(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 } // namespace ui

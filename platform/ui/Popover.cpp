@@ -46,6 +46,7 @@ void Popover::present(const QRect& anchor) {
     layout->addWidget(m_content->view());
     overlay->setPanel(frame);
     overlay->onOutsideTap = [this] { tapOutside(); };
+    overlay->onCancel = [this] { tapOutside(); };
     window->addOverlay(overlay);
     const QRect local = anchor.isNull() ? QRect() : anchor.translated(0, -window->contentRect().top());
     const QSize size = m_size + QSize(12, 12);

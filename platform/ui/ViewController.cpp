@@ -229,11 +229,21 @@ void ViewController::present(ViewController* screen, std::unique_ptr<ViewControl
                              std::function<void()> completion) {
     if (!screen || modalChain().contains(screen) || screen->m_parent || screen->m_presenting)
         return; // already shown somewhere: presenting it again would tear it out of place
+    Window* window = Window::keyWindow();
+    // What a screen below a lock presents waits until the lock has gone.
+    if (window && !screen->locksWindow() && !window->canReach(this)) {
+        auto held = std::make_shared<std::unique_ptr<ViewController>>(std::move(owned));
+        window->whenUnlocked(this, [this, target = QPointer<ViewController>(screen), held, animated,
+                                    completion = std::move(completion)]() mutable {
+            if (target)
+                present(target, std::move(*held), animated, std::move(completion));
+        });
+        return;
+    }
     ViewController* presenter = containerRoot();
     while (presenter->m_presented)
         presenter = presenter->m_presented;
     const QList<ViewController*> before = visibleChain();
-    Window* window = Window::keyWindow();
     const bool drawn = !before.isEmpty() && TransitionOverlay::wanted(animated, window);
     const QPixmap picture = drawn ? window->grab() : QPixmap();
     if (owned)
@@ -252,28 +262,42 @@ void ViewController::present(ViewController* screen, std::unique_ptr<ViewControl
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
     ViewController* root = containerRoot();
-    ViewController* presenter = nullptr;
-    ViewController* cut = nullptr;
-    if (root->m_presented) {
-        presenter = root;
-        cut = root->m_presented;
-    } else if (root->m_presenting) {
-        presenter = root->m_presenting;
-        cut = root;
-    } else {
+    ViewController* cut = root->m_presented ? root->m_presented.data() : root->m_presenting ? root : nullptr;
+    // A lock over a screen is not that screen's presentation: below it, the screen means itself.
+    if (cut && cut->locksWindow() && cut != root)
+        cut = root->m_presenting ? root : nullptr;
+    if (!cut) {
         if (completion)
             completion();
         return;
     }
-    const QList<ViewController*> before = presenter->visibleChain();
     Window* window = Window::keyWindow();
+    // Nothing below a lock takes it away: such a dismissal waits until the lock has gone.
+    bool takesLock = false;
+    for (ViewController* vc = cut; vc; vc = vc->m_presented)
+        takesLock = takesLock || vc->locksWindow();
+    if (window && takesLock && !root->locksWindow()) {
+        window->whenUnlocked(this, [cut = QPointer<ViewController>(cut), animated,
+                                    completion = std::move(completion)]() mutable {
+            if (cut && cut->m_presenting)
+                cut->dismissFromChain(animated, std::move(completion));
+        });
+        return;
+    }
+    cut->dismissFromChain(animated, std::move(completion));
+}
+
+void ViewController::dismissFromChain(bool animated, std::function<void()> completion) {
+    ViewController* presenter = m_presenting;
+    QList<ViewController*> removed;
+    for (ViewController* vc = this; vc; vc = vc->m_presented)
+        removed.append(vc);
+    Window* window = Window::keyWindow();
+    const QList<ViewController*> before = presenter->visibleChain();
     const bool drawn = !before.isEmpty() && TransitionOverlay::wanted(animated, window);
     const QPixmap picture = drawn ? window->grab() : QPixmap();
     // Unlink the whole chain above the presenter, collecting what it owned.
     std::vector<std::unique_ptr<ViewController>> released;
-    QList<ViewController*> removed;
-    for (ViewController* vc = cut; vc; vc = vc->m_presented)
-        removed.append(vc);
     released.push_back(std::move(presenter->m_ownedPresented));
     presenter->m_presented = nullptr;
     for (ViewController* vc : removed) {
@@ -291,14 +315,17 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     const QList<ViewController*> after =
         before.isEmpty() ? QList<ViewController*>{} : presenter->coveredChain();
     auto keep = std::make_shared<std::vector<std::unique_ptr<ViewController>>>(std::move(released));
-    transition(before, after, animated, [keep, completion = std::move(completion)] {
-        // Owned screens go once the transition is over; the caller may be one of them.
-        for (auto& vc : *keep)
-            if (vc)
-                vc.release()->deleteLater();
-        if (completion)
-            completion();
-    });
+    transition(before, after, animated,
+               [keep, window = QPointer<Window>(window), completion = std::move(completion)] {
+                   // Owned screens go once the transition is over; the caller may be one of them.
+                   for (auto& vc : *keep)
+                       if (vc)
+                           vc.release()->deleteLater();
+                   if (completion)
+                       completion();
+                   if (window)
+                       window->runWhenUnlocked();
+               });
     if (drawn && window)
         window->drawDismissal(picture, sheet, sheetRect);
 }

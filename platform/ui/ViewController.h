@@ -57,6 +57,10 @@ class ViewController : public QObject {
     // Presentations with the same non-empty key are shown once (Window::presentAboveAll).
     QString presentationKey() const { return m_presentationKey; }
     void setPresentationKey(const QString& key) { m_presentationKey = key; }
+    // A lock (the passcode screen): while it is presented the screens below it take no input,
+    // what they present waits until it has gone, and nothing below it can dismiss it.
+    bool locksWindow() const { return m_locksWindow; }
+    void setLocksWindow(bool locks) { m_locksWindow = locks; }
 
     bool isEditing() const { return m_editing; }
     virtual void setEditingAnimated(bool editing, bool animated);
@@ -122,6 +126,8 @@ class ViewController : public QObject {
     void present(ViewController* screen, std::unique_ptr<ViewController> owned, bool animated,
                  std::function<void()> completion);
     ViewController* chainBase();
+    // Takes this presented screen, and what it presents, off the screen.
+    void dismissFromChain(bool animated, std::function<void()> completion);
     static void transition(const QList<ViewController*>& before, const QList<ViewController*>& after,
                            bool animated, std::function<void()> completion);
 
@@ -135,6 +141,7 @@ class ViewController : public QObject {
     std::unique_ptr<ViewController> m_ownedPresented;
     PresentationStyle m_presentationStyle = PresentationStyle::FullScreen;
     QString m_presentationKey;
+    bool m_locksWindow = false;
     Appearance m_appearance = Appearance::Disappeared;
     bool m_editing = false;
     bool m_portraitOnly = false;

@@ -5,14 +5,17 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/NavigationController.h"
+#include "ui/Overlay.h"
 #include "ui/TransitionOverlay.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 
 namespace ui {
 
@@ -171,6 +174,7 @@ void Window::addPresentationLayer(ViewController* screen) {
     layoutLayer(layer);
     widget->show();
     restack();
+    applyLock();
 }
 
 void Window::removePresentationLayer(ViewController* screen) {
@@ -183,8 +187,108 @@ void Window::removePresentationLayer(ViewController* screen) {
         }
         delete m_layers[i].widget.data();
         m_layers.removeAt(i);
+        applyLock();
         return;
     }
+}
+
+ViewController* Window::lockScreen() const {
+    for (ViewController* vc : modalChain())
+        if (vc->locksWindow())
+            return vc;
+    return nullptr;
+}
+
+bool Window::canReach(ViewController* screen) const {
+    const QList<ViewController*> chain = modalChain();
+    const auto lock =
+        std::find_if(chain.begin(), chain.end(), [](ViewController* vc) { return vc->locksWindow(); });
+    if (lock == chain.end())
+        return true;
+    return screen && chain.indexOf(screen->containerRoot()) >= lock - chain.begin();
+}
+
+bool Window::isLocksOwn(const QWidget* overlay) const {
+    const auto* own = qobject_cast<const Overlay*>(overlay);
+    return own && own->ownerScreen() && canReach(own->ownerScreen());
+}
+
+bool Window::isHeld(const QWidget* overlay) const {
+    for (const auto& held : m_held)
+        if (held == overlay)
+            return true;
+    return false;
+}
+
+void Window::applyLock() {
+    ViewController* lock = lockScreen();
+    const bool locked = lock != nullptr;
+    if (locked && !m_locked)
+        m_focusBeforeLock = focusWidget();
+    // Disabled containers take no click, key or Tab, and their shortcuts are off.
+    m_rootHost->setEnabled(!locked);
+    bool covered = locked;
+    for (const Layer& layer : m_layers) {
+        if (layer.screen == lock)
+            covered = false;
+        if (layer.widget)
+            layer.widget->setEnabled(!covered);
+    }
+    if (!locked && m_locked && m_focusBeforeLock && m_focusBeforeLock->isEnabled() &&
+        m_focusBeforeLock->isVisible())
+        m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    m_locked = locked;
+    m_overlays.removeAll(nullptr);
+    m_held.removeAll(nullptr);
+    for (const auto& overlay : std::as_const(m_overlays)) {
+        const bool hold = locked && !isLocksOwn(overlay);
+        if (hold && !overlay->isHidden() && !isHeld(overlay)) {
+            m_held.append(overlay);
+            overlay->hide();
+        } else if (!hold && m_held.removeAll(overlay) > 0) {
+            overlay->show();
+        }
+    }
+    restack();
+}
+
+void Window::whenUnlocked(QObject* owner, std::function<void()> fn) {
+    if (!isLocked()) {
+        if (fn)
+            fn();
+        return;
+    }
+    m_whenUnlocked.append({owner, std::move(fn)});
+}
+
+void Window::runWhenUnlocked() {
+    // In order; a lock that came back meanwhile keeps the rest waiting.
+    while (!m_whenUnlocked.isEmpty() && !isLocked()) {
+        const Waiting next = m_whenUnlocked.takeFirst();
+        if (next.owner && next.fn)
+            next.fn();
+    }
+}
+
+void Window::cancelOverlays() {
+    // Topmost first; an answer that raises another overlay gets that one answered too.
+    QList<QPointer<QWidget>> answered;
+    for (int left = 32; left > 0; --left) {
+        Overlay* top = nullptr;
+        for (const auto& overlay : std::as_const(m_overlays)) {
+            auto* candidate = qobject_cast<Overlay*>(overlay.data());
+            if (candidate && !candidate->isHidden() && !isHeld(candidate) && candidate->onCancel &&
+                !answered.contains(overlay))
+                top = candidate;
+        }
+        if (!top)
+            break;
+        answered.append(top);
+        top->onCancel();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->windowType() == Qt::Dialog)
+            w->close();
 }
 
 const Window::Layer* Window::layerOf(const ViewController* screen) const {
@@ -246,7 +350,10 @@ void Window::addOverlay(QWidget* overlay) {
     overlay->setParent(this);
     m_overlays.append(overlay);
     overlay->setGeometry(contentRect());
-    overlay->show();
+    if (m_locked && !isLocksOwn(overlay))
+        m_held.append(overlay);
+    else
+        overlay->show();
     restack();
 }
 
@@ -314,6 +421,14 @@ bool Window::canPresentAboveAll(ViewController* screen) const {
 bool Window::presentAboveAll(ViewController* screen, bool animated, std::function<void()> completion) {
     if (!canPresentAboveAll(screen))
         return false;
+    // Only a lock goes above a lock; anything else waits until it has gone.
+    if (isLocked() && !screen->locksWindow()) {
+        whenUnlocked(this, [this, target = QPointer<ViewController>(screen), animated, completion] {
+            if (target)
+                presentAboveAll(target, animated, completion);
+        });
+        return true;
+    }
     modalChain().last()->presentViewController(screen, animated, std::move(completion));
     return true;
 }
@@ -322,6 +437,13 @@ bool Window::presentAboveAll(std::unique_ptr<ViewController> screen, bool animat
                              std::function<void()> completion) {
     if (!canPresentAboveAll(screen.get()))
         return false;
+    if (isLocked() && !screen->locksWindow()) {
+        auto held = std::make_shared<std::unique_ptr<ViewController>>(std::move(screen));
+        whenUnlocked(this, [this, held, animated, completion] {
+            presentAboveAll(std::move(*held), animated, completion);
+        });
+        return true;
+    }
     modalChain().last()->presentViewController(std::move(screen), animated, std::move(completion));
     return true;
 }

@@ -58,14 +58,29 @@ class Window : public QWidget {
     bool presentAboveAll(std::unique_ptr<ViewController> screen, bool animated,
                          std::function<void()> completion = {});
 
+    // The lock in the modal chain (ViewController::setLocksWindow), if any. While it is
+    // shown the screens below it are disabled (no pointer, key or Tab reaches them), overlays
+    // that are not its own wait hidden, and presentations and dismissals from below wait.
+    ViewController* lockScreen() const;
+    bool isLocked() const { return lockScreen() != nullptr; }
+    // Whether input may reach `screen`: no lock is shown, or it is the lock or above it.
+    bool canReach(ViewController* screen) const;
+    // Runs `fn` now when no lock is shown, else once it has gone; dropped when `owner` dies.
+    void whenUnlocked(QObject* owner, std::function<void()> fn);
+    // Answers every overlay on screen with its cancel choice and closes the application's
+    // dialog windows (the mail sheet, the print dialog), so nothing is left open below a lock.
+    void cancelOverlays();
+
     // Escape: the topmost modal screen goes back one level in its own stack, or else its
     // closing bar item (Cancel, Done) is tapped. Nothing happens under an alert or for a
     // modal screen without a way out (the passcode lock). Answers whether anything happened.
     bool escape();
 
-    // Overlays stay above the modal layers; they follow the window's size.
+    // Overlays stay above the modal layers; they follow the window's size. Under a lock an
+    // overlay that is not the lock's own is held hidden until the lock has gone.
     void addOverlay(QWidget* overlay);
     QList<QWidget*> overlays() const;
+    bool isHeld(const QWidget* overlay) const;
 
     // Used by ViewController when presenting and dismissing.
     void addPresentationLayer(ViewController* screen);
@@ -85,6 +100,8 @@ class Window : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    friend class ViewController;
+
     struct Layer {
         QPointer<ViewController> screen;
         QPointer<QWidget> widget;
@@ -97,6 +114,17 @@ class Window : public QWidget {
     void placeRoot();
     bool canPresentAboveAll(ViewController* screen) const;
     const Layer* layerOf(const ViewController* screen) const;
+    // An overlay raised by the lock or by what stands above it.
+    bool isLocksOwn(const QWidget* overlay) const;
+    // Disables what the lock covers and holds the overlays it must not show, or undoes that.
+    void applyLock();
+    // Runs the work that waited for the lock, once it has gone (after its dismissal).
+    void runWhenUnlocked();
+
+    struct Waiting {
+        QPointer<QObject> owner;
+        std::function<void()> fn;
+    };
 
     QPointer<ViewController> m_root;
     std::unique_ptr<ViewController> m_ownedRoot;
@@ -104,6 +132,10 @@ class Window : public QWidget {
     QWidget* m_rootHost = nullptr;
     QList<Layer> m_layers;
     QList<QPointer<QWidget>> m_overlays;
+    QList<QPointer<QWidget>> m_held;
+    QList<Waiting> m_whenUnlocked;
+    QPointer<QWidget> m_focusBeforeLock;
+    bool m_locked = false;
     QPointer<QWidget> m_transition;
     Image m_background;
     bool m_statusBarHidden = false;

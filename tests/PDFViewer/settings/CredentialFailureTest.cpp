@@ -10,6 +10,7 @@
 #include "settings/PrivateEnterPassWordViewController.h"
 #include "support/AppHarness.h"
 #include "support/MemoryCredentialBackend.h"
+#include "support/RecordingMailComposer.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
@@ -138,13 +139,49 @@ TEST_F(CredentialFailureTest, LegacyPlainValuesStillGuardWhenTheStoreIsDownAndMo
     EXPECT_TRUE(StoredSecret::isSet("MainPasscode")) << "the marker replaces the plain value";
 }
 
-TEST_F(CredentialFailureTest, MarkedButMissingFromTheStoreStaysLocked) {
+TEST_F(CredentialFailureTest, APasscodeGoneFromTheKeyringSaysSoAndOffersTheWayBackOfTheBuild) {
+    // Without a recovery key the lock stays shut and says where the way back is written.
+    RecoveryCode::overrideKey(QByteArray());
     storeSecret("MainPasscode", "2468");
     store->items.clear();
     launch();
     ASSERT_NE(gate(), nullptr);
     EXPECT_FALSE(gate()->isReady());
-    EXPECT_TRUE(problem().contains("missing")) << problem().toStdString();
+    EXPECT_TRUE(problem().contains("not in the keyring any more")) << problem().toStdString();
+    EXPECT_TRUE(problem().contains("README"));
+    EXPECT_FALSE(gate()->form->recoveryButton()->isVisible());
+    EXPECT_FALSE(gate()->txtPrivateAccessPassword->isEnabled());
+    quit();
+
+    // With one, after a keyring reset took the code too: the mail asks support for it, and
+    // the code (made again from the time stamp) opens the lock and becomes the passcode.
+    RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
+    storeSecret("MainPasscode", "2468");
+    launch();
+    const QString stamp = SettingsStore::standard().stringForKey("TimeStamp");
+    ASSERT_FALSE(stamp.isEmpty());
+    quit();
+    store->items.clear();
+    RecordingMailComposer mail;
+    mail::MailComposer::setShared(&mail);
+    launch();
+    ASSERT_NE(gate(), nullptr);
+    EXPECT_TRUE(problem().contains("not in the keyring any more"));
+    ASSERT_TRUE(gate()->form->recoveryButton()->isVisible());
+    gate()->form->recoveryButton()->tap();
+    ASSERT_EQ(mail.messages.size(), 1);
+    EXPECT_TRUE(mail.messages.first().body.contains(stamp));
+    enter("2468");
+    EXPECT_NE(gate(), nullptr) << "the lost passcode opens nothing";
+    ui::AlertView::dismissAll();
+    const QString code = RecoveryCode::codeFor(stamp, "test-recovery-key");
+    enter(code);
+    UiDriver::flushDeletes();
+    EXPECT_EQ(gate(), nullptr);
+    EXPECT_EQ(store->items.value("MainPasscode"), code);
+    ASSERT_NE(UiDriver::alert(), nullptr) << "told once the lock has gone";
+    EXPECT_TRUE(UiDriver::alert()->message().contains("recovery code is your passcode now"));
+    mail::MailComposer::setShared(nullptr);
 }
 
 TEST_F(CredentialFailureTest, AStoreThatKeepsEveryoneWaitingNeverHoldsTheWindow) {

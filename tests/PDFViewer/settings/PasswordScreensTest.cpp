@@ -288,16 +288,20 @@ TEST_F(PasswordScreensTest, PrivatePasswordSetEnteredWithTheRecoveryCodeChangedA
     EXPECT_TRUE(topList()->isPrivateFolder());
 }
 
-TEST_F(PasswordScreensTest, WrongAnswersWaitLongerEachTimeAcrossLaunches) {
+TEST_F(PasswordScreensTest, EachSecretCountsItsOwnWrongTriesAndWaitsLongerEachTimeAcrossLaunches) {
     storeSecret("MainPasscode", "2468");
+    storeSecret("privateAccessPassword", "open sesame");
     launch();
     const QString code = recoveryCode();
     ASSERT_FALSE(code.isEmpty());
-    for (int i = 0; i < WrongEntryDelay::freeTries; ++i) {
+    // Each Return is a try at the passcode and at the recovery code, which has fewer free tries.
+    const int passcodeTries = WrongEntryDelay(StoredSecret::mainPasscode).freeTries();
+    ASSERT_LT(WrongEntryDelay(StoredSecret::recoveryCode).freeTries(), passcodeTries);
+    for (int i = 0; i < passcodeTries; ++i) {
         enter("0000" + QString::number(i));
         closeAlert();
     }
-    // The sixth try waits 30 s, even when right, and typing the passcode opens nothing.
+    // Now both wait, so nothing is checked: the right code waits too, and typing opens nothing.
     enter(code);
     EXPECT_TRUE(UiDriver::alert()->message().contains("Try again in 30 seconds"))
         << UiDriver::alert()->message().toStdString();
@@ -305,24 +309,38 @@ TEST_F(PasswordScreensTest, WrongAnswersWaitLongerEachTimeAcrossLaunches) {
     type(gate()->txtPrivateAccessPassword, "2468");
     ASSERT_NE(gate(), nullptr);
 
+    // The wait survives a relaunch; once over, one more wrong try waits twice as long.
     relaunch();
     TestClock::advance(29);
-    enter(code);
+    enter("2468");
     EXPECT_TRUE(UiDriver::alert()->message().contains("Try again in 1 seconds"));
     closeAlert();
     TestClock::advance(1);
-    enter("9999"); // wrong again: now 60 s
+    enter("9999");
+    EXPECT_TRUE(UiDriver::alert()->message().contains("Try again in 60 seconds"))
+        << UiDriver::alert()->message().toStdString();
     closeAlert();
-    TestClock::advance(59);
-    enter(code);
-    EXPECT_TRUE(UiDriver::alert()->message().contains("Try again in 1 seconds"));
-    closeAlert();
-    TestClock::advance(1);
-    enter(code);
+    TestClock::advance(60);
+    type(gate()->txtPrivateAccessPassword, "2468");
     UiDriver::flushDeletes();
-    EXPECT_EQ(gate(), nullptr) << "the recovery code opens the lock once the wait is over";
-    EXPECT_EQ(WrongEntryDelay::secondsToWait(), 0);
-    EXPECT_FALSE(SettingsStore::standard().contains("PasswordWrongEntries"));
+    EXPECT_EQ(gate(), nullptr) << "the passcode opens once its wait is over";
+    EXPECT_EQ(WrongEntryDelay(StoredSecret::mainPasscode).secondsToWait(), 0);
+
+    // The right passcode cleared its own count only: the recovery code's goes on (its next
+    // wrong try waits twice as long), and the private-folder password, never tried, opens.
+    UiDriver::tapRow(*rootList().tableViewFilesndFolder, {0, 0});
+    ASSERT_NE(gate(), nullptr);
+    enter("guess");
+    EXPECT_TRUE(UiDriver::alert()->message().endsWith("The recovery code can be tried again in 120 seconds."))
+        << UiDriver::alert()->message().toStdString();
+    closeAlert();
+    enter(code);
+    EXPECT_TRUE(UiDriver::alert()->message().startsWith(Localized::string("enter_wrong_alert_message")));
+    closeAlert();
+    enter("open sesame");
+    ASSERT_NE(topList(), nullptr);
+    EXPECT_TRUE(topList()->isPrivateFolder());
+    EXPECT_GT(WrongEntryDelay(StoredSecret::recoveryCode).secondsToWait(), 100);
 }
 
 TEST_F(PasswordScreensTest, TheLockComesAboveAnOpenViewerOnReturnAndTheRecoveryCodeOpensIt) {

@@ -1,3 +1,5 @@
+#include "common/RecoveryCode.h"
+#include "common/StoredSecret.h"
 #include "library/MTViewController.h"
 #include "settings/LockpadSettingsViewController.h"
 #include "settings/PrivateEnterPassWordViewController.h"
@@ -67,7 +69,21 @@ TEST_F(SettingsScreenshotTest, SettingsSecurityAndPasswordScreens) {
             lock->reloadSecret();
             shoot("lock-store-down");
             store->unavailable = false;
+            // Gone from the keyring, in a build with a recovery key: the way back shows.
+            RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
+            StoredSecret::ensureRecoveryPair(nullptr);
+            store->items.remove("MainPasscode");
             lock->reloadSecret();
+            shoot("lock-missing");
+            RecoveryCode::overrideKey(std::nullopt);
+            store->items.insert("MainPasscode", "2468");
+            lock->reloadSecret();
+            // A refusal stands over the lock.
+            lock->txtPrivateAccessPassword->insertText("1357");
+            lock->txtPrivateAccessPassword->pressReturn();
+            shoot("lock-refused");
+            UiDriver::tapAlert(0);
+            lock->txtPrivateAccessPassword->clear();
             type(lock, "2468");
 
             // The change screen, and the private folder's own gate.

@@ -1,3 +1,9 @@
+// libsecret's GLib headers use "signals" as a name; keep Qt's macro out of their way.
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
 #include "foundation/Keychain.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
@@ -6,6 +12,8 @@
 #include "support/PagewickTest.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 using fnd::Keychain;
@@ -136,4 +144,70 @@ TEST_F(KeychainTest, AnUnreachableStoreStillAnswersTheEarlierPlainValue) {
     Keychain::get("MainPasscode", nullptr, [&](const Keychain::Result& r) { got = r; });
     EXPECT_EQ(memory->items.value("MainPasscode"), "1111");
     EXPECT_FALSE(fnd::SettingsStore::standard().contains("MainPasscode"));
+}
+
+// A keyring that is locked is not one that lost the item: runs in a child process with its
+// own bus and keyring, which it locks.
+TEST_F(KeychainTest, ALockedKeyringIsAnErrorAndNotAMissingItem) {
+    if (qEnvironmentVariableIsSet("PAGEWICK_CHILD_LOCKED_KEYRING")) {
+        QString why;
+        ASSERT_TRUE(Keychain::set("MainPasscode", "2468", &why)) << why.toStdString();
+        EXPECT_TRUE(Keychain::get("ftpPassword").ok()) << "an absent item is no error";
+        GError* err = nullptr;
+        SecretService* service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &err);
+        ASSERT_NE(service, nullptr);
+        SecretCollection* keyring =
+            secret_collection_for_alias_sync(service, "default", SECRET_COLLECTION_NONE, nullptr, &err);
+        ASSERT_NE(keyring, nullptr);
+        GList* toLock = g_list_append(nullptr, keyring);
+        ASSERT_EQ(secret_service_lock_sync(service, toLock, nullptr, nullptr, &err), 1);
+        g_list_free(toLock);
+        g_object_unref(keyring);
+        g_object_unref(service);
+
+        const auto blocking = Keychain::get("MainPasscode");
+        EXPECT_FALSE(blocking.ok());
+        EXPECT_TRUE(blocking.error.contains("locked")) << blocking.error.toStdString();
+        std::optional<Keychain::Result> answered;
+        Keychain::get("MainPasscode", nullptr, [&](const Keychain::Result& r) { answered = r; });
+        ASSERT_TRUE(waitForCredentials());
+        ASSERT_TRUE(answered.has_value());
+        EXPECT_TRUE(answered->error.contains("locked")) << answered->error.toStdString();
+        EXPECT_TRUE(Keychain::get("ftpPassword").ok()) << "still no error for an absent item";
+        return;
+    }
+    QTemporaryDir scratch;
+    for (const char* dir : {"home", "data", "run"})
+        ASSERT_TRUE(QDir().mkpath(scratch.path() + "/" + dir));
+    QFile::setPermissions(scratch.path() + "/run",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", scratch.path() + "/home");
+    env.insert("XDG_DATA_HOME", scratch.path() + "/data");
+    env.insert("XDG_RUNTIME_DIR", scratch.path() + "/run");
+    env.remove("GNOME_KEYRING_CONTROL"); // else the new keyring hands over to the running one
+    QProcess bus;
+    bus.setProcessEnvironment(env);
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(bus.waitForReadyRead(10000));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(bus.readLine()).trimmed());
+    // The keyring answers once its launcher has returned (it ends with the bus).
+    QProcess keyring;
+    keyring.setProcessEnvironment(env);
+    keyring.start("gnome-keyring-daemon", {"--unlock", "--components=secrets"});
+    ASSERT_TRUE(keyring.waitForStarted());
+    keyring.write("pagewick-test-unlock\n");
+    keyring.closeWriteChannel();
+    ASSERT_TRUE(keyring.waitForFinished(20000));
+    QProcess child;
+    env.insert("PAGEWICK_CHILD_LOCKED_KEYRING", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=KeychainTest.ALockedKeyringIsAnErrorAndNotAMissingItem"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    bus.kill();
+    bus.waitForFinished();
 }

@@ -6,6 +6,7 @@
 #include "ui/TextField.h"
 #include "ui/Window.h"
 
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -149,3 +150,57 @@ TEST_F(Alerts, OnIPadASheetFromABarButtonIsAPopoverWhoseOutsideTapCancels) {
 }
 
 } // namespace
+
+TEST_F(Alerts, AnAlertOrSheetTakesTheKeyboardStartingOnCancelAndGivesItBack) {
+    useDevice(fnd::DeviceFamily::iPhone, 568); // the sheet rises with its Cancel button
+    showWindow();
+    auto* below = new ui::TextField(root.view());
+    below->show();
+    below->setFocus();
+    QString typedBelow;
+    below->shouldReturn = [&](ui::TextField*) {
+        typedBelow = "return";
+        return true;
+    };
+    const auto focus = [&] { return window->focusWidget(); };
+    const auto press = [&](Qt::Key key) { QTest::keyClick(focus(), key); };
+
+    // Starts on Cancel; Tab goes round the alert's buttons only; Escape is Cancel.
+    auto* remove = new ui::AlertView("Delete?", {}, &answers, "No", {"Yes"});
+    remove->show();
+    ASSERT_NE(qobject_cast<QPushButton*>(focus()), nullptr);
+    EXPECT_EQ(qobject_cast<QPushButton*>(focus())->text(), "No");
+    for (const char* expected : {"Yes", "No", "Yes"}) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(qobject_cast<QPushButton*>(focus())->text(), expected);
+    }
+    press(Qt::Key_Escape);
+    EXPECT_EQ(answers.clicks, (QList<QPair<QObject*, int>>{{remove, 0}}));
+    EXPECT_EQ(focus(), below) << "the keyboard is back where it was";
+
+    // Return presses the focused button, never the field below.
+    auto* again = new ui::AlertView("Delete?", {}, &answers, "No", {"Yes"});
+    again->show();
+    press(Qt::Key_Return);
+    EXPECT_EQ(answers.clicks.last(), (QPair<QObject*, int>{again, 0}));
+    EXPECT_TRUE(typedBelow.isEmpty());
+
+    // In a text-entry alert Return answers with the first button that is not Cancel.
+    auto* prompt = new ui::AlertView("Password", {}, &answers, "Cancel", {"OK"});
+    prompt->setAlertViewStyle(ui::AlertView::Style::SecureTextInput);
+    prompt->show();
+    EXPECT_EQ(focus(), prompt->textFieldAtIndex(0));
+    QTest::keyClicks(focus(), "pw");
+    press(Qt::Key_Return);
+    EXPECT_EQ(answers.clicks.last(), (QPair<QObject*, int>{prompt, 1}));
+    EXPECT_EQ(prompt->textFieldAtIndex(0)->text(), "pw");
+
+    // A sheet starts on Cancel too, not on its destructive choice, and Escape cancels it.
+    auto* sheet = new ui::ActionSheet("Remove?", &answers, "Cancel", "Remove", {"Keep a copy"});
+    sheet->showInView(root.view());
+    ASSERT_NE(qobject_cast<QPushButton*>(focus()), nullptr);
+    EXPECT_EQ(qobject_cast<QPushButton*>(focus())->text(), "Cancel");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(answers.clicks.last(), (QPair<QObject*, int>{sheet, sheet->cancelButtonIndex()}));
+    EXPECT_TRUE(typedBelow.isEmpty());
+}
