@@ -30,6 +30,11 @@ bool isSuccess(int status) {
     return status >= 200 && status <= 299;
 }
 
+// Only these answers carry the file (or a range of it); a 202 "not ready" or a 204 does not.
+bool carriesFile(int status) {
+    return status == 200 || status == 206;
+}
+
 void initialiseCurl() {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
@@ -338,7 +343,7 @@ size_t HttpTransfer::Job::onHeader(char* buffer, size_t size, size_t count, void
     const bool redirect = job->status >= 300 && job->status < 400 && job->request.followRedirects;
     if (job->status < 200 || redirect)
         return n;
-    job->toFile = isSuccess(job->status) && job->outFd >= 0;
+    job->toFile = carriesFile(job->status) && job->outFd >= 0;
     {
         std::lock_guard<std::mutex> hold(job->headLock);
         job->headStatus = job->status;
@@ -476,7 +481,7 @@ void HttpTransfer::Job::run() {
 }
 
 void HttpTransfer::Job::finish(CURLcode code) {
-    const bool wholeFile = !cancelled && code == CURLE_OK && toFile && writeErrno == 0 && isSuccess(status) &&
+    const bool wholeFile = !cancelled && code == CURLE_OK && toFile && writeErrno == 0 && carriesFile(status) &&
                            !request.saveTo.isEmpty() && result.message.isEmpty();
     if (wholeFile)
         nameOutput();
@@ -500,6 +505,9 @@ void HttpTransfer::Job::finish(CURLcode code) {
         result.message = HttpTransfer::tr("The file could not be read.");
     } else if (code != CURLE_OK) {
         std::tie(result.failure, result.message) = reasonFor(code);
+    } else if (isSuccess(status) && !carriesFile(status) && (!request.saveTo.isEmpty() || request.writeInto >= 0)) {
+        result.failure = HttpFailure::NotTheFile;
+        result.message = HttpTransfer::tr("The server answered without the file (HTTP %1).").arg(status);
     }
     if (!tempPath.isEmpty()) {
         if (result.ok() && toFile) {

@@ -444,7 +444,7 @@ TEST_F(SugarSyncTest, LogoutForgetsTheAccountAndTheSession) {
 }
 
 TEST_F(SugarSyncTest, TheQueueFetchesOnlyAllowedAddressesAndAStallFails) {
-    FileDownloadWorker::timeoutSeconds = 1;
+    delegate->sugarSyncClient->transferTimeoutSeconds = 1;
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     delegate->addDownloadLink(
@@ -453,7 +453,7 @@ TEST_F(SugarSyncTest, TheQueueFetchesOnlyAllowedAddressesAndAStallFails) {
     delegate->addDownloadLink({"file:///etc/hostname", docs + "/local.bin"});
     delegate->addDownloadLink({"https://example.com/x", Paths::home() + "/outside.bin"});
     ASSERT_TRUE(waitUntil([&] { return !delegate->isDownLoadRunning && delegate->intIndexToDownload == 4; }));
-    FileDownloadWorker::timeoutSeconds = 60;
+    delegate->sugarSyncClient->transferTimeoutSeconds = 60;
     for (const DownloadLink& link : delegate->arrDownloadLink)
         EXPECT_TRUE(link.failed) << link.strUrl.toStdString();
     EXPECT_TRUE(filesIn(docs).isEmpty());

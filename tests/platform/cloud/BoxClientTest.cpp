@@ -65,8 +65,8 @@ class BoxClientTest : public PagewickTest {
     std::optional<BoxEntry> list(const QString& id, int* code) {
         std::optional<BoxEntry> out;
         bool answered = false;
-        client->loadFolder(id, [&](const BoxEntry& folder, int c) {
-            *code = c;
+        client->loadFolder(id, [&](const BoxEntry& folder, const CloudResult& r) {
+            *code = r.code;
             out = folder;
             answered = true;
         });
@@ -221,7 +221,7 @@ TEST_F(BoxClientTest, DownloadsThroughTheSignedAddressAndReplacesOnlyWhenComplet
     QList<double> progress;
     std::optional<int> code;
     client->download(
-        server.idOf("Guide.pdf"), dest, [&](double f) { progress << f; }, [&](int c) { code = c; });
+        server.idOf("Guide.pdf"), dest, [&](double f) { progress << f; }, [&](const CloudResult& r) { code = r.code; });
     ASSERT_TRUE(
         FakeHttpServer::waitUntil([&] { return server.http().heldCount() > 0 && !progress.isEmpty(); }));
     EXPECT_EQ(readFile(dest), "mine") << "the old file stays until the new one is whole";
@@ -239,7 +239,7 @@ TEST_F(BoxClientTest, DownloadsThroughTheSignedAddressAndReplacesOnlyWhenComplet
     server.holdDownloadsAfter = -1;
     QFile::remove(remote("Guide.pdf"));
     code.reset();
-    client->download(server.idOf("Guide.pdf"), dest, {}, [&](int c) { code = c; });
+    client->download(server.idOf("Guide.pdf"), dest, {}, [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kUnknownFolder);
     EXPECT_EQ(BoxClient::readableError(*code),
               "Unknown folder ID. Possibly the folder specified no longer exists.");
@@ -250,7 +250,7 @@ TEST_F(BoxClientTest, DownloadsThroughTheSignedAddressAndReplacesOnlyWhenComplet
     makeFile(remote("Folder"), QByteArray("x"));
     makeFolder(documents() + "/Folder");
     code.reset();
-    client->download(server.idOf("Folder"), documents() + "/Folder", {}, [&](int c) { code = c; });
+    client->download(server.idOf("Folder"), documents() + "/Folder", {}, [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kDiskError);
     EXPECT_TRUE(QFileInfo(documents() + "/Folder").isDir());
 }
@@ -265,7 +265,7 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
     const QByteArray small = "small file";
     makeFile(documents() + "/a note.txt", small);
     std::optional<int> code;
-    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt", [&](int c) { code = c; });
+    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt", [&](const CloudResult& r) { code = r.code; });
     ASSERT_EQ(waitCode(code), BoxClient::kSuccess);
     EXPECT_EQ(readFile(remote("Up/a note.txt")), small);
     EXPECT_EQ(server.calls.filter("upload_sessions").size(), 0);
@@ -276,7 +276,7 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
     QList<double> progress;
     code.reset();
     client->upload(
-        folder, documents() + "/big.bin", "big.bin", "bin", [&](int c) { code = c; },
+        folder, documents() + "/big.bin", "big.bin", "bin", [&](const CloudResult& r) { code = r.code; },
         [&](double f) { progress << f; });
     ASSERT_EQ(waitCode(code), BoxClient::kSuccess);
     EXPECT_EQ(readFile(remote("Up/big.bin")), large);
@@ -287,10 +287,10 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
 
     // A name already there, and a file that cannot be read.
     code.reset();
-    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt", [&](int c) { code = c; });
+    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt", [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kInvalidName);
     code.reset();
-    client->upload(folder, documents() + "/missing.pdf", "missing.pdf", "pdf", [&](int c) { code = c; });
+    client->upload(folder, documents() + "/missing.pdf", "missing.pdf", "pdf", [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kDiskError);
 
     // A session that fails part-way is given up at the service.
@@ -300,7 +300,7 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
         return std::nullopt;
     };
     code.reset();
-    client->upload(folder, documents() + "/big.bin", "other.bin", "bin", [&](int c) { code = c; });
+    client->upload(folder, documents() + "/big.bin", "other.bin", "bin", [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kServerProblem);
     EXPECT_TRUE(FakeHttpServer::waitUntil([&] {
         return !server.calls.filter(QRegularExpression("^DELETE /api/2.0/files/upload_sessions/")).isEmpty();
@@ -317,8 +317,8 @@ TEST_F(BoxClientTest, ARefusedTokenIsRenewedOnceForEveryWaitingCallAndTheNewPair
 
     // Two calls refused at once share one renewal.
     int first = -1, second = -1;
-    client->loadFolder("0", [&](const BoxEntry&, int c) { first = c; });
-    client->loadFolder(server.idOf("A"), [&](const BoxEntry&, int c) { second = c; });
+    client->loadFolder("0", [&](const BoxEntry&, const CloudResult& r) { first = r.code; });
+    client->loadFolder(server.idOf("A"), [&](const BoxEntry&, const CloudResult& r) { second = r.code; });
     ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return first >= 0 && second >= 0; }));
     EXPECT_EQ(first, BoxClient::kSuccess);
     EXPECT_EQ(second, BoxClient::kSuccess);

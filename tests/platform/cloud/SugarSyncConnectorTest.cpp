@@ -21,14 +21,12 @@ class SugarSyncConnectorTest : public PagewickTest {
         ASSERT_TRUE(server.start());
         client = server.makeConnector();
     }
-    QString signIn(const QString& user, const QString& password) {
-        Outcome out;
-        client->signIn(user, password, nullptr, [&](const QString& e) {
-            out.done = true;
-            out.error = e;
-        });
-        EXPECT_TRUE(FakeHttpServer::waitUntil([&] { return out.done; }));
-        return out.error;
+    QString signIn(const QString& user, const QString& password) { return signInResult(user, password).message; }
+    CloudResult signInResult(const QString& user, const QString& password) {
+        std::optional<CloudResult> out;
+        client->signIn(user, password, nullptr, [&](const CloudResult& r) { out = r; });
+        EXPECT_TRUE(FakeHttpServer::waitUntil([&] { return out.has_value(); }));
+        return out.value_or(CloudResult());
     }
     QList<SugarSyncItem> list(const QUrl& contents, QString* error = nullptr) {
         Outcome out;
