@@ -326,9 +326,10 @@ void BoxClient::finished(const std::shared_ptr<Call>& call, HttpTransfer* transf
         return;
     }
     if (!result.ok() && result.status != 202)
-        fnd::Log::error(QStringLiteral("Box: %1 %2 answered HTTP %3")
+        fnd::Log::error(QStringLiteral("Box: %1 %2 answered HTTP %3 %4")
                             .arg(QString::fromLatin1(call->request.method), call->request.url.path())
-                            .arg(result.status));
+                            .arg(result.status)
+                            .arg(result.message));
     call->done(result);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -482,4 +483,73 @@ TEST_F(DropboxClientTest, HeaderArgumentsAreAsciiOnly) {
               "{\"path\":\"/R\\u00e9sum\\u00e9 \\ud83d\\ude00.pdf\"}");
     for (const auto& [in, out] : {std::pair{"/", ""}, {"", ""}, {"/a/", "/a"}, {"a/b", "/a/b"}})
         EXPECT_EQ(DropboxClient::apiPath(in), out) << in;
+}
+
+TEST_F(DropboxClientTest, TheBytesThatComeDecideNeverTheListedSize) {
+    link();
+    const QByteArray content = pattern(3000);
+    QFile f(remote("/liar.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    makeClient().downloadPieceSize = 1000;
+    const QString dest = documents() + "/liar.bin";
+    // Listed (and in the download's own result) smaller, larger, far beyond any count, or not at all.
+    const QJsonValue lies[] = {QJsonValue(100), QJsonValue(1000000000), QJsonValue(1e30),
+                               QJsonValue(qint64(9223372036854775807LL)), QJsonValue("3000"), QJsonValue(-1)};
+    int events = 0;
+    for (const QJsonValue& lie : lies) {
+        server.listedSizes.insert("/liar.bin", lie);
+        server.ranges.clear();
+        client->loadFile("/liar.bin", dest);
+        ASSERT_TRUE(waitEvents(++events));
+        EXPECT_EQ(rec.events.last(), "loaded " + dest) << lie.toDouble();
+        EXPECT_EQ(readFile(dest), content);
+        // Three ranges of the piece size, and none past the end.
+        EXPECT_EQ(server.ranges, QStringList({"/liar.bin bytes=0-999", "rev:" + server.ranges.value(1).mid(4, 12) + " bytes=1000-1999",
+                                              "rev:" + server.ranges.value(1).mid(4, 12) + " bytes=2000-2999"}))
+            << server.ranges.join(", ").toStdString();
+        QFile::remove(dest);
+    }
+    EXPECT_EQ(tree(documents()), QStringList());
+
+    // The listing shows what it can of such sizes: none where no count fits.
+    server.listedSizes.insert("/liar.bin", 1e30);
+    client->loadMetadata("/");
+    ASSERT_TRUE(waitEvents(++events));
+    ASSERT_EQ(rec.listing.contents.size(), 1);
+    EXPECT_EQ(rec.listing.contents.first().totalBytes, -1);
+    server.listedSizes.insert("/liar.bin", qint64(9223372036854775807LL));
+    client->loadMetadata("/");
+    ASSERT_TRUE(waitEvents(++events));
+    EXPECT_EQ(rec.listing.contents.first().totalBytes, 9223372036854775807LL);
+}
+
+TEST_F(DropboxClientTest, AListingThatNeverEndsIsStoppedWithAReason) {
+    link();
+    makeClient();
+    int pages = 0;
+    bool fresh = false;
+    server.intercept = [&](const QByteArray& endpoint, const QJsonObject&) -> std::optional<FakeHttpResponse> {
+        if (!endpoint.startsWith("/2/files/list_folder"))
+            return std::nullopt;
+        ++pages;
+        const QJsonObject entry{{".tag", "file"}, {"name", QString("f%1").arg(pages)}, {"size", 1}};
+        return FakeHttpResponse::json(200, {{"entries", QJsonArray{entry}},
+                                            {"cursor", fresh ? QString("c%1").arg(pages) : QString("same")},
+                                            {"has_more", true}});
+    };
+    client->loadMetadata("/");
+    ASSERT_TRUE(waitEvents(1));
+    EXPECT_EQ(rec.events.last(), "list failed");
+    EXPECT_EQ(pages, 2) << "the cursor came back";
+    EXPECT_TRUE(rec.lastError.contains("kept sending more")) << rec.lastError.toStdString();
+
+    fresh = true;
+    pages = 0;
+    client->maxListingPages = 30;
+    client->loadMetadata("/");
+    ASSERT_TRUE(waitEvents(2));
+    EXPECT_EQ(rec.events.last(), "list failed");
+    EXPECT_EQ(pages, 30);
 }
