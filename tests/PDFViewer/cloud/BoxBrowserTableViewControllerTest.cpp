@@ -256,6 +256,7 @@ TEST_F(BoxBrowserTest, AFailedListingSaysErrorAndLeavesTheWayOut) {
     EXPECT_EQ(UiDriver::alert()->title(), "Error");
     EXPECT_EQ(UiDriver::alert()->message(), BoxClient::readableError(8));
     UiDriver::tapAlert(0);
+    EXPECT_EQ(raw->listingFailure(), BoxClient::readableError(8)) << "said where the rows would be too";
     EXPECT_TRUE(raw->arrFolder.isEmpty() && raw->arrFiles.isEmpty());
     EXPECT_TRUE(driver().tapBarButton(key("alert_btnCancel")));
     TestClock::advance(1);

@@ -303,7 +303,7 @@ TEST_F(DropBoxFileListTest, ARemoteNameNeverLeadsOutOfTheChosenFolder) {
     link();
     DropBoxFileListViewController& screen = open(0);
     const QString inbox = makeFolder(docs + "/Inbox");
-    for (const char* remote : {"/..", "/", "/a/.", ""}) {
+    for (const char* remote : {"/..", "/", "/a/.", "", "/a\\b.pdf"}) {
         screen.downloadPath = remote;
         screen.DownoloadingTheDropBoxFile(inbox);
         EXPECT_EQ(progress(), nullptr) << remote;
@@ -460,4 +460,20 @@ TEST_F(DropBoxFileListTest, Screenshots) {
         ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return !progress(); }));
         server.holdDownloadsAfter = -1;
     }
+}
+
+TEST_F(DropBoxFileListTest, RowsReuseTheirCellsAcrossALongScroll) {
+    link();
+    for (int i = 0; i < 600; ++i)
+        putRemote(QString("/file %1.pdf").arg(i, 3, 10, QChar('0')));
+    DropBoxFileListViewController& screen = open(0);
+    ui::TableView& table = *screen.tblView;
+    ASSERT_EQ(table.numberOfRowsInSection(1), 600);
+    for (int step = 0; step < 300; ++step)
+        table.setContentOffset(QPoint(0, step * 150));
+    table.reloadData();
+    UiDriver::flushDeletes();
+    EXPECT_LE(table.findChildren<ui::TableViewCell*>().size(), 2 * table.visibleCells().size())
+        << "cells leaving the screen come back for the next rows";
+    EXPECT_EQ(names(1).last(), "file 599.pdf");
 }
