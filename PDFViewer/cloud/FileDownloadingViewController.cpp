@@ -117,12 +117,12 @@ ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath
     stateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stateLabel->setGeometry(width - 10 - stateWidth - accessory, 42, stateWidth, 20);
 
-    // Why an entry failed, under its name.
+    // Why an entry failed, on one line under its name, clear of the state.
     if (state == DownloadLinkState::Failed && !link.reason.isEmpty()) {
         auto* reason = new ui::Label(link.reason, content);
         appDelegate->formatDetailFileName(reason);
-        reason->setGeometry(70, 33, std::max(0, width - 190), 34);
-        reason->setNumberOfLines(2);
+        reason->setGeometry(70, 36, std::max(0, width - 70 - stateWidth - 20), 20);
+        reason->setToolTip(link.reason);
     }
 
     ui::Image image = appDelegate->getTheImage(FileOps::pathExtension(name).toLower());

@@ -671,7 +671,9 @@ void BoxClient::sendPart(const std::shared_ptr<Upload>& upload, qint64 offset, q
                              {"Content-Range", "bytes " + QByteArray::number(offset) + '-' +
                                                    QByteArray::number(offset + length - 1) + '/' +
                                                    QByteArray::number(upload->size)},
-                             {"Digest", "sha=" + digest}};
+                             {"Digest", "sha=" + digest},
+                             // The part goes at once, without a round trip to be asked for it.
+                             {"Expect", ""}};
     call->request.addBodyFile(upload->source, offset, length);
     call->started = [this, upload, offset](HttpTransfer* transfer) {
         transfer->onProgress = [this, upload, offset](const HttpProgress& p) {

@@ -21,7 +21,8 @@
 namespace {
 
 constexpr long kReceiveBuffer = 512 * 1024;
-constexpr long kSendBuffer = 64 * 1024;
+// Large sends in few calls: a file body streams at the speed of the loopback.
+constexpr long kSendBuffer = 512 * 1024;
 constexpr qint64 kProgressInterval = 50; // ms
 // How long the worker sleeps at most between looks at a stalled transfer.
 constexpr int kPollMs = 100;
@@ -411,8 +412,9 @@ void HttpTransfer::Job::run() {
     }
     CURL* easy = curl_easy_init();
     curl_slist* headerList = nullptr;
+    // A header without a value leaves out the one libcurl would send itself.
     for (const auto& [name, value] : std::as_const(request.headers))
-        headerList = curl_slist_append(headerList, (name + ": " + value).constData());
+        headerList = curl_slist_append(headerList, (value.isEmpty() ? name + ':' : name + ": " + value).constData());
     const bool hasBody = !request.body.isEmpty();
     const bool typed = std::any_of(request.headers.begin(), request.headers.end(),
                                    [](const auto& h) { return h.first.toLower() == "content-type"; });
@@ -433,7 +435,6 @@ void HttpTransfer::Job::run() {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(request.stallSeconds));
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kSendBuffer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Job::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Job::onWrite);
@@ -457,6 +458,7 @@ void HttpTransfer::Job::run() {
         }
     }
     if (hasBody || request.method == "POST" || request.method == "PUT") {
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kSendBuffer);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Job::onRead);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Job::onSeek);

@@ -576,6 +576,17 @@ TEST_F(SugarSyncTest, Screenshots) {
             folder.cancel();
             TestClock::advance(1);
 
+            // A listing that fails says why where the rows would be.
+            server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
+                return c.endsWith("/contents") ? std::optional(FakeHttpResponse::text(503, "down")) : std::nullopt;
+            };
+            openBrowser();
+            TestClock::advance(1);
+            shot("failed");
+            top<SugarSynclistViewController>()->cancel();
+            TestClock::advance(1);
+            server.intercept = nullptr;
+
             // The queue: one failed, one done, one running (held), one waiting.
             delegate->arrDownloadLink.clear();
             delegate->intIndexToDownload = 0;
