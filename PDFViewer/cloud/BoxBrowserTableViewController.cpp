@@ -190,9 +190,10 @@ void BoxBrowserTableViewController::sendFile(const QString& path, std::function<
     CloudTransferFlow::noteUploading(path);
     // The panel shows before the request goes.
     fnd::RunLoop::after(this, 0, [this, path, name, done = std::move(done)] {
-        client().upload(folderID, path, name, FileOps::pathExtension(path), [name, done](const CloudResult& result) {
-            done(result.ok() ? QString() : notUploaded(name, BoxClient::messageOf(result)));
-        });
+        client().upload(folderID, path, name, FileOps::pathExtension(path),
+                        [name, done](const CloudResult& result) {
+                            done(result.ok() ? QString() : notUploaded(name, BoxClient::messageOf(result)));
+                        });
     });
 }
 

@@ -12,6 +12,7 @@
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TableViewCell.h"
+#include "ui/Toolbar.h"
 #include "widgets/ActivityIndicator.h"
 #include "widgets/ProgressAlert.h"
 
@@ -49,6 +50,19 @@ ui::TableView* CloudBrowser::makeTable(QWidget* parent, int rowHeight) {
     tblView->setDelegate(this);
     ScreenHelpers::reloadOnWidthChange(tblView);
     return tblView;
+}
+
+void CloudBrowser::setTableAboveToolbar(int rowHeight, QPointer<ui::Toolbar>& toolbar,
+                                        const QList<ui::BarButtonItem*>& items) {
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeTable(view, rowHeight), 1);
+    toolbar = new ui::Toolbar(view);
+    toolbar->setItems(items);
+    layout->addWidget(toolbar);
+    setView(view);
 }
 
 void CloudBrowser::viewWillAppear(bool) {
@@ -133,7 +147,8 @@ QWidget* CloudBrowser::tableViewViewForHeaderInSection(ui::TableView* table, int
         .headerView(section, tableViewNumberOfRowsInSection(table, section), table->width());
 }
 
-ui::TableViewCell* CloudBrowser::tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) {
+ui::TableViewCell* CloudBrowser::tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                const ui::IndexPath& ip) {
     ui::TableViewCell* cell = FileRowBuilder::dequeueCell(*table);
     FileRowBuilder::buildCloudRow(cell, cloudRow(ip.section == 0, ip.row), table->width(), appDelegate);
     return cell;
@@ -175,7 +190,8 @@ void CloudBrowser::chooseDestination(PasteSource::Value source) {
 
 // --- Bars ---
 
-void CloudBrowser::setBarButtons(ui::BarButtonItem* upload, ui::BarButtonItem* logout, ui::BarButtonItem* close) {
+void CloudBrowser::setBarButtons(ui::BarButtonItem* upload, ui::BarButtonItem* logout,
+                                 ui::BarButtonItem* close) {
     m_upload = upload;
     m_logout = logout;
     m_close = close;

@@ -96,6 +96,9 @@ class CloudBrowser : public ui::ViewController,
     // --- For the screens ---
     // The table filling `parent`, rows `rowHeight` high.
     ui::TableView* makeTable(QWidget* parent, int rowHeight);
+    // The screen's view: the table above a toolbar of `items` (put in `toolbar`).
+    void setTableAboveToolbar(int rowHeight, QPointer<ui::Toolbar>& toolbar,
+                              const QList<ui::BarButtonItem*>& items);
     // The spinner in the left bar slot while the listing loads.
     void startActivity();
     // Stops it and clears the slot (a pushed screen shows its back button again).

@@ -13,8 +13,6 @@
 #include "ui/NavigationController.h"
 #include "ui/Toolbar.h"
 
-#include <QVBoxLayout>
-
 using fnd::FileOps;
 
 namespace {
@@ -41,13 +39,6 @@ DropboxClient* DropBoxFileListViewController::restClient() {
 // --- View ---
 
 void DropBoxFileListViewController::loadView() {
-    auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(makeTable(view, 62), 1);
-
-    toolBar = new ui::Toolbar(view);
     btnLogOut = new ui::BarButtonItem(key("dropbox_btnLogout"), ui::BarButtonItem::Style::Bordered, this);
     btnLogOut->onTap = [this](ui::BarButtonItem*) { btnLogOutCLicked(); };
     btnSelectDir =
@@ -56,9 +47,7 @@ void DropBoxFileListViewController::loadView() {
     const auto flex = [this] {
         return new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this);
     };
-    toolBar->setItems({flex(), btnLogOut, flex(), btnSelectDir, flex()});
-    layout->addWidget(toolBar);
-    setView(view);
+    setTableAboveToolbar(62, toolBar, {flex(), btnLogOut, flex(), btnSelectDir, flex()});
 }
 
 void DropBoxFileListViewController::viewDidLoad() {

@@ -34,9 +34,10 @@ ui::AlertView* DropboxLinkFlow::codePrompt() {
 void DropboxLinkFlow::askForCode() {
     if (s_prompt)
         s_prompt->dismissWithClickedButtonIndexAnimated(s_prompt->cancelButtonIndex(), false);
-    auto* prompt = new ui::AlertView(QStringLiteral("Dropbox"),
-                                     tr("Allow Pagewick in the browser, then paste here the code Dropbox shows."),
-                                     nullptr, QStringLiteral("Cancel"), {QStringLiteral("Link")});
+    auto* prompt =
+        new ui::AlertView(QStringLiteral("Dropbox"),
+                          tr("Allow Pagewick in the browser, then paste here the code Dropbox shows."),
+                          nullptr, QStringLiteral("Cancel"), {QStringLiteral("Link")});
     prompt->setAlertViewStyle(ui::AlertView::Style::PlainTextInput);
     prompt->onClick = [](ui::AlertView* alert, int index) {
         DropboxSession* session = DropboxSession::sharedSession();

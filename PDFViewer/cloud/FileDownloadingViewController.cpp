@@ -148,7 +148,8 @@ ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath
         bar->setGeometry(0, 0, slot->width(), 25);
         bar->show();
     }
-    cell->setAccessoryType(done ? ui::TableViewCell::Accessory::Checkmark : ui::TableViewCell::Accessory::None);
+    cell->setAccessoryType(done ? ui::TableViewCell::Accessory::Checkmark
+                                : ui::TableViewCell::Accessory::None);
     return cell;
 }
 

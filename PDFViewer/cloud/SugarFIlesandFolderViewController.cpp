@@ -17,8 +17,9 @@ void SugarFIlesandFolderViewController::startLoading() {
         showItems({}, tr("SugarSync is not available."));
         return;
     }
-    service->listFolder(SugarSyncCollection.contents, this,
-                        [this](const QList<SugarSyncItem>& items, const QString& error) { showItems(items, error); });
+    service->listFolder(
+        SugarSyncCollection.contents, this,
+        [this](const QList<SugarSyncItem>& items, const QString& error) { showItems(items, error); });
 }
 
 void SugarFIlesandFolderViewController::DownoloadingTheSugarSuyncFile(const QString& folder) {
@@ -35,7 +36,8 @@ void SugarFIlesandFolderViewController::DownoloadingTheSugarSuyncFile(const QStr
     showProgress(QStringLiteral("Downloading\n%1").arg(name));
     // The transfer belongs to this screen: closing the browser stops it and leaves nothing.
     service->getFileData(
-        fileAttributel.fileData, *local, this, [this](qint64 got, qint64 total) { setProgressOf(got, total); },
+        fileAttributel.fileData, *local, this,
+        [this](qint64 got, qint64 total) { setProgressOf(got, total); },
         [this](const QString& error) {
             // Nothing is written after a failure, and an old file of that name stays as it was.
             setDownloading(false);

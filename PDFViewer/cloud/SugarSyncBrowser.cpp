@@ -14,8 +14,6 @@
 #include "ui/NavigationController.h"
 #include "ui/Toolbar.h"
 
-#include <QVBoxLayout>
-
 using fnd::FileOps;
 
 namespace {
@@ -54,21 +52,13 @@ QDateTime SugarSyncBrowser::modifiedDate(const SugarSyncItem& item) {
 // --- View ---
 
 void SugarSyncBrowser::loadView() {
-    auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(makeTable(view, 62), 1);
-
-    toolBar = new ui::Toolbar(view);
     btnSelect = new ui::BarButtonItem(QStringLiteral("Select"), ui::BarButtonItem::Style::Done, this);
     btnSelect->onTap = [this](ui::BarButtonItem*) { uploadFileHere(); };
     btnLogout = new ui::BarButtonItem(QStringLiteral("Logout"), ui::BarButtonItem::Style::Bordered, this);
     btnLogout->onTap = [this](ui::BarButtonItem*) { logoutCurrentUser(); };
-    toolBar->setItems(
+    setTableAboveToolbar(
+        62, toolBar,
         {btnSelect, new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this), btnLogout});
-    layout->addWidget(toolBar);
-    setView(view);
 }
 
 void SugarSyncBrowser::viewDidLoad() {
@@ -159,8 +149,8 @@ void SugarSyncBrowser::sendFile(const QString& path, std::function<void(const QS
                                 return;
                             }
                             service->uploadData(
-                                file, path, this, [this](qint64 sent, qint64 total) { setProgressOf(sent, total); },
-                                failed);
+                                file, path, this,
+                                [this](qint64 sent, qint64 total) { setProgressOf(sent, total); }, failed);
                         });
 }
 

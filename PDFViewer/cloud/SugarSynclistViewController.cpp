@@ -16,26 +16,25 @@ void SugarSynclistViewController::viewDidLoad() {
 void SugarSynclistViewController::startLoading() {
     const QString user = fnd::SettingsStore::standard().stringForKey(Setting::SugarSyncUserName);
     // The stored password (an earlier installation's plain copy moves into the store on the way).
-    fnd::Keychain::get(QString(Secret::SugarSyncPassword), this,
-                       [this, user](const fnd::Keychain::Result& stored) {
-                           SugarSyncConnector* service = client();
-                           if (!service) {
-                               showItems({}, tr("SugarSync is not available."));
-                               return;
-                           }
-                           if (!stored.ok() && !stored.value) {
-                               showItems({}, stored.error);
-                               return;
-                           }
-                           // Each step that fails says why in place of the briefcase.
-                           service->signIn(user, stored.value.value_or(QString()), this,
-                                           [this](const CloudResult& result) {
-                                               if (result.ok())
-                                                   signedIn();
-                                               else
-                                                   showItems({}, result.message);
-                                           });
-                       });
+    fnd::Keychain::get(
+        QString(Secret::SugarSyncPassword), this, [this, user](const fnd::Keychain::Result& stored) {
+            SugarSyncConnector* service = client();
+            if (!service) {
+                showItems({}, tr("SugarSync is not available."));
+                return;
+            }
+            if (!stored.ok() && !stored.value) {
+                showItems({}, stored.error);
+                return;
+            }
+            // Each step that fails says why in place of the briefcase.
+            service->signIn(user, stored.value.value_or(QString()), this, [this](const CloudResult& result) {
+                if (result.ok())
+                    signedIn();
+                else
+                    showItems({}, result.message);
+            });
+        });
 }
 
 void SugarSynclistViewController::signedIn() {

@@ -17,7 +17,7 @@ enum class DownloadLinkState { Waiting, Running, Complete, Failed, Skipped };
 
 inline DownloadLinkState downloadLinkState(int index, int runningIndex, const DownloadLink& link) {
     if (index < runningIndex)
-        return link.failed ? DownloadLinkState::Failed
+        return link.failed    ? DownloadLinkState::Failed
                : link.skipped ? DownloadLinkState::Skipped
                               : DownloadLinkState::Complete;
     return index == runningIndex ? DownloadLinkState::Running : DownloadLinkState::Waiting;

@@ -163,7 +163,8 @@ double cpuSeconds(qint64 pid) {
     const QByteArray stat = f.readAll();
     // The fields after the command name (which may hold blanks): utime and stime are 12 and 13.
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+           double(sysconf(_SC_CLK_TCK));
 }
 
 void report(const QString& what, const std::vector<double>& seconds) {
@@ -253,8 +254,9 @@ int main(int argc, char** argv) {
             }
         };
         const std::function<void()> uploadCurl = [&] {
-            fakeTime(upFakeCurl,
-                     [&] { upCurl.push_back(timeCurl(target->curlUpload(big, QStringLiteral("curl.bin")))); });
+            fakeTime(upFakeCurl, [&] {
+                upCurl.push_back(timeCurl(target->curlUpload(big, QStringLiteral("curl.bin"))));
+            });
             target->takeUpload(QStringLiteral("curl.bin"));
         };
         // Ours first in even rounds, curl first in odd ones.

@@ -246,8 +246,8 @@ CloudResult BoxClient::resultFor(const HttpResult& http) {
     if (status == 404)
         return failed(kUnknownFolder, Cause::Service, readableError(kUnknownFolder), status);
     if (status == 409)
-        return failed(kInvalidName, Cause::Service, tr("An item with this name is already in this Box folder."),
-                      status);
+        return failed(kInvalidName, Cause::Service,
+                      tr("An item with this name is already in this Box folder."), status);
     if (code == QLatin1String("item_name_invalid"))
         return failed(kInvalidName, Cause::Service, readableError(kInvalidName), status);
     if (status == 429)
@@ -340,8 +340,8 @@ void BoxClient::loadFolder(const QString& folderId, FolderDone done) {
     listing->done = std::move(done);
     if (!isId(folderId) || !m_session) {
         later([listing] {
-            listing->done(BoxEntry(), failed(kUnknownFolder, CloudResult::Cause::Service,
-                                             readableError(kUnknownFolder)));
+            listing->done(BoxEntry(),
+                          failed(kUnknownFolder, CloudResult::Cause::Service, readableError(kUnknownFolder)));
         });
         return;
     }
@@ -396,7 +396,8 @@ void BoxClient::listPage(const std::shared_ptr<Listing>& listing) {
             if (listing->seen.contains(next) || listing->pages >= maxListingPages ||
                 listing->folder.entries.size() >= maxListingEntries) {
                 listing->done(BoxEntry(), failed(kServerProblem, CloudResult::Cause::Service,
-                                                 listingStoppedMessage(listing->folder.entries.size(), maxListingEntries)));
+                                                 listingStoppedMessage(listing->folder.entries.size(),
+                                                                       maxListingEntries)));
                 return;
             }
             listing->seen.insert(next);
@@ -461,12 +462,11 @@ void BoxClient::fetchContent(const std::shared_ptr<Download>& download) {
             fnd::RunLoop::after(this, retryAfter(result), [this, download] { fetchContent(download); });
             return;
         }
-        const CloudResult outcome =
-            result.status == 202
-                ? failed(kServerProblem, CloudResult::Cause::Service, tr("Box has not got the file ready yet. "
-                                                                         "Please try again later."),
-                         202)
-                : resultFor(result);
+        const CloudResult outcome = result.status == 202 ? failed(kServerProblem, CloudResult::Cause::Service,
+                                                                  tr("Box has not got the file ready yet. "
+                                                                     "Please try again later."),
+                                                                  202)
+                                                         : resultFor(result);
         if (outcome.ok() && download->progress)
             download->progress(1.0);
         download->done(outcome);
@@ -608,7 +608,8 @@ void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
         bool ok = fd >= 0;
         for (qint64 offset = 0; ok && offset < size && !digests->stop; offset += partSize) {
             Sha1 part;
-            ok = hashRange(fd, offset, std::min(partSize, size - offset), buffer, {&part, &whole}, digests->stop);
+            ok = hashRange(fd, offset, std::min(partSize, size - offset), buffer, {&part, &whole},
+                           digests->stop);
             const QByteArray digest = ok ? part.base64() : QByteArray();
             deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
                 u->partDigests.append(digest);
@@ -716,11 +717,11 @@ void BoxClient::commitSession(const std::shared_ptr<Upload>& upload) {
             fnd::RunLoop::after(this, retryAfter(result), [this, upload] { commitSession(upload); });
             return;
         }
-        uploadDone(upload, result.status == 202
-                               ? failed(kServerProblem, CloudResult::Cause::Service,
-                                        tr("Box did not finish putting the file together. Please try again."),
-                                        202)
-                               : resultFor(result));
+        uploadDone(upload,
+                   result.status == 202
+                       ? failed(kServerProblem, CloudResult::Cause::Service,
+                                tr("Box did not finish putting the file together. Please try again."), 202)
+                       : resultFor(result));
     };
     send(call);
 }

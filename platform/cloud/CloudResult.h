@@ -49,9 +49,9 @@ inline std::optional<qint64> jsonCount(const QJsonValue& value) {
 // `maxEntries`, or the service kept answering "more" (the same page again, or without end).
 inline QString listingStoppedMessage(qsizetype entries, int maxEntries) {
     if (entries >= maxEntries)
-        return QCoreApplication::translate("CloudResult",
-                                           "This folder has more than %L1 entries; the listing was stopped there.")
+        return QCoreApplication::translate(
+                   "CloudResult", "This folder has more than %L1 entries; the listing was stopped there.")
             .arg(maxEntries);
-    return QCoreApplication::translate("CloudResult",
-                                       "The service kept sending more pages of this folder; the listing was stopped.");
+    return QCoreApplication::translate(
+        "CloudResult", "The service kept sending more pages of this folder; the listing was stopped.");
 }

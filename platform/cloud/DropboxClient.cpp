@@ -101,7 +101,8 @@ bool isRevision(const QString& rev) {
 struct ContentRange {
     qint64 first = -1, last = -1, total = -1;
     static std::optional<ContentRange> parse(const QByteArray& header) {
-        static const QRegularExpression form(QStringLiteral("^bytes (\\d{1,18})-(\\d{1,18})/(\\d{1,18}|\\*)$"));
+        static const QRegularExpression form(
+            QStringLiteral("^bytes (\\d{1,18})-(\\d{1,18})/(\\d{1,18}|\\*)$"));
         const auto m = form.match(QString::fromLatin1(header.trimmed()));
         if (!m.hasMatch())
             return std::nullopt;
@@ -356,8 +357,8 @@ void DropboxClient::listPage(const std::shared_ptr<Listing>& listing, const QStr
                 folder.contents.size() >= maxListingEntries) {
                 DropboxError stopped;
                 stopped.status = result.status;
-                stopped.message =
-                    what + QLatin1Char(' ') + listingStoppedMessage(folder.contents.size(), maxListingEntries);
+                stopped.message = what + QLatin1Char(' ') +
+                                  listingStoppedMessage(folder.contents.size(), maxListingEntries);
                 if (m_delegate)
                     m_delegate->clientLoadMetadataFailed(this, stopped);
                 return;
@@ -441,9 +442,10 @@ void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
             if (status == 206)
                 *range = ContentRange::parse(head.header("content-range"));
             else if (status == 200 && start == 0)
-                *range = ContentRange{0, -1, head.header("content-length").isEmpty()
-                                                 ? -1
-                                                 : head.header("content-length").toLongLong()};
+                *range = ContentRange{0, -1,
+                                      head.header("content-length").isEmpty()
+                                          ? -1
+                                          : head.header("content-length").toLongLong()};
             const QJsonObject result = QJsonDocument::fromJson(head.header("dropbox-api-result")).object();
             const QString rev = result.value(QStringLiteral("rev")).toString();
             if (download->rev.isEmpty() && isRevision(rev))
@@ -469,7 +471,8 @@ void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
         if (error && error->status == 416) {
             const QByteArray unsatisfied = result.header("content-range").trimmed();
             const bool empty = start == 0 && (unsatisfied == "bytes */0" || unsatisfied.isEmpty());
-            if (empty || (start > 0 && download->total < 0 && unsatisfied == "bytes */" + QByteArray::number(start))) {
+            if (empty ||
+                (start > 0 && download->total < 0 && unsatisfied == "bytes */" + QByteArray::number(start))) {
                 download->total = start;
                 downloadDone(download, nullptr);
                 return;

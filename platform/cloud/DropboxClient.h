@@ -32,8 +32,9 @@ class DropboxClientDelegate {
 // A client of the service's HTTP API bound to a session and its first linked account:
 // folder listings (followed through every page, up to a cap), downloads streamed to a
 // temporary file beside the target and moved into place once the answers' own lengths say
-// the file is whole, uploads streamed from the file (in sessions of chunks when large). An expired access token is renewed once; a refused account is
-// reported to the session. Destroying the client cancels what is in flight.
+// the file is whole, uploads streamed from the file (in sessions of chunks when large). An expired access
+// token is renewed once; a refused account is reported to the session. Destroying the client cancels what is
+// in flight.
 class DropboxClient : public QObject {
     Q_OBJECT
   public:

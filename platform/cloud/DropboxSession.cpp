@@ -196,7 +196,8 @@ bool DropboxSession::handleOpenURL(const QUrl& url) {
     // Not the state this link sent: someone else's return, or one altered on the way.
     if (!sameState) {
         fnd::Log::write(QStringLiteral("Dropbox: a link return without our state was refused"));
-        failLink(tr("The answer from Dropbox did not match this link, so it was refused. Please link again."));
+        failLink(
+            tr("The answer from Dropbox did not match this link, so it was refused. Please link again."));
         return false;
     }
     const QString code = q.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
@@ -247,7 +248,7 @@ void DropboxSession::exchangeCode(const QString& code, const QString& verifier, 
         if (creds.accessToken.isEmpty() || uid.isEmpty() || uid.contains(QLatin1Char(','))) {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             fnd::Log::error(QStringLiteral("Dropbox: the link could not be completed (HTTP %1)").arg(status));
-            failLink(status == 0 ? tr("Dropbox could not be reached. Check the network connection.")
+            failLink(status == 0     ? tr("Dropbox could not be reached. Check the network connection.")
                      : status == 400 ? tr("Dropbox did not take the code. Please link again.")
                                      : tr("Dropbox did not complete the link. Please try again."));
             return;

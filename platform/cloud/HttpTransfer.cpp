@@ -414,7 +414,8 @@ void HttpTransfer::Job::run() {
     curl_slist* headerList = nullptr;
     // A header without a value leaves out the one libcurl would send itself.
     for (const auto& [name, value] : std::as_const(request.headers))
-        headerList = curl_slist_append(headerList, (value.isEmpty() ? name + ':' : name + ": " + value).constData());
+        headerList =
+            curl_slist_append(headerList, (value.isEmpty() ? name + ':' : name + ": " + value).constData());
     const bool hasBody = !request.body.isEmpty();
     const bool typed = std::any_of(request.headers.begin(), request.headers.end(),
                                    [](const auto& h) { return h.first.toLower() == "content-type"; });
@@ -483,8 +484,8 @@ void HttpTransfer::Job::run() {
 }
 
 void HttpTransfer::Job::finish(CURLcode code) {
-    const bool wholeFile = !cancelled && code == CURLE_OK && toFile && writeErrno == 0 && carriesFile(status) &&
-                           !request.saveTo.isEmpty() && result.message.isEmpty();
+    const bool wholeFile = !cancelled && code == CURLE_OK && toFile && writeErrno == 0 &&
+                           carriesFile(status) && !request.saveTo.isEmpty() && result.message.isEmpty();
     if (wholeFile)
         nameOutput();
     if (outFd >= 0) {
@@ -507,7 +508,8 @@ void HttpTransfer::Job::finish(CURLcode code) {
         result.message = HttpTransfer::tr("The file could not be read.");
     } else if (code != CURLE_OK) {
         std::tie(result.failure, result.message) = reasonFor(code);
-    } else if (isSuccess(status) && !carriesFile(status) && (!request.saveTo.isEmpty() || request.writeInto >= 0)) {
+    } else if (isSuccess(status) && !carriesFile(status) &&
+               (!request.saveTo.isEmpty() || request.writeInto >= 0)) {
         result.failure = HttpFailure::NotTheFile;
         result.message = HttpTransfer::tr("The server answered without the file (HTTP %1).").arg(status);
     }

@@ -5,8 +5,9 @@
 #include <functional>
 
 // Receives the browser's return of a sign-in on the loopback address: one GET to
-// "/callback" on a port of our own (any free one, or the one a service has registered). `accept` is asked about each return; the browser is
-// told whether the sign-in went on, and listening ends with the first accepted one.
+// "/callback" on a port of our own (any free one, or the one a service has registered). `accept` is asked
+// about each return; the browser is told whether the sign-in went on, and listening ends with the first
+// accepted one.
 class LoopbackRedirect : public QObject {
     Q_OBJECT
   public:

@@ -321,7 +321,8 @@ void SugarSyncConnector::signIn(const QString& user, const QString& password, QO
                            {QStringLiteral("privateAccessKey"), m_privateAccessKey}});
     const QPointer<QObject> ctx(context);
     const bool bound = context != nullptr;
-    call->done = [this, done, ctx, bound](QNetworkReply* reply, const QByteArray&, const CloudResult& result) {
+    call->done = [this, done, ctx, bound](QNetworkReply* reply, const QByteArray&,
+                                          const CloudResult& result) {
         if (!result.ok()) {
             done(signInFailure(result));
             return;
@@ -392,8 +393,8 @@ void SugarSyncConnector::renewAccessToken(std::function<void(const CloudResult&)
         if (outcome.ok() && !xml.error().isEmpty())
             outcome = CloudResult::failure(CloudResult::Cause::Service, xml.error(), result.status);
         else if (outcome.ok() && access.isEmpty())
-            outcome = CloudResult::failure(CloudResult::Cause::Service, tr("SugarSync gave no authorization."),
-                                           result.status);
+            outcome = CloudResult::failure(CloudResult::Cause::Service,
+                                           tr("SugarSync gave no authorization."), result.status);
         if (!outcome.ok()) {
             m_accessToken.clear();
             done(outcome);
@@ -493,7 +494,8 @@ void SugarSyncConnector::listPage(const std::shared_ptr<Listing>& listing, int s
         }
         XmlAnswer xml(body);
         if (!xml.nextChild()) {
-            listing->done({}, xml.error().isEmpty() ? tr("SugarSync sent an unreadable answer.") : xml.error());
+            listing->done({},
+                          xml.error().isEmpty() ? tr("SugarSync sent an unreadable answer.") : xml.error());
             return;
         }
         const QString more = xml.attributes().value(QStringLiteral("hasMore")).toString();

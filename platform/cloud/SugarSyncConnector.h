@@ -105,6 +105,6 @@ class SugarSyncConnector : public QObject {
     std::unique_ptr<QNetworkAccessManager> m_network;
     QSet<QNetworkReply*> m_replies;
     QSet<HttpTransfer*> m_transfers;
-    void runTransfer(const std::function<HttpRequest()>& request, QPointer<QObject> context, Progress progress,
-                     Done done, bool renewed = false);
+    void runTransfer(const std::function<HttpRequest()>& request, QPointer<QObject> context,
+                     Progress progress, Done done, bool renewed = false);
 };

@@ -59,7 +59,8 @@ class DropBoxFileListTest : public CloudAppTest<FakeDropboxServer> {
     }
     // The browser going to `url` (the service's page, or our loopback port).
     static HttpTestReply browse(const QUrl& url) {
-        return HttpTestClient(quint16(url.port())).get(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+        return HttpTestClient(quint16(url.port()))
+            .get(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     }
     // The whole link: the browser's visit of the service, then its return to our port.
     void link() {
@@ -124,7 +125,8 @@ TEST_F(DropBoxFileListTest, TheMenuLinksFirstAndEveryFailedLinkSaysWhy) {
         EXPECT_FALSE(session->isLinked());
         ASSERT_NE(UiDriver::alert(), nullptr) << reason;
         EXPECT_EQ(UiDriver::alert()->title(), "Dropbox");
-        EXPECT_TRUE(UiDriver::alert()->message().contains(reason)) << UiDriver::alert()->message().toStdString();
+        EXPECT_TRUE(UiDriver::alert()->message().contains(reason))
+            << UiDriver::alert()->message().toStdString();
         UiDriver::tapAlert(0);
         browserOpened.clear();
     };

@@ -267,7 +267,6 @@ TEST_F(SugarSyncTest, RootAndFolderListsFollowEveryPage) {
     EXPECT_FALSE(root.shouldAutorotateToInterfaceOrientation(fnd::Orientation::LandscapeLeft));
     EXPECT_FALSE(beta.shouldAutorotateToInterfaceOrientation(fnd::Orientation::LandscapeLeft));
     SettingsStore::standard().setBool(Setting::ORIENTATION, false);
-
 }
 
 TEST_F(SugarSyncTest, EveryFailedStepOfTheRootSaysWhyAndSelectWaitsForTheBriefcase) {
@@ -280,12 +279,21 @@ TEST_F(SugarSyncTest, EveryFailedStepOfTheRootSaysWhyAndSelectWaitsForTheBriefca
         const char* reason;
     } cases[] = {
         {"password", [&] { server.password = "changed"; }, "did not accept"},
-        {"user", [&] { server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
-             return c == "GET /user" ? std::optional(FakeHttpResponse::text(500, "oops")) : std::nullopt;
-         }; }, "not available"},
-        {"listing", [&] { server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
-             return c.endsWith("/contents") ? std::optional(FakeHttpResponse::text(500, "oops")) : std::nullopt;
-         }; }, "not available"},
+        {"user",
+         [&] {
+             server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
+                 return c == "GET /user" ? std::optional(FakeHttpResponse::text(500, "oops")) : std::nullopt;
+             };
+         },
+         "not available"},
+        {"listing",
+         [&] {
+             server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
+                 return c.endsWith("/contents") ? std::optional(FakeHttpResponse::text(500, "oops"))
+                                                : std::nullopt;
+             };
+         },
+         "not available"},
     };
     for (const auto& c : cases) {
         c.breakIt();
@@ -296,7 +304,8 @@ TEST_F(SugarSyncTest, EveryFailedStepOfTheRootSaysWhyAndSelectWaitsForTheBriefca
         auto* root = top<SugarSynclistViewController>();
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(waitUntil([&] { return !root->isLoading(); })) << c.step;
-        EXPECT_TRUE(root->listingFailure().contains(c.reason)) << c.step << ": " << root->listingFailure().toStdString();
+        EXPECT_TRUE(root->listingFailure().contains(c.reason))
+            << c.step << ": " << root->listingFailure().toStdString();
         EXPECT_EQ(UiDriver::rows(*root->tblView), QStringList()) << c.step;
         const bool briefcaseKnown = root->magicBriefcaseurl.isValid();
         EXPECT_EQ(root->btnSelect->isEnabled(), briefcaseKnown) << c.step;
@@ -578,7 +587,8 @@ TEST_F(SugarSyncTest, Screenshots) {
 
             // A listing that fails says why where the rows would be.
             server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
-                return c.endsWith("/contents") ? std::optional(FakeHttpResponse::text(503, "down")) : std::nullopt;
+                return c.endsWith("/contents") ? std::optional(FakeHttpResponse::text(503, "down"))
+                                               : std::nullopt;
             };
             openBrowser();
             TestClock::advance(1);
@@ -638,7 +648,8 @@ TEST_F(SugarSyncTest, TheSignInFormSaysWhyASignInFailed) {
         login.didPressLogin();
         EXPECT_TRUE(waitUntil([&] { return !login.isSigningIn(); })) << why;
         const QString message = UiDriver::alert() ? UiDriver::alert()->message() : QString();
-        EXPECT_EQ(UiDriver::alert() ? UiDriver::alert()->title() : QString(), key("drop_Login_fail_login_alert_title"));
+        EXPECT_EQ(UiDriver::alert() ? UiDriver::alert()->title() : QString(),
+                  key("drop_Login_fail_login_alert_title"));
         UiDriver::tapAlert(0);
         login.didPressCancel();
         TestClock::advance(1);
@@ -648,7 +659,8 @@ TEST_F(SugarSyncTest, TheSignInFormSaysWhyASignInFailed) {
     EXPECT_EQ(failure("refused"), key("drop_Login_fail_login_alert_message"));
     server.password = "open sesame";
     server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
-        return c == "POST /app-authorization" ? std::optional(FakeHttpResponse::text(503, "down")) : std::nullopt;
+        return c == "POST /app-authorization" ? std::optional(FakeHttpResponse::text(503, "down"))
+                                              : std::nullopt;
     };
     EXPECT_TRUE(failure("service").contains("right now"));
     server.intercept = nullptr;
@@ -691,7 +703,8 @@ TEST_F(SugarSyncTest, ARootDownloadUnderANameTheLibraryRefusesSaysSo) {
     server.put("x.pdf", "x");
     SugarSynclistViewController& root = openBrowser();
     root.fileAttributel = root.arrFiles.at(0);
-    for (const QString& name : {QString("Recents"), QString(".Private"), QString("a\\b.pdf"), QString("..")}) {
+    for (const QString& name :
+         {QString("Recents"), QString(".Private"), QString("a\\b.pdf"), QString("..")}) {
         root.fileAttributel.displayName = name;
         root.DownoloadingTheSugarSuyncFile(docs);
         ASSERT_NE(UiDriver::alert(), nullptr) << name.toStdString();

@@ -92,7 +92,8 @@ class BoxClientTest : public PagewickTest {
     }
     CloudResult uploadResult(const QString& folder, const QString& source) {
         std::optional<CloudResult> out;
-        client->upload(folder, source, QFileInfo(source).fileName(), "bin", [&](const CloudResult& r) { out = r; });
+        client->upload(folder, source, QFileInfo(source).fileName(), "bin",
+                       [&](const CloudResult& r) { out = r; });
         EXPECT_TRUE(FakeHttpServer::waitUntil([&] { return out.has_value(); }));
         return out.value_or(CloudResult());
     }
@@ -241,7 +242,8 @@ TEST_F(BoxClientTest, DownloadsThroughTheSignedAddressAndReplacesOnlyWhenComplet
     QList<double> progress;
     std::optional<int> code;
     client->download(
-        server.idOf("Guide.pdf"), dest, [&](double f) { progress << f; }, [&](const CloudResult& r) { code = r.code; });
+        server.idOf("Guide.pdf"), dest, [&](double f) { progress << f; },
+        [&](const CloudResult& r) { code = r.code; });
     ASSERT_TRUE(
         FakeHttpServer::waitUntil([&] { return server.http().heldCount() > 0 && !progress.isEmpty(); }));
     EXPECT_EQ(readFile(dest), "mine") << "the old file stays until the new one is whole";
@@ -270,7 +272,8 @@ TEST_F(BoxClientTest, DownloadsThroughTheSignedAddressAndReplacesOnlyWhenComplet
     makeFile(remote("Folder"), QByteArray("x"));
     makeFolder(documents() + "/Folder");
     code.reset();
-    client->download(server.idOf("Folder"), documents() + "/Folder", {}, [&](const CloudResult& r) { code = r.code; });
+    client->download(server.idOf("Folder"), documents() + "/Folder", {},
+                     [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kDiskError);
     EXPECT_TRUE(QFileInfo(documents() + "/Folder").isDir());
 }
@@ -285,7 +288,8 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
     const QByteArray small = "small file";
     makeFile(documents() + "/a note.txt", small);
     std::optional<int> code;
-    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt", [&](const CloudResult& r) { code = r.code; });
+    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt",
+                   [&](const CloudResult& r) { code = r.code; });
     ASSERT_EQ(waitCode(code), BoxClient::kSuccess);
     EXPECT_EQ(readFile(remote("Up/a note.txt")), small);
     EXPECT_EQ(server.calls.filter("upload_sessions").size(), 0);
@@ -307,10 +311,12 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
 
     // A name already there, and a file that cannot be read.
     code.reset();
-    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt", [&](const CloudResult& r) { code = r.code; });
+    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt",
+                   [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kInvalidName);
     code.reset();
-    client->upload(folder, documents() + "/missing.pdf", "missing.pdf", "pdf", [&](const CloudResult& r) { code = r.code; });
+    client->upload(folder, documents() + "/missing.pdf", "missing.pdf", "pdf",
+                   [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kDiskError);
 
     // A session that fails part-way is given up at the service.
@@ -320,7 +326,8 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
         return std::nullopt;
     };
     code.reset();
-    client->upload(folder, documents() + "/big.bin", "other.bin", "bin", [&](const CloudResult& r) { code = r.code; });
+    client->upload(folder, documents() + "/big.bin", "other.bin", "bin",
+                   [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kServerProblem);
     EXPECT_TRUE(FakeHttpServer::waitUntil([&] {
         return !server.calls.filter(QRegularExpression("^DELETE /api/2.0/files/upload_sessions/")).isEmpty();
@@ -416,10 +423,11 @@ TEST_F(BoxClientTest, IdsSizesAndPagesFromTheServiceAreCheckedBeforeUse) {
             return QJsonObject{{"type", "file"}, {"id", id}, {"name", name}, {"size", size}};
         };
         return FakeHttpResponse::json(
-            200, {{"entries", QJsonArray{file(away, "evil", 1), QJsonObject{{"type", "folder"}, {"id", "1/2"}, {"name", "f"}},
-                                         file("7", "huge", 1e30), file("8", "max", qint64(9223372036854775807LL)),
-                                         file("9", "negative", -5), file("10", "half", 3.5),
-                                         file("11", "text", "12")}}});
+            200,
+            {{"entries",
+              QJsonArray{file(away, "evil", 1), QJsonObject{{"type", "folder"}, {"id", "1/2"}, {"name", "f"}},
+                         file("7", "huge", 1e30), file("8", "max", qint64(9223372036854775807LL)),
+                         file("9", "negative", -5), file("10", "half", 3.5), file("11", "text", "12")}}});
     };
     int code = -1;
     const auto folder = list(QString::fromUtf8(a), &code);
@@ -431,7 +439,8 @@ TEST_F(BoxClientTest, IdsSizesAndPagesFromTheServiceAreCheckedBeforeUse) {
         names << e.name;
         sizes << e.size;
     }
-    EXPECT_EQ(names, QStringList({"huge", "max", "negative", "half", "text"})) << "ids that are not ids are dropped";
+    EXPECT_EQ(names, QStringList({"huge", "max", "negative", "half", "text"}))
+        << "ids that are not ids are dropped";
     EXPECT_EQ(sizes, QList<qint64>({-1, 9223372036854775807LL, -1, -1, -1}));
     EXPECT_EQ(server.calls.filter("revoke").size(), 0);
     EXPECT_EQ(server.calls.last(), "GET /2.0/folders/" + QString::fromUtf8(a) + "/items");
@@ -445,7 +454,8 @@ TEST_F(BoxClientTest, IdsSizesAndPagesFromTheServiceAreCheckedBeforeUse) {
         ++pages;
         const QString marker = fresh ? QString("m%1").arg(pages) : QString(pages % 2 ? "odd" : "even");
         return FakeHttpResponse::json(
-            200, {{"entries", QJsonArray{QJsonObject{{"type", "file"}, {"id", QString::number(pages)}, {"name", "x"}}}},
+            200, {{"entries",
+                   QJsonArray{QJsonObject{{"type", "file"}, {"id", QString::number(pages)}, {"name", "x"}}}},
                   {"next_marker", marker}});
     };
     list(QString::fromUtf8(a), &code);
@@ -505,7 +515,8 @@ TEST_F(BoxClientTest, AnUploadSessionWithAPartSizeThatCannotBeFollowedEnds) {
     signedIn();
     makeClient().chunkedUploadFrom = 1024 * 1024;
     const QString source = makeFile(documents() + "/big.bin", pattern(2 * 1024 * 1024));
-    for (const QJsonValue& partSize : {QJsonValue(1e30), QJsonValue(0), QJsonValue(1), QJsonValue(-8), QJsonValue(3.5)}) {
+    for (const QJsonValue& partSize :
+         {QJsonValue(1e30), QJsonValue(0), QJsonValue(1), QJsonValue(-8), QJsonValue(3.5)}) {
         server.intercept = [&](const FakeHttpRequest& r) -> std::optional<FakeHttpResponse> {
             if (r.path != "/api/2.0/files/upload_sessions")
                 return std::nullopt;
@@ -513,7 +524,8 @@ TEST_F(BoxClientTest, AnUploadSessionWithAPartSizeThatCannotBeFollowedEnds) {
             return FakeHttpResponse::json(
                 201, {{"id", "S1"},
                       {"part_size", partSize},
-                      {"session_endpoints", QJsonObject{{"upload_part", base}, {"commit", base + "/commit"}, {"abort", base}}}});
+                      {"session_endpoints",
+                       QJsonObject{{"upload_part", base}, {"commit", base + "/commit"}, {"abort", base}}}});
         };
         const CloudResult result = uploadResult(server.idOf(""), source);
         EXPECT_EQ(result.code, BoxClient::kServerProblem) << partSize.toDouble();

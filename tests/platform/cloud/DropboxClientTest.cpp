@@ -96,7 +96,8 @@ class DropboxClientTest : public PagewickTest {
     }
     // The browser going to `url` on the loopback address.
     static HttpTestReply browse(const QUrl& url) {
-        return HttpTestClient(quint16(url.port())).get(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+        return HttpTestClient(quint16(url.port()))
+            .get(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     }
     DropboxClient& makeClient() {
         client = std::make_unique<DropboxClient>(session.get());
@@ -129,7 +130,8 @@ TEST_F(DropboxClientTest, LinksThroughTheRegisteredLoopbackPortAndRefusesAnAlter
     session->openInBrowser = [&](const QUrl& u) { opened = u; };
     session->redirectPort = freePort();
     const QString callback = QString("http://127.0.0.1:%1/callback").arg(session->redirectPort);
-    EXPECT_FALSE(session->handleOpenURL(QUrl(callback + "?code=stolen&state=guess"))) << "no link was started";
+    EXPECT_FALSE(session->handleOpenURL(QUrl(callback + "?code=stolen&state=guess")))
+        << "no link was started";
 
     // A return whose state is not this link's is refused and ends the link, with a reason.
     QSignalSpy finished(session.get(), &DropboxSession::linkFinished);
@@ -145,7 +147,8 @@ TEST_F(DropboxClientTest, LinksThroughTheRegisteredLoopbackPortAndRefusesAnAlter
     EXPECT_EQ(browse(QUrl(callback + "?code=stolen&state=guess")).status, 400);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_FALSE(finished.at(0).at(0).toBool());
-    EXPECT_TRUE(finished.at(0).at(1).toString().contains("did not match")) << finished.at(0).at(1).toString().toStdString();
+    EXPECT_TRUE(finished.at(0).at(1).toString().contains("did not match"))
+        << finished.at(0).at(1).toString().toStdString();
     EXPECT_FALSE(session->isLinking());
 
     // The real return: the browser is told it went through, and the code becomes the tokens.
@@ -495,8 +498,9 @@ TEST_F(DropboxClientTest, TheBytesThatComeDecideNeverTheListedSize) {
     makeClient().downloadPieceSize = 1000;
     const QString dest = documents() + "/liar.bin";
     // Listed (and in the download's own result) smaller, larger, far beyond any count, or not at all.
-    const QJsonValue lies[] = {QJsonValue(100), QJsonValue(1000000000), QJsonValue(1e30),
-                               QJsonValue(qint64(9223372036854775807LL)), QJsonValue("3000"), QJsonValue(-1)};
+    const QJsonValue lies[] = {QJsonValue(100),    QJsonValue(1000000000),
+                               QJsonValue(1e30),   QJsonValue(qint64(9223372036854775807LL)),
+                               QJsonValue("3000"), QJsonValue(-1)};
     int events = 0;
     for (const QJsonValue& lie : lies) {
         server.listedSizes.insert("/liar.bin", lie);
@@ -506,8 +510,10 @@ TEST_F(DropboxClientTest, TheBytesThatComeDecideNeverTheListedSize) {
         EXPECT_EQ(rec.events.last(), "loaded " + dest) << lie.toDouble();
         EXPECT_EQ(readFile(dest), content);
         // Three ranges of the piece size, and none past the end.
-        EXPECT_EQ(server.ranges, QStringList({"/liar.bin bytes=0-999", "rev:" + server.ranges.value(1).mid(4, 12) + " bytes=1000-1999",
-                                              "rev:" + server.ranges.value(1).mid(4, 12) + " bytes=2000-2999"}))
+        EXPECT_EQ(server.ranges,
+                  QStringList({"/liar.bin bytes=0-999",
+                               "rev:" + server.ranges.value(1).mid(4, 12) + " bytes=1000-1999",
+                               "rev:" + server.ranges.value(1).mid(4, 12) + " bytes=2000-2999"}))
             << server.ranges.join(", ").toStdString();
         QFile::remove(dest);
     }
@@ -530,7 +536,8 @@ TEST_F(DropboxClientTest, AListingThatNeverEndsIsStoppedWithAReason) {
     makeClient();
     int pages = 0;
     bool fresh = false;
-    server.intercept = [&](const QByteArray& endpoint, const QJsonObject&) -> std::optional<FakeHttpResponse> {
+    server.intercept = [&](const QByteArray& endpoint,
+                           const QJsonObject&) -> std::optional<FakeHttpResponse> {
         if (!endpoint.startsWith("/2/files/list_folder"))
             return std::nullopt;
         ++pages;

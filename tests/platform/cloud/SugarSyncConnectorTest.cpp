@@ -15,8 +15,8 @@ struct Outcome {
 
 // An answer nested `depth` elements deep inside `root`.
 QByteArray nested(const QByteArray& root, int depth) {
-    return "<" + root + ">" + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth) + "</" + root +
-           ">";
+    return "<" + root + ">" + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth) + "</" +
+           root + ">";
 }
 
 } // namespace
@@ -28,7 +28,9 @@ class SugarSyncConnectorTest : public PagewickTest {
         ASSERT_TRUE(server.start());
         client = server.makeConnector();
     }
-    QString signIn(const QString& user, const QString& password) { return signInResult(user, password).message; }
+    QString signIn(const QString& user, const QString& password) {
+        return signInResult(user, password).message;
+    }
     CloudResult signInResult(const QString& user, const QString& password) {
         std::optional<CloudResult> out;
         client->signIn(user, password, nullptr, [&](const CloudResult& r) { out = r; });
@@ -292,8 +294,9 @@ TEST_F(SugarSyncConnectorTest, AnswersNestedTooDeeplyOrWithoutEndAreRefusedNotFo
         if (!call.endsWith("/contents"))
             return std::nullopt;
         ++pages;
-        return FakeHttpResponse::text(200, "<collectionContents hasMore=\"true\"><file><displayName>x</displayName>"
-                                           "<ref>https://api.example.com/file/1</ref></file></collectionContents>");
+        return FakeHttpResponse::text(
+            200, "<collectionContents hasMore=\"true\"><file><displayName>x</displayName>"
+                 "<ref>https://api.example.com/file/1</ref></file></collectionContents>");
     };
     client->maxListingPages = 20;
     EXPECT_TRUE(list(contentsOf(QString()), &error).isEmpty());

@@ -134,7 +134,8 @@ TEST_F(Tables, ASourceThatNeverReusesItsCellsStillKeepsOnlyABoundedPool) {
     table.reloadData();
     UiDriver::flushDeletes();
     EXPECT_GT(listing.cellsMade, 1000);
-    EXPECT_LE(table.findChildren<TableViewCell*>().size(), table.visibleCells().size() + TableView::kMaxPooledCells);
+    EXPECT_LE(table.findChildren<TableViewCell*>().size(),
+              table.visibleCells().size() + TableView::kMaxPooledCells);
 }
 
 TEST_F(Tables, EditingAllowsMultiSelectionOnEditableRowsOnly) {

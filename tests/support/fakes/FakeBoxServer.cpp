@@ -487,8 +487,9 @@ FakeHttpResponse FakeBoxServer::placeForm(const FormWriter& form) {
     const qsizetype attrStart = head.indexOf("name=\"attributes\"");
     const qsizetype fileStart = head.indexOf("name=\"file\"");
     if (!form.ok() || attrStart < 0)
-        return apiError(400, fileStart >= 0 && attrStart > fileStart ? QStringLiteral("metadata_after_file_contents")
-                                                                     : QStringLiteral("bad_request"));
+        return apiError(400, fileStart >= 0 && attrStart > fileStart
+                                 ? QStringLiteral("metadata_after_file_contents")
+                                 : QStringLiteral("bad_request"));
     const qsizetype attrBody = head.indexOf("\r\n\r\n", attrStart) + 4;
     const qsizetype attrEnd = head.indexOf("\r\n--", attrBody);
     const QJsonObject attributes = QJsonDocument::fromJson(head.mid(attrBody, attrEnd - attrBody)).object();

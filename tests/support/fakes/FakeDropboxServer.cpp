@@ -147,13 +147,14 @@ FakeHttpResponse FakeDropboxServer::authorize(const FakeHttpRequest& request) {
         return FakeHttpResponse::text(400, "bad authorize request");
     // The service's desktop paths: back to a loopback address, or the code shown on the page.
     const QUrl back(value("redirect_uri"));
-    if (!back.isEmpty() && (back.scheme() != QLatin1String("http") || back.host() != QLatin1String("127.0.0.1") ||
-                            back.port() <= 0))
+    if (!back.isEmpty() && (back.scheme() != QLatin1String("http") ||
+                            back.host() != QLatin1String("127.0.0.1") || back.port() <= 0))
         return FakeHttpResponse::text(400, "redirect_uri not registered");
     QUrlQuery answer;
     if (denyAuthorize) {
         answer.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
-        answer.addQueryItem(QStringLiteral("error_description"), QStringLiteral("The user chose not to give access"));
+        answer.addQueryItem(QStringLiteral("error_description"),
+                            QStringLiteral("The user chose not to give access"));
     } else {
         const QString code = QStringLiteral("code-%1").arg(++m_serial);
         m_codes.insert(code, {value("code_challenge"), value("redirect_uri")});

@@ -27,10 +27,10 @@ struct FakeHttpRequest {
     QByteArray method;
     QByteArray path; // without the query, still percent-encoded
     QByteArray query;
-    QMap<QByteArray, QByteArray> headers; // lower-case names
-    QByteArray body;                      // small bodies
-    QString bodyFile;                     // large bodies, spooled to disk (the handler may take the file)
-    QString appendedTo;                   // the body went straight to the end of this file (bodyTarget)
+    QMap<QByteArray, QByteArray> headers;   // lower-case names
+    QByteArray body;                        // small bodies
+    QString bodyFile;                       // large bodies, spooled to disk (the handler may take the file)
+    QString appendedTo;                     // the body went straight to the end of this file (bodyTarget)
     std::shared_ptr<FakeBodyWriter> writer; // or it went to this writer (bodyWriter)
     qint64 bodySize = 0;
 
