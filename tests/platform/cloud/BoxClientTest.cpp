@@ -184,6 +184,19 @@ TEST_F(BoxClientTest, ADeclinedOrFailedSignInSaysSoAndStoresNothing) {
     EXPECT_TRUE(session->handleRedirect(QUrl("http://127.0.0.1/callback?code=made-up&state=" + again)));
     ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() == 2; }));
     EXPECT_FALSE(finished.last().at(0).toBool());
+    EXPECT_TRUE(finished.last().at(1).toString().contains("refused"))
+        << finished.last().at(1).toString().toStdString();
+
+    // The service failing at the exchange says so, not "refused".
+    server.intercept = [](const FakeHttpRequest& r) -> std::optional<FakeHttpResponse> {
+        return r.path == "/oauth2/token" ? std::optional(FakeBoxServer::apiError(503, "unavailable"))
+                                         : std::nullopt;
+    };
+    ASSERT_TRUE(session->signIn());
+    const QString third = QUrlQuery(opened).queryItemValue("state", QUrl::FullyDecoded);
+    EXPECT_TRUE(session->handleRedirect(QUrl("http://127.0.0.1/callback?code=any&state=" + third)));
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() == 3; }));
+    EXPECT_TRUE(finished.last().at(1).toString().contains("did not complete"));
     EXPECT_FALSE(session->isSignedIn());
     EXPECT_TRUE(stored().isEmpty());
 }
