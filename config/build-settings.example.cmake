@@ -2,6 +2,9 @@
 # and put the real values there. An empty value disables that service.
 set(PAGEWICK_DROPBOX_APP_KEY "" CACHE STRING "Dropbox application key")
 set(PAGEWICK_DROPBOX_APP_SECRET "" CACHE STRING "Dropbox application secret")
+# The loopback port registered with Dropbox for the link's return (http://127.0.0.1:PORT/callback).
+# Empty: Dropbox shows a code after the link and the user pastes it into Pagewick.
+set(PAGEWICK_DROPBOX_REDIRECT_PORT "" CACHE STRING "Dropbox redirect port on the loopback address")
 set(PAGEWICK_SUGARSYNC_APP_ID "" CACHE STRING "SugarSync application id")
 set(PAGEWICK_SUGARSYNC_ACCESS_KEY "" CACHE STRING "SugarSync access key")
 set(PAGEWICK_SUGARSYNC_PRIVATE_KEY "" CACHE STRING "SugarSync private access key")

@@ -252,6 +252,8 @@ void MTAppDelegate::intialSetUpForDropBox() {
     const QString message = dropboxConfigurationProblem(key, secret, root, urlSchemes);
 
     auto* session = new DropboxSession(key, secret, root);
+    // Without a registered port the link ends with a code the user pastes.
+    session->redirectPort = QString::fromUtf8(fnd::BuildSettings::dropboxRedirectPort).toUShort();
     session->setDelegate(this);
     DropboxSession::setSharedSession(session);
     DropboxSession::setNetworkRequestDelegate(this);

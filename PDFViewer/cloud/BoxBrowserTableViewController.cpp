@@ -5,25 +5,17 @@
 #include "cloud/BoxSession.h"
 #include "common/Names.h"
 #include "common/ReservedFolders.h"
-#include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
 #include "common/Utility.h"
-#include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
-#include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "shared/CloudTransferFlow.h"
-#include "shared/FileRowBuilder.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
 #include "ui/NavigationController.h"
-#include "ui/TableViewCell.h"
 #include "ui/Toolbar.h"
-#include "widgets/ActivityIndicator.h"
 #include "widgets/ProgressAlert.h"
 
 #include <QVBoxLayout>
@@ -34,28 +26,17 @@ namespace {
 QString key(const char* k) {
     return fnd::Localized::string(QLatin1String(k));
 }
-void alert(const QString& title, const QString& message) {
-    (new ui::AlertView(title, message, nullptr, QStringLiteral("OK"), {}))->show();
-}
 } // namespace
 
 BoxBrowserTableViewController::BoxBrowserTableViewController(QObject* parent)
     : BoxBrowserTableViewController(QStringLiteral("0"), parent) {}
 
 BoxBrowserTableViewController::BoxBrowserTableViewController(const QString& folder, QObject* parent)
-    : ui::ViewController(parent), folderID(folder) {}
+    : CloudBrowser(parent), folderID(folder) {}
 
 BoxBrowserTableViewController::~BoxBrowserTableViewController() {
     // Requests die with the screen; nothing of them reaches it afterwards.
     m_client.reset();
-    if (alertDownload) {
-        alertDownload->setDelegate(nullptr);
-        alertDownload->dismissWithClickedButtonIndexAnimated(alertDownload->cancelButtonIndex(), false);
-    }
-    if (m_downloading)
-        removeProgress();
-    if (m_uploading && appDelegate)
-        appDelegate->hideActivityIndicator();
 }
 
 BoxClient& BoxBrowserTableViewController::client() {
@@ -70,12 +51,7 @@ void BoxBrowserTableViewController::loadView() {
     auto* view = new QWidget;
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    tblView = new ui::TableView(ui::TableView::Style::Plain, view);
-    tblView->setRowHeight(60);
-    tblView->setDataSource(this);
-    tblView->setDelegate(this);
-    ScreenHelpers::reloadOnWidthChange(tblView);
-    layout->addWidget(tblView);
+    layout->addWidget(makeTable(view, 60));
     setView(view);
 }
 
@@ -83,18 +59,12 @@ void BoxBrowserTableViewController::viewDidLoad() {
     setTitle(QStringLiteral("Loading..."));
     arrFolder.clear();
     arrFiles.clear();
-    activity = new widgets::ActivityIndicator;
-    activity->setHidesWhenStopped(true);
-    activity->setFixedSize(20, 20);
-    activity->startAnimating();
-    navigationItem().setLeftBarButtonItem(new ui::BarButtonItem(activity.data(), this));
-    ScreenHelpers::setBackgroundWhite(view(), false);
+    startActivity();
 }
 
-void BoxBrowserTableViewController::viewWillAppear(bool) {
+void BoxBrowserTableViewController::viewWillAppear(bool animated) {
+    CloudBrowser::viewWillAppear(animated);
     counter = 0;
-    appDelegate = MTAppDelegate::shared();
-    ScreenHelpers::setBackgroundWhite(view(), true);
     if (auto* nav = navigationController()) {
         nav->setToolbarHidden(false);
         if (nav->toolbar())
@@ -106,25 +76,13 @@ void BoxBrowserTableViewController::viewWillAppear(bool) {
     navigationItem().setRightBarButtonItem(btnCancel);
 
     btnSelect = new ui::BarButtonItem(QStringLiteral("Select"), ui::BarButtonItem::Style::Done, this);
-    // One upload run at a time: a tap while one runs does nothing.
-    btnSelect->onTap = [this](ui::BarButtonItem*) {
-        if (!m_uploading)
-            uploadFileHere();
-    };
+    btnSelect->onTap = [this](ui::BarButtonItem*) { uploadFileHere(); };
     btnLogout = new ui::BarButtonItem(QStringLiteral("Logout"), ui::BarButtonItem::Style::Bordered, this);
     btnLogout->onTap = [this](ui::BarButtonItem*) { logoutCurrentUser(); };
     setToolbarItems(
         {btnSelect, new ui::BarButtonItem(ui::BarButtonItem::SystemItem::FlexibleSpace, this), btnLogout});
-    btnSelect->setEnabled(appDelegate && appDelegate->cloundFileType == CloudMode::UploadSelection);
+    setBarButtons(btnSelect, btnLogout, btnCancel);
     refreshTableViewSource();
-}
-
-void BoxBrowserTableViewController::viewDidAppear(bool) {
-    ScreenHelpers::setBackgroundWhite(view(), false);
-}
-
-void BoxBrowserTableViewController::viewWillDisappear(bool) {
-    ScreenHelpers::setBackgroundWhite(view(), true);
 }
 
 // --- Listing ---
@@ -135,187 +93,118 @@ void BoxBrowserTableViewController::refreshTableViewSource() {
     if (tblView)
         tblView->reloadData();
     const int listing = ++m_listing;
-    client().loadFolder(folderID, [this, listing](const BoxEntry& folder, int code) {
+    client().loadFolder(folderID, [this, listing](const BoxEntry& folder, const CloudResult& result) {
         if (listing != m_listing)
             return;
-        if (code != BoxClient::kSuccess) {
+        if (!result.ok()) {
             // The spinner keeps turning: nothing was listed.
             setTitle(QStringLiteral("Error"));
-            fnd::Log::error(QStringLiteral("Box: the folder could not be listed (code %1)").arg(code));
-            showError(BoxClient::readableError(code));
+            const QString message = BoxClient::messageOf(result);
+            showListingFailure(message);
+            showError(message);
             return;
         }
         setTitle(folderID == QLatin1String("0") ? key("boxBrowser_bartitle") : folder.name);
         rootFolder = folder;
         for (const BoxEntry& entry : folder.entries)
             (entry.isFolder ? arrFolder : arrFiles).append(entry);
-        if (tblView)
-            tblView->reloadData();
-        if (activity)
-            activity->stopAnimating();
-        // An empty left slot brings a pushed screen's back button back.
-        navigationItem().setLeftBarButtonItem(nullptr);
+        showListing();
+        stopActivity();
     });
 }
 
-// --- Table ---
+// --- Rows ---
 
-int BoxBrowserTableViewController::tableViewNumberOfRowsInSection(ui::TableView*, int section) {
-    return int(section == 0 ? arrFolder.size() : arrFiles.size());
-}
-
-double BoxBrowserTableViewController::tableViewHeightForHeaderInSection(ui::TableView* table, int section) {
-    return tableViewNumberOfRowsInSection(table, section) == 0 ? 0 : FileRowBuilder::kHeaderHeight;
-}
-
-QWidget* BoxBrowserTableViewController::tableViewViewForHeaderInSection(ui::TableView* table, int section) {
-    return FileRowBuilder(FileRowBuilder::Look::MainList, QString(), appDelegate)
-        .headerView(section, tableViewNumberOfRowsInSection(table, section), table->width());
-}
-
-ui::TableViewCell* BoxBrowserTableViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
-                                                                                 const ui::IndexPath& ip) {
-    const bool folder = ip.section == 0;
-    const BoxEntry& entry = folder ? arrFolder.at(ip.row) : arrFiles.at(ip.row);
-    const int width = table->width();
-    ui::TableViewCell* cell = FileRowBuilder::dequeueCell(*table);
-    FileRowBuilder::CloudRow row;
-    row.name = entry.name;
-    row.date =
+FileRowBuilder::CloudRow BoxBrowserTableViewController::cloudRow(bool folder, int row) const {
+    const BoxEntry& entry = folder ? arrFolder.at(row) : arrFiles.at(row);
+    FileRowBuilder::CloudRow out;
+    out.name = entry.name;
+    out.date =
         appDelegate && entry.updated.isValid() ? appDelegate->getTheFormatDate(entry.updated) : QString();
-    // A listing gives no count for the folders inside it: then nothing is shown.
-    if (!folder)
-        row.detail = Utility::fileSize(double(entry.size));
-    else if (entry.fileCount >= 0)
-        row.detail = QStringLiteral("Total:%1").arg(entry.fileCount);
-    row.isFolder = folder;
-    row.disclosure = true;
-    FileRowBuilder::buildCloudRow(cell, row, width, appDelegate);
-    return cell;
+    // A listing gives no count for the folders inside it, and may give no size: then nothing shows.
+    if (!folder && entry.size >= 0)
+        out.detail = Utility::fileSize(double(entry.size));
+    else if (folder && entry.fileCount >= 0)
+        out.detail = QStringLiteral("Total:%1").arg(entry.fileCount);
+    out.isFolder = folder;
+    out.disclosure = true;
+    return out;
 }
 
-void BoxBrowserTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* table,
-                                                                     const ui::IndexPath& ip) {
-    table->deselectRowAtIndexPath(ip, true);
-    if (ip.section == 0) {
-        if (ip.row >= arrFolder.size() || !navigationController())
-            return;
-        navigationController()->pushViewController(
-            std::make_unique<BoxBrowserTableViewController>(arrFolder.at(ip.row).id), true);
-        return;
-    }
-    if (ip.row >= arrFiles.size() || (alertDownload && alertDownload->isVisible()))
-        return;
-    index = ip.row;
-    alertDownload = new ui::AlertView(key("alert_download_title"), key("alert_download_message"), this,
-                                      QStringLiteral("No"), {QStringLiteral("Yes")});
-    alertDownload->show();
+void BoxBrowserTableViewController::openFolder(int row) {
+    navigationController()->pushViewController(
+        std::make_unique<BoxBrowserTableViewController>(arrFolder.at(row).id), true);
 }
 
-void BoxBrowserTableViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, int buttonIndex) {
-    if (alert == alertDownload && buttonIndex == 1)
-        downloadFile(index);
+QStringList BoxBrowserTableViewController::questionButtons() const {
+    return {QStringLiteral("No"), QStringLiteral("Yes")};
 }
 
 // --- Download ---
 
 void BoxBrowserTableViewController::downloadFile(int row) {
-    if (row < 0 || row >= arrFiles.size() || m_downloading || !appDelegate)
+    if (row < 0 || row >= arrFiles.size() || isDownloading() || !appDelegate)
         return;
     const BoxEntry file = arrFiles.at(row);
     const auto local = ReservedFolders::remoteTarget(fnd::Paths::documents(), file.name);
     if (!local) {
-        showError(tr("\u201c%1\u201d cannot be saved under this name.").arg(file.name));
+        showError(nameRefused(file.name));
         return;
     }
     appDelegate->altProgress.reset();
-    appDelegate->altProgress =
-        std::make_unique<widgets::ProgressAlert>(QStringLiteral("Downloading\n%1").arg(file.name));
-    appDelegate->showProgressView();
-    m_downloading = true;
+    showProgress(QStringLiteral("Downloading\n%1").arg(file.name));
+    setDownloading(true);
     client().download(
-        file.id, *local,
-        [this](double fraction) {
-            if (appDelegate && appDelegate->altProgress)
-                appDelegate->altProgress->setProgress(fraction);
-        },
-        [this](int code) {
-            m_downloading = false;
+        file.id, *local, [this](double fraction) { setProgress(fraction); },
+        [this](const CloudResult& result) {
+            setDownloading(false);
             removeProgress();
-            if (code == BoxClient::kSuccess) {
+            if (result.ok()) {
                 DismissBrowserViewControlller();
                 return;
             }
-            fnd::Log::error(QStringLiteral("Box: the download failed (code %1)").arg(code));
-            showError(BoxClient::readableError(code));
+            showError(BoxClient::messageOf(result));
         });
-}
-
-void BoxBrowserTableViewController::removeProgress() {
-    if (!appDelegate || !appDelegate->altProgress)
-        return;
-    appDelegate->altProgress->hide();
-    appDelegate->altProgress.reset();
 }
 
 // --- Upload ---
 
 void BoxBrowserTableViewController::uploadFileHere() {
-    if (!appDelegate)
-        return;
-    const QStringList files = CloudTransferFlow::files();
-    if (counter >= files.size()) {
-        if (m_uploading)
-            appDelegate->hideActivityIndicator();
-        m_uploading = false;
-        setBarsEnabled(true);
-        CloudTransferFlow::finishUpload();
-        DismissBrowserViewControlller();
-        return;
-    }
-    m_uploading = true;
-    setBarsEnabled(false);
-    const QString& path = files.at(counter);
+    startUpload();
+}
+
+QStringList BoxBrowserTableViewController::uploadFiles() const {
+    return CloudTransferFlow::files();
+}
+
+bool BoxBrowserTableViewController::isUploadMode() const {
+    return CloudTransferFlow::mode() == CloudMode::UploadSelection;
+}
+
+void BoxBrowserTableViewController::showUploadStep(const QString& name) {
+    showIndicator(QStringLiteral("Uploading %1").arg(name));
+}
+
+void BoxBrowserTableViewController::sendFile(const QString& path, std::function<void(const QString&)> done) {
     const QString name = FileOps::lastPathComponent(path);
     CloudTransferFlow::noteUploading(path);
-    showIndicator(QStringLiteral("Uploading %1").arg(name));
     // The panel shows before the request goes.
-    fnd::RunLoop::after(this, 0, [this, path, name] {
-        client().upload(folderID, path, name, FileOps::pathExtension(path), [this, name](int code) {
-            // A failed file is not reported to the user; the next one goes.
-            if (code != BoxClient::kSuccess)
-                fnd::Log::error(
-                    QStringLiteral("Box: \u201c%1\u201d was not uploaded (code %2)").arg(name).arg(code));
-            ++counter;
-            if (appDelegate)
-                appDelegate->hideActivityIndicator();
-            uploadFileHere();
-        });
+    fnd::RunLoop::after(this, 0, [this, path, name, done = std::move(done)] {
+        client().upload(folderID, path, name, FileOps::pathExtension(path),
+                        [name, done](const CloudResult& result) {
+                            done(result.ok() ? QString() : notUploaded(name, BoxClient::messageOf(result)));
+                        });
     });
 }
 
-void BoxBrowserTableViewController::showIndicator(const QString& title) {
-    if (!appDelegate)
-        return;
-    // Over the whole browser, its bars included, so nothing else starts meanwhile.
-    QWidget* cover = navigationController() ? navigationController()->view() : view();
-    appDelegate->showActivityIndicatorAndWithName(cover, title);
-}
-
-void BoxBrowserTableViewController::setBarsEnabled(bool enabled) {
-    if (btnSelect)
-        btnSelect->setEnabled(enabled && appDelegate &&
-                              appDelegate->cloundFileType == CloudMode::UploadSelection);
-    if (btnLogout)
-        btnLogout->setEnabled(enabled);
-    if (btnCancel)
-        btnCancel->setEnabled(enabled);
+void BoxBrowserTableViewController::uploadRunEnded() {
+    CloudTransferFlow::finishUpload();
 }
 
 // --- Sign-out and closing ---
 
 void BoxBrowserTableViewController::logoutCurrentUser() {
-    if (m_uploading)
+    if (isUploading())
         return;
     if (m_client)
         m_client->cancelAll();

@@ -1,35 +1,21 @@
 #pragma once
+#include "cloud/CloudBrowser.h"
 #include "cloud/DropboxClient.h"
-#include "shared/pasteViewDelegate.h"
-#include "ui/AlertView.h"
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <memory>
 
-class MTAppDelegate;
-class PasteViewController;
 namespace ui {
 class BarButtonItem;
-class Label;
 class Toolbar;
 } // namespace ui
-namespace widgets {
-class ActivityIndicator;
-}
 
 // One folder of the linked Dropbox, for a download (0) or an upload (1). A tapped file is
 // downloaded into a library folder chosen with the destination picker; the upload-here
 // button sends the files selected in the main list, one after the other, into the folder
 // shown. Every folder level is a screen of the browser's own navigation stack.
-class DropBoxFileListViewController : public ui::ViewController,
-                                      public ui::TableViewDataSource,
-                                      public ui::TableViewDelegate,
-                                      public ui::AlertViewDelegate,
-                                      public DropboxClientDelegate,
-                                      public pasteViewDelegate {
+class DropBoxFileListViewController : public CloudBrowser, public DropboxClientDelegate {
     Q_OBJECT
   public:
     enum Mode { Download = 0, Upload = 1 };
@@ -44,11 +30,6 @@ class DropBoxFileListViewController : public ui::ViewController,
     QList<DropboxEntry> arrFolder;
     QList<DropboxEntry> arrFiles;
     QString downloadPath;
-    QPointer<ui::AlertView> alertDownload;
-    int counter = 0;
-    MTAppDelegate* appDelegate = nullptr;
-    QPointer<widgets::ActivityIndicator> activity;
-    QPointer<ui::TableView> tblView;
     QPointer<ui::Toolbar> toolBar;
     QPointer<ui::BarButtonItem> btnSelectDir;
     QPointer<ui::BarButtonItem> btnLogOut;
@@ -72,17 +53,6 @@ class DropBoxFileListViewController : public ui::ViewController,
     void clientUploadedFile(DropboxClient*, const QString&, const QString&, const DropboxEntry&) override;
     void clientUploadFileFailed(DropboxClient*, const DropboxError& error) override;
 
-    // --- Table ---
-    int numberOfSectionsInTableView(ui::TableView*) override { return 2; }
-    int tableViewNumberOfRowsInSection(ui::TableView*, int section) override;
-    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) override;
-    double tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override { return 62; }
-    double tableViewHeightForHeaderInSection(ui::TableView* table, int section) override;
-    QWidget* tableViewViewForHeaderInSection(ui::TableView* table, int section) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& ip) override;
-
-    void alertViewClickedButtonAtIndex(ui::AlertView* alert, int index) override;
-
     // --- Rotation ---
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
     void didRotateFromInterfaceOrientation(fnd::Orientation from) override;
@@ -90,21 +60,19 @@ class DropBoxFileListViewController : public ui::ViewController,
   protected:
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
+
+    int folderCount() const override { return int(arrFolder.size()); }
+    int fileCount() const override { return int(arrFiles.size()); }
+    FileRowBuilder::CloudRow cloudRow(bool folder, int row) const override;
+    void openFolder(int row) override;
+    void chooseFile(int row) override;
+    void downloadChosenFile() override;
+    QStringList uploadFiles() const override { return arrFilesToUpload; }
+    bool isUploadMode() const override { return DropboxViewControllerFileOperationType == Upload; }
+    void sendFile(const QString& path, std::function<void(const QString&)> done) override;
+    void showUploadStep(const QString& name) override;
 
   private:
-    void showProgress(const QString& title);
-    void removeProgress();
-    void showFailure(const QString& title, const DropboxError& error);
-    void stopActivity();
-
     std::unique_ptr<DropboxClient> m_client;
-    std::unique_ptr<PasteViewController> m_picker;
-    bool m_uploading = false;
-    bool m_downloading = false;
-    QStringList m_uploadFailures;
-    // Why the listing failed, where the rows would be.
-    QPointer<ui::Label> m_message;
+    std::function<void(const QString&)> m_sent;
 };

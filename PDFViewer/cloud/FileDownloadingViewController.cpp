@@ -15,8 +15,8 @@ using fnd::FileOps;
 
 namespace {
 
-// Holds the one shared progress bar while its row is shown. Rows are rebuilt on every
-// reload: the bar leaves with its row instead of being deleted with it.
+// Holds the one shared progress bar while its row is shown. A reused row is emptied: the bar
+// leaves with its slot instead of being deleted with it.
 class BarSlot : public QWidget {
   public:
     using QWidget::QWidget;
@@ -85,11 +85,14 @@ int FileDownloadingViewController::tableViewNumberOfRowsInSection(ui::TableView*
 
 ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                                  const ui::IndexPath& ip) {
-    auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, QStringLiteral("cell"));
+    // A reused cell comes back emptied: its labels and buttons are made again below.
+    ui::TableViewCell* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("cell"));
+    if (!cell)
+        cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, QStringLiteral("cell"));
     if (!appDelegate || ip.row >= appDelegate->arrDownloadLink.size())
         return cell;
     const DownloadLink& link = appDelegate->arrDownloadLink.at(ip.row);
-    const DownloadLinkState state = downloadLinkState(ip.row, appDelegate->intIndexToDownload, link.failed);
+    const DownloadLinkState state = downloadLinkState(ip.row, appDelegate->intIndexToDownload, link);
     const int width = table->width();
     QWidget* content = cell->contentView();
     const QString device = fnd::Device::isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone");
@@ -105,12 +108,22 @@ ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath
     nameLabel->setGeometry(70, 10, width - 110, 23);
 
     // The state sits right-aligned under the cancel button, clear of a check mark.
+    const bool done = state == DownloadLinkState::Complete || state == DownloadLinkState::Skipped;
+    const int accessory = done ? 34 : 0;
+    const int stateWidth = state == DownloadLinkState::Skipped ? 170 : 100;
     auto* stateLabel = new ui::Label(downloadLinkStateText(state), content);
     appDelegate->formatTheFileNameLabel(stateLabel);
     stateLabel->setFont(ui::Font::boldSystem(13));
     stateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const int accessory = state == DownloadLinkState::Complete ? 34 : 0;
-    stateLabel->setGeometry(width - 110 - accessory, 42, 100, 20);
+    stateLabel->setGeometry(width - 10 - stateWidth - accessory, 42, stateWidth, 20);
+
+    // Why an entry failed, on one line under its name, clear of the state.
+    if (state == DownloadLinkState::Failed && !link.reason.isEmpty()) {
+        auto* reason = new ui::Label(link.reason, content);
+        appDelegate->formatDetailFileName(reason);
+        reason->setGeometry(70, 36, std::max(0, width - 70 - stateWidth - 20), 20);
+        reason->setToolTip(link.reason);
+    }
 
     ui::Image image = appDelegate->getTheImage(FileOps::pathExtension(name).toLower());
     if (image.isNone())
@@ -135,8 +148,8 @@ ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath
         bar->setGeometry(0, 0, slot->width(), 25);
         bar->show();
     }
-    if (state == DownloadLinkState::Complete)
-        cell->setAccessoryType(ui::TableViewCell::Accessory::Checkmark);
+    cell->setAccessoryType(done ? ui::TableViewCell::Accessory::Checkmark
+                                : ui::TableViewCell::Accessory::None);
     return cell;
 }
 

@@ -7,8 +7,9 @@
 class MTAppDelegate;
 
 // The download queue: every entry with its state ("Running", "Waiting", "Complete",
-// "Failed"), the shared progress bar on the running row and cancel buttons on the rows
-// not done yet. "Clear" drops what is done, or what waits behind the running entry.
+// "Failed" with its reason, "Already in the library"), the shared progress bar on the
+// running row and cancel buttons on the rows not done yet. "Clear" drops what is done, or
+// what waits behind the running entry.
 class FileDownloadingViewController : public ui::ViewController,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate {

@@ -220,17 +220,20 @@ void LoginSugarsyncViewController::didPressLogin() {
         if (!client) {
             finishAttempt();
             errorWithTitleMessage(key("drop_Login_fail_login_alert_title"),
-                                  key("drop_Login_fail_login_alert_message"));
+                                  tr("SugarSync is not set up in this build."));
             return;
         }
-        client->signIn(user, password, this, [this, attempt, user, password](const QString& error) {
+        client->signIn(user, password, this, [this, attempt, user, password](const CloudResult& result) {
             if (attempt != m_attempt)
                 return;
-            if (!error.isEmpty()) {
-                fnd::Log::write(QStringLiteral("SugarSync: sign-in refused"));
+            if (!result.ok()) {
+                fnd::Log::write(QStringLiteral("SugarSync: the sign-in failed: ") + result.message);
                 finishAttempt();
+                // A refused account reads as the form's own message; any other cause as itself.
                 errorWithTitleMessage(key("drop_Login_fail_login_alert_title"),
-                                      key("drop_Login_fail_login_alert_message"));
+                                      result.cause == CloudResult::Cause::Refused
+                                          ? key("drop_Login_fail_login_alert_message")
+                                          : result.message);
                 return;
             }
             signedIn(user, password);

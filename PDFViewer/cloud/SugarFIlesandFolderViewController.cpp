@@ -2,7 +2,6 @@
 
 #include "cloud/SugarSyncConnector.h"
 #include "foundation/FileOps.h"
-#include "ui/AlertView.h"
 
 SugarFIlesandFolderViewController::SugarFIlesandFolderViewController(QObject* parent)
     : SugarSyncBrowser(parent) {}
@@ -15,38 +14,35 @@ void SugarFIlesandFolderViewController::viewDidLoad() {
 void SugarFIlesandFolderViewController::startLoading() {
     SugarSyncConnector* service = client();
     if (!service) {
-        showItems({});
+        showItems({}, tr("SugarSync is not available."));
         return;
     }
-    service->listFolder(SugarSyncCollection.contents, this,
-                        [this](const QList<SugarSyncItem>& items, const QString&) { showItems(items); });
+    service->listFolder(
+        SugarSyncCollection.contents, this,
+        [this](const QList<SugarSyncItem>& items, const QString& error) { showItems(items, error); });
 }
 
 void SugarFIlesandFolderViewController::DownoloadingTheSugarSuyncFile(const QString& folder) {
     SugarSyncConnector* service = client();
     const auto local = destinationIn(folder);
-    if (m_downloading || !service)
+    if (isDownloading() || !service)
         return;
+    const QString name = fnd::FileOps::lastPathComponent(fileAttributel.displayName);
     if (!local) {
-        (new ui::AlertView(
-             QStringLiteral("Download Failed"),
-             tr("\u201c%1\u201d cannot be saved under this name.").arg(fileAttributel.displayName), nullptr,
-             QStringLiteral("OK"), {}))
-            ->show();
+        refuseName(name);
         return;
     }
-    m_downloading = true;
-    showProgress(
-        QStringLiteral("Downloading\n%1").arg(fnd::FileOps::lastPathComponent(fileAttributel.displayName)));
+    setDownloading(true);
+    showProgress(QStringLiteral("Downloading\n%1").arg(name));
+    // The transfer belongs to this screen: closing the browser stops it and leaves nothing.
     service->getFileData(
-        fileAttributel.fileData, *local, this, [this](qint64 got, qint64 total) { setProgress(got, total); },
+        fileAttributel.fileData, *local, this,
+        [this](qint64 got, qint64 total) { setProgressOf(got, total); },
         [this](const QString& error) {
             // Nothing is written after a failure, and an old file of that name stays as it was.
-            m_downloading = false;
+            setDownloading(false);
             removeProgress();
             if (!error.isEmpty())
-                (new ui::AlertView(QStringLiteral("Download Failed"), error, nullptr, QStringLiteral("OK"),
-                                   {}))
-                    ->show();
+                alert(QStringLiteral("Download Failed"), error);
         });
 }

@@ -1,6 +1,7 @@
 #include "cloud/SugarSynclistViewController.h"
 
 #include "cloud/SugarSyncConnector.h"
+#include "foundation/FileOps.h"
 #include "foundation/Keychain.h"
 #include "foundation/SettingsStore.h"
 #include "shell/MTAppDelegate.h"
@@ -15,46 +16,58 @@ void SugarSynclistViewController::viewDidLoad() {
 void SugarSynclistViewController::startLoading() {
     const QString user = fnd::SettingsStore::standard().stringForKey(Setting::SugarSyncUserName);
     // The stored password (an earlier installation's plain copy moves into the store on the way).
-    fnd::Keychain::get(QString(Secret::SugarSyncPassword), this,
-                       [this, user](const fnd::Keychain::Result& stored) {
-                           SugarSyncConnector* service = client();
-                           if (!service) {
-                               showItems({});
-                               return;
-                           }
-                           // Whatever the sign-in answers, the user record and the listing follow: a failure
-                           // ends in an empty list.
-                           service->signIn(user, stored.value.value_or(QString()), this,
-                                           [this](const QString&) { signedIn(); });
-                       });
+    fnd::Keychain::get(
+        QString(Secret::SugarSyncPassword), this, [this, user](const fnd::Keychain::Result& stored) {
+            SugarSyncConnector* service = client();
+            if (!service) {
+                showItems({}, tr("SugarSync is not available."));
+                return;
+            }
+            if (!stored.ok() && !stored.value) {
+                showItems({}, stored.error);
+                return;
+            }
+            // Each step that fails says why in place of the briefcase.
+            service->signIn(user, stored.value.value_or(QString()), this, [this](const CloudResult& result) {
+                if (result.ok())
+                    signedIn();
+                else
+                    showItems({}, result.message);
+            });
+        });
 }
 
 void SugarSynclistViewController::signedIn() {
     SugarSyncConnector* service = client();
     if (!service) {
-        showItems({});
+        showItems({}, tr("SugarSync is not available."));
         return;
     }
-    service->getUser(this, [this](const SugarSyncUser& user, const QString&) {
+    service->getUser(this, [this](const SugarSyncUser& user, const QString& error) {
+        SugarSyncConnector* service = client();
+        if (!error.isEmpty() || !service) {
+            showItems({}, error.isEmpty() ? tr("SugarSync is not available.") : error);
+            return;
+        }
         magicBriefcaseurl = user.magicBriefcase;
         QUrl contents;
         if (magicBriefcaseurl.isValid()) {
             contents = magicBriefcaseurl;
             contents.setPath(contents.path() + QStringLiteral("/contents"));
         }
-        SugarSyncConnector* service = client();
-        if (!service) {
-            showItems({});
-            return;
-        }
-        service->listFolder(contents, this,
-                            [this](const QList<SugarSyncItem>& items, const QString&) { showItems(items); });
+        service->listFolder(contents, this, [this](const QList<SugarSyncItem>& items, const QString& error) {
+            showItems(items, error);
+        });
     });
 }
 
 void SugarSynclistViewController::DownoloadingTheSugarSuyncFile(const QString& folder) {
     const auto local = destinationIn(folder);
-    if (!local || !appDelegate)
+    if (!local) {
+        refuseName(fnd::FileOps::lastPathComponent(fileAttributel.displayName));
+        return;
+    }
+    if (!appDelegate)
         return;
     DownloadLink link;
     link.strUrl = fileAttributel.fileData.toString();

@@ -3,7 +3,7 @@
 #include "shared/CloudTransferFlow.h"
 
 #include "Wi-Fi/LanshelfViewController.h"
-#include "cloud/DropboxSession.h"
+#include "cloud/DropboxLinkFlow.h"
 #include "common/PendingScreen.h"
 #include "common/ThemedNavigationController.h"
 #include "foundation/Device.h"
@@ -64,20 +64,6 @@ ui::ActionSheet* showMenu(MTViewController& list, const QString& title, const QS
     else
         sheet->showInView(list.view());
     return sheet;
-}
-
-// True when the shared session has a linked account; otherwise starts linking (the user
-// taps again once the browser has returned).
-bool dropboxLinked(MTViewController& list) {
-    DropboxSession* session = DropboxSession::sharedSession();
-    if (!session) {
-        fnd::Log::write(QStringLiteral("Dropbox is not set up in this build"));
-        return false;
-    }
-    if (session->isLinked())
-        return true;
-    session->linkFromController(&list);
-    return false;
 }
 
 } // namespace
@@ -275,13 +261,13 @@ void MTViewController::sugarSyncFiles() {
 }
 
 void MTViewController::downoadFileFromDropBox() {
-    if (!dropboxLinked(*this))
+    if (!DropboxLinkFlow::ensureLinked())
         return;
     presentThemed(*this, TransferScreens::shared().makeDropboxBrowser(0, {}));
 }
 
 void MTViewController::uploadFileToDropBox() {
-    if (!dropboxLinked(*this))
+    if (!DropboxLinkFlow::ensureLinked())
         return;
     presentThemed(*this, TransferScreens::shared().makeDropboxBrowser(1, selectedPaths(*this)));
 }

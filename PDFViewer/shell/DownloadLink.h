@@ -5,16 +5,21 @@
 struct DownloadLink {
     QString strUrl;
     QString filePath;
-    // The transfer or its write failed: nothing was written.
+    // The transfer or its write failed: nothing was written (`reason` says why).
     bool failed = false;
+    QString reason = {};
+    // A file of that name was there already: nothing was fetched.
+    bool skipped = false;
 };
 
 // What the queue screen shows for an entry, by its position against the running index.
-enum class DownloadLinkState { Waiting, Running, Complete, Failed };
+enum class DownloadLinkState { Waiting, Running, Complete, Failed, Skipped };
 
-inline DownloadLinkState downloadLinkState(int index, int runningIndex, bool failed = false) {
+inline DownloadLinkState downloadLinkState(int index, int runningIndex, const DownloadLink& link) {
     if (index < runningIndex)
-        return failed ? DownloadLinkState::Failed : DownloadLinkState::Complete;
+        return link.failed    ? DownloadLinkState::Failed
+               : link.skipped ? DownloadLinkState::Skipped
+                              : DownloadLinkState::Complete;
     return index == runningIndex ? DownloadLinkState::Running : DownloadLinkState::Waiting;
 }
 
@@ -28,6 +33,8 @@ inline QString downloadLinkStateText(DownloadLinkState s) {
         return QStringLiteral("Complete");
     case DownloadLinkState::Failed:
         return QStringLiteral("Failed");
+    case DownloadLinkState::Skipped:
+        return QStringLiteral("Already in the library");
     }
     return {};
 }

@@ -1,9 +1,8 @@
 #include "shell/FileDownloadWorker.h"
 
-#include "cloud/HttpTransfer.h"
 #include "cloud/SugarSyncConnector.h"
+#include "common/ReservedFolders.h"
 #include "foundation/FileOps.h"
-#include "foundation/Paths.h"
 #include "shell/MTAppDelegate.h"
 
 using fnd::FileOps;
@@ -18,7 +17,7 @@ FileDownloadWorker::~FileDownloadWorker() {
 }
 
 void FileDownloadWorker::cancel() {
-    // A transfer destroyed is cancelled, its partial file removed, and it reports nothing.
+    // The transfer is bound to this object: it stops, removes its part file and reports nothing.
     delete connection.data();
 }
 
@@ -32,35 +31,30 @@ void FileDownloadWorker::loadImageFromURLAndWriteToPath(const QUrl& url, const Q
     strWriteToPath = path;
     MTAppDelegate* app = MTAppDelegate::shared();
     SugarSyncConnector* service = app ? app->sugarSyncClient.get() : nullptr;
-    // The destination comes from a remote name: it must be a file inside the library.
-    if (!FileOps::isStrictlyInside(fnd::Paths::documents(), path) || FileOps::isDirectory(path)) {
+    // The destination comes from a remote name: the one rule for such names decides.
+    const auto target = ReservedFolders::remoteTarget(FileOps::deletingLastPathComponent(path),
+                                                      FileOps::lastPathComponent(path));
+    if (!target || *target != path) {
         fail(tr("The file cannot be saved there."));
         return;
     }
-    if (!SugarSyncConnector::isAllowedUrl(url) || !service) {
-        fail(tr("This address cannot be downloaded."));
+    if (!service) {
+        fail(tr("SugarSync is not available."));
         return;
     }
-    auto* transfer = new HttpTransfer(this);
+    auto* transfer = new QObject(this);
     connection = transfer;
-    transfer->request = service->httpRequestFor(url);
-    transfer->request.saveTo = path;
-    transfer->request.stallSeconds = timeoutSeconds;
-    transfer->onProgress = [this](const HttpProgress& p) {
-        length = p.receiveTotal;
-        if (MTAppDelegate* app = MTAppDelegate::shared())
-            app->showDownloadProgress(p.received, p.receiveTotal);
-    };
-    transfer->onFinished = [this, transfer](const HttpResult& result) {
-        transfer->deleteLater();
-        if (result.ok())
-            failure.clear();
-        else if (!result.message.isEmpty())
-            failure = result.message;
-        else
-            failure = tr("The server refused the download (HTTP %1).").arg(result.status);
-        isDownloadingComplete = result.ok();
-        emit finished(this);
-    };
-    transfer->start();
+    service->getFileData(
+        url, path, transfer,
+        [this](qint64 received, qint64 total) {
+            length = total;
+            if (MTAppDelegate* app = MTAppDelegate::shared())
+                app->showDownloadProgress(received, total);
+        },
+        [this, transfer](const QString& error) {
+            transfer->deleteLater();
+            failure = error;
+            isDownloadingComplete = error.isEmpty();
+            emit finished(this);
+        });
 }

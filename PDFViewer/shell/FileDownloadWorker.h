@@ -3,14 +3,12 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <functional>
 
-class HttpTransfer;
-
-// Fetches one entry of the download queue: a GET of its address streamed into a part
-// file beside the destination and moved into place when all of it has come with an
-// answer in 2xx. The service's own addresses carry its sign-in; other hosts get none.
-// Only HTTPS (HTTP on the loopback address) is fetched. Releasing the worker cancels it.
+// Fetches one entry of the download queue through the SugarSync client: a GET of its
+// address (only one of the service's own, with its sign-in, renewed once when refused)
+// streamed into a part file beside the destination and moved into place when all of it
+// has come. The destination must be a name the library takes from a server. Releasing or
+// cancelling the worker stops the transfer and removes the part file.
 class FileDownloadWorker : public QObject {
     Q_OBJECT
   public:
@@ -21,16 +19,14 @@ class FileDownloadWorker : public QObject {
     void loadImageFromURLAndWriteToPath(const QUrl& url, const QString& path);
     void cancel();
 
-    QPointer<HttpTransfer> connection;
+    // The transfer in progress (it stops when this goes); none after it finished.
+    QPointer<QObject> connection;
     // The announced length; -1 when the server gives none.
     qint64 length = -1;
     QString strWriteToPath;
     bool isDownloadingComplete = false;
     // Why the entry failed, empty after success.
     QString failure;
-
-    // A transfer silent for this long fails.
-    static inline int timeoutSeconds = 60;
 
   signals:
     // The end of the transfer, successful or not (see isDownloadingComplete and failure).

@@ -26,9 +26,10 @@ void MTAppDelegate::downloadFile(const DownloadLink& link) {
     if (intIndexToDownload < 0 || intIndexToDownload >= arrDownloadLink.size())
         return;
     isDownLoadRunning = true;
-    // A file already there is not fetched again: the entry counts as done.
+    // A file already there is not fetched again: the entry is done, and shown as skipped.
     if (FileOps::exists(link.filePath) && !FileOps::isDirectory(link.filePath)) {
         isDownLoadRunning = false;
+        arrDownloadLink[intIndexToDownload].skipped = true;
         ++intIndexToDownload;
         refreshDownloadDisplays();
         startDownloadAtIndex();
@@ -51,6 +52,7 @@ void MTAppDelegate::downloadFinished(FileDownloadWorker* worker) {
     networkIndicator(false);
     if (intIndexToDownload >= 0 && intIndexToDownload < arrDownloadLink.size()) {
         arrDownloadLink[intIndexToDownload].failed = !worker->isDownloadingComplete;
+        arrDownloadLink[intIndexToDownload].reason = worker->failure;
         ++intIndexToDownload;
     }
     refreshDownloadDisplays();

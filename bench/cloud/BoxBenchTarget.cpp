@@ -90,8 +90,8 @@ class BoxBenchTarget : public CloudBenchTarget {
     QString authorization() const { return QStringLiteral("Authorization: Bearer ") + m_access; }
     QString url(const QString& path) const { return m_base + path; }
     static BoxClient::Done finisher(Done done) {
-        return [done = std::move(done)](int code) {
-            done(code == BoxClient::kSuccess, BoxClient::readableError(code));
+        return [done = std::move(done)](const CloudResult& result) {
+            done(result.ok(), BoxClient::messageOf(result));
         };
     }
 

@@ -43,8 +43,8 @@ class SugarSyncBenchTarget : public CloudBenchTarget {
         m_client->apiBase = QUrl(text("base"));
         QEventLoop loop;
         QString error = QStringLiteral("no answer");
-        m_client->signIn(text("user"), text("password"), nullptr, [&](const QString& e) {
-            error = e;
+        m_client->signIn(text("user"), text("password"), nullptr, [&](const CloudResult& r) {
+            error = r.message;
             loop.quit();
         });
         loop.exec();

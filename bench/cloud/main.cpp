@@ -4,9 +4,10 @@
 // memory figures are the client's own; its files are in memory when there is room. Each transfer runs
 // `--rounds` times (default 5), ours and curl's in turn (each first in every other round), with the page
 // cache's dirty data written out and freed memory handed back before each, so neither pays for the other's
-// writes or leftovers. Prints each round, the medians and the peak resident memory of the client's runs, then
-// "ratio: N.NN" (median ours / median curl) for download and upload of each client. `--only NAME` runs
-// one client of the table.
+// writes or leftovers. Prints each round, the medians and the peak resident memory of the client's runs, the
+// fake server's own processor time in the uploads (its share, apart from the client's), then "ratio: N.NN"
+// (median ours / median curl) for download and upload of each client. `--only NAME` runs one client of the
+// table.
 #include "CloudBenchTarget.h"
 
 #include <QCoreApplication>
@@ -154,6 +155,18 @@ double timeCurl(const QStringList& args) {
     return t.nsecsElapsed() / 1e9;
 }
 
+// The processor time a process has used so far (its own cost, apart from the other side's).
+double cpuSeconds(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // The fields after the command name (which may hold blanks): utime and stime are 12 and 13.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+           double(sysconf(_SC_CLK_TCK));
+}
+
 void report(const QString& what, const std::vector<double>& seconds) {
     std::printf("%-28s", qPrintable(what));
     for (double s : seconds)
@@ -206,6 +219,13 @@ int main(int argc, char** argv) {
         }
         std::printf("resident before the %s runs: %.1f MB\n", qPrintable(name), residentBytes() / 1048576.0);
         std::vector<double> downOurs, downCurl, upOurs, upCurl;
+        // The fake server's own processor time in each upload, measured apart from the clients'.
+        std::vector<double> upFakeOurs, upFakeCurl;
+        const auto fakeTime = [&](std::vector<double>& into, const std::function<void()>& run) {
+            const double before = cpuSeconds(server.processId());
+            run();
+            into.push_back(cpuSeconds(server.processId()) - before);
+        };
         qint64 downPeak = 0, upPeak = 0;
         const QString ours = work.path() + QStringLiteral("/ours.bin");
         const QString theirs = work.path() + QStringLiteral("/curl.bin");
@@ -224,15 +244,19 @@ int main(int argc, char** argv) {
         };
         const std::function<void()> uploadOurs = [&] {
             bool ok = false;
-            upOurs.push_back(timeClient(
-                [&](auto done) { target->upload(big, QStringLiteral("ours.bin"), done); }, upPeak, ok));
+            fakeTime(upFakeOurs, [&] {
+                upOurs.push_back(timeClient(
+                    [&](auto done) { target->upload(big, QStringLiteral("ours.bin"), done); }, upPeak, ok));
+            });
             if (!ok || target->takeUpload(QStringLiteral("ours.bin")) != kSize) {
                 std::printf("  the client's upload did not arrive whole\n");
                 failed = true;
             }
         };
         const std::function<void()> uploadCurl = [&] {
-            upCurl.push_back(timeCurl(target->curlUpload(big, QStringLiteral("curl.bin"))));
+            fakeTime(upFakeCurl, [&] {
+                upCurl.push_back(timeCurl(target->curlUpload(big, QStringLiteral("curl.bin"))));
+            });
             target->takeUpload(QStringLiteral("curl.bin"));
         };
         // Ours first in even rounds, curl first in odd ones.
@@ -249,6 +273,8 @@ int main(int argc, char** argv) {
         report(name + QStringLiteral(" upload (client)"), upOurs);
         report(name + QStringLiteral(" upload (curl)"), upCurl);
         std::printf("%s upload peak memory: %.1f MB\n", qPrintable(name), upPeak / 1048576.0);
+        std::printf("%s upload, the fake's own processor time: median %.2f s (client), %.2f s (curl)\n",
+                    qPrintable(name), median(upFakeOurs), median(upFakeCurl));
         ratios.push_back(median(downOurs) / median(downCurl));
         ratios.push_back(median(upOurs) / median(upCurl));
         server.closeWriteChannel();

@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     state.sugarSyncClient = server->makeConnector();
     QEventLoop loop;
     QString signInError = QStringLiteral("no answer");
-    state.sugarSyncClient->signIn(server->user, server->password, nullptr, [&](const QString& e) {
-        signInError = e;
+    state.sugarSyncClient->signIn(server->user, server->password, nullptr, [&](const CloudResult& r) {
+        signInError = r.message;
         loop.quit();
     });
     loop.exec();

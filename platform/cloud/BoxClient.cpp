@@ -18,6 +18,7 @@
 #include <QThreadPool>
 #include <QUrlQuery>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -30,44 +31,15 @@ namespace {
 constexpr int kMaxRetries = 5;
 // Parts of an upload session in flight at once.
 constexpr int kPartsAtOnce = 3;
+// More parts than this is not a part size to follow.
+constexpr qint64 kMaxParts = 100000;
 // What the digests read at a time.
 constexpr qint64 kHashBlock = 1 << 20;
-
-bool isSuccess(int status) {
-    return status >= 200 && status <= 299;
-}
 
 // Ids are strings of digits; anything else never reaches an address.
 bool isId(const QString& id) {
     return !id.isEmpty() && id.size() <= 64 &&
            std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-int codeFor(const HttpResult& result) {
-    if (result.failure == HttpFailure::LocalFile)
-        return BoxClient::kDiskError;
-    if (result.failure == HttpFailure::Cancelled)
-        return BoxClient::kCancelled;
-    const int status = result.status;
-    if (status == 0)
-        return BoxClient::kUnknown;
-    if (!result.message.isEmpty())
-        return BoxClient::kServerProblem; // answered, but cut short
-    if (isSuccess(status))
-        return BoxClient::kSuccess;
-    const QString code =
-        QJsonDocument::fromJson(result.body).object().value(QStringLiteral("code")).toString();
-    if (status == 401)
-        return BoxClient::kNotLoggedIn;
-    if (code == QLatin1String("storage_limit_exceeded"))
-        return BoxClient::kDiskError;
-    if (status == 403)
-        return BoxClient::kNoPermission;
-    if (status == 404)
-        return BoxClient::kUnknownFolder;
-    if (status == 409 || code == QLatin1String("item_name_invalid"))
-        return BoxClient::kInvalidName;
-    return BoxClient::kServerProblem;
 }
 
 BoxEntry entryFrom(const QJsonObject& o) {
@@ -76,8 +48,15 @@ BoxEntry entryFrom(const QJsonObject& o) {
     e.name = o.value(QStringLiteral("name")).toString();
     e.isFolder = o.value(QStringLiteral("type")).toString() == QLatin1String("folder");
     e.updated = QDateTime::fromString(o.value(QStringLiteral("modified_at")).toString(), Qt::ISODate);
-    e.size = qint64(o.value(QStringLiteral("size")).toDouble());
+    // A size is shown only: one that is no count shows none.
+    e.size = jsonCount(o.value(QStringLiteral("size"))).value_or(-1);
     return e;
+}
+
+CloudResult failed(int code, CloudResult::Cause cause, const QString& message, int status = 0) {
+    CloudResult result = CloudResult::failure(cause, message, status);
+    result.code = code;
+    return result;
 }
 
 double retryAfter(const HttpResult& result) {
@@ -118,9 +97,9 @@ class Sha1 {
     bool m_ok = false;
 };
 
-// Reads `length` bytes of the open file from `offset` into the hash through `buffer`; false
-// when the file fails (or shrank) or `stop` is set.
-bool hashRange(int fd, qint64 offset, qint64 length, QByteArray& buffer, Sha1& hash,
+// Reads `length` bytes of the open file from `offset` into both hashes through `buffer`;
+// false when the file fails (or shrank) or `stop` is set.
+bool hashRange(int fd, qint64 offset, qint64 length, QByteArray& buffer, std::array<Sha1*, 2> hashes,
                const std::atomic<bool>& stop) {
     while (length > 0 && !stop) {
         const ssize_t n = ::pread(fd, buffer.data(), size_t(std::min<qint64>(buffer.size(), length)), offset);
@@ -128,7 +107,8 @@ bool hashRange(int fd, qint64 offset, qint64 length, QByteArray& buffer, Sha1& h
             continue;
         if (n <= 0)
             return false;
-        hash.add(buffer.constData(), n);
+        for (Sha1* hash : hashes)
+            hash->add(buffer.constData(), n);
         offset += n;
         length -= n;
     }
@@ -153,6 +133,8 @@ struct BoxClient::Call {
 struct BoxClient::Listing {
     BoxEntry folder;
     QString marker;
+    QSet<QString> seen; // markers followed
+    int pages = 0;
     FolderDone done;
 };
 
@@ -236,6 +218,51 @@ QString BoxClient::readableError(int code) {
     }
 }
 
+CloudResult BoxClient::resultFor(const HttpResult& http) {
+    using Cause = CloudResult::Cause;
+    const int status = http.status;
+    if (http.failure == HttpFailure::LocalFile)
+        return failed(kDiskError, Cause::LocalFile, http.message, status);
+    if (http.failure == HttpFailure::Cancelled)
+        return failed(kCancelled, Cause::Cancelled, readableError(kCancelled), status);
+    if (http.failure == HttpFailure::Unreachable || (status == 0 && !http.message.isEmpty()))
+        return failed(kUnknown, Cause::Unreachable, http.message, status);
+    if (!http.message.isEmpty()) // answered, but cut short or without the file
+        return failed(kServerProblem, Cause::Service, http.message, status);
+    if (status >= 200 && status <= 299) {
+        CloudResult ok;
+        ok.status = status;
+        ok.bytes = http.saved;
+        ok.code = kSuccess;
+        return ok;
+    }
+    const QString code = QJsonDocument::fromJson(http.body).object().value(QStringLiteral("code")).toString();
+    if (status == 401)
+        return failed(kNotLoggedIn, Cause::Refused, readableError(kNotLoggedIn), status);
+    if (code == QLatin1String("storage_limit_exceeded"))
+        return failed(kDiskError, Cause::Service, tr("Your Box account is full."), status);
+    if (status == 403)
+        return failed(kNoPermission, Cause::Service, readableError(kNoPermission), status);
+    if (status == 404)
+        return failed(kUnknownFolder, Cause::Service, readableError(kUnknownFolder), status);
+    if (status == 409)
+        return failed(kInvalidName, Cause::Service,
+                      tr("An item with this name is already in this Box folder."), status);
+    if (code == QLatin1String("item_name_invalid"))
+        return failed(kInvalidName, Cause::Service, readableError(kInvalidName), status);
+    if (status == 429)
+        return failed(kServerProblem, Cause::Service, tr("Box is busy. Please try again later."), status);
+    if (status >= 500)
+        return failed(kServerProblem, Cause::Service,
+                      tr("Box is not available right now. Please try again later."), status);
+    return failed(kServerProblem, Cause::Service,
+                  readableError(kServerProblem) + QStringLiteral(" (HTTP %1)").arg(status), status);
+}
+
+QString BoxClient::messageOf(const CloudResult& result) {
+    return result.message.isEmpty() ? readableError(result.code) : result.message;
+}
+
 void BoxClient::later(std::function<void()> fn) {
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
@@ -299,9 +326,10 @@ void BoxClient::finished(const std::shared_ptr<Call>& call, HttpTransfer* transf
         return;
     }
     if (!result.ok() && result.status != 202)
-        fnd::Log::error(QStringLiteral("Box: %1 %2 answered HTTP %3")
+        fnd::Log::error(QStringLiteral("Box: %1 %2 answered HTTP %3 %4")
                             .arg(QString::fromLatin1(call->request.method), call->request.url.path())
-                            .arg(result.status));
+                            .arg(result.status)
+                            .arg(result.message));
     call->done(result);
 }
 
@@ -311,18 +339,23 @@ void BoxClient::loadFolder(const QString& folderId, FolderDone done) {
     auto listing = std::make_shared<Listing>();
     listing->done = std::move(done);
     if (!isId(folderId) || !m_session) {
-        later([listing] { listing->done(BoxEntry(), kUnknownFolder); });
+        later([listing] {
+            listing->done(BoxEntry(),
+                          failed(kUnknownFolder, CloudResult::Cause::Service, readableError(kUnknownFolder)));
+        });
         return;
     }
     auto call = std::make_shared<Call>();
     call->request.url = QUrl(m_session->apiBase + QStringLiteral("/folders/") + folderId);
     call->request.url.setQuery(QStringLiteral("fields=id,type,name,modified_at"));
-    call->done = [this, listing](const HttpResult& result) {
+    call->done = [this, listing, folderId](const HttpResult& result) {
         if (!result.ok()) {
-            listing->done(BoxEntry(), codeFor(result));
+            listing->done(BoxEntry(), resultFor(result));
             return;
         }
         listing->folder = entryFrom(QJsonDocument::fromJson(result.body).object());
+        // The pages are asked for by the id asked for, never by one the answer names.
+        listing->folder.id = folderId;
         listing->folder.isFolder = true;
         listPage(listing);
     };
@@ -345,18 +378,29 @@ void BoxClient::listPage(const std::shared_ptr<Listing>& listing) {
     call->request.url.setQuery(q);
     call->done = [this, listing](const HttpResult& result) {
         if (!result.ok()) {
-            listing->done(BoxEntry(), codeFor(result));
+            listing->done(BoxEntry(), resultFor(result));
             return;
         }
+        ++listing->pages;
         const QJsonObject page = QJsonDocument::fromJson(result.body).object();
         for (const QJsonValue& v : page.value(QStringLiteral("entries")).toArray()) {
-            // Web links are neither files nor folders here.
+            // Web links are neither files nor folders here; an id that is not one is never used.
+            const BoxEntry entry = entryFrom(v.toObject());
             const QString type = v.toObject().value(QStringLiteral("type")).toString();
-            if (type == QLatin1String("file") || type == QLatin1String("folder"))
-                listing->folder.entries.append(entryFrom(v.toObject()));
+            if ((type == QLatin1String("file") || type == QLatin1String("folder")) && isId(entry.id))
+                listing->folder.entries.append(entry);
         }
         const QString next = page.value(QStringLiteral("next_marker")).toString();
-        if (!next.isEmpty() && next != listing->marker) {
+        if (!next.isEmpty()) {
+            // A service that keeps answering "more" (or comes back to a page) is not followed on.
+            if (listing->seen.contains(next) || listing->pages >= maxListingPages ||
+                listing->folder.entries.size() >= maxListingEntries) {
+                listing->done(BoxEntry(), failed(kServerProblem, CloudResult::Cause::Service,
+                                                 listingStoppedMessage(listing->folder.entries.size(),
+                                                                       maxListingEntries)));
+                return;
+            }
+            listing->seen.insert(next);
             listing->marker = next;
             listPage(listing);
             return;
@@ -364,7 +408,10 @@ void BoxClient::listPage(const std::shared_ptr<Listing>& listing) {
         listing->folder.fileCount =
             int(std::count_if(listing->folder.entries.begin(), listing->folder.entries.end(),
                               [](const BoxEntry& e) { return !e.isFolder; }));
-        listing->done(listing->folder, kSuccess);
+        CloudResult ok;
+        ok.status = result.status;
+        ok.code = kSuccess;
+        listing->done(listing->folder, ok);
     };
     send(call);
 }
@@ -378,19 +425,26 @@ void BoxClient::download(const QString& fileId, const QString& localPath, Progre
     download->progress = std::move(progress);
     download->done = std::move(done);
     if (!isId(fileId) || !m_session) {
-        later([download] { download->done(kUnknownFolder); });
+        later([download] {
+            download->done(
+                failed(kUnknownFolder, CloudResult::Cause::Service, readableError(kUnknownFolder)));
+        });
         return;
     }
     // A folder there is never replaced: nothing is asked for.
     if (fnd::FileOps::isDirectory(localPath)) {
-        later([download] { download->done(kDiskError); });
+        later([download] {
+            download->done(failed(kDiskError, CloudResult::Cause::LocalFile,
+                                  tr("A folder with this name is already there.")));
+        });
         return;
     }
     fetchContent(download);
 }
 
 // The content address sends to a signed address that answers with the file; the answer
-// gathers beside the target and replaces it only once whole.
+// gathers beside the target and replaces it only once whole. A "not ready yet" (202) is
+// asked again later and never touches the target.
 void BoxClient::fetchContent(const std::shared_ptr<Download>& download) {
     auto call = std::make_shared<Call>();
     call->request.url =
@@ -408,10 +462,14 @@ void BoxClient::fetchContent(const std::shared_ptr<Download>& download) {
             fnd::RunLoop::after(this, retryAfter(result), [this, download] { fetchContent(download); });
             return;
         }
-        const int code = result.status == 202 ? kServerProblem : codeFor(result);
-        if (code == kSuccess && download->progress)
+        const CloudResult outcome = result.status == 202 ? failed(kServerProblem, CloudResult::Cause::Service,
+                                                                  tr("Box has not got the file ready yet. "
+                                                                     "Please try again later."),
+                                                                  202)
+                                                         : resultFor(result);
+        if (outcome.ok() && download->progress)
             download->progress(1.0);
-        download->done(code);
+        download->done(outcome);
     };
     send(call);
 }
@@ -420,6 +478,7 @@ void BoxClient::fetchContent(const std::shared_ptr<Download>& download) {
 
 void BoxClient::upload(const QString& folderId, const QString& sourcePath, const QString& name,
                        const QString& /*contentType*/, Done done, Progress progress) {
+    using Cause = CloudResult::Cause;
     auto upload = std::make_shared<Upload>();
     upload->folderId = folderId;
     upload->source = sourcePath;
@@ -428,16 +487,19 @@ void BoxClient::upload(const QString& folderId, const QString& sourcePath, const
     upload->progress = std::move(progress);
     const QFileInfo info(sourcePath);
     upload->size = info.size();
+    const auto failLater = [this, upload](const CloudResult& result) {
+        later([this, upload, result] { uploadDone(upload, result); });
+    };
     if (!isId(folderId) || !m_session) {
-        later([this, upload] { uploadDone(upload, kUnknownFolder); });
+        failLater(failed(kUnknownFolder, Cause::Service, readableError(kUnknownFolder)));
         return;
     }
     if (name.isEmpty() || name.contains(QLatin1Char('/'))) {
-        later([this, upload] { uploadDone(upload, kInvalidName); });
+        failLater(failed(kInvalidName, Cause::Service, readableError(kInvalidName)));
         return;
     }
     if (!info.isFile() || !info.isReadable()) {
-        later([this, upload] { uploadDone(upload, kDiskError); });
+        failLater(failed(kDiskError, Cause::LocalFile, tr("The file could not be read.")));
         return;
     }
     if (upload->size >= chunkedUploadFrom)
@@ -478,7 +540,7 @@ void BoxClient::uploadWhole(const std::shared_ptr<Upload>& upload) {
     call->started = [this, upload](HttpTransfer* transfer) {
         transfer->onProgress = [this, upload](const HttpProgress& p) { reportSent(upload, p.sent); };
     };
-    call->done = [this, upload](const HttpResult& result) { uploadDone(upload, codeFor(result)); };
+    call->done = [this, upload](const HttpResult& result) { uploadDone(upload, resultFor(result)); };
     send(call);
 }
 
@@ -492,21 +554,24 @@ void BoxClient::startSession(const std::shared_ptr<Upload>& upload) {
                                 {QStringLiteral("file_name"), upload->name}}));
     call->done = [this, upload](const HttpResult& result) {
         if (!result.ok()) {
-            uploadDone(upload, codeFor(result));
+            uploadDone(upload, resultFor(result));
             return;
         }
         const QJsonObject session = QJsonDocument::fromJson(result.body).object();
         const QJsonObject endpoints = session.value(QStringLiteral("session_endpoints")).toObject();
-        upload->partSize = qint64(session.value(QStringLiteral("part_size")).toDouble());
+        upload->partSize = jsonCount(session.value(QStringLiteral("part_size"))).value_or(0);
         upload->partUrl = QUrl(endpoints.value(QStringLiteral("upload_part")).toString());
         upload->commitUrl = QUrl(endpoints.value(QStringLiteral("commit")).toString());
         upload->abortUrl = QUrl(endpoints.value(QStringLiteral("abort")).toString());
-        // The token goes only to the upload host.
+        // The token goes only to the upload host; a part size the file cannot be cut into
+        // (none, or parts beyond count) ends the upload.
         const QUrl host(m_session ? m_session->uploadBase : QString());
-        if (upload->partSize <= 0 || !sameOrigin(upload->partUrl, host) ||
-            !sameOrigin(upload->commitUrl, host)) {
-            upload->abortUrl.clear();
-            uploadDone(upload, kServerProblem);
+        const bool usable = upload->partSize > 0 && upload->size / upload->partSize < kMaxParts;
+        if (!usable || !sameOrigin(upload->partUrl, host) || !sameOrigin(upload->commitUrl, host)) {
+            if (!sameOrigin(upload->abortUrl, host))
+                upload->abortUrl.clear();
+            uploadDone(upload, failed(kServerProblem, CloudResult::Cause::Service,
+                                      tr("Box answered the upload in a way that cannot be followed.")));
             return;
         }
         startDigests(upload);
@@ -515,6 +580,8 @@ void BoxClient::startSession(const std::shared_ptr<Upload>& upload) {
     send(call);
 }
 
+// One thread reads the file once, in order, for each part's digest (which goes in the
+// part's head) and the whole file's (for the commit) at the same time.
 void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
     auto digests = std::make_shared<Digests>();
     upload->digests = digests;
@@ -534,34 +601,26 @@ void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
             },
             Qt::QueuedConnection);
     };
-    // Two threads, each over the file once: the parts' digests in order (each sends its part
-    // on), and the whole file's for the commit.
     QThreadPool::globalInstance()->start([digests, source, size, partSize, deliver] {
         const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
         QByteArray buffer(kHashBlock, Qt::Uninitialized);
-        for (qint64 offset = 0; offset < size && !digests->stop; offset += partSize) {
+        Sha1 whole;
+        bool ok = fd >= 0;
+        for (qint64 offset = 0; ok && offset < size && !digests->stop; offset += partSize) {
             Sha1 part;
-            const bool ok = fd >= 0 && hashRange(fd, offset, std::min(partSize, size - offset), buffer, part,
-                                                 digests->stop);
+            ok = hashRange(fd, offset, std::min(partSize, size - offset), buffer, {&part, &whole},
+                           digests->stop);
             const QByteArray digest = ok ? part.base64() : QByteArray();
             deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
                 u->partDigests.append(digest);
                 if (std::exchange(u->waitingForDigest, false))
                     client->uploadPart(u);
             });
-            if (digest.isEmpty())
-                break;
         }
         if (fd >= 0)
             ::close(fd);
-    });
-    QThreadPool::globalInstance()->start([digests, source, size, deliver] {
-        const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-        QByteArray buffer(kHashBlock, Qt::Uninitialized);
-        Sha1 whole;
-        const bool ok = fd >= 0 && hashRange(fd, 0, size, buffer, whole, digests->stop);
-        if (fd >= 0)
-            ::close(fd);
+        if (digests->stop)
+            return;
         const QByteArray digest = ok ? whole.base64() : QByteArray();
         deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
             u->wholeDigest = digest.isEmpty() ? QByteArray("-") : digest;
@@ -575,6 +634,8 @@ void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
 void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
     if (upload->finished)
         return;
+    const CloudResult unreadable =
+        failed(kDiskError, CloudResult::Cause::LocalFile, tr("The file could not be read."));
     while (upload->inFlight < kPartsAtOnce && upload->offset < upload->size) {
         const int index = int(upload->offset / upload->partSize);
         if (upload->partDigests.size() <= index) {
@@ -582,7 +643,7 @@ void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
             return;
         }
         if (upload->partDigests.at(index).isEmpty()) {
-            uploadDone(upload, kDiskError);
+            uploadDone(upload, unreadable);
             return;
         }
         sendPart(upload, upload->offset, std::min(upload->partSize, upload->size - upload->offset),
@@ -596,7 +657,7 @@ void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
         return;
     }
     if (upload->wholeDigest == "-") {
-        uploadDone(upload, kDiskError);
+        uploadDone(upload, unreadable);
         return;
     }
     commitSession(upload);
@@ -611,7 +672,9 @@ void BoxClient::sendPart(const std::shared_ptr<Upload>& upload, qint64 offset, q
                              {"Content-Range", "bytes " + QByteArray::number(offset) + '-' +
                                                    QByteArray::number(offset + length - 1) + '/' +
                                                    QByteArray::number(upload->size)},
-                             {"Digest", "sha=" + digest}};
+                             {"Digest", "sha=" + digest},
+                             // The part goes at once, without a round trip to be asked for it.
+                             {"Expect", ""}};
     call->request.addBodyFile(upload->source, offset, length);
     call->started = [this, upload, offset](HttpTransfer* transfer) {
         transfer->onProgress = [this, upload, offset](const HttpProgress& p) {
@@ -628,7 +691,7 @@ void BoxClient::sendPart(const std::shared_ptr<Upload>& upload, qint64 offset, q
         if (upload->finished)
             return;
         if (!result.ok()) {
-            uploadDone(upload, codeFor(result));
+            uploadDone(upload, resultFor(result));
             return;
         }
         upload->sent[offset] = length;
@@ -654,17 +717,21 @@ void BoxClient::commitSession(const std::shared_ptr<Upload>& upload) {
             fnd::RunLoop::after(this, retryAfter(result), [this, upload] { commitSession(upload); });
             return;
         }
-        uploadDone(upload, result.status == 202 ? kServerProblem : codeFor(result));
+        uploadDone(upload,
+                   result.status == 202
+                       ? failed(kServerProblem, CloudResult::Cause::Service,
+                                tr("Box did not finish putting the file together. Please try again."), 202)
+                       : resultFor(result));
     };
     send(call);
 }
 
-void BoxClient::uploadDone(const std::shared_ptr<Upload>& upload, int code) {
+void BoxClient::uploadDone(const std::shared_ptr<Upload>& upload, const CloudResult& result) {
     upload->finished = true;
     if (upload->digests)
         upload->digests->stop = true;
     // A session that did not end in a file is given up at the service (not waited for).
-    if (code != kSuccess && upload->abortUrl.isValid() && m_session &&
+    if (!result.ok() && upload->abortUrl.isValid() && m_session &&
         sameOrigin(upload->abortUrl, QUrl(m_session->uploadBase))) {
         auto abort = std::make_shared<Call>();
         abort->request.method = "DELETE";
@@ -673,6 +740,9 @@ void BoxClient::uploadDone(const std::shared_ptr<Upload>& upload, int code) {
         send(abort);
     }
     upload->abortUrl.clear();
+    CloudResult outcome = result;
+    if (outcome.ok())
+        outcome.bytes = upload->size;
     if (upload->done)
-        upload->done(code);
+        upload->done(outcome);
 }

@@ -170,9 +170,13 @@ void BoxSession::exchangeCode(const QString& code, const QUrl& redirect) {
         const Account tokens{QString(), answer.value(QStringLiteral("access_token")).toString(),
                              answer.value(QStringLiteral("refresh_token")).toString()};
         if (tokens.accessToken.isEmpty()) {
-            fnd::Log::error(
-                QStringLiteral("Box: the sign-in could not be completed (HTTP %1)").arg(statusOf(reply)));
-            failSignIn(tr("Box did not complete the sign-in. Please try again."));
+            const int status = statusOf(reply);
+            fnd::Log::error(QStringLiteral("Box: the sign-in could not be completed (HTTP %1)").arg(status));
+            // By cause: nobody answering, the code or the keys refused, or the service failing.
+            failSignIn(status == 0 ? tr("Box could not be reached. Check the network connection.")
+                       : status == 400 || status == 401
+                           ? tr("Box refused the sign-in. Please sign in again.")
+                           : tr("Box did not complete the sign-in. Please try again."));
             return;
         }
         fetchUser(tokens);

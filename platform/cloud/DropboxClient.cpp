@@ -1,5 +1,6 @@
 #include "cloud/DropboxClient.h"
 
+#include "cloud/CloudResult.h"
 #include "cloud/DropboxSession.h"
 #include "cloud/HttpTransfer.h"
 #include "foundation/FileOps.h"
@@ -10,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryFile>
+#include <cctype>
 #include <optional>
 
 namespace {
@@ -82,10 +85,34 @@ DropboxEntry entryFrom(const QJsonObject& o, const QString& folder) {
     }
     e.lastModified =
         QDateTime::fromString(o.value(QStringLiteral("server_modified")).toString(), Qt::ISODate);
-    e.totalBytes = qint64(o.value(QStringLiteral("size")).toDouble());
+    // A listed size is shown only: one that is no count shows none.
+    e.totalBytes = jsonCount(o.value(QStringLiteral("size"))).value_or(-1);
     e.rev = o.value(QStringLiteral("rev")).toString();
     return e;
 }
+
+// A revision as the service writes them (hexadecimal digits); nothing else is asked for.
+bool isRevision(const QString& rev) {
+    return rev.size() >= 9 && rev.size() <= 64 &&
+           std::all_of(rev.begin(), rev.end(), [](QChar c) { return std::isxdigit(c.unicode()) != 0; });
+}
+
+// "bytes first-last/total" of a range answer; total -1 when the server gives "*".
+struct ContentRange {
+    qint64 first = -1, last = -1, total = -1;
+    static std::optional<ContentRange> parse(const QByteArray& header) {
+        static const QRegularExpression form(
+            QStringLiteral("^bytes (\\d{1,18})-(\\d{1,18})/(\\d{1,18}|\\*)$"));
+        const auto m = form.match(QString::fromLatin1(header.trimmed()));
+        if (!m.hasMatch())
+            return std::nullopt;
+        ContentRange r{m.captured(1).toLongLong(), m.captured(2).toLongLong(),
+                       m.captured(3) == QLatin1String("*") ? -1 : m.captured(3).toLongLong()};
+        if (r.last < r.first || (r.total >= 0 && r.last >= r.total))
+            return std::nullopt;
+        return r;
+    }
+};
 
 } // namespace
 
@@ -104,12 +131,21 @@ struct DropboxClient::Call {
     std::function<void(const HttpResult&, const DropboxError*)> done;
 };
 
+struct DropboxClient::Listing {
+    DropboxEntry folder;
+    QSet<QString> cursors; // followed
+    int pages = 0;
+};
+
 struct DropboxClient::Download {
     QString remote, destination, what;
     QString rev; // later pieces ask for the revision the first one came from
     std::unique_ptr<QTemporaryFile> temp;
-    qint64 expected = -1, received = 0;
+    // The whole file's length as the answers tell it (a range's total, or the length of a
+    // whole answer); -1 until known. The listed size is a hint for the bar only.
+    qint64 total = -1, hint = -1, received = 0;
     double reported = -1;
+    qint64 expected() const { return total >= 0 ? total : hint; }
 };
 
 struct DropboxClient::Upload {
@@ -269,14 +305,14 @@ void DropboxClient::finished(const std::shared_ptr<Call>& call, HttpTransfer* tr
 // --- Listing ---
 
 void DropboxClient::loadMetadata(const QString& path) {
-    auto folder = std::make_shared<DropboxEntry>();
-    folder->path = apiPath(path).isEmpty() ? QStringLiteral("/") : apiPath(path);
-    folder->isDirectory = true;
-    listPage(folder, QString(), false);
+    auto listing = std::make_shared<Listing>();
+    listing->folder.path = apiPath(path).isEmpty() ? QStringLiteral("/") : apiPath(path);
+    listing->folder.isDirectory = true;
+    listPage(listing, QString(), false);
 }
 
-void DropboxClient::listPage(const std::shared_ptr<DropboxEntry>& folder, const QString& cursor,
-                             bool restarted) {
+void DropboxClient::listPage(const std::shared_ptr<Listing>& listing, const QString& cursor, bool restarted) {
+    DropboxEntry* folder = &listing->folder;
     auto call = std::make_shared<Call>();
     call->what = tr("The Dropbox folder could not be listed.");
     if (cursor.isEmpty()) {
@@ -290,32 +326,49 @@ void DropboxClient::listPage(const std::shared_ptr<DropboxEntry>& folder, const 
         call->json =
             QJsonDocument(QJsonObject{{QStringLiteral("cursor"), cursor}}).toJson(QJsonDocument::Compact);
     }
-    call->done = [this, folder, restarted](const HttpResult& result, const DropboxError* error) {
+    const QString what = call->what;
+    call->done = [this, listing, restarted, what](const HttpResult& result, const DropboxError* error) {
+        DropboxEntry& folder = listing->folder;
         if (error) {
             // A cursor the service no longer knows: list the folder again from the start, once.
             if (error->status == 409 && error->tag == QLatin1String("reset") && !restarted) {
-                folder->contents.clear();
-                listPage(folder, QString(), true);
+                folder.contents.clear();
+                listing->cursors.clear();
+                listPage(listing, QString(), true);
                 return;
             }
             if (m_delegate)
                 m_delegate->clientLoadMetadataFailed(this, *error);
             return;
         }
+        ++listing->pages;
         const QJsonObject page = QJsonDocument::fromJson(result.body).object();
         for (const QJsonValue& v : page.value(QStringLiteral("entries")).toArray()) {
             const QJsonObject o = v.toObject();
             const QString tag = o.value(QStringLiteral(".tag")).toString();
             if (tag == QLatin1String("file") || tag == QLatin1String("folder"))
-                folder->contents.append(entryFrom(o, folder->path));
+                folder.contents.append(entryFrom(o, folder.path));
         }
         const QString next = page.value(QStringLiteral("cursor")).toString();
         if (page.value(QStringLiteral("has_more")).toBool() && !next.isEmpty()) {
-            listPage(folder, next, restarted);
+            // A service that keeps answering "more" (or hands back a cursor again) is not
+            // followed on.
+            if (listing->cursors.contains(next) || listing->pages >= maxListingPages ||
+                folder.contents.size() >= maxListingEntries) {
+                DropboxError stopped;
+                stopped.status = result.status;
+                stopped.message = what + QLatin1Char(' ') +
+                                  listingStoppedMessage(folder.contents.size(), maxListingEntries);
+                if (m_delegate)
+                    m_delegate->clientLoadMetadataFailed(this, stopped);
+                return;
+            }
+            listing->cursors.insert(next);
+            listPage(listing, next, restarted);
             return;
         }
         if (m_delegate)
-            m_delegate->clientLoadedMetadata(this, *folder);
+            m_delegate->clientLoadedMetadata(this, folder);
     };
     send(call);
 }
@@ -352,15 +405,18 @@ void DropboxClient::loadFile(const QString& path, const QString& destinationPath
 }
 
 void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
-    // The file comes in pieces of one revision, each written straight into the temporary file.
+    // The file comes in ranges of one revision, each written straight into the temporary
+    // file; what the answers carry decides when it is whole, never what the listing said.
     auto call = std::make_shared<Call>();
     call->contentHost = true;
     call->endpoint = QStringLiteral("/2/files/download");
     const QString path = download->rev.isEmpty() ? download->remote : QStringLiteral("rev:") + download->rev;
     call->arg = headerArg(QJsonObject{{QStringLiteral("path"), path}});
     const qint64 start = download->received;
-    call->headers.append({"Range", "bytes=" + QByteArray::number(start) + '-' +
-                                       QByteArray::number(start + downloadPieceSize - 1)});
+    qint64 last = start + downloadPieceSize - 1;
+    if (download->total >= 0)
+        last = std::min(last, download->total - 1);
+    call->headers.append({"Range", "bytes=" + QByteArray::number(start) + '-' + QByteArray::number(last)});
     call->what = download->what;
     // A piece sent again (after a renewed token) starts where it started before.
     call->prepare = [download, start](HttpRequest& request) {
@@ -368,70 +424,87 @@ void DropboxClient::loadPiece(const std::shared_ptr<Download>& download) {
         request.writeOffset = start;
     };
     const auto report = [this, download](qint64 received) {
-        if (download->expected <= 0 || !m_delegate)
+        const qint64 expected = download->expected();
+        if (expected <= 0 || !m_delegate)
             return;
-        const double fraction = std::min(1.0, double(received) / double(download->expected));
+        const double fraction = std::min(1.0, double(received) / double(expected));
         if (fraction - download->reported >= 0.001 || (fraction >= 1.0 && download->reported < 1.0)) {
             download->reported = fraction;
             m_delegate->clientLoadProgress(this, fraction, download->destination);
         }
     };
-    call->started = [download, report, start](HttpTransfer* transfer) {
-        auto bodyIsFile = std::make_shared<bool>(false);
-        transfer->onHead = [download, start, bodyIsFile](int status, const HttpHeaders& headers) {
-            // Only a successful answer's body is the file.
-            *bodyIsFile = status == 206 || (status == 200 && start == 0);
+    // The range the answer says it carries (206), or the whole file (200 to the first ask).
+    auto range = std::make_shared<std::optional<ContentRange>>();
+    call->started = [download, report, start, range](HttpTransfer* transfer) {
+        transfer->onHead = [download, start, range](int status, const HttpHeaders& headers) {
             HttpResult head;
             head.headers = headers;
+            if (status == 206)
+                *range = ContentRange::parse(head.header("content-range"));
+            else if (status == 200 && start == 0)
+                *range = ContentRange{0, -1,
+                                      head.header("content-length").isEmpty()
+                                          ? -1
+                                          : head.header("content-length").toLongLong()};
             const QJsonObject result = QJsonDocument::fromJson(head.header("dropbox-api-result")).object();
-            if (download->rev.isEmpty())
-                download->rev = result.value(QStringLiteral("rev")).toString();
-            if (result.contains(QStringLiteral("size")))
-                download->expected = qint64(result.value(QStringLiteral("size")).toDouble());
-            else if (const QByteArray range = head.header("content-range"); range.contains('/'))
-                download->expected = range.mid(range.lastIndexOf('/') + 1).toLongLong();
+            const QString rev = result.value(QStringLiteral("rev")).toString();
+            if (download->rev.isEmpty() && isRevision(rev))
+                download->rev = rev;
+            if (const auto size = jsonCount(result.value(QStringLiteral("size"))))
+                download->hint = *size;
+            if (*range && (*range)->total >= 0)
+                download->total = (*range)->total;
         };
-        transfer->onProgress = [report, start, bodyIsFile](const HttpProgress& progress) {
-            if (*bodyIsFile)
+        transfer->onProgress = [report, start, range](const HttpProgress& progress) {
+            if (*range && (*range)->first == start)
                 report(start + progress.received);
         };
     };
-    call->done = [this, download, report, start](const HttpResult& result, const DropboxError* error) {
-        const QString what = download->what;
-        // Nothing to send from an empty file: the first piece is out of range.
-        if (error && error->status == 416 && start == 0 && download->expected <= 0) {
-            download->expected = 0;
-            downloadDone(download, nullptr);
-            return;
+    call->done = [this, download, report, start, range](const HttpResult& result, const DropboxError* error) {
+        const auto fail = [this, download](const QString& reason) {
+            DropboxError local;
+            local.message = download->what + QLatin1Char(' ') + reason;
+            downloadDone(download, &local);
+        };
+        // An empty file has no range to give: the first ask is out of range. So is the ask
+        // after a last range of a length the server did not tell.
+        if (error && error->status == 416) {
+            const QByteArray unsatisfied = result.header("content-range").trimmed();
+            const bool empty = start == 0 && (unsatisfied == "bytes */0" || unsatisfied.isEmpty());
+            if (empty ||
+                (start > 0 && download->total < 0 && unsatisfied == "bytes */" + QByteArray::number(start))) {
+                download->total = start;
+                downloadDone(download, nullptr);
+                return;
+            }
         }
         if (error) {
             downloadDone(download, error);
             return;
         }
         const int status = result.status;
-        if (status != 206 && !(status == 200 && start == 0)) {
-            DropboxError local;
-            local.status = status;
-            local.message = what + QLatin1Char(' ') + reasonFor(status, QString());
-            downloadDone(download, &local);
+        const bool whole = status == 200 && start == 0;
+        if (!whole && (status != 206 || !*range || (*range)->first != start)) {
+            fail(tr("Dropbox sent a part of the file that was not asked for."));
+            return;
+        }
+        // The transfer has checked the answer's own length; a range must be as long as it says.
+        if (!whole && result.saved != (*range)->last - (*range)->first + 1) {
+            fail(tr("The transfer was cut short."));
             return;
         }
         download->received = start + result.saved;
+        if (whole)
+            download->total = download->received;
         report(download->received);
-        // A service that ignores the range sends the whole file at once.
-        const bool whole = status == 200;
-        if (download->expected < 0)
-            download->expected = whole ? download->received : -1;
-        const bool more = !whole && download->received > start &&
-                          (download->expected < 0 || download->received < download->expected);
-        if (more) {
+        const bool more = download->total >= 0 ? download->received < download->total
+                                               : (*range)->last - start + 1 >= downloadPieceSize;
+        if (more && result.saved > 0) {
             loadPiece(download);
             return;
         }
-        DropboxError local;
-        if (download->expected >= 0 && download->received != download->expected)
-            local.message = what + QLatin1Char(' ') + tr("The transfer was cut short.");
-        downloadDone(download, local.message.isEmpty() ? nullptr : &local);
+        download->total = download->received;
+        downloadDone(download, nullptr);
     };
     send(call);
 }

@@ -30,10 +30,11 @@ class DropboxClientDelegate {
 };
 
 // A client of the service's HTTP API bound to a session and its first linked account:
-// folder listings (followed through every page), downloads streamed to a temporary file
-// beside the target and moved into place, uploads streamed from the file (in sessions of
-// chunks when large). An expired access token is renewed once; a refused account is
-// reported to the session. Destroying the client cancels what is in flight.
+// folder listings (followed through every page, up to a cap), downloads streamed to a
+// temporary file beside the target and moved into place once the answers' own lengths say
+// the file is whole, uploads streamed from the file (in sessions of chunks when large). An expired access
+// token is renewed once; a refused account is reported to the session. Destroying the client cancels what is
+// in flight.
 class DropboxClient : public QObject {
     Q_OBJECT
   public:
@@ -60,6 +61,9 @@ class DropboxClient : public QObject {
     qint64 uploadChunkSize = 128LL * 1024 * 1024;
     // Downloads come in ranges of this size, all of the revision the first came from.
     qint64 downloadPieceSize = 256LL * 1024 * 1024;
+    // A listing that asks for more is followed this far at most.
+    int maxListingPages = 1000;
+    int maxListingEntries = 100000;
 
     // The JSON of a Dropbox-API-Arg header: one line, every non-ASCII character escaped.
     static QByteArray headerArg(const class QJsonObject& arg);
@@ -69,6 +73,7 @@ class DropboxClient : public QObject {
     struct Call;
 
   private:
+    struct Listing;
     struct Download;
     struct Upload;
 
@@ -77,7 +82,7 @@ class DropboxClient : public QObject {
     // Reports a call's failure later on the run loop.
     void fail(const std::shared_ptr<Call>& call, const QString& reason);
     void finished(const std::shared_ptr<Call>& call, HttpTransfer* transfer, const HttpResult& result);
-    void listPage(const std::shared_ptr<DropboxEntry>& folder, const QString& cursor, bool restarted);
+    void listPage(const std::shared_ptr<Listing>& listing, const QString& cursor, bool restarted);
     void uploadStep(const std::shared_ptr<Upload>& upload);
     void loadPiece(const std::shared_ptr<Download>& download);
     void downloadDone(const std::shared_ptr<Download>& download, const DropboxError* error);

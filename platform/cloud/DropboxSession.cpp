@@ -1,5 +1,6 @@
 #include "cloud/DropboxSession.h"
 
+#include "cloud/LoopbackRedirect.h"
 #include "foundation/Keychain.h"
 #include "foundation/Log.h"
 #include "foundation/UrlOpener.h"
@@ -129,10 +130,26 @@ void DropboxSession::revoke(const QString& accessToken) {
     });
 }
 
-void DropboxSession::linkUserIdFromController(const QString& userId, QObject*) {
-    if (m_appKey.isEmpty()) {
-        fnd::Log::error(QStringLiteral("Dropbox: no application key configured"));
-        return;
+QUrl DropboxSession::redirectUri() const {
+    return pastesCode() ? QUrl() : QUrl(QStringLiteral("http://127.0.0.1:%1/callback").arg(redirectPort));
+}
+
+bool DropboxSession::linkUserIdFromController(const QString& userId, QObject*) {
+    if (!isConfigured()) {
+        failLink(tr("Dropbox is not set up in this build."));
+        return false;
+    }
+    cancelLink();
+    if (!pastesCode()) {
+        if (!m_redirect) {
+            m_redirect = new LoopbackRedirect(this);
+            m_redirect->accept = [this](const QUrl& url) { return handleOpenURL(url); };
+        }
+        if (!m_redirect->listen(redirectPort)) {
+            fnd::Log::error(QStringLiteral("Dropbox: the link's loopback port is taken"));
+            failLink(tr("Dropbox cannot be linked now: another program uses the port it returns to."));
+            return false;
+        }
     }
     m_pendingState = base64Url(randomBytes(16));
     m_codeVerifier = base64Url(randomBytes(32));
@@ -140,14 +157,15 @@ void DropboxSession::linkUserIdFromController(const QString& userId, QObject*) {
         QCryptographicHash::hash(m_codeVerifier.toLatin1(), QCryptographicHash::Sha256);
     QUrl url = authorizeEndpoint;
     QUrlQuery q;
-    q.addQueryItem(QStringLiteral("client_id"), m_appKey);
+    q.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_appKey)));
     q.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
     q.addQueryItem(QStringLiteral("code_challenge"), base64Url(challenge));
     q.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
     q.addQueryItem(QStringLiteral("token_access_type"), QStringLiteral("offline"));
     q.addQueryItem(QStringLiteral("state"), m_pendingState);
-    q.addQueryItem(QStringLiteral("redirect_uri"),
-                   QString::fromLatin1(QUrl::toPercentEncoding(redirectUri())));
+    if (!pastesCode())
+        q.addQueryItem(QStringLiteral("redirect_uri"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(redirectUri().toString())));
     if (!userId.isEmpty())
         q.addQueryItem(QStringLiteral("force_reapprove"), QStringLiteral("true"));
     url.setQuery(q);
@@ -155,35 +173,68 @@ void DropboxSession::linkUserIdFromController(const QString& userId, QObject*) {
         openInBrowser(url);
     else
         fnd::UrlOpener::open(url);
-}
-
-bool DropboxSession::handleOpenURL(const QUrl& url) {
-    if (m_appKey.isEmpty() || url.scheme().compare(urlScheme(), Qt::CaseInsensitive) != 0)
-        return false;
-    const QUrlQuery q(url);
-    const QString state = q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
-    if (m_pendingState.isEmpty() || state != m_pendingState)
-        return false;
-    m_pendingState.clear();
-    const QString verifier = std::exchange(m_codeVerifier, QString());
-    const QString code = q.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    if (code.isEmpty()) {
-        // Ours, but the user declined or the service refused.
-        emit linkFinished(false, QString());
-        return true;
-    }
-    exchangeCode(code, verifier);
     return true;
 }
 
-void DropboxSession::exchangeCode(const QString& code, const QString& verifier) {
+void DropboxSession::cancelLink() {
+    m_pendingState.clear();
+    m_codeVerifier.clear();
+    if (m_redirect)
+        m_redirect->close();
+}
+
+bool DropboxSession::handleOpenURL(const QUrl& url) {
+    const QUrl ours = redirectUri();
+    if (m_pendingState.isEmpty() || ours.isEmpty() || url.scheme() != ours.scheme() ||
+        url.host() != ours.host() || url.port() != ours.port() || url.path() != ours.path())
+        return false;
+    const QUrlQuery q(url);
+    const QString state = q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+    const QString verifier = m_codeVerifier;
+    const bool sameState = state == m_pendingState;
+    cancelLink();
+    // Not the state this link sent: someone else's return, or one altered on the way.
+    if (!sameState) {
+        fnd::Log::write(QStringLiteral("Dropbox: a link return without our state was refused"));
+        failLink(
+            tr("The answer from Dropbox did not match this link, so it was refused. Please link again."));
+        return false;
+    }
+    const QString code = q.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (code.isEmpty()) {
+        failLink(q.queryItemValue(QStringLiteral("error")) == QLatin1String("access_denied")
+                     ? tr("Dropbox was not allowed to link to Pagewick.")
+                     : tr("Dropbox did not complete the link. Please try again."));
+        return true;
+    }
+    exchangeCode(code, verifier, ours);
+    return true;
+}
+
+bool DropboxSession::finishLinkWithCode(const QString& code) {
+    if (m_pendingState.isEmpty() || !pastesCode())
+        return false;
+    const QString verifier = m_codeVerifier;
+    cancelLink();
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty()) {
+        failLink(tr("No code was entered, so Dropbox was not linked."));
+        return true;
+    }
+    exchangeCode(trimmed, verifier, QUrl());
+    return true;
+}
+
+void DropboxSession::exchangeCode(const QString& code, const QString& verifier, const QUrl& redirect) {
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
     form.addQueryItem(QStringLiteral("code"), QString::fromLatin1(QUrl::toPercentEncoding(code)));
     form.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_appKey)));
     form.addQueryItem(QStringLiteral("code_verifier"), verifier);
-    form.addQueryItem(QStringLiteral("redirect_uri"),
-                      QString::fromLatin1(QUrl::toPercentEncoding(redirectUri())));
+    // Sent only when the link sent it, and then the same.
+    if (!redirect.isEmpty())
+        form.addQueryItem(QStringLiteral("redirect_uri"),
+                          QString::fromLatin1(QUrl::toPercentEncoding(redirect.toString())));
     QNetworkReply* reply = postForm(apiBase.resolved(QUrl(QStringLiteral("/oauth2/token"))),
                                     form.query(QUrl::FullyEncoded).toLatin1());
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -195,9 +246,11 @@ void DropboxSession::exchangeCode(const QString& code, const QString& verifier) 
         if (uid.isEmpty())
             uid = answer.value(QStringLiteral("uid")).toString();
         if (creds.accessToken.isEmpty() || uid.isEmpty() || uid.contains(QLatin1Char(','))) {
-            fnd::Log::error(QStringLiteral("Dropbox: the link could not be completed (HTTP %1)")
-                                .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
-            failLink(tr("Dropbox did not complete the link. Please try again."));
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            fnd::Log::error(QStringLiteral("Dropbox: the link could not be completed (HTTP %1)").arg(status));
+            failLink(status == 0     ? tr("Dropbox could not be reached. Check the network connection.")
+                     : status == 400 ? tr("Dropbox did not take the code. Please link again.")
+                                     : tr("Dropbox did not complete the link. Please try again."));
             return;
         }
         const QString lost = tr("The Dropbox account could not be kept in the credential store.");

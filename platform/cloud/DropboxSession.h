@@ -8,6 +8,7 @@
 #include <optional>
 
 class DropboxSession;
+class LoopbackRedirect;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -34,10 +35,13 @@ struct DropboxCredentials {
 };
 
 // The shared session of the Dropbox service: the application's key, the root, the
-// linked accounts and their tokens. Linking uses the authorization code flow with PKCE
-// in the desktop browser; the browser returns through the "db-<key>" URL scheme, and
-// only a return that carries the state of a link this session started is accepted.
-// Tokens live in the credential store only.
+// linked accounts and their tokens. Linking uses the authorization code flow with PKCE in
+// the desktop browser, by one of the service's two desktop paths: with a redirect port
+// (registered with the service), the browser returns to a loopback listener of ours on
+// that port, and only a return with the state of the link this session started is taken;
+// without one, the service shows the code and the user pastes it (finishLinkWithCode).
+// A denied or altered return ends the link with a reason. Tokens live in the credential
+// store only.
 class DropboxSession : public QObject {
     Q_OBJECT
   public:
@@ -61,21 +65,33 @@ class DropboxSession : public QObject {
 
     QString appKey() const { return m_appKey; }
     QString root() const { return m_root; }
-    QString urlScheme() const { return QStringLiteral("db-") + m_appKey; }
-    QString redirectUri() const { return urlScheme() + QStringLiteral("://2/token"); }
-    bool isConfigured() const { return !m_appKey.isEmpty() && !m_appSecret.isEmpty(); }
+    // The key is all a link needs: the code is proven with PKCE, not with the secret.
+    bool isConfigured() const { return !m_appKey.isEmpty(); }
+
+    // The loopback port the browser returns to; 0: the code is pasted instead.
+    quint16 redirectPort = 0;
+    bool pastesCode() const { return redirectPort == 0; }
+    // "http://127.0.0.1:<port>/callback" with a port, else empty.
+    QUrl redirectUri() const;
 
     bool isLinked() const { return !m_userIds.isEmpty(); }
     QStringList userIds() const { return m_userIds; }
     // Forgets every account here and revokes its tokens at the service (not waited for).
     void unlinkAll();
 
-    // Starts linking (again, for a known user id) through the browser.
-    void linkFromController(QObject* controller) { linkUserIdFromController(QString(), controller); }
-    void linkUserIdFromController(const QString& userId, QObject* controller);
-    // The return of a link: true only for our scheme with the state of a pending link. The
-    // code it carries is exchanged for tokens in the background; linkFinished tells the end.
+    // Starts linking (again, for a known user id) through the browser; false when it
+    // cannot start (no key, the redirect port taken), with linkFinished telling why.
+    bool linkFromController(QObject* controller) { return linkUserIdFromController(QString(), controller); }
+    bool linkUserIdFromController(const QString& userId, QObject* controller);
+    bool isLinking() const { return !m_pendingState.isEmpty(); }
+    // The return of a link to the redirect address: true when it was this session's to
+    // answer (a link is pending and the address is ours). The code is exchanged for tokens
+    // in the background; a denied or altered return ends the link. linkFinished tells the end.
     bool handleOpenURL(const QUrl& url);
+    // The code the user pasted, for a pending link without a redirect; false when none is pending.
+    bool finishLinkWithCode(const QString& code);
+    // Gives up a pending link: a later return or code is refused.
+    void cancelLink();
 
     // Reports that the service refused the stored credentials of a user.
     void reportAuthorizationFailure(const QString& userId);
@@ -104,7 +120,7 @@ class DropboxSession : public QObject {
     void linkFinished(bool linked, const QString& message);
 
   private:
-    void exchangeCode(const QString& code, const QString& verifier);
+    void exchangeCode(const QString& code, const QString& verifier, const QUrl& redirect);
     void failLink(const QString& message);
     void storeCredentials(const QString& userId, const DropboxCredentials& credentials,
                           std::function<void(bool)> done);
@@ -116,6 +132,7 @@ class DropboxSession : public QObject {
     QStringList m_userIds;
     QString m_pendingState;
     QString m_codeVerifier;
+    QPointer<LoopbackRedirect> m_redirect;
     QHash<QString, DropboxCredentials> m_credentials;
     QNetworkAccessManager* m_network = nullptr;
     DropboxSessionDelegate* m_delegate = nullptr;

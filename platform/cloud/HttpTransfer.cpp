@@ -21,13 +21,19 @@
 namespace {
 
 constexpr long kReceiveBuffer = 512 * 1024;
-constexpr long kSendBuffer = 64 * 1024;
+// Large sends in few calls: a file body streams at the speed of the loopback.
+constexpr long kSendBuffer = 512 * 1024;
 constexpr qint64 kProgressInterval = 50; // ms
 // How long the worker sleeps at most between looks at a stalled transfer.
 constexpr int kPollMs = 100;
 
 bool isSuccess(int status) {
     return status >= 200 && status <= 299;
+}
+
+// Only these answers carry the file (or a range of it); a 202 "not ready" or a 204 does not.
+bool carriesFile(int status) {
+    return status == 200 || status == 206;
 }
 
 void initialiseCurl() {
@@ -338,7 +344,7 @@ size_t HttpTransfer::Job::onHeader(char* buffer, size_t size, size_t count, void
     const bool redirect = job->status >= 300 && job->status < 400 && job->request.followRedirects;
     if (job->status < 200 || redirect)
         return n;
-    job->toFile = isSuccess(job->status) && job->outFd >= 0;
+    job->toFile = carriesFile(job->status) && job->outFd >= 0;
     {
         std::lock_guard<std::mutex> hold(job->headLock);
         job->headStatus = job->status;
@@ -406,8 +412,10 @@ void HttpTransfer::Job::run() {
     }
     CURL* easy = curl_easy_init();
     curl_slist* headerList = nullptr;
+    // A header without a value leaves out the one libcurl would send itself.
     for (const auto& [name, value] : std::as_const(request.headers))
-        headerList = curl_slist_append(headerList, (name + ": " + value).constData());
+        headerList =
+            curl_slist_append(headerList, (value.isEmpty() ? name + ':' : name + ": " + value).constData());
     const bool hasBody = !request.body.isEmpty();
     const bool typed = std::any_of(request.headers.begin(), request.headers.end(),
                                    [](const auto& h) { return h.first.toLower() == "content-type"; });
@@ -428,7 +436,6 @@ void HttpTransfer::Job::run() {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(request.stallSeconds));
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kSendBuffer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Job::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Job::onWrite);
@@ -452,6 +459,7 @@ void HttpTransfer::Job::run() {
         }
     }
     if (hasBody || request.method == "POST" || request.method == "PUT") {
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kSendBuffer);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Job::onRead);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Job::onSeek);
@@ -476,8 +484,8 @@ void HttpTransfer::Job::run() {
 }
 
 void HttpTransfer::Job::finish(CURLcode code) {
-    const bool wholeFile = !cancelled && code == CURLE_OK && toFile && writeErrno == 0 && isSuccess(status) &&
-                           !request.saveTo.isEmpty() && result.message.isEmpty();
+    const bool wholeFile = !cancelled && code == CURLE_OK && toFile && writeErrno == 0 &&
+                           carriesFile(status) && !request.saveTo.isEmpty() && result.message.isEmpty();
     if (wholeFile)
         nameOutput();
     if (outFd >= 0) {
@@ -500,6 +508,10 @@ void HttpTransfer::Job::finish(CURLcode code) {
         result.message = HttpTransfer::tr("The file could not be read.");
     } else if (code != CURLE_OK) {
         std::tie(result.failure, result.message) = reasonFor(code);
+    } else if (isSuccess(status) && !carriesFile(status) &&
+               (!request.saveTo.isEmpty() || request.writeInto >= 0)) {
+        result.failure = HttpFailure::NotTheFile;
+        result.message = HttpTransfer::tr("The server answered without the file (HTTP %1).").arg(status);
     }
     if (!tempPath.isEmpty()) {
         if (result.ok() && toFile) {

@@ -24,10 +24,12 @@ struct HttpRequest {
     HttpHeaders headers;
     // Sent one after the other as the body (a multipart form is bytes, file, bytes).
     QList<HttpBodyPart> body;
-    // The body of a 2xx answer goes to a temporary file beside this path, moved into place
-    // once the whole body has arrived; an existing file is replaced then, a folder never.
+    // The body of an answer that is the file (200, or 206 for a range) goes to a temporary
+    // file beside this path, moved into place once the whole body has arrived; an existing
+    // file is replaced then, a folder never. Any other answer never touches the path, and a
+    // 2xx without the file is a failure ("not the file").
     QString saveTo;
-    // Or: the body of a 2xx answer is written into this open file (a descriptor, copied at
+    // Or: the body of such an answer is written into this open file (a descriptor, copied at
     // start) from `writeOffset`, the file cut there first: for a file that comes in pieces.
     int writeInto = -1;
     qint64 writeOffset = 0;
@@ -42,7 +44,7 @@ struct HttpRequest {
     }
 };
 
-enum class HttpFailure { None, Unreachable, Interrupted, LocalFile, Cancelled, Other };
+enum class HttpFailure { None, Unreachable, Interrupted, LocalFile, Cancelled, NotTheFile, Other };
 
 struct HttpResult {
     // The answer's status; 0 when none came (`message` says why).

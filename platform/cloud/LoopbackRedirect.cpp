@@ -25,8 +25,11 @@ LoopbackRedirect::LoopbackRedirect(QObject* parent) : QObject(parent) {
     });
 }
 
-bool LoopbackRedirect::listen() {
-    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, 0);
+bool LoopbackRedirect::listen(quint16 port) {
+    if (m_server.isListening() && (port == 0 || m_server.serverPort() == port))
+        return true;
+    m_server.close();
+    return m_server.listen(QHostAddress::LocalHost, port);
 }
 
 QUrl LoopbackRedirect::redirectUri() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include "cloud/CloudResult.h"
 #include "cloud/HttpTransfer.h"
 #include "cloud/SugarSyncItem.h"
 
@@ -19,8 +20,10 @@ class QNetworkReply;
 // application's credentials and the user-agent text it sends. Signing in turns the user's
 // e-mail and password into the app's refresh token and an access token, which goes only
 // to the service's own host, over HTTPS (plain HTTP only on the loopback address).
-// Every completion runs later on the run loop, and only while its `context` lives; an
-// operation without an address completes with an error.
+// Every completion runs later on the run loop, and only while its `context` lives; a
+// transfer stops when its context goes. An operation without an address, or with one that
+// is not the service's, completes with an error; answers are read without recursion and
+// nested at most a few dozen deep, and a listing stops at a page and entry cap.
 class SugarSyncConnector : public QObject {
     Q_OBJECT
   public:
@@ -41,11 +44,16 @@ class SugarSyncConnector : public QObject {
     int pageSize = 500;
     // A transfer that stays silent this long fails.
     int transferTimeoutSeconds = 60;
+    // A listing that asks for more is followed this far at most.
+    int maxListingPages = 1000;
+    int maxListingEntries = 100000;
 
     using Done = std::function<void(const QString& error)>;
     using Progress = std::function<void(qint64 done, qint64 total)>;
+    // A sign-in's end, its failure by cause (refused, unreachable, not set up, service).
+    using SignInDone = std::function<void(const CloudResult& result)>;
 
-    void signIn(const QString& user, const QString& password, QObject* context, Done done);
+    void signIn(const QString& user, const QString& password, QObject* context, SignInDone done);
     void getUser(QObject* context, std::function<void(const SugarSyncUser&, const QString& error)> done);
     // Every page of a folder's contents address, in the service's order.
     void listFolder(const QUrl& contents, QObject* context,
@@ -81,12 +89,13 @@ class SugarSyncConnector : public QObject {
 
   private:
     struct Call;
+    struct Listing;
     void send(const std::shared_ptr<Call>& call);
     void finished(const std::shared_ptr<Call>& call, QNetworkReply* reply);
-    void renewAccessToken(std::function<void(bool)> done);
-    void listPage(const QUrl& contents, int start, const std::shared_ptr<QList<SugarSyncItem>>& items,
-                  QPointer<QObject> context,
-                  std::function<void(const QList<SugarSyncItem>&, const QString&)> done);
+    void renewAccessToken(std::function<void(const CloudResult&)> done);
+    static CloudResult signInFailure(const CloudResult& result);
+    QString unsendable(const QUrl& url, bool authorized) const;
+    void listPage(const std::shared_ptr<Listing>& listing, int start);
     QNetworkReply* track(QNetworkReply* reply);
     void untrack(QNetworkReply* reply);
 
@@ -96,7 +105,6 @@ class SugarSyncConnector : public QObject {
     std::unique_ptr<QNetworkAccessManager> m_network;
     QSet<QNetworkReply*> m_replies;
     QSet<HttpTransfer*> m_transfers;
-    // Runs `request` (once more with a renewed token after a 401); `done` gets the result.
-    void runTransfer(const std::function<HttpRequest()>& request, QPointer<QObject> context, bool bound,
+    void runTransfer(const std::function<HttpRequest()>& request, QPointer<QObject> context,
                      Progress progress, Done done, bool renewed = false);
 };

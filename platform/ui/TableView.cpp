@@ -307,7 +307,18 @@ void TableView::configure(TableViewCell* cell, const IndexPath& ip) {
 void TableView::enqueue(TableViewCell* cell) {
     cell->hide();
     cell->setSelected(false);
-    m_pool[cell->reuseIdentifier()].append(cell);
+    // A cell without an identifier is never reused (its screen may keep it), nor is one twice.
+    if (cell->reuseIdentifier().isEmpty())
+        return;
+    QList<TableViewCell*>& pool = m_pool[cell->reuseIdentifier()];
+    if (pool.contains(cell))
+        return;
+    // A source that makes new cells instead of reusing them must not fill the pool without end.
+    if (pool.size() >= kMaxPooledCells) {
+        cell->deleteLater();
+        return;
+    }
+    pool.append(cell);
 }
 
 TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& identifier) {

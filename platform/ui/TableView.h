@@ -16,13 +16,15 @@
 namespace ui {
 
 // A scrolling list of rows in sections. Only the cells on screen exist; cells leaving the
-// screen wait in a pool by reuse identifier. Drags, taps and the selection go through
+// screen wait in a pool by reuse identifier (a bounded one). Drags, taps and the selection go through
 // public calls so tests can do what a finger does.
 class TableView : public QAbstractScrollArea {
     Q_OBJECT
   public:
     enum class Style { Plain, Grouped };
     enum class ScrollPosition { None, Top, Middle, Bottom };
+    // Cells kept for reuse per identifier at most (more than any screen shows at once).
+    static constexpr int kMaxPooledCells = 64;
 
     explicit TableView(Style style = Style::Plain, QWidget* parent = nullptr);
     ~TableView() override;

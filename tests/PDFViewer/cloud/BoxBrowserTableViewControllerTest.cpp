@@ -256,15 +256,17 @@ TEST_F(BoxBrowserTest, AFailedListingSaysErrorAndLeavesTheWayOut) {
     EXPECT_EQ(UiDriver::alert()->title(), "Error");
     EXPECT_EQ(UiDriver::alert()->message(), BoxClient::readableError(8));
     UiDriver::tapAlert(0);
+    EXPECT_EQ(raw->listingFailure(), BoxClient::readableError(8)) << "said where the rows would be too";
     EXPECT_TRUE(raw->arrFolder.isEmpty() && raw->arrFiles.isEmpty());
     EXPECT_TRUE(driver().tapBarButton(key("alert_btnCancel")));
     TestClock::advance(1);
     EXPECT_FALSE(browserOpen());
 }
 
-TEST_F(BoxBrowserTest, UploadsTheSelectionInOrderUnderABlockingPanelAndGoesOnPastAFailure) {
+TEST_F(BoxBrowserTest, UploadsTheSelectionInOrderUnderABlockingPanelAndNamesEveryFailure) {
     signedIn();
     QDir().mkpath(server.root() + "/Up");
+    putRemote("Up/c.TXT", "theirs"); // a name clash: the service refuses with 409
     makeFile(docs + "/a.pdf", QByteArray("first"));
     makeFile(docs + "/b.pdf", QByteArray("second"));
     makeFile(docs + "/c.TXT", QByteArray("third"));
@@ -304,10 +306,18 @@ TEST_F(BoxBrowserTest, UploadsTheSelectionInOrderUnderABlockingPanelAndGoesOnPas
     EXPECT_EQ(uploads, 3) << "each file once";
     EXPECT_EQ(readFile(server.root() + "/Up/a.pdf"), "first");
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/Up/b.pdf"));
-    EXPECT_EQ(readFile(server.root() + "/Up/c.TXT"), "third");
+    EXPECT_EQ(readFile(server.root() + "/Up/c.TXT"), "theirs");
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/a.pdf")) << "only the folder shown receives";
     EXPECT_TRUE(delegate->arrSelectedFiles.isEmpty());
-    EXPECT_EQ(UiDriver::alert(), nullptr) << "a failed file is not reported";
+    // The browser closes, but not as after success: each failed file is named with its reason.
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), "Upload Failed");
+    const QStringList lines = UiDriver::alert()->message().split('\n');
+    ASSERT_EQ(lines.size(), 2) << UiDriver::alert()->message().toStdString();
+    EXPECT_TRUE(lines[0].contains("b.pdf") && lines[0].contains("not available")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("c.TXT") && lines[1].contains("already in this Box folder"))
+        << lines[1].toStdString();
+    UiDriver::tapAlert(0);
 
     // Nothing selected: the browser closes at once.
     open(true, {});

@@ -1,4 +1,5 @@
 #include "cloud/DropBoxFileListViewController.h"
+#include "cloud/DropboxLinkFlow.h"
 #include "cloud/DropboxSession.h"
 #include "common/ThemedNavigationController.h"
 #include "foundation/Keychain.h"
@@ -17,12 +18,14 @@
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/TableViewCell.h"
+#include "ui/TextField.h"
 #include "widgets/ActivityIndicator.h"
 #include "widgets/ProgressAlert.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QUrlQuery>
 
 using fnd::Paths;
@@ -42,25 +45,31 @@ class DropBoxFileListTest : public CloudAppTest<FakeDropboxServer> {
         useFakeSession();
     }
 
-    // The shared session, pointed at the fake service, answering to the application.
+    // The shared session, pointed at the fake service, answering to the application; its
+    // link returns to a loopback port of its own.
     void useFakeSession() {
         session = new DropboxSession("testkey", "secret", DropboxSession::kRootDropbox);
         server.configure(*session);
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        session->redirectPort = probe.serverPort();
         session->setDelegate(delegate.get());
         session->openInBrowser = [this](const QUrl& u) { browserOpened = u; };
         DropboxSession::setSharedSession(session);
     }
-    // The whole link: the browser's visit (over HTTP), then the return through the
-    // application's URL handling.
+    // The browser going to `url` (the service's page, or our loopback port).
+    static HttpTestReply browse(const QUrl& url) {
+        return HttpTestClient(quint16(url.port()))
+            .get(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    }
+    // The whole link: the browser's visit of the service, then its return to our port.
     void link() {
         session->linkFromController(nullptr);
         ASSERT_TRUE(browserOpened.isValid());
-        HttpTestClient browser(server.http().port());
-        const HttpTestReply visit =
-            browser.get(browserOpened.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+        const HttpTestReply visit = browse(browserOpened);
         ASSERT_EQ(visit.status, 302);
         QSignalSpy finished(session, &DropboxSession::linkFinished);
-        ASSERT_TRUE(app->openURL(QUrl::fromEncoded(visit.header("location"))));
+        ASSERT_EQ(browse(QUrl::fromEncoded(visit.header("location"))).status, 200);
         ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() > 0; }));
         ASSERT_TRUE(session->isLinked());
         browserOpened.clear();
@@ -107,25 +116,40 @@ class DropBoxFileListTest : public CloudAppTest<FakeDropboxServer> {
     QUrl browserOpened;
 };
 
-TEST_F(DropBoxFileListTest, TheMenuLinksFirstThroughTheBrowserAndTheUrlHandler) {
+TEST_F(DropBoxFileListTest, TheMenuLinksFirstAndEveryFailedLinkSaysWhy) {
     rootList().currentPath = docs;
-    rootList().downoadFileFromDropBox();
-    EXPECT_TRUE(browserOpened.isValid()) << "not linked: the link starts instead";
-    EXPECT_FALSE(browserOpen());
+    const auto linkFails = [&](const QUrl& back, const char* reason) {
+        QSignalSpy finished(session, &DropboxSession::linkFinished);
+        browse(back);
+        ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() > 0; }));
+        EXPECT_FALSE(session->isLinked());
+        ASSERT_NE(UiDriver::alert(), nullptr) << reason;
+        EXPECT_EQ(UiDriver::alert()->title(), "Dropbox");
+        EXPECT_TRUE(UiDriver::alert()->message().contains(reason))
+            << UiDriver::alert()->message().toStdString();
+        UiDriver::tapAlert(0);
+        browserOpened.clear();
+    };
 
-    // A return the service does not honour links nothing, and says so.
+    // Not linked: the link starts instead of the browser.
+    rootList().downoadFileFromDropBox();
+    ASSERT_TRUE(browserOpened.isValid());
+    EXPECT_FALSE(browserOpen());
+    // A return with this link's state but a code the service never gave.
+    const QUrl callback = session->redirectUri();
     const QString state = QUrlQuery(browserOpened).queryItemValue("state", QUrl::FullyDecoded);
-    QSignalSpy finished(session, &DropboxSession::linkFinished);
-    ASSERT_TRUE(app->openURL(QUrl("db-testkey://2/token?code=made-up&state=" + state)));
-    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() > 0; }));
-    EXPECT_FALSE(session->isLinked());
-    ASSERT_NE(UiDriver::alert(), nullptr);
-    EXPECT_EQ(UiDriver::alert()->title(), "Dropbox");
-    UiDriver::tapAlert(0);
-    browserOpened.clear();
+    linkFails(QUrl(callback.toString() + "?code=made-up&state=" + state), "did not take the code");
+    // One whose state was altered on the way.
+    rootList().downoadFileFromDropBox();
+    linkFails(QUrl(callback.toString() + "?code=x&state=altered"), "did not match");
+    // Declined on the service's page.
+    server.denyAuthorize = true;
+    rootList().downoadFileFromDropBox();
+    linkFails(QUrl::fromEncoded(browse(browserOpened).header("location")), "not allowed");
+    server.denyAuthorize = false;
+
     link();
     ASSERT_TRUE(credentials->items.contains("DropboxToken:" + server.accountId()));
-
     putRemote("/Welcome.pdf");
     DropBoxFileListViewController& screen = open(0);
     EXPECT_NE(qobject_cast<ThemedNavigationController*>(driver().modalStack().last()), nullptr);
@@ -133,6 +157,32 @@ TEST_F(DropBoxFileListTest, TheMenuLinksFirstThroughTheBrowserAndTheUrlHandler) 
     EXPECT_EQ(screen.strCurrentDirectory, "/");
     EXPECT_EQ(names(1), QStringList({"Welcome.pdf"}));
     EXPECT_FALSE(browserOpened.isValid());
+}
+
+TEST_F(DropBoxFileListTest, WithoutAPortTheCodeIsPastedAndWithoutAKeyDropboxIsNotSetUp) {
+    session->redirectPort = 0;
+    rootList().currentPath = docs;
+    rootList().uploadFileToDropBox();
+    ASSERT_TRUE(browserOpened.isValid());
+    EXPECT_FALSE(QUrlQuery(browserOpened).hasQueryItem("redirect_uri"));
+    EXPECT_EQ(browse(browserOpened).status, 200);
+    ui::AlertView* prompt = DropboxLinkFlow::codePrompt();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_EQ(UiDriver::alert(), prompt);
+    prompt->textFieldAtIndex(0)->insertText(server.shownCode);
+    QSignalSpy finished(session, &DropboxSession::linkFinished);
+    ASSERT_TRUE(UiDriver::tapAlertButton("Link"));
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() > 0; }));
+    EXPECT_TRUE(session->isLinked());
+    EXPECT_EQ(UiDriver::alert(), nullptr);
+
+    // A build without a key: tapping Dropbox says so, and nothing opens.
+    DropboxSession::setSharedSession(new DropboxSession(QString(), QString(), DropboxSession::kRootDropbox));
+    rootList().downoadFileFromDropBox();
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->message(), "Dropbox is not set up in this build.");
+    UiDriver::tapAlert(0);
+    EXPECT_FALSE(browserOpen());
 }
 
 TEST_F(DropBoxFileListTest, ListsFoldersAndFilesInTheirSectionsAcrossPages) {
@@ -255,7 +305,7 @@ TEST_F(DropBoxFileListTest, ARemoteNameNeverLeadsOutOfTheChosenFolder) {
     link();
     DropBoxFileListViewController& screen = open(0);
     const QString inbox = makeFolder(docs + "/Inbox");
-    for (const char* remote : {"/..", "/", "/a/.", ""}) {
+    for (const char* remote : {"/..", "/", "/a/.", "", "/a\\b.pdf"}) {
         screen.downloadPath = remote;
         screen.DownoloadingTheDropBoxFile(inbox);
         EXPECT_EQ(progress(), nullptr) << remote;
@@ -412,4 +462,20 @@ TEST_F(DropBoxFileListTest, Screenshots) {
         ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return !progress(); }));
         server.holdDownloadsAfter = -1;
     }
+}
+
+TEST_F(DropBoxFileListTest, RowsReuseTheirCellsAcrossALongScroll) {
+    link();
+    for (int i = 0; i < 600; ++i)
+        putRemote(QString("/file %1.pdf").arg(i, 3, 10, QChar('0')));
+    DropBoxFileListViewController& screen = open(0);
+    ui::TableView& table = *screen.tblView;
+    ASSERT_EQ(table.numberOfRowsInSection(1), 600);
+    for (int step = 0; step < 300; ++step)
+        table.setContentOffset(QPoint(0, step * 150));
+    table.reloadData();
+    UiDriver::flushDeletes();
+    EXPECT_LE(table.findChildren<ui::TableViewCell*>().size(), 2 * table.visibleCells().size())
+        << "cells leaving the screen come back for the next rows";
+    EXPECT_EQ(names(1).last(), "file 599.pdf");
 }

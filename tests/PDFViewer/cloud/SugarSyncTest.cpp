@@ -20,6 +20,7 @@
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
+#include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 #include "widgets/ProgressAlert.h"
 #include "widgets/ProgressBar.h"
@@ -266,13 +267,60 @@ TEST_F(SugarSyncTest, RootAndFolderListsFollowEveryPage) {
     EXPECT_FALSE(root.shouldAutorotateToInterfaceOrientation(fnd::Orientation::LandscapeLeft));
     EXPECT_FALSE(beta.shouldAutorotateToInterfaceOrientation(fnd::Orientation::LandscapeLeft));
     SettingsStore::standard().setBool(Setting::ORIENTATION, false);
+}
 
-    // A failing step on the way ends in an empty list, without an alert.
-    beta.cancel();
-    server.password = "changed";
-    SugarSynclistViewController& again = openBrowser();
-    EXPECT_EQ(UiDriver::rows(*again.tblView), QStringList());
-    EXPECT_EQ(UiDriver::alert(), nullptr);
+TEST_F(SugarSyncTest, EveryFailedStepOfTheRootSaysWhyAndSelectWaitsForTheBriefcase) {
+    storeAccount();
+    server.put("a.pdf", "a");
+    const QString file = makeFile(docs + "/up.pdf", QByteArray("u"));
+    const struct {
+        const char* step;
+        std::function<void()> breakIt;
+        const char* reason;
+    } cases[] = {
+        {"password", [&] { server.password = "changed"; }, "did not accept"},
+        {"user",
+         [&] {
+             server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
+                 return c == "GET /user" ? std::optional(FakeHttpResponse::text(500, "oops")) : std::nullopt;
+             };
+         },
+         "not available"},
+        {"listing",
+         [&] {
+             server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
+                 return c.endsWith("/contents") ? std::optional(FakeHttpResponse::text(500, "oops"))
+                                                : std::nullopt;
+             };
+         },
+         "not available"},
+    };
+    for (const auto& c : cases) {
+        c.breakIt();
+        // In upload mode, so that "Select" would work once the briefcase is known.
+        rootList().currentPath = docs;
+        rootList().arrTemp = QStringList({"up.pdf"});
+        rootList().uploadFileToSugarSync();
+        auto* root = top<SugarSynclistViewController>();
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !root->isLoading(); })) << c.step;
+        EXPECT_TRUE(root->listingFailure().contains(c.reason))
+            << c.step << ": " << root->listingFailure().toStdString();
+        EXPECT_EQ(UiDriver::rows(*root->tblView), QStringList()) << c.step;
+        const bool briefcaseKnown = root->magicBriefcaseurl.isValid();
+        EXPECT_EQ(root->btnSelect->isEnabled(), briefcaseKnown) << c.step;
+        root->uploadFileHere();
+        TestClock::advance(1);
+        if (!briefcaseKnown)
+            EXPECT_EQ(top<SugarSynclistViewController>(), root) << "nothing is sent nowhere: " << c.step;
+        else
+            root->cancel();
+        TestClock::advance(1);
+        server.password = "open sesame";
+        server.intercept = nullptr;
+    }
+    EXPECT_TRUE(server.calls.filter("POST /folder").isEmpty());
+    EXPECT_EQ(readFile(file), "u");
 }
 
 TEST_F(SugarSyncTest, AQueueOfThreeGoesOnPastAFailureAndACancel) {
@@ -310,6 +358,7 @@ TEST_F(SugarSyncTest, AQueueOfThreeGoesOnPastAFailureAndACancel) {
     rows = UiDriver::rows(*queue->tblView);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].startsWith("b.bin") && rows[0].contains("Failed") && !rows[0].endsWith("\u2713"));
+    EXPECT_TRUE(rows[0].contains("no longer in your SugarSync")) << rows[0].toStdString();
     EXPECT_TRUE(rows[1].startsWith("c.bin") && rows[1].contains("Complete") && rows[1].endsWith("\u2713"));
     server.http().release();
     EXPECT_EQ(filesIn(docs), QStringList({"c.bin"}));
@@ -325,6 +374,10 @@ TEST_F(SugarSyncTest, AQueueOfThreeGoesOnPastAFailureAndACancel) {
     download(root, 2);
     EXPECT_EQ(delegate->intIndexToDownload, 4);
     EXPECT_EQ(server.calls.size(), before);
+    rows = queueRows();
+    EXPECT_TRUE(rows.last().startsWith("c.bin") && rows.last().contains("Already in the library") &&
+                !rows.last().contains("Complete"))
+        << rows.last().toStdString();
 
     // "Clear" after everything is done empties the queue.
     rootList().getTheDownloadList();
@@ -395,9 +448,10 @@ TEST_F(SugarSyncTest, UploadSendsEachSelectedFileIntoTheFolderShown) {
     EXPECT_TRUE(delegate->arrSelectedFiles.isEmpty());
     EXPECT_EQ(server.calls.filter("POST /folder/").size(), 2);
 
-    // A refused file is passed over; the rest still goes, and the browser closes as before.
-    server.intercept = [](const QString& call) -> std::optional<FakeHttpResponse> {
-        if (call.startsWith("PUT ") && call.endsWith("/data") && call.contains("one"))
+    // A refused file is passed over; the rest still goes, and the browser closes naming it.
+    int puts = 0;
+    server.intercept = [&](const QString& call) -> std::optional<FakeHttpResponse> {
+        if (call.startsWith("PUT ") && call.endsWith("/data") && ++puts == 1)
             return FakeHttpResponse::text(507, "full");
         return std::nullopt;
     };
@@ -413,6 +467,12 @@ TEST_F(SugarSyncTest, UploadSendsEachSelectedFileIntoTheFolderShown) {
     EXPECT_EQ(readFile(server.briefcase() + "/two notes.txt"), readFile(two))
         << "into the briefcase at the root";
     EXPECT_TRUE(delegate->arrSelectedFiles.isEmpty());
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), "Upload Failed");
+    EXPECT_TRUE(UiDriver::alert()->message().startsWith("\u201cone again.pdf\u201d could not be uploaded."))
+        << UiDriver::alert()->message().toStdString();
+    EXPECT_FALSE(UiDriver::alert()->message().contains("two notes"));
+    UiDriver::tapAlert(0);
 
     // Nothing selected: "Select" closes at once.
     rootList().arrTemp.clear();
@@ -443,19 +503,38 @@ TEST_F(SugarSyncTest, LogoutForgetsTheAccountAndTheSession) {
     openLogin();
 }
 
-TEST_F(SugarSyncTest, TheQueueFetchesOnlyAllowedAddressesAndAStallFails) {
-    FileDownloadWorker::timeoutSeconds = 1;
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    delegate->addDownloadLink(
-        {QString("http://127.0.0.1:%1/x").arg(silent.serverPort()), docs + "/stall.bin"});
-    delegate->addDownloadLink({"http://example.com/file.bin", docs + "/plain.bin"});
+TEST_F(SugarSyncTest, TheQueueFetchesOnlyTheServicesOwnAddressesAndAStallFails) {
+    storeAccount();
+    server.put("slow.bin", QByteArray(400000, 's'));
+    openBrowser().cancel();
+    TestClock::advance(1);
+    delegate->sugarSyncClient->transferTimeoutSeconds = 1;
+    server.holdDownloadsAfter = 0;
+    const QString slow = server.fileUrl("slow.bin").toString() + "/data";
+    QUrl otherPort = server.baseUrl();
+    otherPort.setPort(server.baseUrl().port() + 1);
+    delegate->addDownloadLink({slow, docs + "/stall.bin"});
+    delegate->addDownloadLink({otherPort.toString() + "file/x/data", docs + "/port.bin"});
+    delegate->addDownloadLink({"https://example.com/file.bin", docs + "/plain.bin"});
     delegate->addDownloadLink({"file:///etc/hostname", docs + "/local.bin"});
-    delegate->addDownloadLink({"https://example.com/x", Paths::home() + "/outside.bin"});
-    ASSERT_TRUE(waitUntil([&] { return !delegate->isDownLoadRunning && delegate->intIndexToDownload == 4; }));
-    FileDownloadWorker::timeoutSeconds = 60;
-    for (const DownloadLink& link : delegate->arrDownloadLink)
-        EXPECT_TRUE(link.failed) << link.strUrl.toStdString();
+    delegate->addDownloadLink({slow, Paths::home() + "/outside.bin"});
+    delegate->addDownloadLink({slow, docs + "/a\\b.bin"});
+    ASSERT_TRUE(waitUntil([&] { return !delegate->isDownLoadRunning && delegate->intIndexToDownload == 6; }));
+    delegate->sugarSyncClient->transferTimeoutSeconds = 60;
+    server.holdDownloadsAfter = -1;
+    server.http().release();
+    QStringList reasons;
+    for (const DownloadLink& link : delegate->arrDownloadLink) {
+        EXPECT_TRUE(link.failed) << link.filePath.toStdString();
+        reasons << link.reason;
+    }
+    EXPECT_TRUE(reasons[0].contains("stopped answering")) << reasons[0].toStdString();
+    for (int i : {1, 2, 3})
+        EXPECT_EQ(reasons[i], "This address does not belong to SugarSync.") << i;
+    EXPECT_EQ(reasons[4], "The file cannot be saved there.");
+    EXPECT_EQ(reasons[5], "The file cannot be saved there.");
+    EXPECT_EQ(server.calls.filter(server.fileUrl("slow.bin").path()).size(), 1)
+        << "only the service's own address is asked";
     EXPECT_TRUE(filesIn(docs).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Paths::home() + "/outside.bin"));
 
@@ -506,6 +585,18 @@ TEST_F(SugarSyncTest, Screenshots) {
             folder.cancel();
             TestClock::advance(1);
 
+            // A listing that fails says why where the rows would be.
+            server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
+                return c.endsWith("/contents") ? std::optional(FakeHttpResponse::text(503, "down"))
+                                               : std::nullopt;
+            };
+            openBrowser();
+            TestClock::advance(1);
+            shot("failed");
+            top<SugarSynclistViewController>()->cancel();
+            TestClock::advance(1);
+            server.intercept = nullptr;
+
             // The queue: one failed, one done, one running (held), one waiting.
             delegate->arrDownloadLink.clear();
             delegate->intIndexToDownload = 0;
@@ -529,4 +620,112 @@ TEST_F(SugarSyncTest, Screenshots) {
             QFile::remove(docs + "/done.txt");
         }
     }
+}
+
+TEST_F(SugarSyncTest, CancelStopsAFolderDownloadAndLeavesNothing) {
+    storeAccount();
+    server.put("Reports/big.bin", QByteArray(3 << 20, 'b'));
+    SugarSynclistViewController& root = openBrowser();
+    SugarFIlesandFolderViewController& folder = openFolder(root, 0);
+    server.holdDownloadsAfter = 256 * 1024;
+    download(folder, 0);
+    ASSERT_TRUE(waitUntil([&] { return server.http().heldCount() > 0; }));
+    EXPECT_NE(widgets::ProgressAlert::visibleAlert(), nullptr);
+    folder.cancel();
+    TestClock::advance(1);
+    UiDriver::flushDeletes();
+    EXPECT_TRUE(driver().modalStack().isEmpty());
+    EXPECT_EQ(widgets::ProgressAlert::visibleAlert(), nullptr);
+    server.http().release();
+    FakeHttpServer::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(filesIn(docs).isEmpty()) << filesIn(docs).join(",").toStdString();
+}
+
+TEST_F(SugarSyncTest, TheSignInFormSaysWhyASignInFailed) {
+    const auto failure = [&](const char* why) -> QString {
+        LoginSugarsyncViewController& login = openLogin();
+        type(login, server.user, "open sesame");
+        login.didPressLogin();
+        EXPECT_TRUE(waitUntil([&] { return !login.isSigningIn(); })) << why;
+        const QString message = UiDriver::alert() ? UiDriver::alert()->message() : QString();
+        EXPECT_EQ(UiDriver::alert() ? UiDriver::alert()->title() : QString(),
+                  key("drop_Login_fail_login_alert_title"));
+        UiDriver::tapAlert(0);
+        login.didPressCancel();
+        TestClock::advance(1);
+        return message;
+    };
+    server.password = "changed";
+    EXPECT_EQ(failure("refused"), key("drop_Login_fail_login_alert_message"));
+    server.password = "open sesame";
+    server.intercept = [](const QString& c) -> std::optional<FakeHttpResponse> {
+        return c == "POST /app-authorization" ? std::optional(FakeHttpResponse::text(503, "down"))
+                                              : std::nullopt;
+    };
+    EXPECT_TRUE(failure("service").contains("right now"));
+    server.intercept = nullptr;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    delegate->sugarSyncClient->apiBase = QUrl(QString("http://127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+    EXPECT_TRUE(failure("unreachable").contains("could not be reached"));
+    delegate->sugarSyncClient = std::make_unique<SugarSyncConnector>("", "", "", "Pagewick-test/1.0");
+    EXPECT_EQ(failure("keys"), "SugarSync is not set up in this build.");
+    EXPECT_TRUE(credentials->items.isEmpty());
+    EXPECT_TRUE(SettingsStore::standard().stringForKey(Setting::SugarSyncUserName).isEmpty());
+}
+
+TEST_F(SugarSyncTest, ALongQueueRenewsItsTokenAsItGoes) {
+    storeAccount();
+    for (int i = 0; i < 6; ++i)
+        server.put(QString("f%1.bin").arg(i), QByteArray(2000, char('a' + i)));
+    SugarSynclistViewController& root = openBrowser();
+    const int issued = server.accessTokensIssued();
+    // The access token runs out part-way through the queue, twice.
+    int fetched = 0;
+    server.intercept = [&](const QString& call) -> std::optional<FakeHttpResponse> {
+        if (call.startsWith("GET /file/") && call.endsWith("/data") && ++fetched % 3 == 0)
+            server.expireAccessTokens();
+        return std::nullopt;
+    };
+    for (int row = 0; row < 6; ++row)
+        download(root, row);
+    ASSERT_TRUE(waitUntil([&] { return !delegate->isDownLoadRunning && delegate->intIndexToDownload == 6; }));
+    for (const DownloadLink& link : delegate->arrDownloadLink)
+        EXPECT_FALSE(link.failed) << link.filePath.toStdString() << ": " << link.reason.toStdString();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(readFile(docs + QString("/f%1.bin").arg(i)), QByteArray(2000, char('a' + i)));
+    EXPECT_EQ(server.accessTokensIssued(), issued + 2);
+}
+
+TEST_F(SugarSyncTest, ARootDownloadUnderANameTheLibraryRefusesSaysSo) {
+    storeAccount();
+    server.put("x.pdf", "x");
+    SugarSynclistViewController& root = openBrowser();
+    root.fileAttributel = root.arrFiles.at(0);
+    for (const QString& name :
+         {QString("Recents"), QString(".Private"), QString("a\\b.pdf"), QString("..")}) {
+        root.fileAttributel.displayName = name;
+        root.DownoloadingTheSugarSuyncFile(docs);
+        ASSERT_NE(UiDriver::alert(), nullptr) << name.toStdString();
+        EXPECT_EQ(UiDriver::alert()->title(), "Download Failed");
+        UiDriver::tapAlert(0);
+    }
+    EXPECT_TRUE(delegate->arrDownloadLink.isEmpty());
+}
+
+TEST_F(SugarSyncTest, TheQueueScreenReusesItsCellsAcrossALongScroll) {
+    for (int i = 0; i < 400; ++i)
+        delegate->arrDownloadLink.append({"https://example.com/x", docs + QString("/file %1.pdf").arg(i)});
+    delegate->intIndexToDownload = 400;
+    rootList().getTheDownloadList();
+    auto* queue = top<FileDownloadingViewController>();
+    ASSERT_NE(queue, nullptr);
+    ui::TableView& table = *queue->tblView;
+    for (int step = 0; step < 200; ++step)
+        table.setContentOffset(QPoint(0, step * 200));
+    table.reloadData();
+    UiDriver::flushDeletes();
+    EXPECT_LE(table.findChildren<ui::TableViewCell*>().size(), 2 * table.visibleCells().size());
+    EXPECT_EQ(table.textOfRow({0, 399}).section(" | ", 0, 0), "file 399.pdf");
 }

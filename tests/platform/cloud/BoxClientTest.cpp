@@ -3,6 +3,7 @@
 #include "foundation/Keychain.h"
 #include "foundation/Log.h"
 #include "foundation/SettingsStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/HttpTestClient.h"
 #include "support/MemoryCredentialBackend.h"
 #include "support/PagewickTest.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -65,8 +67,9 @@ class BoxClientTest : public PagewickTest {
     std::optional<BoxEntry> list(const QString& id, int* code) {
         std::optional<BoxEntry> out;
         bool answered = false;
-        client->loadFolder(id, [&](const BoxEntry& folder, int c) {
-            *code = c;
+        client->loadFolder(id, [&](const BoxEntry& folder, const CloudResult& r) {
+            *code = r.code;
+            last = r;
             out = folder;
             answered = true;
         });
@@ -77,6 +80,23 @@ class BoxClientTest : public PagewickTest {
         EXPECT_TRUE(FakeHttpServer::waitUntil([&] { return code.has_value(); }));
         return code.value_or(-1);
     }
+    // Runs a download to its end, the virtual clock moving on for retries.
+    CloudResult downloadResult(const QString& id, const QString& dest) {
+        std::optional<CloudResult> out;
+        client->download(id, dest, {}, [&](const CloudResult& r) { out = r; });
+        EXPECT_TRUE(FakeHttpServer::waitUntil([&] {
+            TestClock::advance(1);
+            return out.has_value();
+        }));
+        return out.value_or(CloudResult());
+    }
+    CloudResult uploadResult(const QString& folder, const QString& source) {
+        std::optional<CloudResult> out;
+        client->upload(folder, source, QFileInfo(source).fileName(), "bin",
+                       [&](const CloudResult& r) { out = r; });
+        EXPECT_TRUE(FakeHttpServer::waitUntil([&] { return out.has_value(); }));
+        return out.value_or(CloudResult());
+    }
     QString stored() const { return keys->items.value("BoxAccount"); }
     QString remote(const QString& relative) const { return server.root() + "/" + relative; }
 
@@ -86,6 +106,7 @@ class BoxClientTest : public PagewickTest {
     std::unique_ptr<BoxSession> session;
     std::unique_ptr<BoxClient> client;
     QUrl opened;
+    CloudResult last; // of the last listing
 };
 
 TEST_F(BoxClientTest, SignsInThroughTheBrowserAndTheLoopbackAndChecksTheState) {
@@ -163,6 +184,19 @@ TEST_F(BoxClientTest, ADeclinedOrFailedSignInSaysSoAndStoresNothing) {
     EXPECT_TRUE(session->handleRedirect(QUrl("http://127.0.0.1/callback?code=made-up&state=" + again)));
     ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() == 2; }));
     EXPECT_FALSE(finished.last().at(0).toBool());
+    EXPECT_TRUE(finished.last().at(1).toString().contains("refused"))
+        << finished.last().at(1).toString().toStdString();
+
+    // The service failing at the exchange says so, not "refused".
+    server.intercept = [](const FakeHttpRequest& r) -> std::optional<FakeHttpResponse> {
+        return r.path == "/oauth2/token" ? std::optional(FakeBoxServer::apiError(503, "unavailable"))
+                                         : std::nullopt;
+    };
+    ASSERT_TRUE(session->signIn());
+    const QString third = QUrlQuery(opened).queryItemValue("state", QUrl::FullyDecoded);
+    EXPECT_TRUE(session->handleRedirect(QUrl("http://127.0.0.1/callback?code=any&state=" + third)));
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() == 3; }));
+    EXPECT_TRUE(finished.last().at(1).toString().contains("did not complete"));
     EXPECT_FALSE(session->isSignedIn());
     EXPECT_TRUE(stored().isEmpty());
 }
@@ -221,7 +255,8 @@ TEST_F(BoxClientTest, DownloadsThroughTheSignedAddressAndReplacesOnlyWhenComplet
     QList<double> progress;
     std::optional<int> code;
     client->download(
-        server.idOf("Guide.pdf"), dest, [&](double f) { progress << f; }, [&](int c) { code = c; });
+        server.idOf("Guide.pdf"), dest, [&](double f) { progress << f; },
+        [&](const CloudResult& r) { code = r.code; });
     ASSERT_TRUE(
         FakeHttpServer::waitUntil([&] { return server.http().heldCount() > 0 && !progress.isEmpty(); }));
     EXPECT_EQ(readFile(dest), "mine") << "the old file stays until the new one is whole";
@@ -239,7 +274,7 @@ TEST_F(BoxClientTest, DownloadsThroughTheSignedAddressAndReplacesOnlyWhenComplet
     server.holdDownloadsAfter = -1;
     QFile::remove(remote("Guide.pdf"));
     code.reset();
-    client->download(server.idOf("Guide.pdf"), dest, {}, [&](int c) { code = c; });
+    client->download(server.idOf("Guide.pdf"), dest, {}, [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kUnknownFolder);
     EXPECT_EQ(BoxClient::readableError(*code),
               "Unknown folder ID. Possibly the folder specified no longer exists.");
@@ -250,7 +285,8 @@ TEST_F(BoxClientTest, DownloadsThroughTheSignedAddressAndReplacesOnlyWhenComplet
     makeFile(remote("Folder"), QByteArray("x"));
     makeFolder(documents() + "/Folder");
     code.reset();
-    client->download(server.idOf("Folder"), documents() + "/Folder", {}, [&](int c) { code = c; });
+    client->download(server.idOf("Folder"), documents() + "/Folder", {},
+                     [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kDiskError);
     EXPECT_TRUE(QFileInfo(documents() + "/Folder").isDir());
 }
@@ -265,7 +301,8 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
     const QByteArray small = "small file";
     makeFile(documents() + "/a note.txt", small);
     std::optional<int> code;
-    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt", [&](int c) { code = c; });
+    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt",
+                   [&](const CloudResult& r) { code = r.code; });
     ASSERT_EQ(waitCode(code), BoxClient::kSuccess);
     EXPECT_EQ(readFile(remote("Up/a note.txt")), small);
     EXPECT_EQ(server.calls.filter("upload_sessions").size(), 0);
@@ -276,7 +313,7 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
     QList<double> progress;
     code.reset();
     client->upload(
-        folder, documents() + "/big.bin", "big.bin", "bin", [&](int c) { code = c; },
+        folder, documents() + "/big.bin", "big.bin", "bin", [&](const CloudResult& r) { code = r.code; },
         [&](double f) { progress << f; });
     ASSERT_EQ(waitCode(code), BoxClient::kSuccess);
     EXPECT_EQ(readFile(remote("Up/big.bin")), large);
@@ -287,10 +324,12 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
 
     // A name already there, and a file that cannot be read.
     code.reset();
-    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt", [&](int c) { code = c; });
+    client->upload(folder, documents() + "/a note.txt", "a note.txt", "txt",
+                   [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kInvalidName);
     code.reset();
-    client->upload(folder, documents() + "/missing.pdf", "missing.pdf", "pdf", [&](int c) { code = c; });
+    client->upload(folder, documents() + "/missing.pdf", "missing.pdf", "pdf",
+                   [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kDiskError);
 
     // A session that fails part-way is given up at the service.
@@ -300,7 +339,8 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
         return std::nullopt;
     };
     code.reset();
-    client->upload(folder, documents() + "/big.bin", "other.bin", "bin", [&](int c) { code = c; });
+    client->upload(folder, documents() + "/big.bin", "other.bin", "bin",
+                   [&](const CloudResult& r) { code = r.code; });
     EXPECT_EQ(waitCode(code), BoxClient::kServerProblem);
     EXPECT_TRUE(FakeHttpServer::waitUntil([&] {
         return !server.calls.filter(QRegularExpression("^DELETE /api/2.0/files/upload_sessions/")).isEmpty();
@@ -317,8 +357,8 @@ TEST_F(BoxClientTest, ARefusedTokenIsRenewedOnceForEveryWaitingCallAndTheNewPair
 
     // Two calls refused at once share one renewal.
     int first = -1, second = -1;
-    client->loadFolder("0", [&](const BoxEntry&, int c) { first = c; });
-    client->loadFolder(server.idOf("A"), [&](const BoxEntry&, int c) { second = c; });
+    client->loadFolder("0", [&](const BoxEntry&, const CloudResult& r) { first = r.code; });
+    client->loadFolder(server.idOf("A"), [&](const BoxEntry&, const CloudResult& r) { second = r.code; });
     ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return first >= 0 && second >= 0; }));
     EXPECT_EQ(first, BoxClient::kSuccess);
     EXPECT_EQ(second, BoxClient::kSuccess);
@@ -377,4 +417,132 @@ TEST_F(BoxClientTest, ReadableErrorTable) {
     };
     for (const auto& [code, text] : table)
         EXPECT_EQ(BoxClient::readableError(code), QString(text)) << code;
+}
+
+TEST_F(BoxClientTest, IdsSizesAndPagesFromTheServiceAreCheckedBeforeUse) {
+    signedIn();
+    QDir().mkpath(remote("A"));
+    const QByteArray a = server.idOf("A").toUtf8();
+    makeClient();
+    // The folder's own answer names an id that leads elsewhere, entries carry such an id and
+    // sizes no count can hold.
+    const QString away = "../../oauth2/revoke#";
+    server.intercept = [&](const FakeHttpRequest& r) -> std::optional<FakeHttpResponse> {
+        if (r.path == "/2.0/folders/" + a)
+            return FakeHttpResponse::json(200, {{"type", "folder"}, {"id", away}, {"name", "A"}});
+        if (r.path != "/2.0/folders/" + a + "/items")
+            return std::nullopt;
+        const auto file = [](const QString& id, const QString& name, const QJsonValue& size) {
+            return QJsonObject{{"type", "file"}, {"id", id}, {"name", name}, {"size", size}};
+        };
+        return FakeHttpResponse::json(
+            200,
+            {{"entries",
+              QJsonArray{file(away, "evil", 1), QJsonObject{{"type", "folder"}, {"id", "1/2"}, {"name", "f"}},
+                         file("7", "huge", 1e30), file("8", "max", qint64(9223372036854775807LL)),
+                         file("9", "negative", -5), file("10", "half", 3.5), file("11", "text", "12")}}});
+    };
+    int code = -1;
+    const auto folder = list(QString::fromUtf8(a), &code);
+    ASSERT_EQ(code, BoxClient::kSuccess);
+    EXPECT_EQ(folder->id, QString::fromUtf8(a));
+    QStringList names;
+    QList<qint64> sizes;
+    for (const BoxEntry& e : folder->entries) {
+        names << e.name;
+        sizes << e.size;
+    }
+    EXPECT_EQ(names, QStringList({"huge", "max", "negative", "half", "text"}))
+        << "ids that are not ids are dropped";
+    EXPECT_EQ(sizes, QList<qint64>({-1, 9223372036854775807LL, -1, -1, -1}));
+    EXPECT_EQ(server.calls.filter("revoke").size(), 0);
+    EXPECT_EQ(server.calls.last(), "GET /2.0/folders/" + QString::fromUtf8(a) + "/items");
+
+    // A service that keeps answering "more": two markers by turns, then new ones without end.
+    int pages = 0;
+    bool fresh = false;
+    server.intercept = [&](const FakeHttpRequest& r) -> std::optional<FakeHttpResponse> {
+        if (r.path != "/2.0/folders/" + a + "/items")
+            return std::nullopt;
+        ++pages;
+        const QString marker = fresh ? QString("m%1").arg(pages) : QString(pages % 2 ? "odd" : "even");
+        return FakeHttpResponse::json(
+            200, {{"entries",
+                   QJsonArray{QJsonObject{{"type", "file"}, {"id", QString::number(pages)}, {"name", "x"}}}},
+                  {"next_marker", marker}});
+    };
+    list(QString::fromUtf8(a), &code);
+    EXPECT_EQ(code, BoxClient::kServerProblem);
+    EXPECT_EQ(pages, 3) << "the marker came back";
+    EXPECT_TRUE(last.message.contains("kept sending more")) << last.message.toStdString();
+    fresh = true;
+    pages = 0;
+    client->maxListingPages = 40;
+    list(QString::fromUtf8(a), &code);
+    EXPECT_EQ(pages, 40);
+    EXPECT_TRUE(last.message.contains("kept sending more")) << last.message.toStdString();
+    pages = 0;
+    client->maxListingEntries = 25;
+    list(QString::fromUtf8(a), &code);
+    EXPECT_EQ(pages, 25);
+    EXPECT_TRUE(last.message.contains("more than 25 entries")) << last.message.toStdString();
+}
+
+TEST_F(BoxClientTest, ADownloadThatNeverGetsReadyOrCannotBeWrittenLeavesTheFileAndSaysWhy) {
+    signedIn();
+    makeFile(remote("Guide.pdf"), pattern(300000));
+    const QString id = server.idOf("Guide.pdf");
+    const QString dest = makeFile(documents() + "/Guide.pdf", QByteArray("mine"));
+    makeClient();
+
+    // "Not ready yet" with a body of its own, every time: asked a few times, never written.
+    server.intercept = [&](const FakeHttpRequest& r) -> std::optional<FakeHttpResponse> {
+        if (r.path.endsWith("/content"))
+            return FakeHttpResponse::text(202, "not yet").header("Retry-After", "0");
+        return std::nullopt;
+    };
+    CloudResult result = downloadResult(id, dest);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.status, 202);
+    EXPECT_TRUE(result.message.contains("not got the file ready")) << result.message.toStdString();
+    EXPECT_EQ(server.calls.filter("/content").size(), 6);
+    EXPECT_EQ(readFile(dest), "mine");
+    EXPECT_EQ(tree(documents()), QStringList({"Guide.pdf"}));
+
+    // A disk that takes no more: the reason of the write, not a bare "Disk error.".
+    server.intercept = nullptr;
+    {
+        const FileSizeLimit full(100000);
+        result = downloadResult(id, dest);
+    }
+    EXPECT_EQ(result.code, BoxClient::kDiskError);
+    EXPECT_EQ(result.cause, CloudResult::Cause::LocalFile);
+    EXPECT_TRUE(result.message.contains("could not be written") && result.message.contains("large"))
+        << result.message.toStdString();
+    EXPECT_EQ(BoxClient::messageOf(result), result.message);
+    EXPECT_EQ(readFile(dest), "mine");
+    EXPECT_EQ(tree(documents()), QStringList({"Guide.pdf"}));
+}
+
+TEST_F(BoxClientTest, AnUploadSessionWithAPartSizeThatCannotBeFollowedEnds) {
+    signedIn();
+    makeClient().chunkedUploadFrom = 1024 * 1024;
+    const QString source = makeFile(documents() + "/big.bin", pattern(2 * 1024 * 1024));
+    for (const QJsonValue& partSize :
+         {QJsonValue(1e30), QJsonValue(0), QJsonValue(1), QJsonValue(-8), QJsonValue(3.5)}) {
+        server.intercept = [&](const FakeHttpRequest& r) -> std::optional<FakeHttpResponse> {
+            if (r.path != "/api/2.0/files/upload_sessions")
+                return std::nullopt;
+            const QString base = server.baseUrl().toString() + "api/2.0/files/upload_sessions/S1";
+            return FakeHttpResponse::json(
+                201, {{"id", "S1"},
+                      {"part_size", partSize},
+                      {"session_endpoints",
+                       QJsonObject{{"upload_part", base}, {"commit", base + "/commit"}, {"abort", base}}}});
+        };
+        const CloudResult result = uploadResult(server.idOf(""), source);
+        EXPECT_EQ(result.code, BoxClient::kServerProblem) << partSize.toDouble();
+        EXPECT_TRUE(result.message.contains("cannot be followed")) << result.message.toStdString();
+    }
+    EXPECT_TRUE(server.calls.filter(QRegularExpression("^PUT ")).isEmpty());
 }

@@ -1,14 +1,17 @@
 #include "cloud/DropboxClient.h"
 #include "cloud/DropboxSession.h"
 #include "foundation/Log.h"
+#include "support/HttpTestClient.h"
 #include "support/MemoryCredentialBackend.h"
 #include "support/PagewickTest.h"
 #include "support/fakes/FakeDropboxServer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QUrlQuery>
 
 namespace {
@@ -74,16 +77,27 @@ class DropboxClientTest : public PagewickTest {
         PagewickTest::TearDown();
     }
 
-    // The whole link: the browser visit, the return through the URL scheme, the exchange.
+    // The whole link without a redirect: the browser's visit shows a code, the user pastes it.
     void link() {
         QUrl opened;
         session->openInBrowser = [&](const QUrl& u) { opened = u; };
-        session->linkFromController(nullptr);
-        const QUrl back = server.visitAuthorize(opened);
+        ASSERT_TRUE(session->linkFromController(nullptr));
+        EXPECT_TRUE(server.visitAuthorize(opened).isEmpty());
         QSignalSpy finished(session.get(), &DropboxSession::linkFinished);
-        ASSERT_TRUE(session->handleOpenURL(back));
+        ASSERT_TRUE(session->finishLinkWithCode(" " + server.shownCode + "\n"));
         ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() > 0; }));
         ASSERT_TRUE(finished.first().at(0).toBool()) << finished.first().at(1).toString().toStdString();
+    }
+    // A loopback port nobody listens on.
+    static quint16 freePort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+    // The browser going to `url` on the loopback address.
+    static HttpTestReply browse(const QUrl& url) {
+        return HttpTestClient(quint16(url.port()))
+            .get(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     }
     DropboxClient& makeClient() {
         client = std::make_unique<DropboxClient>(session.get());
@@ -111,35 +125,46 @@ class DropboxClientTest : public PagewickTest {
     Recorder rec;
 };
 
-TEST_F(DropboxClientTest, LinksWithPkceAndChecksTheState) {
+TEST_F(DropboxClientTest, LinksThroughTheRegisteredLoopbackPortAndRefusesAnAlteredReturn) {
     QUrl opened;
     session->openInBrowser = [&](const QUrl& u) { opened = u; };
-    const QUrl forged("db-testkey://2/token?code=stolen&state=guess");
-    EXPECT_FALSE(session->handleOpenURL(forged)) << "no link was started";
+    session->redirectPort = freePort();
+    const QString callback = QString("http://127.0.0.1:%1/callback").arg(session->redirectPort);
+    EXPECT_FALSE(session->handleOpenURL(QUrl(callback + "?code=stolen&state=guess")))
+        << "no link was started";
 
-    session->linkFromController(nullptr);
+    // A return whose state is not this link's is refused and ends the link, with a reason.
+    QSignalSpy finished(session.get(), &DropboxSession::linkFinished);
+    ASSERT_TRUE(session->linkFromController(nullptr));
     const QUrlQuery q(opened);
     EXPECT_EQ(opened.path(), "/oauth2/authorize");
     EXPECT_EQ(q.queryItemValue("client_id"), "testkey");
     EXPECT_EQ(q.queryItemValue("code_challenge_method"), "S256");
     EXPECT_EQ(q.queryItemValue("token_access_type"), "offline");
-    EXPECT_EQ(q.queryItemValue("redirect_uri", QUrl::FullyDecoded), "db-testkey://2/token");
+    EXPECT_EQ(q.queryItemValue("redirect_uri", QUrl::FullyDecoded), callback);
     EXPECT_GE(q.queryItemValue("code_challenge").size(), 43);
     EXPECT_FALSE(opened.toString().contains("secret")) << "no application secret leaves the program";
-    EXPECT_FALSE(session->handleOpenURL(forged)) << "wrong state";
+    EXPECT_EQ(browse(QUrl(callback + "?code=stolen&state=guess")).status, 400);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_TRUE(finished.at(0).at(1).toString().contains("did not match"))
+        << finished.at(0).at(1).toString().toStdString();
+    EXPECT_FALSE(session->isLinking());
 
+    // The real return: the browser is told it went through, and the code becomes the tokens.
+    ASSERT_TRUE(session->linkFromController(nullptr));
     const QUrl back = server.visitAuthorize(opened);
-    ASSERT_EQ(back.scheme(), "db-testkey");
-    QSignalSpy finished(session.get(), &DropboxSession::linkFinished);
-    ASSERT_TRUE(session->handleOpenURL(back));
+    ASSERT_EQ(back.toString(QUrl::RemoveQuery), callback);
+    EXPECT_EQ(browse(back).status, 200);
     EXPECT_FALSE(session->handleOpenURL(back)) << "a state is good once";
-    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() > 0; }));
-    EXPECT_TRUE(finished.first().at(0).toBool());
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_TRUE(finished.at(1).at(0).toBool()) << finished.at(1).at(1).toString().toStdString();
     EXPECT_EQ(session->userIds(), QStringList({server.accountId()}));
     const QJsonObject stored =
         QJsonDocument::fromJson(keys->items.value("DropboxToken:" + server.accountId()).toUtf8()).object();
     EXPECT_TRUE(server.isAccessTokenValid(stored.value("access_token").toString()));
     EXPECT_FALSE(stored.value("refresh_token").toString().isEmpty());
+    EXPECT_EQ(browse(back).status, 0) << "the port is closed once the link is back";
     expectNoSecretsIn(log);
 
     // The account is there for the next run too.
@@ -153,30 +178,45 @@ TEST_F(DropboxClientTest, LinksWithPkceAndChecksTheState) {
     EXPECT_TRUE(found);
 }
 
-TEST_F(DropboxClientTest, ADeclinedOrFailedLinkLinksNothing) {
+TEST_F(DropboxClientTest, APastedCodeLinksAndADeniedOrFailedLinkSaysWhy) {
     QUrl opened;
     session->openInBrowser = [&](const QUrl& u) { opened = u; };
     QSignalSpy finished(session.get(), &DropboxSession::linkFinished);
+    EXPECT_FALSE(session->finishLinkWithCode("code-1")) << "no link was started";
+    const auto lastMessage = [&] { return finished.last().at(1).toString(); };
 
-    session->linkFromController(nullptr);
-    const QString state = QUrlQuery(opened).queryItemValue("state", QUrl::FullyDecoded);
-    ASSERT_TRUE(session->handleOpenURL(QUrl("db-testkey://2/token?error=access_denied&state=" + state)));
-    ASSERT_EQ(finished.count(), 1);
-    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    // Without a port no redirect is sent: the service shows the code.
+    ASSERT_TRUE(session->linkFromController(nullptr));
+    EXPECT_FALSE(QUrlQuery(opened).hasQueryItem("redirect_uri"));
+    EXPECT_TRUE(server.visitAuthorize(opened).isEmpty());
+    ASSERT_FALSE(server.shownCode.isEmpty());
 
-    // A code that does not match this link's verifier is refused by the service.
-    session->linkFromController(nullptr);
-    const QUrl first = server.visitAuthorize(opened);
-    session->linkFromController(nullptr); // a new verifier and state
-    QUrl replay = first;
-    QUrlQuery rq(first);
-    rq.removeAllQueryItems("state");
-    rq.addQueryItem("state", QUrlQuery(opened).queryItemValue("state"));
-    replay.setQuery(rq);
-    ASSERT_TRUE(session->handleOpenURL(replay));
-    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() == 2; }));
-    EXPECT_FALSE(finished.at(1).at(0).toBool());
-    EXPECT_FALSE(finished.at(1).at(1).toString().isEmpty());
+    // A code this link's verifier does not prove, then none at all.
+    ASSERT_TRUE(session->finishLinkWithCode("code-made-up"));
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(finished.last().at(0).toBool());
+    EXPECT_TRUE(lastMessage().contains("did not take the code")) << lastMessage().toStdString();
+    ASSERT_TRUE(session->linkFromController(nullptr));
+    ASSERT_TRUE(session->finishLinkWithCode("  "));
+    ASSERT_EQ(finished.count(), 2);
+    EXPECT_TRUE(lastMessage().contains("No code")) << lastMessage().toStdString();
+
+    // Declined in the browser, through the loopback return.
+    session->redirectPort = freePort();
+    server.denyAuthorize = true;
+    ASSERT_TRUE(session->linkFromController(nullptr));
+    EXPECT_EQ(browse(server.visitAuthorize(opened)).status, 200);
+    ASSERT_EQ(finished.count(), 3);
+    EXPECT_FALSE(finished.last().at(0).toBool());
+    EXPECT_TRUE(lastMessage().contains("not allowed")) << lastMessage().toStdString();
+
+    // The port taken by another program: the link cannot start, and says so.
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, session->redirectPort));
+    EXPECT_FALSE(session->linkFromController(nullptr));
+    ASSERT_EQ(finished.count(), 4);
+    EXPECT_TRUE(lastMessage().contains("port")) << lastMessage().toStdString();
+
     EXPECT_FALSE(session->isLinked());
     EXPECT_TRUE(keys->items.isEmpty());
 }
@@ -446,4 +486,77 @@ TEST_F(DropboxClientTest, HeaderArgumentsAreAsciiOnly) {
               "{\"path\":\"/R\\u00e9sum\\u00e9 \\ud83d\\ude00.pdf\"}");
     for (const auto& [in, out] : {std::pair{"/", ""}, {"", ""}, {"/a/", "/a"}, {"a/b", "/a/b"}})
         EXPECT_EQ(DropboxClient::apiPath(in), out) << in;
+}
+
+TEST_F(DropboxClientTest, TheBytesThatComeDecideNeverTheListedSize) {
+    link();
+    const QByteArray content = pattern(3000);
+    QFile f(remote("/liar.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    makeClient().downloadPieceSize = 1000;
+    const QString dest = documents() + "/liar.bin";
+    // Listed (and in the download's own result) smaller, larger, far beyond any count, or not at all.
+    const QJsonValue lies[] = {QJsonValue(100),    QJsonValue(1000000000),
+                               QJsonValue(1e30),   QJsonValue(qint64(9223372036854775807LL)),
+                               QJsonValue("3000"), QJsonValue(-1)};
+    int events = 0;
+    for (const QJsonValue& lie : lies) {
+        server.listedSizes.insert("/liar.bin", lie);
+        server.ranges.clear();
+        client->loadFile("/liar.bin", dest);
+        ASSERT_TRUE(waitEvents(++events));
+        EXPECT_EQ(rec.events.last(), "loaded " + dest) << lie.toDouble();
+        EXPECT_EQ(readFile(dest), content);
+        // Three ranges of the piece size, and none past the end.
+        EXPECT_EQ(server.ranges,
+                  QStringList({"/liar.bin bytes=0-999",
+                               "rev:" + server.ranges.value(1).mid(4, 12) + " bytes=1000-1999",
+                               "rev:" + server.ranges.value(1).mid(4, 12) + " bytes=2000-2999"}))
+            << server.ranges.join(", ").toStdString();
+        QFile::remove(dest);
+    }
+    EXPECT_EQ(tree(documents()), QStringList());
+
+    // The listing shows what it can of such sizes: none where no count fits.
+    server.listedSizes.insert("/liar.bin", 1e30);
+    client->loadMetadata("/");
+    ASSERT_TRUE(waitEvents(++events));
+    ASSERT_EQ(rec.listing.contents.size(), 1);
+    EXPECT_EQ(rec.listing.contents.first().totalBytes, -1);
+    server.listedSizes.insert("/liar.bin", qint64(9223372036854775807LL));
+    client->loadMetadata("/");
+    ASSERT_TRUE(waitEvents(++events));
+    EXPECT_EQ(rec.listing.contents.first().totalBytes, 9223372036854775807LL);
+}
+
+TEST_F(DropboxClientTest, AListingThatNeverEndsIsStoppedWithAReason) {
+    link();
+    makeClient();
+    int pages = 0;
+    bool fresh = false;
+    server.intercept = [&](const QByteArray& endpoint,
+                           const QJsonObject&) -> std::optional<FakeHttpResponse> {
+        if (!endpoint.startsWith("/2/files/list_folder"))
+            return std::nullopt;
+        ++pages;
+        const QJsonObject entry{{".tag", "file"}, {"name", QString("f%1").arg(pages)}, {"size", 1}};
+        return FakeHttpResponse::json(200, {{"entries", QJsonArray{entry}},
+                                            {"cursor", fresh ? QString("c%1").arg(pages) : QString("same")},
+                                            {"has_more", true}});
+    };
+    client->loadMetadata("/");
+    ASSERT_TRUE(waitEvents(1));
+    EXPECT_EQ(rec.events.last(), "list failed");
+    EXPECT_EQ(pages, 2) << "the cursor came back";
+    EXPECT_TRUE(rec.lastError.contains("kept sending more")) << rec.lastError.toStdString();
+
+    fresh = true;
+    pages = 0;
+    client->maxListingPages = 30;
+    client->loadMetadata("/");
+    ASSERT_TRUE(waitEvents(2));
+    EXPECT_EQ(rec.events.last(), "list failed");
+    EXPECT_EQ(pages, 30);
 }

@@ -30,6 +30,8 @@ class HttpTransferTest : public PagewickTest {
             }
             if (r.path == "/away")
                 return FakeHttpResponse::text(302, "moved").header("Location", redirectTo);
+            if (r.path == "/later") // "accepted, not ready": a body, but not the file
+                return FakeHttpResponse::text(202, "not ready yet").header("Retry-After", "1");
             return FakeHttpResponse::text(404, QByteArray("no such thing ") + pattern(64 * 1024).toBase64());
         };
     }
@@ -98,6 +100,17 @@ TEST_F(HttpTransferTest, FailedDownloadsLeaveWhatWasThere) {
     EXPECT_TRUE(result->message.isEmpty());
     EXPECT_EQ(result->body.size(), 1000);
     EXPECT_TRUE(result->body.startsWith("no such thing"));
+
+    // A 2xx that is not the file (202 "not ready"): the file there stays, and it is a failure.
+    result.reset();
+    run("GET", "/later").request.saveTo = dest;
+    transfer->start();
+    ASSERT_TRUE(waitResult());
+    EXPECT_FALSE(result->ok());
+    EXPECT_EQ(result->status, 202);
+    EXPECT_EQ(result->failure, HttpFailure::NotTheFile);
+    EXPECT_EQ(result->header("retry-after"), "1");
+    EXPECT_EQ(result->body, "not ready yet");
 
     // Cut short by the server going away.
     result.reset();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 
 namespace {
 
@@ -11,6 +12,12 @@ struct Outcome {
     bool done = false;
     QString error;
 };
+
+// An answer nested `depth` elements deep inside `root`.
+QByteArray nested(const QByteArray& root, int depth) {
+    return "<" + root + ">" + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth) + "</" +
+           root + ">";
+}
 
 } // namespace
 
@@ -22,13 +29,13 @@ class SugarSyncConnectorTest : public PagewickTest {
         client = server.makeConnector();
     }
     QString signIn(const QString& user, const QString& password) {
-        Outcome out;
-        client->signIn(user, password, nullptr, [&](const QString& e) {
-            out.done = true;
-            out.error = e;
-        });
-        EXPECT_TRUE(FakeHttpServer::waitUntil([&] { return out.done; }));
-        return out.error;
+        return signInResult(user, password).message;
+    }
+    CloudResult signInResult(const QString& user, const QString& password) {
+        std::optional<CloudResult> out;
+        client->signIn(user, password, nullptr, [&](const CloudResult& r) { out = r; });
+        EXPECT_TRUE(FakeHttpServer::waitUntil([&] { return out.has_value(); }));
+        return out.value_or(CloudResult());
     }
     QList<SugarSyncItem> list(const QUrl& contents, QString* error = nullptr) {
         Outcome out;
@@ -210,4 +217,105 @@ TEST_F(SugarSyncConnectorTest, UploadsMakeTheFileThenSendItsData) {
     client->uploadData(QUrl(), source, nullptr, {}, [&](const QString& e) { orphan = {true, e}; });
     ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return orphan.done; }));
     EXPECT_FALSE(orphan.error.isEmpty());
+}
+
+TEST_F(SugarSyncConnectorTest, ASignInFailureSaysItsCause) {
+    using Cause = CloudResult::Cause;
+    // Refused: a wrong password, or keys the token step does not take.
+    CloudResult result = signInResult(server.user, "wrong");
+    EXPECT_EQ(result.cause, Cause::Refused);
+    EXPECT_TRUE(result.message.contains("did not accept")) << result.message.toStdString();
+    server.intercept = [](const QString& call) -> std::optional<FakeHttpResponse> {
+        if (call == "POST /authorization")
+            return FakeHttpResponse::text(403, "");
+        return std::nullopt;
+    };
+    EXPECT_EQ(signInResult(server.user, server.password).cause, Cause::Refused);
+
+    // The service failing, or answering what cannot be read.
+    server.intercept = [](const QString& call) -> std::optional<FakeHttpResponse> {
+        if (call == "POST /app-authorization")
+            return FakeHttpResponse::text(503, "down");
+        return std::nullopt;
+    };
+    result = signInResult(server.user, server.password);
+    EXPECT_EQ(result.cause, Cause::Service);
+    EXPECT_TRUE(result.message.contains("right now")) << result.message.toStdString();
+    server.intercept = [](const QString& call) -> std::optional<FakeHttpResponse> {
+        if (call == "POST /authorization")
+            return FakeHttpResponse::text(201, nested("authorization", 60000))
+                .header("Location", "https://api.example.com/authorization/x");
+        return std::nullopt;
+    };
+    result = signInResult(server.user, server.password);
+    EXPECT_EQ(result.cause, Cause::Service);
+    EXPECT_TRUE(result.message.contains("nested too deeply")) << result.message.toStdString();
+    EXPECT_FALSE(client->isSignedIn());
+    server.intercept = nullptr;
+
+    // Nobody answering at the service's address.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    client->apiBase = QUrl(QString("http://127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+    EXPECT_EQ(signInResult(server.user, server.password).cause, Cause::Unreachable);
+
+    // A build without the application's keys sends nothing.
+    const int before = int(server.calls.size());
+    client = std::make_unique<SugarSyncConnector>("", "", "", "Pagewick-test/1.0");
+    server.configure(*client);
+    result = signInResult(server.user, server.password);
+    EXPECT_EQ(result.cause, Cause::NotConfigured);
+    EXPECT_EQ(result.message, "SugarSync is not set up in this build.");
+    EXPECT_EQ(server.calls.size(), before);
+}
+
+TEST_F(SugarSyncConnectorTest, AnswersNestedTooDeeplyOrWithoutEndAreRefusedNotFollowed) {
+    ASSERT_EQ(signIn(server.user, server.password), "");
+    // About 60,000 elements deep: read without recursion, refused with a reason.
+    server.intercept = [](const QString& call) -> std::optional<FakeHttpResponse> {
+        if (call == "GET /user")
+            return FakeHttpResponse::text(200, "<user>" + nested("username", 60000) + "</user>");
+        if (call.endsWith("/contents"))
+            return FakeHttpResponse::text(200, nested("collectionContents", 60000));
+        return std::nullopt;
+    };
+    QString error;
+    EXPECT_TRUE(list(contentsOf(QString()), &error).isEmpty());
+    EXPECT_TRUE(error.contains("nested too deeply")) << error.toStdString();
+    Outcome out;
+    client->getUser(nullptr, [&](const SugarSyncUser&, const QString& e) { out = {true, e}; });
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return out.done; }));
+    EXPECT_TRUE(out.error.contains("nested too deeply")) << out.error.toStdString();
+
+    // "More" without end: stopped at the page cap.
+    int pages = 0;
+    server.intercept = [&](const QString& call) -> std::optional<FakeHttpResponse> {
+        if (!call.endsWith("/contents"))
+            return std::nullopt;
+        ++pages;
+        return FakeHttpResponse::text(
+            200, "<collectionContents hasMore=\"true\"><file><displayName>x</displayName>"
+                 "<ref>https://api.example.com/file/1</ref></file></collectionContents>");
+    };
+    client->maxListingPages = 20;
+    EXPECT_TRUE(list(contentsOf(QString()), &error).isEmpty());
+    EXPECT_EQ(pages, 20);
+    EXPECT_TRUE(error.contains("kept sending more")) << error.toStdString();
+}
+
+TEST_F(SugarSyncConnectorTest, ATransferStopsWhenItsContextGoesAndLeavesNothing) {
+    server.put("big.bin", QByteArray(2 << 20, 'b'));
+    ASSERT_EQ(signIn(server.user, server.password), "");
+    server.holdDownloadsAfter = 256 * 1024;
+    auto context = std::make_unique<QObject>();
+    bool told = false;
+    client->getFileData(QUrl(server.fileUrl("big.bin").toString() + "/data"), documents() + "/big.bin",
+                        context.get(), {}, [&](const QString&) { told = true; });
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return server.http().heldCount() > 0; }));
+    context.reset();
+    server.http().release();
+    FakeHttpServer::waitUntil([] { return false; }, 200);
+    EXPECT_FALSE(told);
+    EXPECT_EQ(tree(documents()), QStringList());
 }

@@ -21,6 +21,8 @@ struct Listing : ui::TableViewDataSource, ui::TableViewDelegate {
     int cellsMade = 0;
     int reusedDirty = 0;
     QStringList events;
+    // A wasteful source: a new cell for every row.
+    bool neverReuse = false;
 
     int numberOfSectionsInTableView(TableView*) override { return 2; }
     int tableViewNumberOfRowsInSection(TableView*, int section) override {
@@ -30,7 +32,8 @@ struct Listing : ui::TableViewDataSource, ui::TableViewDelegate {
         return section == 0 ? QStringLiteral("Folders") : QStringLiteral("Files");
     }
     TableViewCell* tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& ip) override {
-        TableViewCell* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("entry"));
+        TableViewCell* cell =
+            neverReuse ? nullptr : table->dequeueReusableCellWithIdentifier(QStringLiteral("entry"));
         if (!cell) {
             cell = new TableViewCell(TableViewCell::Style::Subtitle, QStringLiteral("entry"));
             ++cellsMade;
@@ -121,6 +124,18 @@ TEST_F(Tables, OnlyVisibleCellsExistAndReusedCellsComeBackEmpty) {
     EXPECT_EQ(listing.reusedDirty, 0) << "a reused cell has no text, accessory or added views left";
     EXPECT_EQ(table.textOfRow({1, 5000}), "file5000.pdf | Size:5001 KB")
         << "off-screen rows can still be read";
+}
+
+TEST_F(Tables, ASourceThatNeverReusesItsCellsStillKeepsOnlyABoundedPool) {
+    listing.neverReuse = true;
+    make(5000);
+    for (int step = 0; step < 200; ++step)
+        table.setContentOffset(QPoint(0, step * 1000));
+    table.reloadData();
+    UiDriver::flushDeletes();
+    EXPECT_GT(listing.cellsMade, 1000);
+    EXPECT_LE(table.findChildren<TableViewCell*>().size(),
+              table.visibleCells().size() + TableView::kMaxPooledCells);
 }
 
 TEST_F(Tables, EditingAllowsMultiSelectionOnEditableRowsOnly) {

@@ -67,7 +67,78 @@ bool copyRange(const QString& from, qint64 offset, qint64 length, const QString&
     return true;
 }
 
+// A part of an upload session, written straight to its place in the session's file.
+class PartWriter : public FakeBodyWriter {
+  public:
+    PartWriter(const QString& file, qint64 offset) : m_file(file) {
+        m_ok = m_file.open(QIODevice::ReadWrite) && m_file.seek(offset);
+    }
+    void write(const char* data, qint64 size) override { m_ok = m_ok && m_file.write(data, size) == size; }
+    void finish() override { m_file.close(); }
+
+  private:
+    QFile m_file;
+    bool m_ok = false;
+};
+
 } // namespace
+
+// A direct upload's form: what comes before the file part is kept, the file part's bytes go
+// straight to a file of their own, and the closing boundary is held back and dropped.
+class FakeBoxServer::FormWriter : public FakeBodyWriter {
+  public:
+    FormWriter(const QByteArray& boundary, const QString& file)
+        : m_closing("\r\n--" + boundary + "--"), m_file(file) {}
+    ~FormWriter() override { QFile::remove(m_file.fileName()); }
+
+    void write(const char* data, qint64 size) override {
+        if (m_inData) {
+            take(data, size);
+            return;
+        }
+        m_head.append(data, qsizetype(size));
+        const qsizetype file = m_head.indexOf("name=\"file\"");
+        const qsizetype start = file < 0 ? -1 : m_head.indexOf("\r\n\r\n", file);
+        if (start < 0)
+            return;
+        m_inData = m_file.open(QIODevice::WriteOnly);
+        const QByteArray rest = m_head.mid(start + 4);
+        m_head.truncate(start + 4);
+        take(rest.constData(), rest.size());
+    }
+    void finish() override {
+        const qsizetype end = m_held.lastIndexOf(m_closing);
+        m_ok = m_inData && end >= 0 && m_file.write(m_held.constData(), end) == end;
+        m_file.close();
+    }
+
+    bool ok() const { return m_ok; }
+    // The body up to the file part's bytes: the attributes and the file part's head.
+    QByteArray head() const { return m_head; }
+    QString dataFile() const { return m_file.fileName(); }
+
+  private:
+    // Writes all but the last few bytes, which may be the closing boundary.
+    void take(const char* data, qint64 size) {
+        const qsizetype keep = m_closing.size() + 2;
+        if (size >= keep) {
+            m_file.write(m_held);
+            m_file.write(data, size - keep);
+            m_held = QByteArray(data + size - keep, keep);
+            return;
+        }
+        m_held.append(data, qsizetype(size));
+        if (m_held.size() > keep) {
+            m_file.write(m_held.constData(), m_held.size() - keep);
+            m_held = m_held.right(keep);
+        }
+    }
+
+    QByteArray m_closing, m_head, m_held;
+    QFile m_file;
+    bool m_inData = false;
+    bool m_ok = false;
+};
 
 FakeBoxServer::FakeBoxServer(const QString& clientId, const QString& clientSecret)
     : m_clientId(clientId), m_clientSecret(clientSecret) {
@@ -78,6 +149,21 @@ FakeBoxServer::FakeBoxServer(const QString& clientId, const QString& clientSecre
     m_ids.insert(QStringLiteral("0"), QString());
     m_http.spoolDir = m_spool;
     m_http.handler = [this](FakeHttpRequest& r) { return handle(r); };
+    // Upload bodies go straight to where they stay as they come (the service's own work, not a
+    // copy of a copy): a session's part to its place in the session's file, a form's file part
+    // to a file of its own. Anything else is spooled.
+    m_http.bodyWriter = [this](const FakeHttpRequest& r) -> std::shared_ptr<FakeBodyWriter> {
+        if (const auto part = partOf(r))
+            return std::make_shared<PartWriter>(m_sessions.value(part->first).staging, part->second);
+        const QByteArray type = r.header("content-type");
+        const qsizetype b = type.indexOf("boundary=");
+        if (r.method != "POST" || r.path != "/api/2.0/files/content" || b < 0)
+            return nullptr;
+        auto form = std::make_shared<FormWriter>(type.mid(b + 9).replace('"', ""),
+                                                 m_spool + QStringLiteral("/form-%1").arg(++m_serial));
+        m_forms.insert(form.get(), form);
+        return form;
+    };
 }
 
 bool FakeBoxServer::start() {
@@ -342,6 +428,9 @@ FakeHttpResponse FakeBoxServer::upload(FakeHttpRequest& r) {
     if (!type.startsWith("multipart/form-data") || b < 0)
         return apiError(400, QStringLiteral("bad_request"));
     const QByteArray boundary = "--" + type.mid(b + 9).replace('"', "");
+    // A form that came through its writer has its file part in a file of its own already.
+    if (const auto form = m_forms.take(r.writer.get()).lock())
+        return placeForm(*form);
     // The head of the body holds the attributes and the start of the file part.
     QByteArray head = r.body.left(64 * 1024);
     const qint64 total = r.bodyFile.isEmpty() ? r.body.size() : QFileInfo(r.bodyFile).size();
@@ -390,6 +479,28 @@ FakeHttpResponse FakeBoxServer::upload(FakeHttpRequest& r) {
     QFile::remove(source);
     if (!r.bodyFile.isEmpty())
         r.bodyFile.clear();
+    return placedAnswer(placed, error);
+}
+
+FakeHttpResponse FakeBoxServer::placeForm(const FormWriter& form) {
+    const QByteArray head = form.head();
+    const qsizetype attrStart = head.indexOf("name=\"attributes\"");
+    const qsizetype fileStart = head.indexOf("name=\"file\"");
+    if (!form.ok() || attrStart < 0)
+        return apiError(400, fileStart >= 0 && attrStart > fileStart
+                                 ? QStringLiteral("metadata_after_file_contents")
+                                 : QStringLiteral("bad_request"));
+    const qsizetype attrBody = head.indexOf("\r\n\r\n", attrStart) + 4;
+    const qsizetype attrEnd = head.indexOf("\r\n--", attrBody);
+    const QJsonObject attributes = QJsonDocument::fromJson(head.mid(attrBody, attrEnd - attrBody)).object();
+    QString error;
+    const QString placed = placeFile(
+        attributes.value(QStringLiteral("parent")).toObject().value(QStringLiteral("id")).toString(),
+        attributes.value(QStringLiteral("name")).toString(), form.dataFile(), true, 0, -1, &error);
+    return placedAnswer(placed, error);
+}
+
+FakeHttpResponse FakeBoxServer::placedAnswer(const QString& placed, const QString& error) {
     if (placed.isEmpty())
         return apiError(error == QLatin1String("not_found")          ? 404
                         : error == QLatin1String("item_name_in_use") ? 409
@@ -429,6 +540,21 @@ FakeHttpResponse FakeBoxServer::createSession(const FakeHttpRequest& r) {
                            {QStringLiteral("abort"), base}}}});
 }
 
+std::optional<std::pair<QString, qint64>> FakeBoxServer::partOf(const FakeHttpRequest& r) const {
+    static const QRegularExpression path(QStringLiteral("^/api/2.0/files/upload_sessions/([A-Za-z0-9]+)$"));
+    static const QRegularExpression range(QStringLiteral("^bytes ([0-9]+)-([0-9]+)/([0-9]+)$"));
+    const auto p = path.match(QString::fromUtf8(r.path));
+    const auto m = range.match(QString::fromLatin1(r.header("content-range")));
+    if (r.method != "PUT" || !p.hasMatch() || !m.hasMatch() || !m_sessions.contains(p.captured(1)))
+        return std::nullopt;
+    const Session& s = m_sessions[p.captured(1)];
+    const qint64 start = m.captured(1).toLongLong(), end = m.captured(2).toLongLong();
+    if (m.captured(3).toLongLong() != s.size || start % partSize != 0 || s.parts.contains(start) ||
+        end < start || end >= s.size || end - start + 1 > partSize || r.bodySize != end - start + 1)
+        return std::nullopt;
+    return std::pair{p.captured(1), start};
+}
+
 FakeHttpResponse FakeBoxServer::uploadPart(const QString& sessionId, FakeHttpRequest& r) {
     Session& s = m_sessions[sessionId];
     static const QRegularExpression rangeRe(QStringLiteral("^bytes ([0-9]+)-([0-9]+)/([0-9]+)$"));
@@ -445,7 +571,9 @@ FakeHttpResponse FakeBoxServer::uploadPart(const QString& sessionId, FakeHttpReq
     QFile out(s.staging);
     if (!out.open(QIODevice::ReadWrite) || !out.seek(start))
         return apiError(500, QStringLiteral("internal_server_error"));
-    if (r.bodyFile.isEmpty()) {
+    if (r.writer) {
+        // Already in place.
+    } else if (r.bodyFile.isEmpty()) {
         out.write(r.body);
     } else {
         QFile in(r.bodyFile);

@@ -61,6 +61,11 @@ class FakeBoxServer {
     FakeHttpResponse upload(FakeHttpRequest& request);
     FakeHttpResponse createSession(const FakeHttpRequest& request);
     FakeHttpResponse uploadPart(const QString& sessionId, FakeHttpRequest& request);
+    // The session and offset of a valid part's upload, which goes straight into place.
+    std::optional<std::pair<QString, qint64>> partOf(const FakeHttpRequest& request) const;
+    class FormWriter;
+    FakeHttpResponse placeForm(const FormWriter& form);
+    FakeHttpResponse placedAnswer(const QString& placed, const QString& error);
     FakeHttpResponse commit(const QString& sessionId, const FakeHttpRequest& request);
     QJsonObject item(const QString& relative);
     std::optional<QString> localPath(const QString& id) const;
@@ -82,6 +87,7 @@ class FakeBoxServer {
         QSet<qint64> parts; // offsets received
     };
     QHash<QString, Session> m_sessions;
+    QHash<const FakeBodyWriter*, std::weak_ptr<FormWriter>> m_forms; // forms on their way in
     int m_revokes = 0;
     int m_refreshes = 0;
     int m_serial = 0;

@@ -143,19 +143,34 @@ FakeHttpResponse FakeDropboxServer::authorize(const FakeHttpRequest& request) {
     const QUrlQuery q(QString::fromUtf8(request.query));
     const auto value = [&q](const char* k) { return q.queryItemValue(QLatin1String(k), QUrl::FullyDecoded); };
     if (value("client_id") != m_appKey || value("response_type") != QLatin1String("code") ||
-        value("code_challenge_method") != QLatin1String("S256") || value("code_challenge").isEmpty() ||
-        value("redirect_uri").isEmpty())
+        value("code_challenge_method") != QLatin1String("S256") || value("code_challenge").isEmpty())
         return FakeHttpResponse::text(400, "bad authorize request");
-    const QString code = QStringLiteral("code-%1").arg(++m_serial);
-    m_codes.insert(code, {value("code_challenge"), value("redirect_uri")});
-    QUrl back(value("redirect_uri"));
+    // The service's desktop paths: back to a loopback address, or the code shown on the page.
+    const QUrl back(value("redirect_uri"));
+    if (!back.isEmpty() && (back.scheme() != QLatin1String("http") ||
+                            back.host() != QLatin1String("127.0.0.1") || back.port() <= 0))
+        return FakeHttpResponse::text(400, "redirect_uri not registered");
     QUrlQuery answer;
-    answer.addQueryItem(QStringLiteral("code"), code);
+    if (denyAuthorize) {
+        answer.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
+        answer.addQueryItem(QStringLiteral("error_description"),
+                            QStringLiteral("The user chose not to give access"));
+    } else {
+        const QString code = QStringLiteral("code-%1").arg(++m_serial);
+        m_codes.insert(code, {value("code_challenge"), value("redirect_uri")});
+        if (back.isEmpty()) {
+            shownCode = code;
+            return FakeHttpResponse::text(200, "<html><body><p>Paste this code into the app:</p><code>" +
+                                                   code.toUtf8() + "</code></body></html>");
+        }
+        answer.addQueryItem(QStringLiteral("code"), code);
+    }
     answer.addQueryItem(QStringLiteral("state"),
                         QString::fromLatin1(QUrl::toPercentEncoding(value("state"))));
-    back.setQuery(answer);
+    QUrl location = back;
+    location.setQuery(answer);
     FakeHttpResponse r = FakeHttpResponse::text(302, "");
-    r.header("Location", back.toEncoded());
+    r.header("Location", location.toEncoded());
     return r;
 }
 
@@ -226,7 +241,7 @@ QJsonObject FakeDropboxServer::metadata(const QString& local) const {
     if (!info.isDir()) {
         o.insert(QStringLiteral("client_modified"), stamp(info.lastModified()));
         o.insert(QStringLiteral("server_modified"), stamp(info.lastModified()));
-        o.insert(QStringLiteral("size"), double(info.size()));
+        o.insert(QStringLiteral("size"), listedSizes.value(remote, QJsonValue(info.size())));
         const QString rev = QString::fromLatin1(
             QCryptographicHash::hash(remote.toUtf8() + QByteArray::number(info.size()) +
                                          QByteArray::number(info.lastModified().toMSecsSinceEpoch()),
@@ -337,6 +352,7 @@ FakeHttpResponse FakeDropboxServer::download(const FakeHttpRequest& request, con
     r.bodyFile = *local;
     // "Range: bytes=a-b" (b optional) gives that part with 206.
     const QByteArray range = request.header("range");
+    ranges << path + QLatin1Char(' ') + QString::fromLatin1(range);
     if (range.startsWith("bytes=")) {
         const qint64 size = QFileInfo(*local).size();
         const QList<QByteArray> ends = range.mid(6).split('-');

@@ -27,8 +27,13 @@ class FakeDropboxServer {
 
     // Points a session's endpoints here.
     void configure(DropboxSession& session) const;
-    // The browser's visit of the authorize page: the URL it is sent to next, or empty.
+    // The browser's visit of the authorize page: the URL it is sent to next, or empty (then
+    // the page shows the code, without a redirect: shownCode).
     QUrl visitAuthorize(const QUrl& authorizeUrl);
+    // The user declines on the authorize page (the return carries error=access_denied).
+    bool denyAuthorize = false;
+    // The code the authorize page last showed for the user to paste (a link without redirect).
+    QString shownCode;
     // A token pair issued without the browser (benchmarks); returns the access token.
     QString grantTokens(QString* refreshToken = nullptr);
 
@@ -43,6 +48,10 @@ class FakeDropboxServer {
     int pageSize = 0;
     // Download answers stop after this many bytes until http().release(); -1: never.
     qint64 holdDownloadsAfter = -1;
+    // The size listings and download results claim for a path ("/a.bin"), in place of the true one.
+    QHash<QString, QJsonValue> listedSizes;
+    // "path Range" of every download, in order.
+    QStringList ranges;
     // Consulted first for every API call ("/2/files/upload", its argument or JSON body).
     std::function<std::optional<FakeHttpResponse>(const QByteArray& endpoint, const QJsonObject& arg)>
         intercept;

@@ -109,7 +109,11 @@ class FakeHttpServer::Connection : public QObject {
                 m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             m_request.bodySize = m_left;
             const QString target = m_server.bodyTarget ? m_server.bodyTarget(m_request) : QString();
-            if (!target.isEmpty()) {
+            if (target.isEmpty() && m_server.bodyWriter)
+                m_request.writer = m_server.bodyWriter(m_request);
+            if (m_request.writer) {
+                // It takes the body.
+            } else if (!target.isEmpty()) {
                 auto file = std::make_unique<QFile>(target);
                 if (file->open(QIODevice::Append)) {
                     m_sink = std::move(file);
@@ -123,7 +127,9 @@ class FakeHttpServer::Connection : public QObject {
         }
         if (m_state == State::Body) {
             const qint64 n = std::min<qint64>(m_left, m_buffer.size());
-            if (m_sink)
+            if (m_request.writer)
+                m_request.writer->write(m_buffer.constData(), n);
+            else if (m_sink)
                 m_sink->write(m_buffer.constData(), n);
             else if (m_spool)
                 m_spool->write(m_buffer.constData(), n);
@@ -157,6 +163,8 @@ class FakeHttpServer::Connection : public QObject {
     void dispatch() {
         ++m_server.m_requests;
         m_sink.reset();
+        if (m_request.writer)
+            m_request.writer->finish();
         if (m_spool) {
             m_spool->close();
             m_spool->setAutoRemove(false);

@@ -11,16 +11,27 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <functional>
+#include <memory>
+
+// Takes a request's body as it comes, in place of the server's spool (see bodyWriter).
+class FakeBodyWriter {
+  public:
+    virtual ~FakeBodyWriter() = default;
+    virtual void write(const char* data, qint64 size) = 0;
+    // The whole body has come.
+    virtual void finish() {}
+};
 
 // One request as the fake server received it.
 struct FakeHttpRequest {
     QByteArray method;
     QByteArray path; // without the query, still percent-encoded
     QByteArray query;
-    QMap<QByteArray, QByteArray> headers; // lower-case names
-    QByteArray body;                      // small bodies
-    QString bodyFile;                     // large bodies, spooled to disk (the handler may take the file)
-    QString appendedTo;                   // the body went straight to the end of this file (bodyTarget)
+    QMap<QByteArray, QByteArray> headers;   // lower-case names
+    QByteArray body;                        // small bodies
+    QString bodyFile;                       // large bodies, spooled to disk (the handler may take the file)
+    QString appendedTo;                     // the body went straight to the end of this file (bodyTarget)
+    std::shared_ptr<FakeBodyWriter> writer; // or it went to this writer (bodyWriter)
     qint64 bodySize = 0;
 
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
@@ -68,6 +79,8 @@ class FakeHttpServer : public QObject {
     Handler handler;
     // Asked once the head has arrived: a file the body is appended to as it comes, or empty.
     std::function<QString(const FakeHttpRequest&)> bodyTarget;
+    // Asked after that: a writer that takes the body as it comes, or none.
+    std::function<std::shared_ptr<FakeBodyWriter>(const FakeHttpRequest&)> bodyWriter;
     // Bodies above this size go to a file in spoolDir (the system's temporary folder when empty).
     qint64 spoolThreshold = 1 << 20;
     QString spoolDir;
