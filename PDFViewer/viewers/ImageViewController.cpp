@@ -9,6 +9,7 @@
 #include "shell/MTAppDelegate.h"
 #include "ui/Animation.h"
 #include "ui/BarButtonItem.h"
+#include "ui/FirstResponder.h"
 #include "ui/Font.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
@@ -165,7 +166,8 @@ void ImageViewController::viewWillAppear(bool) {
     isRefresh = true;
     tilePages();
     navBar->raise();
-    view()->setFocus(Qt::OtherFocusReason);
+    // The arrow keys turn pages from the start, without a click first.
+    ui::FirstResponder::request(view());
 }
 
 void ImageViewController::viewWillDisappear(bool) {
