@@ -66,6 +66,7 @@ ImageViewController::ImageViewController(QObject* parent)
 }
 
 ImageViewController::~ImageViewController() {
+    dropBusyAction();
     fnd::RunLoop::cancel(this);
     qDeleteAll(recycledPages);
 }
@@ -171,6 +172,7 @@ void ImageViewController::viewWillAppear(bool) {
 }
 
 void ImageViewController::viewWillDisappear(bool) {
+    dropBusyAction();
     fnd::RunLoop::cancel(this, kSlideShowTag);
     fnd::RunLoop::cancel(this, QStringLiteral("singleTap"));
     // The lists below show their bar again.
@@ -180,17 +182,22 @@ void ImageViewController::viewWillDisappear(bool) {
 
 // --- Geometry -----------------------------------------------------------------------------
 
+QRect ImageViewController::pagerFrame() const {
+    const QSize size = isViewLoaded() ? const_cast<ImageViewController*>(this)->view()->size() : QSize();
+    // The pictures fit between the bars, or the whole screen once the bars have gone.
+    if (isNav)
+        return {QPoint(0, 0), size};
+    return {0, kBarHeight, size.width(), qMax(0, size.height() - 2 * kBarHeight)};
+}
+
 void ImageViewController::setFrame() {
-    if (!pagingScrollView)
-        return;
-    const QSize size = view()->size();
-    const bool underBar = fnd::Device::isPad() || !isNav;
-    pagingScrollView->setGeometry(0, underBar ? kBarHeight : 0, size.width(), size.height());
+    if (pagingScrollView)
+        pagingScrollView->setGeometry(pagerFrame());
 }
 
 QSize ImageViewController::contentSizeForPagingScrollView() const {
-    const QSize size = isViewLoaded() ? const_cast<ImageViewController*>(this)->view()->size() : QSize();
-    return {size.width() * int(arrImgCount.size()), size.height()};
+    const QRect pager = pagerFrame();
+    return {pager.width() * int(arrImgCount.size()), pager.height()};
 }
 
 QRect ImageViewController::frameForPageAtIndex(int index) const {
@@ -322,6 +329,8 @@ void ImageViewController::showDecoded(const imaging::DecodedImage& decoded) {
 
 void ImageViewController::finishDecoding() {
     m_prefetcher->waitForPending();
+    for (ImageScrollView* page : visiblePages)
+        page->finishDetail();
 }
 
 // --- Scrolling ----------------------------------------------------------------------------
@@ -432,16 +441,17 @@ void ImageViewController::handleTap() {
         ui::Animation::run(this, 0.2, [this, size, width] {
             navBar->setGeometry(0, -kBarHeight, width, kBarHeight);
             bottomView->setGeometry(0, size.height() + kBarHeight, width, kBarHeight);
-            pagingScrollView->setGeometry(0, 0, width, size.height());
+            setFrame();
             topView->setGeometry(0, 8, width, 28);
             lblTitle->setVisible(false);
         });
     } else {
+        isNav = false;
         ui::Animation::run(
             this, 0.2,
             [this, size, width] {
                 lblTitle->setVisible(true);
-                pagingScrollView->setGeometry(0, kBarHeight, width, size.height());
+                setFrame();
                 navBar->setGeometry(0, 0, width, kBarHeight);
                 bottomView->setGeometry(0, size.height() - kBarHeight, width, kBarHeight);
                 topView->setGeometry(0, kBarHeight + 8, width, 28);
@@ -450,8 +460,8 @@ void ImageViewController::handleTap() {
             [this] { bottomView->show(); });
         if (appDelegate)
             appDelegate->isFullScreen = false;
-        isNav = false;
     }
+    pagingScrollView->setContentSize(contentSizeForPagingScrollView());
     isRefresh = true;
     tilePages();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/BackgroundTask.h"
 #include "ui/ActionSheet.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/LayerTransition.h"
@@ -103,8 +104,12 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     ImageScrollView* visiblePageForIndex(int index) const;
     ui::TapGestureRecognizer* tapRecognizer() const { return m_tap; }
     imaging::ImagePrefetcher& prefetcher() const { return *m_prefetcher; }
-    // Blocks until the pictures being decoded have arrived on their pages.
+    // Blocks until the pictures being decoded (and the sharp parts being read) have arrived
+    // on their pages.
     void finishDecoding();
+
+    // Blocks until the picture an action is reading has been handed on (tests).
+    void finishActions();
 
     // The screen's counter, settings and delete controls.
     ui::Label* lblCounter() const;
@@ -124,6 +129,7 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     friend class ImageViewRoot;
 
     void layoutForBounds();
+    QRect pagerFrame() const;
     void updateButtons();
     void updateTitle();
     void configurePage(ImageScrollView* page, int index);
@@ -138,11 +144,19 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     void saveToClipboard();
     void saveToPhotoAlbum();
     void printPhoto();
+    void presentPrinter(QImage image);
+    enum class BusyAction { None, Save, Print };
+    void startBusy(BusyAction action);
+    void endBusy();
+    void dropBusyAction();
 
     // What the screen's own bar shows (the stack's bar is hidden).
     ui::NavigationItem m_barItem{this};
     QPointer<ui::TapGestureRecognizer> m_tap;
     imaging::ImagePrefetcher* m_prefetcher = nullptr;
+    // The full-size decode of an action (print, photo album); leaving the screen drops it.
+    fnd::BackgroundTask m_actionTask;
+    BusyAction m_busyAction = BusyAction::None;
     bool m_rotating = false;
     struct PageState {
         QPointF centre;
