@@ -2,9 +2,12 @@
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
 #include "support/AppHarness.h"
+#include "ui/Animation.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Label.h"
+#include "ui/LayerTransitionView.h"
 #include "ui/NavigationController.h"
+#include "ui/PagingScrollView.h"
 #include "ui/Switch.h"
 #include "ui/TableView.h"
 #include "ui/Toolbar.h"
@@ -13,6 +16,7 @@
 #include "viewers/SlideShowSettingViewcontroller.h"
 #include "viewers/SlideShowSettings.h"
 
+#include <QPointer>
 #include <QSet>
 
 using fnd::Paths;
@@ -140,6 +144,43 @@ TEST_F(SlideShowTest, PlaysInOrderAndStopsAtTheEndStillFullScreen) {
     TestClock::advance(ImageViewController::kSingleTapDelay);
     EXPECT_FALSE(v.isNav);
     EXPECT_TRUE(v.bottomView->isVisible());
+}
+
+TEST_F(SlideShowTest, EachSlideIsDrawnWithItsTransitionForOneAndAHalfSeconds) {
+    ui::Animation::setInstant(false);
+    set("slideshowTime", "3 Seconds");
+    set("Transition", "cameraIris");
+    set("Repeat", true);
+    ImageViewController& v = open(0);
+    const auto drawn = [&v]() -> QPointer<ui::LayerTransitionView> {
+        return v.view()->findChild<ui::LayerTransitionView*>();
+    };
+    v.SlideShow();
+    TestClock::advance(1);
+    QPointer<ui::LayerTransitionView> slide = drawn();
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->transition().type, "cameraIris");
+    EXPECT_EQ(slide->geometry(), v.pagingScrollView->geometry());
+    TestClock::advance(1.45);
+    EXPECT_TRUE(slide && slide->isVisible());
+    TestClock::advance(0.1);
+    UiDriver::flushDeletes();
+    EXPECT_EQ(slide, nullptr);
+
+    // "Random": a type drawn for every slide, among the eight.
+    set("Transition", "Random");
+    QSet<QString> types;
+    for (int i = 0; i < 12; ++i) {
+        TestClock::advance(3);
+        ASSERT_NE(drawn(), nullptr);
+        types.insert(drawn()->transition().type);
+    }
+    EXPECT_GT(types.size(), 3);
+    EXPECT_TRUE(QSet<QString>({"cube", "rippleEffect", "cameraIris", "flip", "alignedFlip", "rotate",
+                               "pageCurl", "pageUnCurl"})
+                    .contains(types));
+    v.slideShowStop();
+    ui::Animation::setInstant(true);
 }
 
 TEST_F(SlideShowTest, AtTheLastImageTheShowEndsAfterOneSecond) {
