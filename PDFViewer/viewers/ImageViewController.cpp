@@ -1,6 +1,7 @@
 #include "viewers/ImageViewController.h"
 #include "common/ThemePalette.h"
 
+#include "common/Names.h"
 #include "common/Utility.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
@@ -141,6 +142,11 @@ void ImageViewController::viewDidLoad() {
             this, kSingleTapDelay, [this] { handleTapGest(); }, QStringLiteral("singleTap"));
     };
     appDelegate = MTAppDelegate::shared();
+    auto& centre = fnd::NotificationCenter::defaultCenter();
+    m_lockShown =
+        centre.addObserver(Notice::LockShown, [this](const fnd::Notification&) { pauseSlideShow(); });
+    m_lockHidden =
+        centre.addObserver(Notice::LockHidden, [this](const fnd::Notification&) { resumeSlideShow(); });
     // A stale flag of an earlier viewer must not shift this one's centring.
     if (appDelegate)
         appDelegate->isFullScreen = isNav;
@@ -171,9 +177,13 @@ void ImageViewController::viewWillAppear(bool) {
     ui::FirstResponder::request(view());
 }
 
+void ImageViewController::viewDidAppear(bool) {
+    resumeSlideShow();
+}
+
 void ImageViewController::viewWillDisappear(bool) {
     dropBusyAction();
-    fnd::RunLoop::cancel(this, kSlideShowTag);
+    pauseSlideShow();
     fnd::RunLoop::cancel(this, QStringLiteral("singleTap"));
     // The lists below show their bar again.
     if (auto* nav = navigationController(); nav && presentedViewController() == nullptr)
@@ -424,7 +434,7 @@ void ImageViewController::addTransition(const ui::LayerTransition& transition, c
 // --- Full screen --------------------------------------------------------------------------
 
 void ImageViewController::handleTapGest() {
-    if (isSingleTap)
+    if (isSingleTap || m_showPaused)
         slideShowStop();
     handleTap();
 }

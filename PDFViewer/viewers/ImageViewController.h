@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/BackgroundTask.h"
+#include "foundation/NotificationCenter.h"
 #include "ui/ActionSheet.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/LayerTransition.h"
@@ -95,6 +96,9 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     void slideShowStart();
     void slideShowStop();
     void presentSlideSettingViewControoler();
+    // A show covered by the passcode lock (or by another screen) pauses, its button reading
+    // "Play"; it goes on from where it was once the viewer is shown again and unlocked.
+    bool isSlideShowPaused() const { return m_showPaused; }
     // --- Rotation ---
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
     void willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) override;
@@ -120,6 +124,7 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
   private:
@@ -138,6 +143,9 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     void keepNeighboursDecoded();
     void showDecoded(const imaging::DecodedImage& decoded);
     void addTransition(const ui::LayerTransition& transition, const QPixmap& before);
+    void pauseSlideShow();
+    void resumeSlideShow();
+    void scheduleSlide(double seconds);
     void deleteCurrentImage();
     // Actions menu.
     void emailPhoto();
@@ -157,6 +165,9 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     // The full-size decode of an action (print, photo album); leaving the screen drops it.
     fnd::BackgroundTask m_actionTask;
     BusyAction m_busyAction = BusyAction::None;
+    bool m_showPaused = false;
+    fnd::ObserverToken m_lockShown;
+    fnd::ObserverToken m_lockHidden;
     bool m_rotating = false;
     struct PageState {
         QPointF centre;

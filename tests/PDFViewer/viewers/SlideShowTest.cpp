@@ -1,6 +1,7 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "settings/PrivateEnterPassWordViewController.h"
 #include "support/AppHarness.h"
 #include "ui/Animation.h"
 #include "ui/BarButtonItem.h"
@@ -10,6 +11,7 @@
 #include "ui/PagingScrollView.h"
 #include "ui/Switch.h"
 #include "ui/TableView.h"
+#include "ui/TextField.h"
 #include "ui/Toolbar.h"
 #include "viewers/AdjustSlideSHowValueController.h"
 #include "viewers/ImageViewController.h"
@@ -263,6 +265,40 @@ TEST_F(SlideShowTest, LeavingMidShowEndsIt) {
     EXPECT_EQ(fnd::RunLoop::pendingCount(), 0);
     TestClock::advance(10);
     EXPECT_FALSE(nav().isNavigationBarHidden());
+}
+
+TEST_F(SlideShowTest, TheLockPausesTheShowAndItGoesOnOnceUnlocked) {
+    storeSecret("MainPasscode", "2468");
+    set("slideshowTime", "3 Seconds");
+    ImageViewController& v = open(0);
+    v.SlideShow();
+    TestClock::advance(1);
+    ASSERT_EQ(v.imgTag, 1);
+
+    app->enterBackground();
+    app->enterForeground();
+    ASSERT_TRUE(delegate->isLocked());
+    // Paused, and the button says so; no slide turns under the lock.
+    EXPECT_TRUE(v.isSlideShowPaused());
+    EXPECT_FALSE(v.isSingleTap);
+    EXPECT_EQ(v.btnPlay->title(), "Play");
+    TestClock::advance(20);
+    EXPECT_EQ(v.imgTag, 1);
+
+    auto* lock = qobject_cast<PrivateEnterPassWordViewController*>(driver().topScreen());
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(waitForCredentials());
+    lock->txtPrivateAccessPassword->insertText("2468");
+    UiDriver::flushDeletes();
+    ASSERT_FALSE(delegate->isLocked());
+    // Going on from where it was: still full screen, the next slide a second later.
+    EXPECT_TRUE(v.isSingleTap);
+    EXPECT_TRUE(v.isNav);
+    EXPECT_EQ(v.btnPlay->title(), "Stop");
+    TestClock::advance(1);
+    EXPECT_EQ(v.imgTag, 2);
+    TestClock::advance(3);
+    EXPECT_EQ(v.imgTag, 3);
 }
 
 TEST_F(SlideShowTest, SettingsScreensStoreTheChoices) {
