@@ -60,6 +60,8 @@ class ImageViewRoot : public QWidget {
 
 ImageViewController::ImageViewController(QObject* parent)
     : ui::ViewController(parent), m_prefetcher(new imaging::ImagePrefetcher(this)) {
+    // Pictures turn with the device whatever the rotation lock says.
+    setTurnsDespiteRotationLock(true);
     m_prefetcher->onDecoded = [this](const imaging::DecodedImage& decoded) { showDecoded(decoded); };
     // Screen size: the longer side, so either orientation is served by the same decode.
     const QSize screen = fnd::Device::screenSize();

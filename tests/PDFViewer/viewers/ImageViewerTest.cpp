@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 
 using fnd::Paths;
+using fnd::SettingsStore;
 
 namespace {
 
@@ -409,6 +410,8 @@ TEST_F(ImageViewerTest, ATapTogglesFullScreenAndRebuildsThePage) {
 }
 
 TEST_F(ImageViewerTest, RotationKeepsThePageAndTheZoomedPoint) {
+    // The viewer turns whatever the rotation lock says.
+    SettingsStore::standard().setBool("ORIENTATION", true);
     ImageViewController& v = open(makeImages(3, {3000, 2000}), 1);
     ImageScrollView* page = shownPage(v);
     page->setZoomScale(1.0);
