@@ -578,7 +578,10 @@ TEST_F(TextNotesTest, Screenshots) {
             ASSERT_TRUE(tapNote("Meeting notes.txt"));
             TestClock::advance(1);
             EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/notes-editor-" + suffix + ".png"));
+            type("Agenda\n- budget\n- hiring\n- the office move");
             ASSERT_TRUE(driver().tapBack());
+            EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/notes-unsaved-" + suffix + ".png"));
+            UiDriver::tapAlertButton(Localized::string("view_unsavedAlert_btnDiscard"));
 
             storeSecret("privateAccessPassword", "s3cret");
             ASSERT_TRUE(tapNote("Private/Diary.txt"));

@@ -1,7 +1,11 @@
 #include "widgets/PhotoPicker.h"
+#include "support/UiDriver.h"
 #include "support/UiTest.h"
+#include "ui/NavigationController.h"
+#include "ui/Window.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QThreadPool>
 
@@ -44,6 +48,47 @@ TEST_F(PhotoPickerTest, LowBitDepthPicturesKeepTheirLookInTheirThumbnails) {
     ASSERT_FALSE(split.isNull());
     EXPECT_GT(qRed(split.pixel(10, 40)), 150);
     EXPECT_GT(qBlue(split.pixel(split.width() - 10, 40)), 150);
+}
+
+// The grid with the low-bit-depth pictures, on each device and orientation
+// (build/tests/screenshots), for a look by eye.
+TEST_F(PhotoPickerTest, Screenshots) {
+    const QString folder = home() + "/Pictures";
+    makeFolder(folder);
+    QImage drawing(300, 300, QImage::Format_Mono);
+    drawing.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    drawing.fill(0);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            if ((x - 150) * (x - 150) + (y - 150) * (y - 150) < 120 * 120 && (x + y) % 3 == 0)
+                drawing.setPixel(x, y, 1);
+    ASSERT_TRUE(drawing.save(folder + "/drawing.png"));
+    for (int i = 0; i < 5; ++i) {
+        QImage photo(400, 300, QImage::Format_RGB32);
+        photo.fill(QColor::fromHsv(i * 60, 160, 200));
+        ASSERT_TRUE(photo.save(folder + QStringLiteral("/photo%1.jpg").arg(i)));
+    }
+    for (const auto& [family, height, name] : {std::tuple{fnd::DeviceFamily::iPad, 1024, "ipad"},
+                                               std::tuple{fnd::DeviceFamily::iPhone, 480, "iphone"},
+                                               std::tuple{fnd::DeviceFamily::iPhone, 568, "iphone-568h"}}) {
+        useDevice(family, height);
+        ui::Window window;
+        auto* picker = new widgets::PhotoPicker(folder);
+        ui::NavigationController nav{std::unique_ptr<ui::ViewController>(picker)};
+        window.setRootViewController(&nav);
+        window.makeKeyAndVisible();
+        picker->openAlbum(0);
+        for (const fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
+            window.rotateTo(o);
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
+            const QString suffix = o == fnd::Orientation::Portrait ? "portrait" : "landscape";
+            EXPECT_TRUE(UiDriver::screenshot(
+                window, QStringLiteral("%1/screenshots/photo-picker-thumbnails-%2-%3.png")
+                            .arg(QDir::currentPath(), name, suffix)));
+        }
+        window.rotateTo(fnd::Orientation::Portrait);
+    }
 }
 
 } // namespace
