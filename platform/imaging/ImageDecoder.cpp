@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +56,26 @@ class CancellableFile : public QIODevice {
   private:
     QFile& m_file;
     const std::atomic_bool* m_cancelled;
+};
+
+// A picture file opened for reading: a regular file only, whose reads fail once cancelled.
+// The decode's result is named after it, and says why when it cannot be opened.
+class PictureFile {
+  public:
+    PictureFile(const QString& path, const std::atomic_bool* cancelled, DecodedImage& result) {
+        result.path = path;
+        if (!openRegular(path, m_file, &result.error))
+            return;
+        m_device.emplace(m_file, cancelled);
+        m_reader.emplace(&*m_device);
+    }
+    // None when the file could not be opened.
+    QImageReader* reader() { return m_reader ? &*m_reader : nullptr; }
+
+  private:
+    QFile m_file;
+    std::optional<CancellableFile> m_device;
+    std::optional<QImageReader> m_reader;
 };
 
 bool turnsSideways(QImageIOHandler::Transformations t) {
@@ -134,12 +155,10 @@ QImage ImageDecoder::readScaled(QImageReader& reader, const QSize& size) {
 
 DecodedImage ImageDecoder::decode(const QString& path, int box, const std::atomic_bool* cancelled) {
     DecodedImage result;
-    result.path = path;
-    QFile file;
-    if (!openRegular(path, file, &result.error))
+    PictureFile picture(path, cancelled, result);
+    if (!picture.reader())
         return result;
-    CancellableFile device(file, cancelled);
-    QImageReader reader(&device);
+    QImageReader& reader = *picture.reader();
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     QSize target;
@@ -162,13 +181,11 @@ DecodedImage ImageDecoder::decode(const QString& path, int box, const std::atomi
 DecodedImage ImageDecoder::decodeRegion(const QString& path, const QRect& region, const QSize& size,
                                         const std::atomic_bool* cancelled) {
     DecodedImage result;
-    result.path = path;
-    QFile file;
-    if (!openRegular(path, file, &result.error))
+    PictureFile picture(path, cancelled, result);
+    if (!picture.reader())
         return result;
-    CancellableFile device(file, cancelled);
-    QImageReader reader(&device);
     // The orientation is applied here, after the part is cut out of the stored picture.
+    QImageReader& reader = *picture.reader();
     reader.setAutoTransform(false);
     const QSize stored = reader.size();
     const QImageIOHandler::Transformations t = reader.transformation();
