@@ -346,8 +346,8 @@ bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation o
 
 void MTViewController::willRotateToInterfaceOrientationDuration(fnd::Orientation orientation,
                                                                 double duration) {
-    if (fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION))
-        return;
+    // A turn that happens under the rotation lock (back to portrait, or by the passcode lock
+    // above the list) is followed all the same, so the panels match the window.
     isPortrait = !fnd::Device::isLandscape(orientation);
     if (isViewLoaded())
         layoutPanels();

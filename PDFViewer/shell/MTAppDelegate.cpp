@@ -33,19 +33,28 @@ void MTAppDelegate::installRotationRule() {
                 return true;
         return false;
     };
+    const auto turnsAnyway = [](const ui::NavigationController& nav) {
+        return nav.topViewController() && nav.topViewController()->turnsDespiteRotationLock();
+    };
+    // Kept in portrait, still or not: by a screen on the stack that keeps it, or by the
+    // rotation lock (a screen that turns anyway aside).
+    const auto keptStill = [=](const ui::NavigationController& nav) {
+        return stackHolds(nav, Rotation::HoldsPortrait) ||
+               (!turnsAnyway(nav) && SettingsStore::standard().boolForKey(Setting::ORIENTATION));
+    };
     ui::NavigationController::shouldAutorotateRule() = [=](const ui::NavigationController& nav) {
-        if (nav.topViewController() && nav.topViewController()->turnsDespiteRotationLock())
+        if (turnsAnyway(nav))
             return true;
-        if (SettingsStore::standard().boolForKey(Setting::ORIENTATION))
-            return false;
-        return !stackHolds(nav, Rotation::HoldsPortrait);
+        // A kept stack still turns back to portrait when it was left sideways (opened turned,
+        // or turned by the passcode lock above it); it never turns away from it.
+        if (keptStill(nav))
+            return fnd::Device::orientation() != fnd::Orientation::Portrait;
+        return true;
     };
     ui::NavigationController::supportedOrientationsRule() = [=](const ui::NavigationController& nav) {
-        if (stackHolds(nav, Rotation::HoldsPortrait))
-            return fnd::kOrientationMaskPortrait;
-        if (fnd::Device::isPad() && stackHolds(nav, Rotation::HoldsPortraitOnPad))
-            return fnd::kOrientationMaskPortrait;
-        return fnd::kOrientationMaskAll;
+        const bool portrait =
+            keptStill(nav) || (fnd::Device::isPad() && stackHolds(nav, Rotation::HoldsPortraitOnPad));
+        return portrait ? fnd::kOrientationMaskPortrait : fnd::kOrientationMaskAll;
     };
 }
 

@@ -1,6 +1,7 @@
 #include "viewers/ImageScrollView.h"
 
-#include "shell/MTAppDelegate.h"
+#include "foundation/RunLoop.h"
+#include "imaging/ImageDecoder.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -10,26 +11,24 @@
 #include <cfloat>
 
 namespace {
-
-// The pager starts below the 44-point bar; outside full screen the picture is centred on
-// the screen rather than in the pager.
-constexpr int kBarHeight = 44;
-
-bool fullScreen() {
-    const MTAppDelegate* app = MTAppDelegate::shared();
-    return app && app->isFullScreen;
-}
-
+const QString kDetailTag = QStringLiteral("detail");
+// Zoomed this far past the decode's own scale, the picture is read sharp.
+constexpr double kDetailThreshold = 1.05;
 } // namespace
 
 ImageScrollView::ImageScrollView(QWidget* parent)
-    : QWidget(parent), m_imageView(new ui::ImageView({}, this)), m_notice(new ui::Label({}, this)) {
+    : QWidget(parent), m_imageView(new ui::ImageView({}, this)), m_detailView(new ui::ImageView({}, this)),
+      m_notice(new ui::Label({}, this)) {
     m_imageView->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
     m_imageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_detailView->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
+    m_detailView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_detailView->hide();
     m_notice->setTextColor(Qt::lightGray);
     m_notice->setTextAlignment(Qt::AlignHCenter);
     m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_notice->hide();
+    setToolTip(kZoomHint);
 
     m_doubleTap = new ui::TapGestureRecognizer(2, this);
     m_doubleTap->addToView(this);
@@ -49,6 +48,7 @@ ImageScrollView::ImageScrollView(QWidget* parent)
 }
 
 void ImageScrollView::displayImage(const QImage& image, const QSize& fullSize, const QString& notice) {
+    dropDetail();
     m_zoom = 1.0;
     m_offset = {};
     m_image = image;
@@ -144,18 +144,94 @@ QRect ImageScrollView::imageFrame() const {
 }
 
 void ImageScrollView::layoutSubviews() {
+    // Centred in the page, which lies between the bars (or fills the screen in full screen).
     const QSizeF content = contentSize();
     QPointF origin(0, 0);
     if (width() > content.width())
         origin.setX((width() - content.width()) / 2);
     if (height() > content.height())
         origin.setY((height() - content.height()) / 2);
-    if (!fullScreen())
-        origin.ry() -= kBarHeight;
     const QPointF topLeft = origin - m_offset;
     m_imageView->setGeometry(QRectF(topLeft, content).toRect());
-    m_notice->setGeometry(0, height() / 2 - kBarHeight - 20, width(), 40);
+    m_notice->setGeometry(0, height() / 2 - 20, width(), 40);
+    if (!m_detailRegion.isEmpty())
+        m_detailView->setGeometry(
+            QRectF(topLeft + m_detailRegion.topLeft() * m_zoom, m_detailRegion.size() * m_zoom).toRect());
+    scheduleDetail();
 }
+
+// --- Sharp zoom ---------------------------------------------------------------------------
+
+bool ImageScrollView::needsDetail() const {
+    if (m_image.isNull() || m_fullSize.isEmpty() || m_path.isEmpty() || !isVisible())
+        return false;
+    const double decodedScale = double(m_image.width()) / m_fullSize.width();
+    return m_zoom > decodedScale * kDetailThreshold;
+}
+
+void ImageScrollView::scheduleDetail() {
+    fnd::RunLoop::cancel(this, kDetailTag);
+    if (!needsDetail()) {
+        dropDetail();
+        return;
+    }
+    // Read once the zoom or pan has come to rest, not at every step of it.
+    fnd::RunLoop::after(
+        this, kDetailDelay, [this] { requestDetail(); }, kDetailTag);
+}
+
+void ImageScrollView::requestDetail() {
+    if (!needsDetail())
+        return;
+    const QRectF frame = imageFrame();
+    const QRectF shown = QRectF(rect()) & frame;
+    if (shown.isEmpty())
+        return;
+    const QRect region =
+        QRectF((shown.topLeft() - frame.topLeft()) / m_zoom, shown.size() / m_zoom).toAlignedRect() &
+        QRect(QPoint(0, 0), m_fullSize);
+    const QSize pixels = (QSizeF(region.size()) * m_zoom).toSize().expandedTo({1, 1});
+    if (region == m_detailWanted && m_detailImage.size() == pixels)
+        return;
+    m_detailTask.cancel();
+    m_detailWanted = region;
+    const QString path = m_path;
+    m_detailTask = fnd::BackgroundTask::start<imaging::DecodedImage>(
+        this,
+        [path, region, pixels](const std::atomic_bool& cancelled) {
+            return imaging::ImageDecoder::decodeRegion(path, region, pixels, &cancelled);
+        },
+        [this, path, region](imaging::DecodedImage decoded) {
+            if (path != m_path || region != m_detailWanted || !decoded.isValid())
+                return;
+            m_detailImage = decoded.image;
+            m_detailRegion = region;
+            m_detailView->setImage(ui::Image(m_detailImage));
+            m_detailView->show();
+            const QPointF topLeft = imageFrame().topLeft();
+            m_detailView->setGeometry(
+                QRectF(topLeft + m_detailRegion.topLeft() * m_zoom, m_detailRegion.size() * m_zoom).toRect());
+        });
+}
+
+void ImageScrollView::dropDetail() {
+    fnd::RunLoop::cancel(this, kDetailTag);
+    m_detailTask.cancel();
+    m_detailTask = {};
+    m_detailWanted = {};
+    m_detailRegion = {};
+    if (m_detailImage.isNull())
+        return;
+    m_detailImage = {};
+    m_detailView->setImage({});
+    m_detailView->hide();
+}
+
+void ImageScrollView::finishDetail() {
+    m_detailTask.waitForFinished();
+}
+
+// --- Input --------------------------------------------------------------------------------
 
 bool ImageScrollView::canPan() const {
     const QSizeF content = contentSize();
@@ -170,6 +246,7 @@ void ImageScrollView::resizeEvent(QResizeEvent*) {
 }
 
 void ImageScrollView::mousePressEvent(QMouseEvent* event) {
+    m_secondClick = false;
     // A fitted picture leaves the drag to the pager.
     if (!canPan()) {
         event->ignore();
@@ -178,6 +255,14 @@ void ImageScrollView::mousePressEvent(QMouseEvent* event) {
     m_panning = true;
     m_dragged = false;
     m_lastDrag = event->position().toPoint();
+    event->accept();
+}
+
+void ImageScrollView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The double tap has zoomed (its recogniser saw this first); the release that follows
+    // belongs to it, and neither pans nor counts as a tap.
+    m_secondClick = true;
+    m_panning = false;
     event->accept();
 }
 
@@ -194,6 +279,11 @@ void ImageScrollView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ImageScrollView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_secondClick) {
+        m_secondClick = false;
+        event->accept();
+        return;
+    }
     if (!m_panning) {
         event->ignore();
         return;

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/BackgroundTask.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
@@ -13,12 +15,16 @@ class TapGestureRecognizer;
 
 // One page of the image viewer: a picture that zooms between fitting the page and three
 // times its size, and pans while it is larger than the page. The picture it draws may be a
-// smaller decode; zoom and offsets work in the picture's full size.
+// smaller decode; zoom and offsets work in the picture's full size. Zoomed past that decode,
+// the part in view is read again from the file at the zoom's scale, off the GUI thread.
 class ImageScrollView : public QWidget {
     Q_OBJECT
   public:
     static constexpr double kMaximumZoom = 3.0;
     static inline const QString kUnreadableNotice = QStringLiteral("This picture cannot be shown.");
+    static inline const QString kZoomHint = QStringLiteral("Double-click or Ctrl+scroll to zoom");
+    // How long a zoom or pan rests before the part in view is read sharp.
+    static constexpr double kDetailDelay = 0.15;
 
     explicit ImageScrollView(QWidget* parent = nullptr);
 
@@ -59,6 +65,12 @@ class ImageScrollView : public QWidget {
     // Where the picture is drawn, in page coordinates.
     QRect imageFrame() const;
     ui::ImageView* imageView() const { return m_imageView; }
+    // The sharp part drawn over the picture while zoomed: its place in the picture's full
+    // size, and the pixels read for it (none while not zoomed past the decode).
+    QRectF detailRegion() const { return m_detailRegion; }
+    const QImage& detailImage() const { return m_detailImage; }
+    // Blocks until the sharp part being read has arrived (tests, benchmarks).
+    void finishDetail();
 
     // A tap on a page that took the press itself to pan (the pager sees no tap then).
     std::function<void()> onTapWhilePanning;
@@ -70,15 +82,21 @@ class ImageScrollView : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
   private:
     void layoutSubviews();
     bool canPan() const;
+    bool needsDetail() const;
+    void scheduleDetail();
+    void requestDetail();
+    void dropDetail();
 
     unsigned m_index = 0;
     QString m_path;
     ui::ImageView* m_imageView = nullptr;
+    ui::ImageView* m_detailView = nullptr;
     ui::Label* m_notice = nullptr;
     ui::TapGestureRecognizer* m_doubleTap = nullptr;
     ui::PinchGestureRecognizer* m_pinch = nullptr;
@@ -92,4 +110,10 @@ class ImageScrollView : public QWidget {
     QPoint m_lastDrag;
     bool m_panning = false;
     bool m_dragged = false;
+    // The press of this click was the second of a double-click: its release is no tap.
+    bool m_secondClick = false;
+    QImage m_detailImage;
+    QRectF m_detailRegion;
+    QRect m_detailWanted;
+    fnd::BackgroundTask m_detailTask;
 };

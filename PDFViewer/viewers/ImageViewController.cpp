@@ -1,6 +1,7 @@
 #include "viewers/ImageViewController.h"
 #include "common/ThemePalette.h"
 
+#include "common/Names.h"
 #include "common/Utility.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
@@ -9,6 +10,7 @@
 #include "shell/MTAppDelegate.h"
 #include "ui/Animation.h"
 #include "ui/BarButtonItem.h"
+#include "ui/FirstResponder.h"
 #include "ui/Font.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
@@ -58,6 +60,8 @@ class ImageViewRoot : public QWidget {
 
 ImageViewController::ImageViewController(QObject* parent)
     : ui::ViewController(parent), m_prefetcher(new imaging::ImagePrefetcher(this)) {
+    // Pictures turn with the device whatever the rotation lock says.
+    setTurnsDespiteRotationLock(true);
     m_prefetcher->onDecoded = [this](const imaging::DecodedImage& decoded) { showDecoded(decoded); };
     // Screen size: the longer side, so either orientation is served by the same decode.
     const QSize screen = fnd::Device::screenSize();
@@ -65,6 +69,7 @@ ImageViewController::ImageViewController(QObject* parent)
 }
 
 ImageViewController::~ImageViewController() {
+    dropBusyAction();
     fnd::RunLoop::cancel(this);
     qDeleteAll(recycledPages);
 }
@@ -139,6 +144,11 @@ void ImageViewController::viewDidLoad() {
             this, kSingleTapDelay, [this] { handleTapGest(); }, QStringLiteral("singleTap"));
     };
     appDelegate = MTAppDelegate::shared();
+    auto& centre = fnd::NotificationCenter::defaultCenter();
+    m_lockShown =
+        centre.addObserver(Notice::LockShown, [this](const fnd::Notification&) { pauseSlideShow(); });
+    m_lockHidden =
+        centre.addObserver(Notice::LockHidden, [this](const fnd::Notification&) { resumeSlideShow(); });
     // A stale flag of an earlier viewer must not shift this one's centring.
     if (appDelegate)
         appDelegate->isFullScreen = isNav;
@@ -165,11 +175,17 @@ void ImageViewController::viewWillAppear(bool) {
     isRefresh = true;
     tilePages();
     navBar->raise();
-    view()->setFocus(Qt::OtherFocusReason);
+    // The arrow keys turn pages from the start, without a click first.
+    ui::FirstResponder::request(view());
+}
+
+void ImageViewController::viewDidAppear(bool) {
+    resumeSlideShow();
 }
 
 void ImageViewController::viewWillDisappear(bool) {
-    fnd::RunLoop::cancel(this, kSlideShowTag);
+    dropBusyAction();
+    pauseSlideShow();
     fnd::RunLoop::cancel(this, QStringLiteral("singleTap"));
     // The lists below show their bar again.
     if (auto* nav = navigationController(); nav && presentedViewController() == nullptr)
@@ -178,17 +194,22 @@ void ImageViewController::viewWillDisappear(bool) {
 
 // --- Geometry -----------------------------------------------------------------------------
 
+QRect ImageViewController::pagerFrame() const {
+    const QSize size = isViewLoaded() ? const_cast<ImageViewController*>(this)->view()->size() : QSize();
+    // The pictures fit between the bars, or the whole screen once the bars have gone.
+    if (isNav)
+        return {QPoint(0, 0), size};
+    return {0, kBarHeight, size.width(), qMax(0, size.height() - 2 * kBarHeight)};
+}
+
 void ImageViewController::setFrame() {
-    if (!pagingScrollView)
-        return;
-    const QSize size = view()->size();
-    const bool underBar = fnd::Device::isPad() || !isNav;
-    pagingScrollView->setGeometry(0, underBar ? kBarHeight : 0, size.width(), size.height());
+    if (pagingScrollView)
+        pagingScrollView->setGeometry(pagerFrame());
 }
 
 QSize ImageViewController::contentSizeForPagingScrollView() const {
-    const QSize size = isViewLoaded() ? const_cast<ImageViewController*>(this)->view()->size() : QSize();
-    return {size.width() * int(arrImgCount.size()), size.height()};
+    const QRect pager = pagerFrame();
+    return {pager.width() * int(arrImgCount.size()), pager.height()};
 }
 
 QRect ImageViewController::frameForPageAtIndex(int index) const {
@@ -320,6 +341,8 @@ void ImageViewController::showDecoded(const imaging::DecodedImage& decoded) {
 
 void ImageViewController::finishDecoding() {
     m_prefetcher->waitForPending();
+    for (ImageScrollView* page : visiblePages)
+        page->finishDetail();
 }
 
 // --- Scrolling ----------------------------------------------------------------------------
@@ -413,7 +436,7 @@ void ImageViewController::addTransition(const ui::LayerTransition& transition, c
 // --- Full screen --------------------------------------------------------------------------
 
 void ImageViewController::handleTapGest() {
-    if (isSingleTap)
+    if (isSingleTap || m_showPaused)
         slideShowStop();
     handleTap();
 }
@@ -430,16 +453,17 @@ void ImageViewController::handleTap() {
         ui::Animation::run(this, 0.2, [this, size, width] {
             navBar->setGeometry(0, -kBarHeight, width, kBarHeight);
             bottomView->setGeometry(0, size.height() + kBarHeight, width, kBarHeight);
-            pagingScrollView->setGeometry(0, 0, width, size.height());
+            setFrame();
             topView->setGeometry(0, 8, width, 28);
             lblTitle->setVisible(false);
         });
     } else {
+        isNav = false;
         ui::Animation::run(
             this, 0.2,
             [this, size, width] {
                 lblTitle->setVisible(true);
-                pagingScrollView->setGeometry(0, kBarHeight, width, size.height());
+                setFrame();
                 navBar->setGeometry(0, 0, width, kBarHeight);
                 bottomView->setGeometry(0, size.height() - kBarHeight, width, kBarHeight);
                 topView->setGeometry(0, kBarHeight + 8, width, 28);
@@ -448,8 +472,8 @@ void ImageViewController::handleTap() {
             [this] { bottomView->show(); });
         if (appDelegate)
             appDelegate->isFullScreen = false;
-        isNav = false;
     }
+    pagingScrollView->setContentSize(contentSizeForPagingScrollView());
     isRefresh = true;
     tilePages();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/BackgroundTask.h"
+#include "foundation/NotificationCenter.h"
 #include "ui/ActionSheet.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/LayerTransition.h"
@@ -94,6 +96,9 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     void slideShowStart();
     void slideShowStop();
     void presentSlideSettingViewControoler();
+    // A show covered by the passcode lock (or by another screen) pauses, its button reading
+    // "Play"; it goes on from where it was once the viewer is shown again and unlocked.
+    bool isSlideShowPaused() const { return m_showPaused; }
     // --- Rotation ---
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
     void willRotateToInterfaceOrientationDuration(fnd::Orientation orientation, double duration) override;
@@ -103,8 +108,12 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     ImageScrollView* visiblePageForIndex(int index) const;
     ui::TapGestureRecognizer* tapRecognizer() const { return m_tap; }
     imaging::ImagePrefetcher& prefetcher() const { return *m_prefetcher; }
-    // Blocks until the pictures being decoded have arrived on their pages.
+    // Blocks until the pictures being decoded (and the sharp parts being read) have arrived
+    // on their pages.
     void finishDecoding();
+
+    // Blocks until the picture an action is reading has been handed on (tests).
+    void finishActions();
 
     // The screen's counter, settings and delete controls.
     ui::Label* lblCounter() const;
@@ -115,6 +124,7 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
   private:
@@ -124,6 +134,7 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     friend class ImageViewRoot;
 
     void layoutForBounds();
+    QRect pagerFrame() const;
     void updateButtons();
     void updateTitle();
     void configurePage(ImageScrollView* page, int index);
@@ -132,17 +143,31 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     void keepNeighboursDecoded();
     void showDecoded(const imaging::DecodedImage& decoded);
     void addTransition(const ui::LayerTransition& transition, const QPixmap& before);
+    void pauseSlideShow();
+    void resumeSlideShow();
+    void scheduleSlide(double seconds);
     void deleteCurrentImage();
     // Actions menu.
     void emailPhoto();
     void saveToClipboard();
     void saveToPhotoAlbum();
     void printPhoto();
+    void presentPrinter(QImage image);
+    enum class BusyAction { None, Save, Print };
+    void startBusy(BusyAction action);
+    void endBusy();
+    void dropBusyAction();
 
     // What the screen's own bar shows (the stack's bar is hidden).
     ui::NavigationItem m_barItem{this};
     QPointer<ui::TapGestureRecognizer> m_tap;
     imaging::ImagePrefetcher* m_prefetcher = nullptr;
+    // The full-size decode of an action (print, photo album); leaving the screen drops it.
+    fnd::BackgroundTask m_actionTask;
+    BusyAction m_busyAction = BusyAction::None;
+    bool m_showPaused = false;
+    fnd::ObserverToken m_lockShown;
+    fnd::ObserverToken m_lockHidden;
     bool m_rotating = false;
     struct PageState {
         QPointF centre;

@@ -135,26 +135,78 @@ void ImageViewController::saveToClipboard() {
 }
 
 void ImageViewController::saveToPhotoAlbum() {
+    if (m_busyAction != BusyAction::None)
+        return;
     const QString path = currentImagePath();
-    MTAppDelegate* app = appDelegate ? appDelegate.data() : MTAppDelegate::shared();
-    if (app)
-        app->showActivityIndicatorAndWithName(view(), QString());
-    // Let the busy panel paint, then decode at full size and write.
-    fnd::RunLoop::after(this, 0, [path, app] {
-        const imaging::DecodedImage decoded = imaging::ImageDecoder::decode(path, 0);
+    // Decoded at full size and written on a worker. Leaving the screen does not stop the write
+    // (it is never half done); its outcome then goes to the log alone.
+    struct Saved {
+        bool ok = false;
         QString error;
-        if (!photos::PhotoAlbum::saveImage(decoded.image, fnd::FileOps::lastPathComponent(path), nullptr,
-                                           &error))
-            fnd::Log::error(QStringLiteral("photo album: %1").arg(decoded.isValid() ? error : decoded.error));
-        if (app)
-            app->hideActivityIndicator();
-    });
+    };
+    startBusy(BusyAction::Save);
+    m_actionTask = fnd::BackgroundTask::start<Saved>(
+        this,
+        [path](const std::atomic_bool&) {
+            const imaging::DecodedImage decoded = imaging::ImageDecoder::decode(path, 0);
+            Saved saved;
+            if (!decoded.isValid()) {
+                saved.error = decoded.error;
+                return saved;
+            }
+            saved.ok = photos::PhotoAlbum::saveImage(decoded.image, fnd::FileOps::lastPathComponent(path),
+                                                     nullptr, &saved.error);
+            return saved;
+        },
+        [this](Saved saved) {
+            if (!saved.ok)
+                fnd::Log::error(QStringLiteral("photo album: %1").arg(saved.error));
+            endBusy();
+        });
 }
 
 void ImageViewController::printPhoto() {
+    if (m_busyAction != BusyAction::None)
+        return;
+    const QString path = currentImagePath();
+    // The full picture is decoded on a worker; the print panel opens once it has come.
+    startBusy(BusyAction::Print);
+    m_actionTask = fnd::BackgroundTask::start<QImage>(
+        this,
+        [path](const std::atomic_bool& cancelled) {
+            return imaging::ImageDecoder::decode(path, 0, &cancelled).image;
+        },
+        [this](QImage image) {
+            endBusy();
+            presentPrinter(std::move(image));
+        });
+}
+
+void ImageViewController::startBusy(BusyAction action) {
+    m_busyAction = action;
+    if (appDelegate)
+        appDelegate->showActivityIndicatorAndWithName(view(), QString());
+}
+
+void ImageViewController::endBusy() {
+    if (m_busyAction == BusyAction::None)
+        return;
+    m_busyAction = BusyAction::None;
+    if (appDelegate)
+        appDelegate->hideActivityIndicator();
+}
+
+void ImageViewController::dropBusyAction() {
+    // A print asked for on a screen that has gone opens nothing.
+    if (m_busyAction == BusyAction::Print)
+        m_actionTask.cancel();
+    endBusy();
+}
+
+void ImageViewController::presentPrinter(QImage image) {
     print::PrintController& printer = print::PrintController::sharedPrintController();
     printer.printInfo = {print::PrintInfo::OutputType::General, QStringLiteral("New Ticket")};
-    printer.printingItem = imaging::ImageDecoder::decode(currentImagePath(), 0).image;
+    printer.printingItem = std::move(image);
     const auto completion = [](bool completed, const QString& error) {
         if (completed || error.isEmpty())
             return;
@@ -167,4 +219,8 @@ void ImageViewController::printPhoto() {
         printer.presentFromBarButtonItem(btnAction, true, completion);
     else
         printer.presentAnimated(true, completion);
+}
+
+void ImageViewController::finishActions() {
+    m_actionTask.waitForFinished();
 }

@@ -4,6 +4,7 @@
 #include "common/ThemedNavigationController.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"
 #include "ui/PagingScrollView.h"
 #include "viewers/SlideShowSettingViewcontroller.h"
@@ -16,12 +17,38 @@ void ImageViewController::SlideShow() {
     topView->hide();
     bottomView->hide();
     isSingleTap = true;
-    // One chain of slides at a time: a second start replaces the pending one.
-    fnd::RunLoop::cancel(this, kSlideShowTag);
-    fnd::RunLoop::after(
-        this, std::floor(animationDuration), [this] { slideShowStart(); }, kSlideShowTag);
+    m_showPaused = false;
+    scheduleSlide(std::floor(animationDuration));
     if (!isNav)
         handleTap();
+}
+
+void ImageViewController::scheduleSlide(double seconds) {
+    // One chain of slides at a time: a new one replaces the pending one.
+    fnd::RunLoop::cancel(this, kSlideShowTag);
+    fnd::RunLoop::after(
+        this, seconds, [this] { slideShowStart(); }, kSlideShowTag);
+}
+
+void ImageViewController::pauseSlideShow() {
+    if (!isSingleTap)
+        return;
+    fnd::RunLoop::cancel(this, kSlideShowTag);
+    isSingleTap = false;
+    m_showPaused = true;
+    btnPlay->setTitle(QStringLiteral("Play"));
+}
+
+void ImageViewController::resumeSlideShow() {
+    // Under the lock, or while another screen covers the viewer, it waits.
+    if (!m_showPaused || !isOnScreen() || (appDelegate && appDelegate->isLocked()))
+        return;
+    m_showPaused = false;
+    if (arrImgCount.isEmpty())
+        return;
+    isSingleTap = true;
+    btnPlay->setTitle(QStringLiteral("Stop"));
+    scheduleSlide(std::floor(animationDuration));
 }
 
 void ImageViewController::slideShowStart() {
@@ -45,13 +72,12 @@ void ImageViewController::slideShowStart() {
     addTransition({type, QString::fromLatin1(ui::LayerTransition::kFromBottom), 1.5,
                    QString::fromLatin1(ui::LayerTransition::kLinear), QStringLiteral("kCATransitionReveal")},
                   before);
-    const double interval = SlideShowSettings::interval(settings.stringForKey(SlideShowSettings::kTime));
-    fnd::RunLoop::after(
-        this, interval, [this] { slideShowStart(); }, kSlideShowTag);
+    scheduleSlide(SlideShowSettings::interval(settings.stringForKey(SlideShowSettings::kTime)));
 }
 
 void ImageViewController::slideShowStop() {
     fnd::RunLoop::cancel(this, kSlideShowTag);
+    m_showPaused = false;
     isRefresh = true;
     tilePages();
     updateTitle();

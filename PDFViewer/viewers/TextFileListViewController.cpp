@@ -5,6 +5,7 @@
 #include "common/StoredSecret.h"
 #include "common/Utility.h"
 #include "foundation/FileOps.h"
+#include "foundation/LocaleDate.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
@@ -20,7 +21,6 @@
 #include "viewers/TextFileViewController.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -44,7 +44,9 @@ int sizeColumn(int width) {
 
 TextFileListViewController::TextFileListViewController(QObject* parent) : ui::ViewController(parent) {}
 
-TextFileListViewController::~TextFileListViewController() = default;
+TextFileListViewController::~TextFileListViewController() {
+    m_listing.cancel();
+}
 
 void TextFileListViewController::loadView() {
     ui::TableView* table = nullptr;
@@ -55,6 +57,8 @@ void TextFileListViewController::loadView() {
 void TextFileListViewController::viewDidLoad() {
     appDelegate = MTAppDelegate::shared();
     setTitle(Localized::string(QStringLiteral("list_bartitle")));
+    // Every note leads back the same way, whatever its name's length.
+    navigationItem().setBackButtonTitle(title());
     auto* compose = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Compose, this);
     compose->onTap = [this](ui::BarButtonItem*) { btnAddClicked(); };
     navigationItem().setRightBarButtonItem(compose);
@@ -66,29 +70,59 @@ void TextFileListViewController::viewWillAppear(bool) {
     reloadNotes();
 }
 
+void TextFileListViewController::viewWillDisappear(bool) {
+    // Called off, not waited for; the next appearance walks again.
+    m_listing.cancel();
+}
+
 void TextFileListViewController::reloadNotes() {
     popView();
     documentsDirectory = Paths::documents();
-    arrTextFileList.clear();
-    if (FileOps::isDirectory(documentsDirectory)) {
-        const QDir root(documentsDirectory);
-        const QLocale locale;
-        FileOps::walk(documentsDirectory, [&](const QFileInfo& info) {
-            // Only real files: a folder or a link named "x.txt" is no note.
-            if (!info.isFile() || info.isSymLink() ||
-                FileOps::pathExtension(info.fileName()) != QLatin1String("txt"))
-                return true;
-            TextFileEntry entry;
-            entry.FileName = root.relativeFilePath(info.filePath());
-            entry.FileSize = Utility::fileSize(double(info.size()));
-            entry.FileDate =
-                locale.toString(info.lastModified().toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
-            arrTextFileList.append(entry);
+    m_listing.cancel();
+    // The rows shown stay until the new ones have come.
+    m_listed = false;
+    const QString root = documentsDirectory;
+    m_listing = fnd::BackgroundTask::start<QList<FoundNote>>(
+        this, [root](const std::atomic_bool& cancelled) { return findNotes(root, cancelled); },
+        [this](QList<FoundNote> found) { showNotes(found); });
+}
+
+QList<TextFileListViewController::FoundNote>
+TextFileListViewController::findNotes(const QString& root, const std::atomic_bool& cancelled) {
+    QList<FoundNote> found;
+    if (!FileOps::isDirectory(root))
+        return found;
+    const QDir documents(root);
+    FileOps::walk(root, [&](const QFileInfo& info) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return false;
+        // Only real files: a folder or a link named "x.txt" is no note.
+        if (!info.isFile() || info.isSymLink() ||
+            FileOps::pathExtension(info.fileName()) != QLatin1String("txt"))
             return true;
-        });
+        found.append({documents.relativeFilePath(info.filePath()), info.size(), info.lastModified()});
+        return true;
+    });
+    return found;
+}
+
+void TextFileListViewController::showNotes(const QList<FoundNote>& found) {
+    m_listed = true;
+    arrTextFileList.clear();
+    for (const FoundNote& note : found) {
+        TextFileEntry entry;
+        entry.FileName = note.relativePath;
+        entry.FileSize = Utility::fileSize(double(note.size));
+        // The locale's medium date, as the main list writes it.
+        entry.FileDate = fnd::LocaleDate::medium(note.modified.toLocalTime().date());
+        arrTextFileList.append(entry);
     }
     if (tableFileList)
         tableFileList->reloadData();
+}
+
+void TextFileListViewController::finishListing() {
+    m_listing.waitForFinished();
 }
 
 QString TextFileListViewController::displayName(const QString& relativePath) {
@@ -223,6 +257,9 @@ void TextFileListViewController::checkPassoword() {
             // The recovery code opens the password screens, not the notes.
             const auto verdict = SecretCheck::check(stored, StoredSecret::privatePassword, entry, false);
             if (verdict.match == SecretCheck::Match::None) {
+                // The next try starts from an empty field.
+                if (passwordTxtField)
+                    passwordTxtField->clear();
                 refuse(SecretCheck::refusal(verdict,
                                             Localized::string(QStringLiteral("enter_wrong_alert_message"))));
                 return;

@@ -1,8 +1,10 @@
 #pragma once
+#include "foundation/BackgroundTask.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 #include "viewers/TextFileEntry.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <memory>
@@ -17,7 +19,8 @@ class TextField;
 // Every ".txt" note anywhere under Documents, in the order the walk finds them, each opening
 // the editor. Notes in the private folder are listed by name like the others (by design) but
 // ask for its password before they open while one is set. The compose button starts a new
-// note in the folder the list was opened from.
+// note in the folder the list was opened from. Documents is walked on a worker each time the
+// list comes into view; the rows follow when the walk is done, and leaving calls it off.
 class TextFileListViewController : public ui::ViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate {
@@ -45,6 +48,9 @@ class TextFileListViewController : public ui::ViewController,
 
     // Lists the notes again (done each time the list comes into view).
     void reloadNotes();
+    bool isListing() const { return m_listing.isValid() && !m_listing.isCancelled() && !m_listed; }
+    // Blocks until the walk under way has ended and its rows are shown (tests, benchmarks).
+    void finishListing();
     // The name a row shows: the private folder without its leading dot.
     static QString displayName(const QString& relativePath);
     // Whether a path relative to Documents lies in the private folder (or its pre-upgrade name).
@@ -64,8 +70,19 @@ class TextFileListViewController : public ui::ViewController,
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    struct FoundNote {
+        QString relativePath;
+        qint64 size = 0;
+        QDateTime modified;
+    };
+    static QList<FoundNote> findNotes(const QString& root, const std::atomic_bool& cancelled);
+    void showNotes(const QList<FoundNote>& found);
     void openNote(const QString& path);
+
+    fnd::BackgroundTask m_listing;
+    bool m_listed = true;
 };

@@ -57,9 +57,11 @@ QString key(const char* k) {
 TextFileViewController::TextFileViewController(QObject* parent) : ui::ViewController(parent) {}
 
 TextFileViewController::~TextFileViewController() {
-    if (m_encodingAlert) {
-        m_encodingAlert->onClick = nullptr;
-        m_encodingAlert->dismissWithClickedButtonIndexAnimated(m_encodingAlert->cancelButtonIndex(), false);
+    for (ui::AlertView* alert : {m_encodingAlert.data(), m_unsavedAlert.data()}) {
+        if (!alert)
+            continue;
+        alert->onClick = nullptr;
+        alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
     }
 }
 
@@ -125,6 +127,7 @@ void TextFileViewController::loadNote() {
     if (m_strFilePath.isEmpty()) {
         setTitle(key("view_bartitle"));
         txtView->clear();
+        m_storedText.clear();
         setSavable(true);
         return;
     }
@@ -135,6 +138,7 @@ void TextFileViewController::loadNote() {
     }
     // Nothing can be saved until the note is read.
     txtView->clear();
+    m_storedText.clear();
     setSavable(false);
     if (appDelegate)
         appDelegate->showActivityIndicatorAndWithName(view(), QStringLiteral("Loading"));
@@ -153,6 +157,7 @@ void TextFileViewController::loadNote() {
 void TextFileViewController::showText(const QString& text) {
     txtView->setWordWrapMode(hasLongLine(text) ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
     txtView->setText(text);
+    m_storedText = text;
 }
 
 void TextFileViewController::readNote() {
@@ -172,6 +177,7 @@ void TextFileViewController::readNote() {
     case TextNoteFile::ReadResult::Status::Unreadable:
         // Nothing was read, so nothing may be saved over the note.
         txtView->clear();
+        m_storedText.clear();
         setSavable(false);
         (new ui::AlertView(key("view_readAlert_title"), key("view_readAlert_message").arg(name, note.error),
                            nullptr, QStringLiteral("ok"), {}))
@@ -186,7 +192,7 @@ void TextFileViewController::askHowToOpen(const QString& name) {
     m_encodingAlert = new ui::AlertView(
         key("view_encodingAlert_title"), key("view_encodingAlert_message").arg(name), nullptr,
         key("view_encodingAlert_btnReadOnly"), {key("view_encodingAlert_btnConvert")});
-    // The text shown is already the Latin-1 reading; converting only lets it be edited and saved.
+    // The text shown is already the Windows-1252 reading; converting only lets it be edited and saved.
     m_encodingAlert->onClick = [this](ui::AlertView*, int index) {
         if (index != 1)
             return;
@@ -194,6 +200,38 @@ void TextFileViewController::askHowToOpen(const QString& name) {
         focusText();
     };
     m_encodingAlert->show();
+}
+
+bool TextFileViewController::hasUnsavedChanges() const {
+    return m_savable && txtView && txtView->text() != m_storedText;
+}
+
+bool TextFileViewController::navigationShouldPopOnBackButton() {
+    if (!hasUnsavedChanges())
+        return true;
+    askAboutUnsavedChanges();
+    return false;
+}
+
+void TextFileViewController::askAboutUnsavedChanges() {
+    // One question at a time; an answered one may still await its deletion.
+    if (m_unsavedAlert && (m_unsavedAlert->isVisible() || m_unsavedAlert->isQueued()))
+        return;
+    const QString name =
+        m_strFilePath.isEmpty() ? key("view_bartitle") : FileOps::lastPathComponent(m_strFilePath);
+    m_unsavedAlert = new ui::AlertView(
+        key("view_unsavedAlert_title"), key("view_unsavedAlert_message").arg(name), nullptr,
+        QStringLiteral("Cancel"), {key("view_unsavedAlert_btnSave"), key("view_unsavedAlert_btnDiscard")});
+    m_unsavedAlert->onClick = [this](ui::AlertView*, int index) {
+        if (index == 1) {
+            // As the Save button: back to the list once written, or on to the name prompt.
+            btnSaveClicked();
+        } else if (index == 2) {
+            if (auto* nav = navigationController(); nav && nav->topViewController() == this)
+                nav->popViewControllerAnimated(true);
+        }
+    };
+    m_unsavedAlert->show();
 }
 
 void TextFileViewController::setSavable(bool savable) {
@@ -219,6 +257,7 @@ void TextFileViewController::btnSaveClicked() {
                                     key("view_saveAlert_message").arg(written.error));
             return;
         }
+        m_storedText = text;
         widgets::ToastCenter::shared().post(QStringLiteral("File Successfully Saved"));
         if (nav)
             nav->popViewControllerAnimated(true);
@@ -259,6 +298,7 @@ void TextFileViewController::writeToTextFile(const fnd::Notification& notificati
         return;
     }
     setTitle(name + QStringLiteral(".txt"));
+    m_storedText = txtView->text();
     m_strFilePath = *path;
     m_awaitingName = false;
     appDelegate->isSuccuessFullyCopied = true;

@@ -35,6 +35,10 @@ class TextFileViewController : public ui::ViewController {
 
     // False while the note shown is one that may not be saved over (not UTF-8, unreadable).
     bool isSavable() const { return m_savable; }
+    // Typed text that is not in the file yet.
+    bool hasUnsavedChanges() const;
+    // Back with unsaved changes asks first: Save, Discard or Cancel.
+    bool navigationShouldPopOnBackButton() override;
     ui::BarButtonItem* saveButton() const { return m_save; }
 
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
@@ -49,7 +53,8 @@ class TextFileViewController : public ui::ViewController {
     void loadNote();
     void readNote();
     void showText(const QString& text);
-    void askHowToOpen(const QString& latin1Text);
+    void askHowToOpen(const QString& name);
+    void askAboutUnsavedChanges();
     void setSavable(bool savable);
     void focusText();
 
@@ -60,5 +65,8 @@ class TextFileViewController : public ui::ViewController {
     bool m_awaitingName = false;
     ui::BarButtonItem* m_save = nullptr;
     QPointer<ui::AlertView> m_encodingAlert;
+    QPointer<ui::AlertView> m_unsavedAlert;
+    // The text as the file holds it (as shown when read, or as last written).
+    QString m_storedText;
     fnd::ObserverToken m_nameObserver;
 };

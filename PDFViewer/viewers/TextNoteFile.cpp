@@ -28,7 +28,9 @@ TextNoteFile::ReadResult TextNoteFile::read(const QString& path) {
     QString text = decoder.decode(data);
     if (decoder.hasError()) {
         result.status = ReadResult::Status::NotUtf8;
-        result.text = QString::fromLatin1(data);
+        QStringDecoder western("windows-1252", QStringDecoder::Flag::Stateless);
+        // Without that table (a build without ICU), Latin-1 still reads most of it.
+        result.text = western.isValid() ? western.decode(data) : QString::fromLatin1(data);
         return result;
     }
     result.text = std::move(text);

@@ -1,38 +1,63 @@
 #include "imaging/ImagePrefetcher.h"
 
-#include <QCoreApplication>
-#include <QtConcurrent/QtConcurrentRun>
-
 namespace imaging {
 
-ImagePrefetcher::ImagePrefetcher(QObject* parent) : QObject(parent) {
-    // The shown picture and one neighbour at a time; more threads only fight for the disk.
-    m_pool.setMaxThreadCount(2);
-}
+ImagePrefetcher::ImagePrefetcher(QObject* parent)
+    : QObject(parent), m_decode([](const QString& path, int box, const std::atomic_bool& cancelled) {
+          return ImageDecoder::decode(path, box, &cancelled);
+      }) {}
 
 ImagePrefetcher::~ImagePrefetcher() {
-    // Results of running decodes are posted to this object; they die with it.
-    m_pool.clear();
-    m_pool.waitForDone();
+    // Called off, not waited for: each one stops at its next read.
+    for (fnd::BackgroundTask& task : m_running)
+        task.cancel();
 }
 
 void ImagePrefetcher::setBox(int box) {
     if (box == m_box)
         return;
     m_box = box;
-    ++m_generation;
+    for (fnd::BackgroundTask& task : m_running)
+        task.cancel();
+    m_running.clear();
     m_done.clear();
-    m_pending.clear();
-    keep(m_wanted);
+    startNext();
 }
 
 void ImagePrefetcher::keep(const QStringList& paths) {
     m_wanted = paths;
     for (auto it = m_done.begin(); it != m_done.end();)
         it = paths.contains(it.key()) ? std::next(it) : m_done.erase(it);
-    for (const QString& path : paths)
-        if (!m_done.contains(path) && !m_pending.contains(path))
-            start(path);
+    for (auto it = m_running.begin(); it != m_running.end();) {
+        if (paths.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it->cancel();
+        it = m_running.erase(it);
+    }
+    startNext();
+}
+
+bool ImagePrefetcher::isQueued(const QString& path) const {
+    return m_wanted.contains(path) && !m_done.contains(path) && !m_running.contains(path);
+}
+
+void ImagePrefetcher::startNext() {
+    for (const QString& path : m_wanted) {
+        if (m_running.size() >= m_maxRunning)
+            return;
+        if (m_done.contains(path) || m_running.contains(path))
+            continue;
+        const int box = m_box;
+        const Decode decode = m_decode;
+        m_running.insert(path, fnd::BackgroundTask::start<DecodedImage>(
+                                   this,
+                                   [decode, path, box](const std::atomic_bool& cancelled) {
+                                       return decode(path, box, cancelled);
+                                   },
+                                   [this](DecodedImage decoded) { deliver(decoded); }));
+    }
 }
 
 const DecodedImage* ImagePrefetcher::image(const QString& path) const {
@@ -43,39 +68,31 @@ const DecodedImage* ImagePrefetcher::image(const QString& path) const {
 void ImagePrefetcher::forget(const QString& path) {
     m_done.remove(path);
     m_wanted.removeAll(path);
+    if (auto it = m_running.find(path); it != m_running.end()) {
+        it->cancel();
+        m_running.erase(it);
+    }
 }
 
-void ImagePrefetcher::start(const QString& path) {
-    const quint64 generation = m_generation;
-    const int box = m_box;
-    // The destructor waits for the pool, so `this` outlives every task; a result posted to a
-    // deleted object is dropped by Qt.
-    m_pending.insert(path, QtConcurrent::run(&m_pool, [this, generation, path, box] {
-                         DecodedImage decoded = ImageDecoder::decode(path, box);
-                         QMetaObject::invokeMethod(
-                             this, [this, generation, decoded] { deliver(generation, decoded); },
-                             Qt::QueuedConnection);
-                     }));
-}
-
-void ImagePrefetcher::deliver(quint64 generation, const DecodedImage& decoded) {
-    if (generation != m_generation)
-        return;
-    m_pending.remove(decoded.path);
-    if (!m_wanted.contains(decoded.path))
-        return;
-    m_done.insert(decoded.path, decoded);
-    if (onDecoded)
-        onDecoded(decoded);
+void ImagePrefetcher::deliver(const DecodedImage& decoded) {
+    m_running.remove(decoded.path);
+    if (m_wanted.contains(decoded.path)) {
+        m_done.insert(decoded.path, decoded);
+        if (onDecoded)
+            onDecoded(decoded);
+    }
+    startNext();
 }
 
 void ImagePrefetcher::waitForPending() {
-    while (!m_pending.isEmpty()) {
-        for (QFuture<void>& future : m_pending)
-            future.waitForFinished();
-        // The results were posted to this object; deliver them now.
-        // Each delivery removes its entry; a delivery may start new decodes.
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // Each delivery starts the next wanted decode, until none is left.
+    while (!m_running.isEmpty()) {
+        const QString path = m_running.begin().key();
+        fnd::BackgroundTask task = m_running.begin().value();
+        task.waitForFinished();
+        // Delivered now, which took it out; one whose outcome never came goes all the same.
+        if (m_running.value(path) == task)
+            m_running.remove(path);
     }
 }
 

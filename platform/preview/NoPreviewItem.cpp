@@ -28,8 +28,9 @@ class DocumentGlyph : public QWidget {
   public:
     DocumentGlyph(const QString& extension, QWidget* parent)
         : QWidget(parent), m_ext(extension.toUpper().left(4)) {
-        setFixedSize(120, 150);
+        setFixedSize(sizeHint());
     }
+    QSize sizeHint() const override { return {120, 150}; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -109,28 +110,34 @@ QString NoPreviewItem::sizeText(qint64 bytes) {
 }
 
 NoPreviewItem::NoPreviewItem(const QString& path, QWidget* parent)
-    : QWidget(parent), m_path(path), m_name(new QLabel(this)), m_detail(new QLabel(this)),
-      m_message(new QLabel(this)), m_openWith(new QPushButton(text("preview_openWith"), this)) {
+    : QWidget(parent), m_path(path), m_icon(new DocumentGlyph(fnd::FileOps::pathExtension(path), this)),
+      m_texts(new QWidget(this)), m_name(new QLabel(m_texts)),
+      m_heading(new QLabel(text("preview_noPreview"), m_texts)), m_detail(new QLabel(m_texts)),
+      m_message(new QLabel(m_texts)), m_openWith(new QPushButton(text("preview_openWith"), m_texts)) {
     setObjectName(QStringLiteral("noPreview"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#noPreview { background: #f2f2f5; }"));
 
     const QFileInfo info(path);
-    auto* heading = new QLabel(text("preview_noPreview"), this);
-    heading->setStyleSheet(
+    m_fileName = info.fileName();
+    m_heading->setStyleSheet(
         QStringLiteral("font-size: 17px; color: %1;").arg(pdf::ViewerStyle::secondaryText().name()));
+    m_name->setToolTip(m_fileName);
+    // Shortened to the room there is, never widening the page.
+    m_name->setMinimumWidth(1);
+    m_name->setTextFormat(Qt::PlainText);
+    // The font is set on the label itself, so the shortening measures what is drawn.
     QFont nameFont = m_name->font();
     nameFont.setPixelSize(22);
     nameFont.setWeight(QFont::DemiBold);
-    m_name->setText(QFontMetrics(nameFont).elidedText(info.fileName(), Qt::ElideMiddle, 600));
-    m_name->setToolTip(info.fileName());
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600; color: #1c1c1e;"));
+    m_name->setFont(nameFont);
+    m_name->setStyleSheet(QStringLiteral("color: #1c1c1e;"));
     m_detail->setText(kindOf(path) + QStringLiteral("  ·  ") + sizeText(info.size()));
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setStyleSheet(
         QStringLiteral("font-size: 15px; color: %1;").arg(pdf::ViewerStyle::secondaryText().name()));
     m_message->setStyleSheet(QStringLiteral("font-size: 14px; color: #c0392b;"));
+    m_message->setWordWrap(true);
     m_message->hide();
     m_openWith->setIcon(pdf::ViewerStyle::icon(QStringLiteral("viewer-open-with"), Qt::white));
     m_openWith->setIconSize(QSize(18, 18));
@@ -141,23 +148,66 @@ NoPreviewItem::NoPreviewItem(const QString& path, QWidget* parent)
                        "QPushButton:pressed { background: #155bb3; }")
             .arg(pdf::ViewerStyle::tint().name()));
 
-    auto* column = new QVBoxLayout(this);
-    column->setAlignment(Qt::AlignCenter);
+    // The texts and the button in one column; the icon above it or beside it.
+    auto* column = new QVBoxLayout(m_texts);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addStretch(3);
-    column->addWidget(new DocumentGlyph(fnd::FileOps::pathExtension(path), this), 0, Qt::AlignHCenter);
-    column->addSpacing(14);
-    for (QLabel* label : {m_name, m_detail, heading}) {
-        label->setAlignment(Qt::AlignCenter);
-        column->addWidget(label, 0, Qt::AlignHCenter);
-    }
-    column->addSpacing(18);
+    for (QLabel* label : {m_name, m_detail, m_heading})
+        column->addWidget(label);
+    column->addSpacing(8);
     column->addWidget(m_openWith, 0, Qt::AlignHCenter);
-    column->addWidget(m_message, 0, Qt::AlignHCenter);
-    column->addStretch(4);
+    column->addWidget(m_message);
+
+    m_arrangement = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    // The page takes the size it is given; arrange() fits the parts into it.
+    m_arrangement->setSizeConstraint(QLayout::SetNoConstraint);
+    m_arrangement->setContentsMargins(16, 12, 16, 12);
+    m_arrangement->setSpacing(14);
+    m_arrangement->addStretch(3);
+    m_arrangement->addWidget(m_icon, 0, Qt::AlignCenter);
+    m_arrangement->addWidget(m_texts, 0, Qt::AlignCenter);
+    m_arrangement->addStretch(4);
 
     m_openWith->setVisible(DesktopHandoff::isAllowed());
     connect(m_openWith, &QPushButton::clicked, this, &NoPreviewItem::openWith);
+    arrange();
+}
+
+bool NoPreviewItem::isSideBySide() const {
+    return m_arrangement->direction() == QBoxLayout::LeftToRight;
+}
+
+void NoPreviewItem::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void NoPreviewItem::arrange() {
+    const QMargins margins = m_arrangement->contentsMargins();
+    const int spacing = m_arrangement->spacing();
+    // Above the texts when both fit one over the other, else beside them.
+    m_name->setText(m_fileName);
+    const int stacked = margins.top() + m_icon->sizeHint().height() + spacing + m_texts->sizeHint().height() +
+                        margins.bottom();
+    const bool beside = height() > 0 && stacked > height();
+    m_arrangement->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const Qt::Alignment align = beside ? Qt::AlignLeft : Qt::AlignHCenter;
+    for (QLabel* label : {m_name, m_detail, m_heading, m_message})
+        label->setAlignment(align);
+    static_cast<QBoxLayout*>(m_texts->layout())->setAlignment(m_openWith, align);
+    // A long name is shortened in its middle to the width the column has.
+    const int room = qMax(40, width() - margins.left() - margins.right() -
+                                  (beside ? m_icon->sizeHint().width() + spacing : 0));
+    // The shortening can come out a little wide with some fonts: shorten again until it fits.
+    const QFontMetrics metrics = m_name->fontMetrics();
+    QString shown = metrics.elidedText(m_fileName, Qt::ElideMiddle, room);
+    for (int narrower = room - 8; metrics.horizontalAdvance(shown) > room && narrower > 0; narrower -= 8)
+        shown = metrics.elidedText(m_fileName, Qt::ElideMiddle, narrower);
+    m_name->setText(shown);
+    m_message->setMaximumWidth(room);
+    // Laid out now, so the page is never drawn in its former arrangement.
+    m_texts->layout()->activate();
+    m_arrangement->activate();
 }
 
 QString NoPreviewItem::nameText() const {

@@ -59,14 +59,17 @@ bool TapGestureRecognizer::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         m_pressAt = static_cast<QMouseEvent*>(event)->position().toPoint();
+        m_endsDoubleClick = false;
         break;
     case QEvent::MouseButtonRelease: {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (m_taps == 1 && (at - m_pressAt).manhattanLength() <= kTapSlop)
+        if (m_taps == 1 && !m_endsDoubleClick && (at - m_pressAt).manhattanLength() <= kTapSlop)
             tap(at, 1);
+        m_endsDoubleClick = false;
         break;
     }
     case QEvent::MouseButtonDblClick:
+        m_endsDoubleClick = true;
         if (m_taps == 2)
             tap(static_cast<QMouseEvent*>(event)->position().toPoint(), 2);
         break;

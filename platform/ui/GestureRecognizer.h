@@ -54,6 +54,8 @@ class TapGestureRecognizer : public GestureRecognizer {
   private:
     int m_taps = 1;
     QPoint m_pressAt;
+    // The release after a double-click ends that double-click: no single tap.
+    bool m_endsDoubleClick = false;
 };
 
 class SwipeGestureRecognizer : public GestureRecognizer {

@@ -1,5 +1,6 @@
 #include "ui/LayerTransition.h"
 
+#include "ui/LayerTransitionView.h"
 #include "ui/TransitionOverlay.h"
 
 namespace ui {
@@ -14,15 +15,15 @@ void LayerTransition::addToLayer(QWidget* layer, const QPixmap& before) const {
     if (before.isNull() || !TransitionOverlay::wanted(true, layer) || !layer->parentWidget())
         return;
     TransitionOverlay::settleLayouts();
-    TransitionOverlay::Kind kind = TransitionOverlay::Kind::SlideUp;
-    if (type == QLatin1String(kPush))
-        kind = subtype == QLatin1String(kFromLeft) ? TransitionOverlay::Kind::PushBack
-                                                   : TransitionOverlay::Kind::PushForward;
-    auto* overlay = new TransitionOverlay(kind, before, layer->grab(), layer->parentWidget());
-    overlay->setGeometry(layer->geometry());
-    overlay->show();
-    overlay->raise();
-    overlay->start();
+    // A change during a running one starts from the picture shown now.
+    for (auto* running :
+         layer->parentWidget()->findChildren<LayerTransitionView*>(Qt::FindDirectChildrenOnly))
+        if (running->geometry() == layer->geometry())
+            delete running;
+    auto* view = new LayerTransitionView(*this, before, layer->grab(), layer->parentWidget());
+    view->setGeometry(layer->geometry());
+    view->show();
+    view->raise();
 }
 
 } // namespace ui

@@ -7,15 +7,18 @@ class QWidget;
 namespace ui {
 
 // A layer transition as the screens describe it: type names ("push", "rippleEffect",
-// "pageCurl", ...) pass through unchanged. The picture is an approximation: a push slides
-// sideways, every other type rises from the bottom.
+// "pageCurl", ...) pass through unchanged, and each is drawn in its own way for its duration
+// and timing (LayerTransitionView).
 struct LayerTransition {
     static constexpr const char* kPush = "push";
     static constexpr const char* kFromLeft = "fromLeft";
     static constexpr const char* kFromRight = "fromRight";
+    static constexpr const char* kFromTop = "fromTop";
     static constexpr const char* kFromBottom = "fromBottom";
     static constexpr const char* kLinear = "linear";
     static constexpr const char* kEaseOut = "easeOut";
+    static constexpr const char* kEaseIn = "easeIn";
+    static constexpr const char* kEaseInEaseOut = "easeInEaseOut";
 
     QString type;
     QString subtype;

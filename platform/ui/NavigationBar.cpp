@@ -57,12 +57,13 @@ QColor NavigationBar::effectiveTint() const {
     return m_style == Style::Black ? QColor(0x2a, 0x2d, 0x31) : m_tint;
 }
 
-void NavigationBar::setItem(NavigationItem* item, const QString& backTitle) {
+void NavigationBar::setItem(NavigationItem* item, const QString& backTitle, bool backTitleGivesWay) {
     if (m_item && m_itemOwner)
         m_item->onChanged = nullptr;
     m_item = item;
     m_itemOwner = item ? item->owner() : nullptr;
     m_backTitle = backTitle;
+    m_backTitleGivesWay = backTitleGivesWay;
     if (m_item)
         m_item->onChanged = [this] { rebuild(); };
     rebuild();
@@ -139,7 +140,7 @@ void NavigationBar::layoutItems() {
     if (m_back) {
         // A long back title gives way to "Back" when the title would not fit at its smallest size.
         m_back->setText(m_backTitle);
-        if (!m_titleView && !m_title->text().isEmpty()) {
+        if (m_backTitleGivesWay && !m_titleView && !m_title->text().isEmpty()) {
             QFont smallest = m_title->font();
             smallest.setPixelSize(14);
             const int titleMin = QFontMetrics(smallest).horizontalAdvance(m_title->text()) + 16;

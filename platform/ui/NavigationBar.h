@@ -32,8 +32,10 @@ class NavigationBar : public QWidget {
     bool isTranslucent() const { return m_translucent; }
     void setTranslucent(bool translucent);
 
-    // Shows `item`; an empty backTitle shows no back button.
-    void setItem(NavigationItem* item, const QString& backTitle);
+    // Shows `item`; an empty backTitle shows no back button. A back title taken from the
+    // screen below's title gives way to "Back" where the title would not fit; one that screen
+    // set as its back title stays.
+    void setItem(NavigationItem* item, const QString& backTitle, bool backTitleGivesWay = true);
     QString titleText() const;
     bool isBackButtonShown() const;
     QString backButtonTitle() const;
@@ -57,6 +59,7 @@ class NavigationBar : public QWidget {
     Style m_style = Style::Default;
     bool m_translucent = false;
     NavigationItem* m_item = nullptr;
+    bool m_backTitleGivesWay = true;
     QPointer<QObject> m_itemOwner;
     QString m_backTitle;
     BarItemHost m_host{this};

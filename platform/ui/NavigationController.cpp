@@ -11,7 +11,7 @@ namespace ui {
 
 NavigationController::NavigationController(QObject* parent)
     : ViewController(parent), m_bar(new NavigationBar), m_toolbar(new Toolbar) {
-    m_bar->onBack = [this] { popViewControllerAnimated(true); };
+    m_bar->onBack = [this] { goBack(); };
     m_toolbar->hide();
 }
 
@@ -167,6 +167,13 @@ void NavigationController::push(ViewController* screen, std::unique_ptr<ViewCont
     });
 }
 
+void NavigationController::goBack() {
+    ViewController* top = topViewController();
+    if (top && !top->navigationShouldPopOnBackButton())
+        return;
+    popViewControllerAnimated(true);
+}
+
 ViewController* NavigationController::popViewControllerAnimated(bool animated) {
     prune();
     if (m_stack.size() < 2)
@@ -280,16 +287,18 @@ void NavigationController::showTop() {
 void NavigationController::refreshBars() {
     ViewController* top = topViewController();
     QString backTitle;
+    bool givesWay = true;
     const QList<ViewController*> screens = viewControllers();
     if (screens.size() >= 2) {
         ViewController* below = screens[screens.size() - 2];
         backTitle = below->navigationItem().backButtonTitle();
+        givesWay = backTitle.isEmpty();
         if (backTitle.isEmpty())
             backTitle = below->title();
         if (backTitle.isEmpty())
             backTitle = fnd::Localized::string(QStringLiteral("ui_back"));
     }
-    m_bar->setItem(top ? &top->navigationItem() : nullptr, backTitle);
+    m_bar->setItem(top ? &top->navigationItem() : nullptr, backTitle, givesWay);
     m_toolbar->setItems(top ? top->toolbarItems() : QList<BarButtonItem*>{});
 }
 

@@ -26,6 +26,8 @@ class NavigationController : public ViewController {
     void pushViewController(std::unique_ptr<ViewController> screen, bool animated);
     // The popped screen; an owned one stays valid until the run loop turns.
     ViewController* popViewControllerAnimated(bool animated);
+    // What the back button does: pops the top screen, unless it asks to stay.
+    void goBack();
     QList<ViewController*> popToRootViewControllerAnimated(bool animated);
     QList<ViewController*> popToViewControllerAnimated(ViewController* screen, bool animated);
 

@@ -732,9 +732,11 @@ int TableView::headerViewTop(const Section& section) const {
     const int natural = section.top - m_offset;
     if (m_style != Style::Plain)
         return natural;
-    // Plain lists keep the header at the top while its section passes under it, until the
-    // section's end pushes it up.
-    const int pushed = section.bottom - section.footerHeight - section.headerHeight - m_offset;
+    // Plain lists keep the header at the top while its rows pass under it; its last row then
+    // carries it up, so no slice of a row is left showing between it and the next header.
+    const auto& tops = section.rowTops;
+    const int carrier = tops.size() > 1 ? tops[tops.size() - 2] : section.bottom - section.footerHeight;
+    const int pushed = carrier - section.headerHeight - m_offset;
     return qMax(natural, qMin(0, pushed));
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/FirstResponder.h"
+
 #include <QLineEdit>
 #include <functional>
 
@@ -27,9 +29,10 @@ class TextField : public QLineEdit {
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
-    void becomeFirstResponder() { setFocus(Qt::OtherFocusReason); }
-    void resignFirstResponder() { clearFocus(); }
-    bool isFirstResponder() const { return hasFocus(); }
+    // Also asked for before the field is shown: it takes the keyboard when shown.
+    void becomeFirstResponder() { FirstResponder::request(this); }
+    void resignFirstResponder() { FirstResponder::resign(this); }
+    bool isFirstResponder() const { return FirstResponder::is(this); }
 
     // What typing calls: replaces the selection (or inserts at the cursor) with `text`.
     bool insertText(const QString& text);

@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/FirstResponder.h"
+
 #include <QPlainTextEdit>
 #include <functional>
 
@@ -17,8 +19,10 @@ class TextView : public QPlainTextEdit {
     void setTextFont(const QFont& font) { setFont(font); }
     void setTextColor(const QColor& color);
 
-    void becomeFirstResponder() { setFocus(Qt::OtherFocusReason); }
-    void resignFirstResponder() { clearFocus(); }
+    // Also asked for before the view is shown: it takes the keyboard when shown.
+    void becomeFirstResponder() { FirstResponder::request(this); }
+    void resignFirstResponder() { FirstResponder::resign(this); }
+    bool isFirstResponder() const { return FirstResponder::is(this); }
 
     std::function<void(TextView*)> onTextChanged;
     std::function<void(TextView*)> onBeginEditing;

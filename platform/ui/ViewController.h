@@ -83,6 +83,10 @@ class ViewController : public QObject {
     virtual void didRotateFromInterfaceOrientation(fnd::Orientation) {}
     static fnd::Orientation interfaceOrientation() { return fnd::Device::orientation(); }
 
+    // Asked when the back button (or Escape) would take this screen off its stack; a screen
+    // answering false stays, and may leave by itself later (after asking the user).
+    virtual bool navigationShouldPopOnBackButton() { return true; }
+
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool) {}
     virtual void viewDidAppear(bool) {}

@@ -384,7 +384,7 @@ bool Window::escape() {
         if (!screen)
             return false;
         if (nav->viewControllers().size() > 1 && !screen->navigationItem().hidesBackButton()) {
-            nav->popViewControllerAnimated(true);
+            nav->goBack();
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #include "widgets/PhotoPicker.h"
 
+#include "imaging/ImageDecoder.h"
+
 #include "ui/BarButtonItem.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -258,9 +260,11 @@ void PhotoPicker::requestThumbnail(const QString& path) {
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QSize full = reader.size();
-        if (full.isValid())
-            reader.setScaledSize(full.scaled(kThumbnailSize, kThumbnailSize, Qt::KeepAspectRatioByExpanding));
-        const QImage thumb = reader.read();
+        // Smoothly whatever the format: a 1-bit picture read scaled turns to noise.
+        const QImage thumb = imaging::ImageDecoder::readScaled(
+            reader, full.isValid()
+                        ? full.scaled(kThumbnailSize, kThumbnailSize, Qt::KeepAspectRatioByExpanding)
+                        : QSize());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, path, thumb] {

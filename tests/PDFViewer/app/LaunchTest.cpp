@@ -357,6 +357,7 @@ TEST_F(LaunchTest, RotationRuleTable) {
 
     settings().setBool("ORIENTATION", true);
     EXPECT_FALSE(n.shouldAutorotate());
+    EXPECT_EQ(n.supportedInterfaceOrientations(), fnd::kOrientationMaskPortrait);
     settings().setBool("ORIENTATION", false);
 
     n.pushViewController(std::make_unique<MoreAppsViewControlller>(), false);

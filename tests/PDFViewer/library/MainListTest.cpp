@@ -304,7 +304,7 @@ TEST_F(MainListTest, PullToRefreshInEditModeLeavesItAfterThreeQuartersOfASecond)
     EXPECT_TRUE(list().toolbar->isVisible());
 }
 
-TEST_F(MainListTest, RotationKeepsTheSelectionUnlessOrientationIsLocked) {
+TEST_F(MainListTest, RotationKeepsTheSelectionAndTheLockKeepsPortrait) {
     makeFile(Paths::documents() + "/a.txt", 1);
     makeFile(Paths::documents() + "/b.txt", 1);
     relist();
@@ -319,9 +319,14 @@ TEST_F(MainListTest, RotationKeepsTheSelectionUnlessOrientationIsLocked) {
     EXPECT_FALSE(list().isPortrait);
     EXPECT_EQ(table->indexPathsForSelectedRows(), QList<ui::IndexPath>({{1, b}}));
 
+    // Locked while sideways: it turns back to portrait, follows, and stays there.
     fnd::SettingsStore::standard().setBool("ORIENTATION", true);
-    EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::Portrait));
-    EXPECT_FALSE(list().isPortrait);
+    EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::LandscapeRight));
+    EXPECT_TRUE(delegate->window->rotateTo(fnd::Orientation::Portrait));
+    TestClock::advance(1);
+    EXPECT_TRUE(list().isPortrait);
+    EXPECT_EQ(table->indexPathsForSelectedRows(), QList<ui::IndexPath>({{1, b}}));
+    EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
 }
 
 // Saves the root list on both families (build/tests/screenshots) for a look by eye.

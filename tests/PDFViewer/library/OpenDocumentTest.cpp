@@ -443,4 +443,16 @@ TEST_F(OpenDocumentTest, Screenshots) {
     }
 }
 
+// The page for files with no preview, on every device and orientation (build/tests/screenshots).
+TEST_F(OpenDocumentTest, NoPreviewPageScreenshots) {
+    for (const ShotDevice& device : shotDevices()) {
+        relaunchOn(device);
+        makeFile(Paths::documents() + "/Shots/Quarterly planning for the regional offices.pages", 48213);
+        MTViewController& list = openFolder("Shots");
+        tapFile(list, "Quarterly planning for the regional offices.pages");
+        ASSERT_NE(previewer(), nullptr);
+        shootBothOrientations("no-preview-" + device.name);
+    }
+}
+
 } // namespace

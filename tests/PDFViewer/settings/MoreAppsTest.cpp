@@ -1,10 +1,13 @@
 #include "app/GettingStartedViewController.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/UrlOpener.h"
 #include "settings/MoreAppsViewControlller.h"
+#include "settings/PrivateEnterPassWordViewController.h"
 #include "support/AppHarness.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
+#include "ui/TextField.h"
 
 #include <QDir>
 
@@ -83,6 +86,35 @@ TEST_F(MoreAppsTest, TheScreenKeepsPortraitWhileItIsOnTheStack) {
     EXPECT_TRUE(more->isPortraitOnly());
     EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
     EXPECT_EQ(fnd::Device::orientation(), fnd::Orientation::Portrait);
+}
+
+// A stack kept in portrait that was left sideways (opened turned, or turned by the passcode
+// lock above it) can always be turned back to portrait, and then stays there.
+TEST_F(MoreAppsTest, AStackKeptInPortraitCanAlwaysBeTurnedBackToIt) {
+    nav().popViewControllerAnimated(false);
+    UiDriver::flushDeletes();
+    ASSERT_TRUE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
+    nav().pushViewController(std::make_unique<MoreAppsViewControlller>(), false);
+    EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::LandscapeRight));
+    EXPECT_TRUE(delegate->window->rotateTo(fnd::Orientation::Portrait));
+    EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
+    nav().popViewControllerAnimated(false);
+
+    // The library under the rotation lock, turned by the passcode lock that turns anyway.
+    fnd::SettingsStore::standard().setBool("ORIENTATION", true);
+    storeSecret("MainPasscode", "2468");
+    app->enterBackground();
+    app->enterForeground();
+    auto* lock = qobject_cast<PrivateEnterPassWordViewController*>(driver().topScreen());
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
+    ASSERT_TRUE(waitForCredentials());
+    lock->txtPrivateAccessPassword->insertText("2468");
+    UiDriver::flushDeletes();
+    ASSERT_FALSE(delegate->isLocked());
+    EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::LandscapeRight));
+    EXPECT_TRUE(delegate->window->rotateTo(fnd::Orientation::Portrait));
+    EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
 }
 
 // Saves the screen on both families (build/tests/screenshots) for a look by eye.

@@ -17,12 +17,16 @@
 #include "viewers/ImageScrollView.h"
 #include "viewers/ImageViewController.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImageWriter>
+#include <QMouseEvent>
 #include <QSet>
+#include <QWheelEvent>
 #include <sys/stat.h>
 
 using fnd::Paths;
+using fnd::SettingsStore;
 
 namespace {
 
@@ -220,9 +224,13 @@ TEST_F(ImageViewerTest, ZoomLimitsFitThePageAndDoubleTapZooms) {
     page->setZoomScale(0.01);
     EXPECT_DOUBLE_EQ(page->zoomScale(), fit);
 
-    // Bars shown: the picture is centred on the screen, 44 points above the pager's centre.
+    // Bars shown: the page lies between them and the picture is centred in it, all of it in view.
     const QRect frame = page->imageFrame();
-    EXPECT_NEAR(frame.center().y(), page->height() / 2 - 44, 1);
+    EXPECT_NEAR(frame.center().y(), page->height() / 2, 1);
+    EXPECT_EQ(page->mapTo(v.view(), QPoint(0, 0)).y(), 44);
+    EXPECT_EQ(page->height(), v.view()->height() - 88);
+    EXPECT_GE(frame.top(), 0);
+    EXPECT_LE(frame.bottom(), page->height());
 
     page->zoomAtPoint(page->rect().center());
     EXPECT_DOUBLE_EQ(page->zoomScale(), 3.0);
@@ -231,6 +239,120 @@ TEST_F(ImageViewerTest, ZoomLimitsFitThePageAndDoubleTapZooms) {
     EXPECT_LE(page->contentOffset().x(), max.x());
     page->zoomAtPoint(page->rect().center());
     EXPECT_DOUBLE_EQ(page->zoomScale(), fit);
+}
+
+namespace {
+// Mouse input as the window delivers it to the widget under the pointer (ignored events go
+// on to its parents): a click, and a double-click (press, release, double-click, release).
+void mouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::KeyboardModifiers keys = {}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, keys);
+    QApplication::sendEvent(widget, &event);
+}
+void click(QWidget* widget, const QPoint& at) {
+    mouse(widget, QEvent::MouseButtonPress, at);
+    mouse(widget, QEvent::MouseButtonRelease, at);
+}
+void doubleClick(QWidget* widget, const QPoint& at) {
+    click(widget, at);
+    mouse(widget, QEvent::MouseButtonDblClick, at);
+    mouse(widget, QEvent::MouseButtonRelease, at);
+}
+void ctrlWheel(QWidget* widget, const QPoint& at, int notches) {
+    for (int i = 0; i < notches; ++i) {
+        QWheelEvent event(at, widget->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+// How many times a row of the picture, as drawn, changes between dark and light.
+int stripesAcross(QWidget* page, int y) {
+    const QImage shot = page->grab().toImage();
+    int changes = 0;
+    bool dark = qGray(shot.pixel(0, y)) < 128;
+    for (int x = 1; x < shot.width(); ++x) {
+        const int grey = qGray(shot.pixel(x, y));
+        if ((dark && grey > 190) || (!dark && grey < 64)) {
+            dark = !dark;
+            ++changes;
+        }
+    }
+    return changes;
+}
+} // namespace
+
+TEST_F(ImageViewerTest, DoubleClickZoomsAndStaysAndASingleClickStillWaitsItsTurn) {
+    ImageViewController& v = open(makeImages(2, {3000, 2000}), 0);
+    ImageScrollView* page = shownPage(v);
+    const QPoint centre = page->rect().center();
+    const double fit = page->minimumZoomScale();
+
+    doubleClick(page, centre);
+    EXPECT_DOUBLE_EQ(page->zoomScale(), 3.0);
+    // Neither click of it is taken for a tap: no full screen, the zoom stays.
+    TestClock::advance(1);
+    EXPECT_FALSE(v.isNav);
+    EXPECT_EQ(shownPage(v), page);
+    EXPECT_DOUBLE_EQ(page->zoomScale(), 3.0);
+
+    // Zoomed, a double-click goes back to the fitted picture.
+    doubleClick(page, centre);
+    TestClock::advance(1);
+    EXPECT_DOUBLE_EQ(page->zoomScale(), fit);
+    EXPECT_FALSE(v.isNav);
+
+    // A single click waits for a second one before it switches to full screen.
+    click(page, centre);
+    TestClock::advance(ImageViewController::kSingleTapDelay - 0.05);
+    EXPECT_FALSE(v.isNav);
+    TestClock::advance(0.05);
+    EXPECT_TRUE(v.isNav);
+    click(page, centre);
+    TestClock::advance(ImageViewController::kSingleTapDelay);
+    EXPECT_FALSE(v.isNav);
+
+    // Ctrl+wheel stands in for a pinch, and its zoom stays too.
+    page = shownPage(v);
+    ctrlWheel(page, centre, 3);
+    const double zoomed = page->zoomScale();
+    EXPECT_GT(zoomed, fit * 1.3);
+    TestClock::advance(1);
+    EXPECT_DOUBLE_EQ(page->zoomScale(), zoomed);
+    EXPECT_FALSE(page->toolTip().isEmpty());
+}
+
+TEST_F(ImageViewerTest, AZoomedPictureIsReadAgainSharpForThePartInView) {
+    // Fine stripes, two pixels each: the screen-sized decode blurs them to grey.
+    QImage stripes(3000, 2000, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x) {
+        const QRgb colour = (x / 2) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, colour);
+    }
+    const QString path = folder + "/stripes.jpg";
+    ASSERT_TRUE(stripes.save(path, "JPEG", 95));
+    ImageViewController& v = open({path}, 0);
+    ImageScrollView* page = shownPage(v);
+    const int row = page->height() / 2;
+
+    doubleClick(page, page->rect().center());
+    ASSERT_DOUBLE_EQ(page->zoomScale(), 3.0);
+    EXPECT_TRUE(page->detailImage().isNull());
+    EXPECT_LT(stripesAcross(page, row), 10);
+
+    TestClock::advance(ImageScrollView::kDetailDelay);
+    v.finishDecoding();
+    ASSERT_FALSE(page->detailImage().isNull());
+    // Only the part in view (to the picture's pixel), at the screen's size: memory stays bounded.
+    EXPECT_LE(page->detailImage().width(), page->width() + 8);
+    EXPECT_LE(page->detailImage().height(), page->height() + 8);
+    EXPECT_TRUE(QRectF(0, 0, 3000, 2000).contains(page->detailRegion()));
+    // Each stripe is six screen pixels wide now, and drawn so.
+    EXPECT_GT(stripesAcross(page, row), page->width() / 8);
+
+    // Back to the fitted picture: the sharp part goes.
+    doubleClick(page, page->rect().center());
+    EXPECT_TRUE(page->detailImage().isNull());
 }
 
 TEST_F(ImageViewerTest, UnreadableFilesGiveAnEmptyPageAndNeverBlock) {
@@ -283,17 +405,13 @@ TEST_F(ImageViewerTest, ATapTogglesFullScreenAndRebuildsThePage) {
     EXPECT_FALSE(delegate->isFullScreen);
     EXPECT_EQ(v.navBar->geometry(), QRect(0, 0, size.width(), 44));
     EXPECT_EQ(v.bottomView->geometry(), QRect(0, size.height() - 44, size.width(), 44));
-    EXPECT_EQ(v.pagingScrollView->geometry(), QRect(0, 44, size.width(), size.height()));
+    EXPECT_EQ(v.pagingScrollView->geometry(), QRect(0, 44, size.width(), size.height() - 88));
     EXPECT_TRUE(v.bottomView->isVisible());
-
-    // A double tap zooms and drops the single tap it began with.
-    v.tapRecognizer()->tap(QPoint(100, 100));
-    shownPage(v)->onDoubleTap();
-    TestClock::advance(1);
-    EXPECT_FALSE(v.isNav);
 }
 
 TEST_F(ImageViewerTest, RotationKeepsThePageAndTheZoomedPoint) {
+    // The viewer turns whatever the rotation lock says.
+    SettingsStore::standard().setBool("ORIENTATION", true);
     ImageViewController& v = open(makeImages(3, {3000, 2000}), 1);
     ImageScrollView* page = shownPage(v);
     page->setZoomScale(1.0);
@@ -405,14 +523,14 @@ TEST_F(ImageViewerTest, ActionsMailCopySaveAndPrintTheShownFile) {
 
     v.importBtnClicked(v.btnAction);
     UiDriver::tapSheetButton("Save to Photo Album");
-    TestClock::runPending();
+    v.finishActions();
     const QString album = photos::PhotoAlbum::folder();
     EXPECT_EQ(tree(album), QStringList({"beach.png"}));
     EXPECT_EQ(QImage(album + "/beach.png").size(), QSize(40, 30));
     // A second save never replaces the first.
     v.importBtnClicked(v.btnAction);
     UiDriver::tapSheetButton("Save to Photo Album");
-    TestClock::runPending();
+    v.finishActions();
     EXPECT_EQ(tree(album), QStringList({"beach 1.png", "beach.png"}));
 
     QString job;
@@ -425,6 +543,7 @@ TEST_F(ImageViewerTest, ActionsMailCopySaveAndPrintTheShownFile) {
         });
     v.importBtnClicked(v.btnAction);
     UiDriver::tapSheetButton("Print");
+    v.finishActions();
     EXPECT_EQ(job, "New Ticket");
     EXPECT_EQ(printed, QSize(40, 30));
     ASSERT_NE(UiDriver::alert(), nullptr);
@@ -437,6 +556,7 @@ TEST_F(ImageViewerTest, ActionsMailCopySaveAndPrintTheShownFile) {
         [](const print::PrintController&, print::PrintController::Completion done) { done(false, {}); });
     v.importBtnClicked(v.btnAction);
     UiDriver::tapSheetButton("Print");
+    v.finishActions();
     EXPECT_EQ(UiDriver::alert(), nullptr);
 }
 

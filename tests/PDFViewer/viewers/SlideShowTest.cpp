@@ -1,18 +1,24 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
+#include "settings/PrivateEnterPassWordViewController.h"
 #include "support/AppHarness.h"
+#include "ui/Animation.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Label.h"
+#include "ui/LayerTransitionView.h"
 #include "ui/NavigationController.h"
+#include "ui/PagingScrollView.h"
 #include "ui/Switch.h"
 #include "ui/TableView.h"
+#include "ui/TextField.h"
 #include "ui/Toolbar.h"
 #include "viewers/AdjustSlideSHowValueController.h"
 #include "viewers/ImageViewController.h"
 #include "viewers/SlideShowSettingViewcontroller.h"
 #include "viewers/SlideShowSettings.h"
 
+#include <QPointer>
 #include <QSet>
 
 using fnd::Paths;
@@ -142,6 +148,43 @@ TEST_F(SlideShowTest, PlaysInOrderAndStopsAtTheEndStillFullScreen) {
     EXPECT_TRUE(v.bottomView->isVisible());
 }
 
+TEST_F(SlideShowTest, EachSlideIsDrawnWithItsTransitionForOneAndAHalfSeconds) {
+    ui::Animation::setInstant(false);
+    set("slideshowTime", "3 Seconds");
+    set("Transition", "cameraIris");
+    set("Repeat", true);
+    ImageViewController& v = open(0);
+    const auto drawn = [&v]() -> QPointer<ui::LayerTransitionView> {
+        return v.view()->findChild<ui::LayerTransitionView*>();
+    };
+    v.SlideShow();
+    TestClock::advance(1);
+    QPointer<ui::LayerTransitionView> slide = drawn();
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->transition().type, "cameraIris");
+    EXPECT_EQ(slide->geometry(), v.pagingScrollView->geometry());
+    TestClock::advance(1.45);
+    EXPECT_TRUE(slide && slide->isVisible());
+    TestClock::advance(0.1);
+    UiDriver::flushDeletes();
+    EXPECT_EQ(slide, nullptr);
+
+    // "Random": a type drawn for every slide, among the eight.
+    set("Transition", "Random");
+    QSet<QString> types;
+    for (int i = 0; i < 12; ++i) {
+        TestClock::advance(3);
+        ASSERT_NE(drawn(), nullptr);
+        types.insert(drawn()->transition().type);
+    }
+    EXPECT_GT(types.size(), 3);
+    EXPECT_TRUE(QSet<QString>({"cube", "rippleEffect", "cameraIris", "flip", "alignedFlip", "rotate",
+                               "pageCurl", "pageUnCurl"})
+                    .contains(types));
+    v.slideShowStop();
+    ui::Animation::setInstant(true);
+}
+
 TEST_F(SlideShowTest, AtTheLastImageTheShowEndsAfterOneSecond) {
     ImageViewController& v = open(3);
     v.SlideShow();
@@ -222,6 +265,40 @@ TEST_F(SlideShowTest, LeavingMidShowEndsIt) {
     EXPECT_EQ(fnd::RunLoop::pendingCount(), 0);
     TestClock::advance(10);
     EXPECT_FALSE(nav().isNavigationBarHidden());
+}
+
+TEST_F(SlideShowTest, TheLockPausesTheShowAndItGoesOnOnceUnlocked) {
+    storeSecret("MainPasscode", "2468");
+    set("slideshowTime", "3 Seconds");
+    ImageViewController& v = open(0);
+    v.SlideShow();
+    TestClock::advance(1);
+    ASSERT_EQ(v.imgTag, 1);
+
+    app->enterBackground();
+    app->enterForeground();
+    ASSERT_TRUE(delegate->isLocked());
+    // Paused, and the button says so; no slide turns under the lock.
+    EXPECT_TRUE(v.isSlideShowPaused());
+    EXPECT_FALSE(v.isSingleTap);
+    EXPECT_EQ(v.btnPlay->title(), "Play");
+    TestClock::advance(20);
+    EXPECT_EQ(v.imgTag, 1);
+
+    auto* lock = qobject_cast<PrivateEnterPassWordViewController*>(driver().topScreen());
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(waitForCredentials());
+    lock->txtPrivateAccessPassword->insertText("2468");
+    UiDriver::flushDeletes();
+    ASSERT_FALSE(delegate->isLocked());
+    // Going on from where it was: still full screen, the next slide a second later.
+    EXPECT_TRUE(v.isSingleTap);
+    EXPECT_TRUE(v.isNav);
+    EXPECT_EQ(v.btnPlay->title(), "Stop");
+    TestClock::advance(1);
+    EXPECT_EQ(v.imgTag, 2);
+    TestClock::advance(3);
+    EXPECT_EQ(v.imgTag, 3);
 }
 
 TEST_F(SlideShowTest, SettingsScreensStoreTheChoices) {

@@ -12,6 +12,7 @@
 #include "support/MemoryCredentialBackend.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
@@ -19,10 +20,12 @@
 #include "viewers/TextFileViewController.h"
 #include "viewers/TextNoteFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gmock/gmock.h>
 
 using fnd::Localized;
@@ -48,6 +51,7 @@ class TextNotesTest : public AppTest {
         rootList().ToolbarButton(MTViewController::TextNotes);
         auto* list = qobject_cast<TextFileListViewController*>(top());
         EXPECT_NE(list, nullptr);
+        list->finishListing();
         return *list;
     }
     TextFileListViewController* list() const {
@@ -56,7 +60,11 @@ class TextNotesTest : public AppTest {
                 return l;
         return nullptr;
     }
-    QStringList rows() const { return UiDriver::rows(*list()->tableFileList); }
+    // The rows once the walk under way has delivered them.
+    QStringList rows() const {
+        list()->finishListing();
+        return UiDriver::rows(*list()->tableFileList);
+    }
     // Taps the row whose name is `name`; false when no row shows it.
     bool tapNote(const QString& name) {
         const QStringList all = rows();
@@ -119,6 +127,114 @@ TEST_F(TextNotesTest, ListsEveryLowerCaseTxtFileUnderDocumentsWithItsPathSizeAnd
     EXPECT_EQ(rows().size(), 5);
 }
 
+TEST_F(TextNotesTest, DatesFollowTheLocalesMediumStyle) {
+    const QDateTime when(QDate(2025, 6, 3), QTime(9, 0));
+    makeFile(docs + "/a.txt", 10, when);
+    for (const auto& [locale, date] : {std::pair{"de_DE", "03.06.2025"}, std::pair{"en_GB", "3 Jun 2025"},
+                                       std::pair{"en_US", "Jun 3, 2025"}}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        TextFileListViewController& notes = openList();
+        EXPECT_EQ(rows(), QStringList({QStringLiteral("a.txt | Modified:%1 | Size:0 KB >").arg(date)}))
+            << locale;
+        driver().backTo(rootList());
+        EXPECT_EQ(list(), nullptr);
+        (void)notes;
+    }
+}
+
+TEST_F(TextNotesTest, TheListIsWalkedOffTheGuiThreadAndLeavingCallsItOff) {
+    for (int i = 0; i < 40; ++i)
+        makeFile(docs + QStringLiteral("/f%1/n.txt").arg(i), 1);
+    rootList().ToolbarButton(MTViewController::TextNotes);
+    auto* notes = qobject_cast<TextFileListViewController*>(top());
+    ASSERT_NE(notes, nullptr);
+    // The screen is up before the walk has answered; the rows follow.
+    EXPECT_TRUE(notes->isListing());
+    notes->finishListing();
+    EXPECT_FALSE(notes->isListing());
+    EXPECT_EQ(notes->arrTextFileList.size(), 40);
+
+    // Leaving at once calls the next walk off, without waiting for it.
+    ASSERT_TRUE(tapNote("f0/n.txt"));
+    ASSERT_TRUE(driver().tapBack());
+    EXPECT_TRUE(notes->isListing());
+    driver().backTo(rootList());
+    UiDriver::flushDeletes();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(list(), nullptr);
+}
+
+TEST_F(TextNotesTest, BackFromAnEditedNoteAsksFirst) {
+    const QString path = makeFile(docs + "/plan.txt", QByteArray("first"));
+    openList();
+    const auto editAndGoBack = [&](const QString& text) {
+        EXPECT_TRUE(tapNote("plan.txt"));
+        type(text);
+        EXPECT_TRUE(driver().tapBack());
+    };
+
+    // Unchanged: back at once.
+    ASSERT_TRUE(tapNote("plan.txt"));
+    ASSERT_TRUE(driver().tapBack());
+    EXPECT_EQ(top(), list());
+    EXPECT_EQ(UiDriver::alert(), nullptr);
+
+    // Cancel stays with the text; Discard leaves the file as it was; Save writes it.
+    editAndGoBack("second");
+    EXPECT_EQ(alertTitle(), Localized::string("view_unsavedAlert_title"));
+    EXPECT_EQ(UiDriver::alert()->buttonTitles(),
+              QStringList({"Cancel", Localized::string("view_unsavedAlert_btnSave"),
+                           Localized::string("view_unsavedAlert_btnDiscard")}));
+    UiDriver::tapAlertButton("Cancel");
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->txtView->text(), "second");
+    ASSERT_TRUE(driver().tapBack());
+    UiDriver::tapAlertButton(Localized::string("view_unsavedAlert_btnDiscard"));
+    EXPECT_EQ(top(), list());
+    EXPECT_EQ(readFile(path), "first");
+
+    editAndGoBack("third");
+    UiDriver::tapAlertButton(Localized::string("view_unsavedAlert_btnSave"));
+    EXPECT_EQ(readFile(path), "third");
+    EXPECT_EQ(top(), list());
+
+    // A new note: Save goes on to the name prompt.
+    list()->btnAddClicked();
+    type("idea");
+    ASSERT_TRUE(driver().tapBack());
+    UiDriver::tapAlertButton(Localized::string("view_unsavedAlert_btnSave"));
+    ASSERT_NE(prompt(), nullptr);
+    confirmName("Idea");
+    EXPECT_EQ(readFile(docs + "/Idea.txt"), "idea");
+    EXPECT_EQ(top(), list());
+}
+
+TEST_F(TextNotesTest, EveryNoteLeadsBackToTheListUnderOneTitle) {
+    quit();
+    useDevice(fnd::DeviceFamily::iPhone, 480);
+    launch();
+    makeFile(docs + "/Meeting notes for the quarter.txt", QByteArray("a"));
+    makeFile(docs + "/a.txt", QByteArray("a"));
+    makeFile(docs + "/.Private/Diary.txt", QByteArray("b"));
+    storeSecret("privateAccessPassword", "pw");
+    openList();
+    const QString title = Localized::string("list_bartitle");
+    // Short and long names alike, on the phone where a long title crowds the bar.
+    for (const char* name : {"a.txt", "Meeting notes for the quarter.txt"}) {
+        ASSERT_TRUE(tapNote(name));
+        EXPECT_EQ(nav().navigationBar()->backButtonTitle(), title) << name;
+        ASSERT_TRUE(driver().tapBack());
+    }
+    // And through the password box.
+    ASSERT_TRUE(tapNote("Private/Diary.txt"));
+    list()->passwordTxtField->setText("pw");
+    list()->passwordTxtField->pressReturn();
+    ASSERT_TRUE(waitForCredentials());
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(nav().navigationBar()->backButtonTitle(), title);
+}
+
 TEST_F(TextNotesTest, ALongListScrollsWithItsRowsIntact) {
     for (int i = 0; i < 60; ++i)
         makeFile(docs + QStringLiteral("/n%1.txt").arg(i, 2, 10, QLatin1Char('0')), 10);
@@ -178,6 +294,7 @@ TEST_F(TextNotesTest, PrivateNotesAskForThePasswordWhileOneIsSet) {
                 UiDriver::tapAlert(0);
                 EXPECT_EQ(top(), list());
                 EXPECT_NE(list()->encryptView, nullptr) << "the box stays for another try";
+                EXPECT_EQ(list()->passwordTxtField->text(), "") << "and starts it from an empty field";
                 continue;
             }
             ASSERT_NE(editor(), nullptr);
@@ -337,6 +454,7 @@ TEST_F(TextNotesTest, EmptyTextIsRefusedButBlanksAreText) {
 TEST_F(TextNotesTest, ANoteThatIsNotUtf8IsNeverSavedOverUnasked) {
     const QByteArray latin1("caf\xe9 cr\xe8me");
     const QString path = makeFile(docs + "/old.txt", latin1);
+    const QString dashed = makeFile(docs + "/dash.txt", QByteArray("2019 \x96 2024"));
     openList();
     ASSERT_TRUE(tapNote("old.txt"));
     EXPECT_EQ(alertTitle(), Localized::string("view_encodingAlert_title"));
@@ -355,6 +473,13 @@ TEST_F(TextNotesTest, ANoteThatIsNotUtf8IsNeverSavedOverUnasked) {
     save();
     EXPECT_EQ(readFile(path), QStringLiteral("café crème").toUtf8());
     EXPECT_EQ(top(), list());
+
+    // A dash written by a Windows editor converts to a dash, not a control character.
+    ASSERT_TRUE(tapNote("dash.txt"));
+    EXPECT_EQ(editor()->txtView->text(), QStringLiteral("2019 \u2013 2024"));
+    UiDriver::tapAlertButton(Localized::string("view_encodingAlert_btnConvert"));
+    save();
+    EXPECT_EQ(readFile(dashed), QByteArray("2019 \xe2\x80\x93 2024"));
 
     // A note that cannot be read at all opens empty and read-only.
     auto unreadable = std::make_unique<TextFileViewController>();
@@ -453,7 +578,10 @@ TEST_F(TextNotesTest, Screenshots) {
             ASSERT_TRUE(tapNote("Meeting notes.txt"));
             TestClock::advance(1);
             EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/notes-editor-" + suffix + ".png"));
+            type("Agenda\n- budget\n- hiring\n- the office move");
             ASSERT_TRUE(driver().tapBack());
+            EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/notes-unsaved-" + suffix + ".png"));
+            UiDriver::tapAlertButton(Localized::string("view_unsavedAlert_btnDiscard"));
 
             storeSecret("privateAccessPassword", "s3cret");
             ASSERT_TRUE(tapNote("Private/Diary.txt"));
@@ -486,6 +614,11 @@ TEST(TextNoteFileTest, ReadsUtf8AndNamesEverythingElse) {
         {"empty.txt", QByteArray(), Status::Ok, QString()},
         {"latin1.txt", QByteArray("na\xefve"), Status::NotUtf8, QStringLiteral("naïve")},
         {"cut.txt", QByteArray("caf\xc3"), Status::NotUtf8, QStringLiteral("caf\u00c3")},
+        // The bytes 0x80 to 0x9f are Windows-1252's own: dashes, quotes, the euro sign.
+        {"western.txt",
+         QByteArray("a \x96 b \x93q\x94 \x80"
+                    "5"),
+         Status::NotUtf8, QStringLiteral("a \u2013 b \u201cq\u201d \u20ac5")},
     };
     for (const Case& c : cases) {
         const QString path = dir.path() + "/" + c.name;

@@ -3,8 +3,12 @@
 #include "support/PagewickTest.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImageWriter>
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
 #include <sys/stat.h>
 
 using imaging::DecodedImage;
@@ -96,6 +100,53 @@ TEST_F(ImageDecoderTest, HonoursTheExifOrientation) {
     EXPECT_EQ(small.fullSize, QSize(40, 80));
 }
 
+TEST_F(ImageDecoderTest, ReadsAPartOfThePictureAtTheAskedSize) {
+    // Left half red, right half blue; the same picture stored turned, with its EXIF turn.
+    const QString png = writePicture(home() + "/wide.png", "png", {400, 200});
+    const QString jpg = writePicture(home() + "/wide.jpg", "jpg", {400, 200});
+    for (const QString& path : {png, jpg}) {
+        SCOPED_TRACE(path.toStdString());
+        const DecodedImage right = ImageDecoder::decodeRegion(path, QRect(200, 0, 200, 200), QSize(50, 50));
+        ASSERT_TRUE(right.isValid()) << right.error.toStdString();
+        EXPECT_EQ(right.image.size(), QSize(50, 50));
+        EXPECT_EQ(right.fullSize, QSize(400, 200));
+        EXPECT_GT(qBlue(right.image.pixel(5, 25)), 200);
+        EXPECT_GT(qBlue(right.image.pixel(45, 25)), 200);
+        // Enlarged: a quarter across the middle, red then blue.
+        const DecodedImage middle =
+            ImageDecoder::decodeRegion(path, QRect(150, 50, 100, 100), QSize(300, 300));
+        ASSERT_EQ(middle.image.size(), QSize(300, 300));
+        EXPECT_GT(qRed(middle.image.pixel(20, 150)), 200);
+        EXPECT_GT(qBlue(middle.image.pixel(280, 150)), 200);
+    }
+    // Shown 40 x 80 with the red half on top: its top part is red, its bottom part blue.
+    const QString turned = writeRotatedJpeg(home() + "/turned.jpg");
+    const DecodedImage top = ImageDecoder::decodeRegion(turned, QRect(0, 0, 40, 30), QSize(40, 30));
+    ASSERT_TRUE(top.isValid()) << top.error.toStdString();
+    EXPECT_EQ(top.image.size(), QSize(40, 30));
+    EXPECT_GT(qRed(top.image.pixel(20, 15)), 200);
+    const DecodedImage bottom = ImageDecoder::decodeRegion(turned, QRect(0, 50, 40, 30), QSize(20, 15));
+    EXPECT_EQ(bottom.image.size(), QSize(20, 15));
+    EXPECT_GT(qBlue(bottom.image.pixel(10, 7)), 200);
+}
+
+TEST_F(ImageDecoderTest, AOneBitPictureScalesDownToItsShadesNotToNoise) {
+    // Black and white squares of one pixel read as an even grey once made smaller.
+    QImage checks(400, 300, QImage::Format_Mono);
+    checks.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < checks.height(); ++y)
+        for (int x = 0; x < checks.width(); ++x)
+            checks.setPixel(x, y, (x + y) % 2);
+    const QString path = home() + "/checks.png";
+    ASSERT_TRUE(checks.save(path));
+    const DecodedImage small = ImageDecoder::decode(path, 100);
+    ASSERT_TRUE(small.isValid());
+    EXPECT_EQ(small.image.size(), QSize(100, 75));
+    for (const QPoint at : {QPoint(10, 10), QPoint(51, 40), QPoint(90, 70)}) {
+        EXPECT_NEAR(qGray(small.image.pixel(at)), 128, 20);
+    }
+}
+
 TEST_F(ImageDecoderTest, RefusesWhatIsNotARegularPicture) {
     const QString fifo = home() + "/pipe.jpg";
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -146,4 +197,89 @@ TEST_F(ImageDecoderTest, ThePrefetcherKeepsOnlyWhatIsWanted) {
     prefetcher.waitForPending();
     ASSERT_NE(prefetcher.image(paths[4]), nullptr);
     EXPECT_EQ(prefetcher.image(paths[4])->image.size(), QSize(150, 100));
+}
+
+// A decode that takes until it is called off, or until the test lets it end, and says which
+// paths it began and which of them were called off.
+struct HeldDecodes {
+    QMutex mutex;
+    QStringList began;
+    QStringList calledOff;
+    std::atomic_bool release{false};
+    bool ignoresCancel = false;
+
+    imaging::ImagePrefetcher::Decode decode() {
+        return [this](const QString& path, int, const std::atomic_bool& cancelled) {
+            {
+                const QMutexLocker lock(&mutex);
+                began << path;
+            }
+            while (!release.load() && (ignoresCancel || !cancelled.load()))
+                QThread::msleep(1);
+            if (cancelled.load()) {
+                const QMutexLocker lock(&mutex);
+                calledOff << path;
+            }
+            DecodedImage decoded;
+            decoded.path = path;
+            decoded.image = QImage(1, 1, QImage::Format_RGB32);
+            decoded.fullSize = {1, 1};
+            return decoded;
+        };
+    }
+    // Waits (on the worker, not the clock) until `count` decodes have begun.
+    bool waitForBegun(int count) {
+        for (int i = 0; i < 5000; ++i) {
+            {
+                const QMutexLocker lock(&mutex);
+                if (began.size() >= count)
+                    return true;
+            }
+            QThread::msleep(1);
+        }
+        return false;
+    }
+};
+
+TEST_F(ImageDecoderTest, PagesPassedAreCalledOffAndThePageLookedAtComesFirst) {
+    HeldDecodes held;
+    QStringList delivered;
+    {
+        imaging::ImagePrefetcher prefetcher;
+        prefetcher.setMaxRunning(1);
+        prefetcher.setDecode(held.decode());
+        prefetcher.onDecoded = [&](const DecodedImage& d) { delivered << d.path; };
+
+        prefetcher.keep({"p0"});
+        ASSERT_TRUE(held.waitForBegun(1));
+        // Paged on before it ended: p0 is called off, p1 begins, p2 waits its turn.
+        prefetcher.keep({"p1", "p2"});
+        ASSERT_TRUE(held.waitForBegun(2));
+        EXPECT_TRUE(prefetcher.isPending("p2"));
+        // Paged fast past p2, p3, p4 to p5: p2 never begins, and p5 goes before its neighbours.
+        prefetcher.keep({"p5", "p6", "p4"});
+        ASSERT_TRUE(held.waitForBegun(3));
+        held.release = true;
+        prefetcher.waitForPending();
+        EXPECT_EQ(held.began, QStringList({"p0", "p1", "p5", "p6", "p4"}));
+        EXPECT_EQ(held.calledOff, QStringList({"p0", "p1"}));
+        EXPECT_EQ(delivered, QStringList({"p5", "p6", "p4"}));
+        EXPECT_EQ(prefetcher.decodedCount(), 3);
+    }
+
+    // Going away never waits for a decode, even one that will not stop by itself.
+    HeldDecodes stuck;
+    stuck.ignoresCancel = true;
+    {
+        imaging::ImagePrefetcher prefetcher;
+        prefetcher.setDecode(stuck.decode());
+        prefetcher.onDecoded = [&](const DecodedImage& d) { delivered << d.path; };
+        prefetcher.keep({"q0"});
+        ASSERT_TRUE(stuck.waitForBegun(1));
+    }
+    // Still running after its owner has gone; let it end, and nothing is delivered.
+    stuck.release = true;
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(delivered.size(), 3);
 }

@@ -5,12 +5,16 @@
 #include "preview/ImagePreviewItem.h"
 #include "preview/MediaPreviewItem.h"
 #include "preview/NoPreviewItem.h"
+
 #include "preview/PdfPreviewItem.h"
 #include "preview/PreviewDataSource.h"
 #include "preview/PreviewKind.h"
 #include "preview/TextPreviewItem.h"
 #include "support/PagewickTest.h"
 #include "support/PdfFixtures.h"
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLayout>
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -238,6 +242,37 @@ TEST_F(PreviewWidgetTest, UnknownFilesOfferOpenWithThroughTheDesktop) {
     EXPECT_TRUE(closed.openWithButton()->isHidden());
     EXPECT_FALSE(closed.openWith());
     EXPECT_EQ(handedOver.size(), 2);
+}
+
+TEST_F(PreviewWidgetTest, TheNoPreviewPageFitsEverySizeWithoutOverlaps) {
+    const QString path =
+        file("A rather long name for a quarterly planning document.docx", QByteArray(2048, 'z'));
+    NoPreviewItem page(path);
+    page.show();
+    // The previewer's area on the tablet and the phones, upright and turned.
+    for (const QSize size : {QSize(768, 916), QSize(1024, 660), QSize(320, 372), QSize(480, 212),
+                             QSize(320, 460), QSize(568, 212)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        page.resize(size);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QList<QRect> parts{
+            QRect(page.icon()->mapTo(&page, QPoint(0, 0)), page.icon()->size()),
+            QRect(page.openWithButton()->mapTo(&page, QPoint(0, 0)), page.openWithButton()->size())};
+        for (QLabel* label : page.findChildren<QLabel*>()) {
+            if (!label->isVisible())
+                continue;
+            parts << QRect(label->mapTo(&page, QPoint(0, 0)), label->size());
+            EXPECT_GE(label->width(), label->sizeHint().width()) << "whole: " << label->text().toStdString();
+        }
+        ASSERT_EQ(parts.size(), 5);
+        for (int i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(page.rect().contains(parts[i])) << i;
+            for (int j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i].intersects(parts[j])) << i << " over " << j;
+        }
+        EXPECT_EQ(page.isSideBySide(), size.height() < 300);
+    }
 }
 
 // Every test starts with hand-off allowed and an opener that lets nothing out; what a test

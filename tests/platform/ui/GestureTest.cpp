@@ -5,6 +5,8 @@
 #include "ui/TableView.h"
 #include "ui/Window.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 using ui::GestureRecognizer;
@@ -12,6 +14,16 @@ using ui::GestureRecognizer;
 namespace {
 
 class Gestures : public UiTest {};
+
+// A double-click as the window delivers it: press, release, double-click, release.
+void doubleClick(QWidget& view, const QPoint& at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, held, {});
+        QApplication::sendEvent(&view, &event);
+    }
+}
 
 struct Rows : ui::TableViewDataSource {
     int tableViewNumberOfRowsInSection(ui::TableView*, int) override { return 100; }
@@ -66,9 +78,11 @@ TEST_F(Gestures, TapsNeedTheirCountAndPinchesMultiplyTheirScale) {
     single.onAction = [&](GestureRecognizer*) { ++singles; };
     twice.onAction = [&](GestureRecognizer*) { ++doubles; };
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(50, 50));
-    QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(singles, 1);
+    // Its first click is a single tap; the release of its second is not.
+    doubleClick(view, QPoint(50, 50));
     EXPECT_EQ(doubles, 1);
-    EXPECT_GE(singles, 1);
+    EXPECT_EQ(singles, 2);
     twice.tap(QPoint(1, 1), 1);
     EXPECT_EQ(doubles, 1);
 

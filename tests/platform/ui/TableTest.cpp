@@ -189,9 +189,10 @@ TEST_F(Tables, RowAtPointAndRowRectangleAgree) {
     EXPECT_FALSE(table.indexPathForRowAtPoint(QPoint(10, table.contentHeight() + 5)));
 }
 
-// Plain lists pin the header of the section passing under the top edge, until the next
-// header pushes it up; grouped lists scroll headers with their rows.
-TEST_F(Tables, PlainHeadersStayPinnedUntilTheNextOnePushesThemUp) {
+// Plain lists pin the header of the section passing under the top edge, until the section's
+// last row carries it up (so no slice of a row shows between two headers); grouped lists
+// scroll headers with their rows.
+TEST_F(Tables, PlainHeadersStayPinnedUntilTheirLastRowCarriesThemUp) {
     listing.folders = QStringList(10, QStringLiteral("Folder"));
     make(40, 700);
     table.show();
@@ -203,10 +204,12 @@ TEST_F(Tables, PlainHeadersStayPinnedUntilTheNextOnePushesThemUp) {
         int header1;
     };
     const Case cases[] = {
-        {0, 0, 566},       // nothing scrolled
-        {100, 0, 466},     // section 0 under its pinned header
-        {550, -10, 16},    // section 1's header pushes it up
-        {700, INT_MIN, 0}, // section 1's header pinned in its place
+        {0, 0, 566},        // nothing scrolled
+        {100, 0, 466},      // section 0 under its pinned header
+        {486, 0, 80},       // the last row of section 0 just below its header
+        {500, -14, 66},     // the last row carries the header up, and shows whole
+        {550, INT_MIN, 16}, // the last row alone above the next header
+        {700, INT_MIN, 0},  // section 1's header pinned in its place
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
@@ -216,6 +219,15 @@ TEST_F(Tables, PlainHeadersStayPinnedUntilTheNextOnePushesThemUp) {
         EXPECT_EQ(h0->isHidden() ? INT_MIN : h0->y(), c.header0);
         EXPECT_EQ(h1->isHidden() ? INT_MIN : h1->y(), c.header1);
         EXPECT_EQ(table.rectForHeaderInSection(1).top(), 566) << "content coordinates do not move";
+        // Between a pinned header and the next one, only whole rows.
+        if (h0->isHidden())
+            continue;
+        const int pinnedBottom = h0->y() + h0->height();
+        for (ui::TableViewCell* cell : table.visibleCells()) {
+            const bool passing = cell->y() < pinnedBottom && cell->y() + cell->height() > pinnedBottom;
+            EXPECT_FALSE(passing && cell->y() + cell->height() >= h1->y())
+                << "a slice of a row between the headers";
+        }
     }
 
     // A tap on the pinned header selects nothing; just below it, the row under the finger.
