@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "foundation/Background.h"
 #include "foundation/FileOps.h"
+#include "foundation/FileStream.h"
 #include "foundation/Log.h"
 #include "foundation/MetadataQuery.h"
 #include "foundation/Paths.h"
@@ -49,16 +50,12 @@ Copy copyIntoBackup(const QString& source, const QString& container, const QStri
         fnd::Log::error(QStringLiteral("error%1").arg(in.errorString()));
         return Copy::Failed;
     }
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (out.write(chunk) != chunk.size())
-            break;
-    if (!in.atEnd() || !out.flush()) {
-        fnd::Log::error(QStringLiteral("error%1").arg(out.errorString()));
+    QString error;
+    if (!fnd::FileStream::copy(in, out, &error) || !out.flush()) {
+        fnd::Log::error(QStringLiteral("error%1").arg(error.isEmpty() ? out.errorString() : error));
         return Copy::Failed;
     }
     out.close();
-    QString error;
     if (!FileOps::moveWithoutReplacing(out.fileName(), *target, &error)) {
         fnd::Log::error(QStringLiteral("error%1").arg(error));
         return Copy::Failed;

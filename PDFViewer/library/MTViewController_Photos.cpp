@@ -28,6 +28,21 @@
 using fnd::FileOps;
 
 namespace {
+// Back on the GUI thread after an import: the failures told, the list listed again.
+void importEnded(const QPointer<MTViewController>& list, const QStringList& failures) {
+    for (const QString& failure : failures)
+        fnd::Log::error(QStringLiteral("Error: %1").arg(failure));
+    if (!list)
+        return;
+    if (list->isViewLoaded())
+        list->getAlltheFilesAndFolderFromDirectory();
+    if (list->appDelegate)
+        list->appDelegate->hideActivityIndicator();
+    if (!failures.isEmpty())
+        list->showAlertAndWithMessage(fnd::Localized::string(QStringLiteral("import_failed_title")),
+                                      failures.join(QLatin1Char('\n')));
+}
+
 QSize screenBounds() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->size() * screen->devicePixelRatio() : QSize(2048, 1536);
@@ -95,19 +110,7 @@ void MTViewController::importPickedMedia(const QList<widgets::PickedMedia>& pick
     fnd::Background::run(
         QCoreApplication::instance(),
         [folder, picked, bounds] { return PhotoImport::run(folder, picked, bounds); },
-        [self](const PhotoImport::Result& result) {
-            for (const QString& failure : result.failures)
-                fnd::Log::error(QStringLiteral("Error: %1").arg(failure));
-            if (!self)
-                return;
-            if (self->isViewLoaded())
-                self->getAlltheFilesAndFolderFromDirectory();
-            if (self->appDelegate)
-                self->appDelegate->hideActivityIndicator();
-            if (!result.failures.isEmpty())
-                self->showAlertAndWithMessage(fnd::Localized::string(QStringLiteral("import_failed_title")),
-                                              result.failures.join(QLatin1Char('\n')));
-        });
+        [self](const PhotoImport::Result& result) { importEnded(self, result.failures); });
 }
 
 bool MTViewController::startCameraControllerFromViewController() {
@@ -161,21 +164,11 @@ void MTViewController::imagePickerControllerDidFinishPickingMediaWithInfo(widget
         QCoreApplication::instance(),
         [folder, name, shot] { return PhotoImport::storeShot(folder, name, shot); },
         [self, camera, shot](const QString& error) {
-            if (!error.isEmpty())
-                fnd::Log::error(QStringLiteral("Error: %1").arg(error));
-            else if (shot.kind == widgets::CameraShot::Kind::Movie)
+            if (error.isEmpty() && shot.kind == widgets::CameraShot::Kind::Movie)
                 QFile::remove(shot.moviePath); // the camera's own recording, handed over and copied
             if (camera)
                 camera->dismissViewControllerAnimated(true);
-            if (!self)
-                return;
-            if (self->isViewLoaded())
-                self->getAlltheFilesAndFolderFromDirectory();
-            if (self->appDelegate)
-                self->appDelegate->hideActivityIndicator();
-            if (!error.isEmpty())
-                self->showAlertAndWithMessage(fnd::Localized::string(QStringLiteral("import_failed_title")),
-                                              error);
+            importEnded(self, error.isEmpty() ? QStringList() : QStringList{error});
         });
 }
 

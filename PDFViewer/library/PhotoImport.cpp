@@ -1,6 +1,7 @@
 #include "library/PhotoImport.h"
 
 #include "foundation/FileOps.h"
+#include "foundation/FileStream.h"
 #include "imaging/ImageOrientationFixer.h"
 
 #include <QFile>
@@ -10,8 +11,6 @@
 using fnd::FileOps;
 
 namespace {
-constexpr qint64 kChunk = 1 << 20;
-
 // A video a chunk at a time: the whole file is never held in memory.
 bool copyInChunks(const QString& from, const QString& to, QString* error) {
     QFile in(from);
@@ -24,17 +23,7 @@ bool copyInChunks(const QString& from, const QString& to, QString* error) {
         *error = out.errorString();
         return false;
     }
-    QByteArray chunk;
-    while (!(chunk = in.read(kChunk)).isEmpty())
-        if (out.write(chunk) != chunk.size()) {
-            *error = out.errorString();
-            return false;
-        }
-    if (in.error() != QFileDevice::NoError) {
-        *error = in.errorString();
-        return false;
-    }
-    return true;
+    return fnd::FileStream::copy(in, out, error);
 }
 
 bool writePng(const QString& from, const QString& to, const QSize& bounds, QString* error) {

@@ -1,6 +1,7 @@
 #include "mail/MailStaging.h"
 
 #include "foundation/FileOps.h"
+#include "foundation/FileStream.h"
 #include "foundation/Paths.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@ namespace mail {
 
 namespace {
 const QString kPrefix = QStringLiteral("mail-");
-constexpr qint64 kChunk = 1 << 20;
 constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // One attachment into `target`, readable by the owner only from the moment it exists.
@@ -35,17 +35,7 @@ bool write(const MailAttachment& attachment, const QString& target, QString* err
         *error = QStringLiteral("\"%1\" cannot be read: %2").arg(attachment.fileName, in.errorString());
         return false;
     }
-    QByteArray chunk;
-    while (!(chunk = in.read(kChunk)).isEmpty())
-        if (out.write(chunk) != chunk.size()) {
-            *error = out.errorString();
-            return false;
-        }
-    if (in.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("\"%1\" cannot be read: %2").arg(attachment.fileName, in.errorString());
-        return false;
-    }
-    return true;
+    return fnd::FileStream::copy(in, out, error);
 }
 } // namespace
 
