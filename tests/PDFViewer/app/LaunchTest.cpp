@@ -154,13 +154,17 @@ TEST_F(LaunchTest, ICloudCheckTable) {
                                                             ? fnd::NetworkStatusMonitor::ReachableViaWiFi
                                                             : fnd::NetworkStatusMonitor::NotReachable);
         launch();
-        TestClock::runPending(); // the search gathers on the next turn of the run loop
+        TestClock::runPending(); // the search starts on the next turn of the run loop
         const auto* alert = UiDriver::alert();
         EXPECT_EQ(alert != nullptr, r.alert);
         if (alert) {
             EXPECT_EQ(alert->title(), fnd::Localized::string("network_alert_title"));
         }
-        EXPECT_EQ(settings().boolForKey("HasLaunchedOnce"), r.keySet);
+        // The search walks the container on a worker; the key follows once it has.
+        if (r.keySet)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return settings().boolForKey("HasLaunchedOnce"); }, 20000));
+        else
+            EXPECT_FALSE(settings().boolForKey("HasLaunchedOnce"));
         quit();
     }
 }
