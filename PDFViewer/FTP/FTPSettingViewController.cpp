@@ -14,6 +14,8 @@
 #include "ui/TextField.h"
 #include "widgets/ActivityPanel.h"
 
+#include <utility>
+
 namespace {
 
 void showPlainAlert(const QString& title, const QString& message) {
@@ -32,7 +34,7 @@ FTPSettingViewController::~FTPSettingViewController() {
     // Leaving mid-test: the stream closes with the reader and the test has no outcome.
     m_reader.receiveDidStopWithStatus = nullptr;
     m_reader.addListEntries = nullptr;
-    if (m_testRunning && appDelegate && appDelegate->activityIndicator &&
+    if ((m_testRunning || m_doneWaiting) && appDelegate && appDelegate->activityIndicator &&
         appDelegate->activityIndicator->hostView() == (isViewLoaded() ? view() : nullptr))
         appDelegate->hideActivityIndicator();
 }
@@ -65,17 +67,21 @@ void FTPSettingViewController::viewDidLoad() {
     strUser = FtpServerSettings::userName();
     m_typed = {strTitle, strHost, strUser, QString()};
     FtpServerSettings::loadPassword(this, [this](const QString& password, const QString& error) {
+        m_password = error.isEmpty() ? PasswordState::Loaded : PasswordState::Unknown;
         if (!error.isEmpty()) {
             showPlainAlert(QString(), error);
-            return;
+        } else {
+            strPass = password;
+            // Shown unless the user has typed a password meanwhile.
+            if (!m_passwordEdited) {
+                m_typed[3] = password;
+                if (ui::TextField* field = textFieldWithTag(4))
+                    field->setText(password);
+            }
         }
-        strPass = password;
-        // Shown unless the user has typed a password meanwhile.
-        if (m_typed[3].isEmpty()) {
-            m_typed[3] = password;
-            if (ui::TextField* field = textFieldWithTag(4))
-                field->setText(password);
-        }
+        // "Done" tapped before the password arrived goes on now.
+        if (std::exchange(m_doneWaiting, false))
+            checkFTPSetting();
     });
     tblView->reloadData();
 }
@@ -104,7 +110,10 @@ ui::TableViewCell* FTPSettingViewController::tableViewCellForRowAtIndexPath(ui::
     field->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText |
                                (row == 3 ? Qt::ImhSensitiveData | Qt::ImhHiddenText : Qt::ImhNone));
     field->setFrame(false);
-    field->onTextChanged = [this, row](ui::TextField* f) { m_typed[row] = f->text(); };
+    field->onTextChanged = [this, row](ui::TextField* f) {
+        m_typed[row] = f->text();
+        m_passwordEdited = m_passwordEdited || row == 3;
+    };
     return cell;
 }
 
@@ -131,13 +140,20 @@ void FTPSettingViewController::showIndicator(const QString& title) {
 }
 
 void FTPSettingViewController::checkFTPSetting() {
-    if (m_testRunning)
+    if (m_testRunning || m_doneWaiting)
         return;
     const QString title = m_typed[0], host = m_typed[1], userName = m_typed[2], password = m_typed[3];
     if (host.isEmpty()) {
         showPlainAlert(QString(), QStringLiteral("You should specify the host"));
         return;
     }
+    // The saved password is kept until the user changes it: until it has arrived, "Done" waits.
+    if (m_password == PasswordState::Loading && !m_passwordEdited) {
+        m_doneWaiting = true;
+        showIndicator(QStringLiteral("Establishing Connection"));
+        return;
+    }
+    const bool passwordKnown = m_password == PasswordState::Loaded || m_passwordEdited;
     m_testRunning = true;
     m_outcome.reset();
     m_saveError.reset();
@@ -145,10 +161,10 @@ void FTPSettingViewController::checkFTPSetting() {
     fnd::RunLoop::after(this, 0, [this, host, userName, password] {
         startReceiveAndwithUsetNameAndWithPassWord(host, userName, password);
     });
-    FtpServerSettings::save(title, host, userName, password, strPass, this,
-                            [this, password](const QString& error) {
+    FtpServerSettings::save(title, host, userName, passwordKnown ? std::optional(password) : std::nullopt,
+                            strPass, this, [this, password, passwordKnown](const QString& error) {
                                 m_saveError = error;
-                                if (error.isEmpty())
+                                if (error.isEmpty() && passwordKnown)
                                     strPass = password;
                                 finishTestIfAnswered();
                             });

@@ -66,6 +66,11 @@ class FTPSettingViewController : public ui::ViewController,
     ftp::FtpListingReader m_reader;
     // What each field holds (typed or stored), by tag - 1: rows are built anew.
     QStringList m_typed{QString(), QString(), QString(), QString()};
+    // The stored password: still coming, arrived, or not readable.
+    enum class PasswordState { Loading, Loaded, Unknown };
+    PasswordState m_password = PasswordState::Loading;
+    bool m_passwordEdited = false;
+    bool m_doneWaiting = false; // "Done" came before the password
     bool m_testRunning = false;
     std::optional<QString> m_outcome;
     std::optional<QString> m_saveError;

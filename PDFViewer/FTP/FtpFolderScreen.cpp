@@ -6,6 +6,7 @@
 #include "foundation/SettingsStore.h"
 #include "ftp/NetworkManager.h"
 #include "shell/MTAppDelegate.h"
+#include "ui/AlertView.h"
 #include "widgets/ActivityPanel.h"
 
 namespace {
@@ -30,6 +31,15 @@ QUrl FtpFolderScreen::folderAddress() const {
 void FtpFolderScreen::showIndicator(const QString& title) {
     if (appDelegate)
         appDelegate->showActivityIndicatorAndWithName(view(), title);
+}
+
+void FtpFolderScreen::showListingFailure(const QString& reason) {
+    showAlert(QStringLiteral("The server did not answer"), reason);
+}
+
+void FtpFolderScreen::showAlert(const QString& title, const QString& message) {
+    auto* alert = new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {});
+    alert->show();
 }
 
 void FtpFolderScreen::hideIndicator() {

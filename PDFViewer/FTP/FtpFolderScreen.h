@@ -26,6 +26,8 @@ class FtpFolderScreen : public ui::ViewController,
     // otherwise formed from strUrl.
     QUrl folderAddress() const;
     void setFolderAddress(const QUrl& address) { m_address = address; }
+    // The server's top folder, as the transfer menu opens it (not a folder row's screen).
+    bool isTopFolder() const { return m_address.isEmpty(); }
 
     QString host;
     QList<ftp::FtpEntry> arrDictFolder;
@@ -35,6 +37,10 @@ class FtpFolderScreen : public ui::ViewController,
 
     void showIndicator(const QString& title);
     void hideIndicator();
+    // Says once, in words, that this screen's listing failed (the rows shown stay).
+    static void showListingFailure(const QString& reason);
+    // Says once, in words, that a run did not do everything it set out to.
+    static void showAlert(const QString& title, const QString& message);
     // The entry of a row, or null.
     const ftp::FtpEntry* entryAt(const ui::IndexPath& indexPath) const;
 

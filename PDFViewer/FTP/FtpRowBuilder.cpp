@@ -6,10 +6,11 @@
 #include "shell/MTAppDelegate.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
-#include "ui/RightMarginKeeper.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +25,54 @@ QString family() {
 int sizeColumn(int width) {
     return width == 480 ? 300 : std::min(230, width - 118);
 }
+
+// Lays out a file row's date and size as the row's content changes width. The size keeps
+// its column while it fits; on a narrow row it moves left and shrinks, and the date gives
+// way before the size is ever cut.
+class DetailLine : public QObject {
+  public:
+    static constexpr int kLeft = 60, kGap = 12, kMargin = 4, kSmallest = 9;
+
+    DetailLine(ui::Label* date, ui::Label* size, int rowWidth)
+        : QObject(size), m_date(date), m_size(size), m_column(sizeColumn(rowWidth)) {
+        date->setAdjustsFontSizeToFitWidth(true, kSmallest);
+        size->setAdjustsFontSizeToFitWidth(true, kSmallest);
+        size->parentWidget()->installEventFilter(this);
+        layout(size->parentWidget()->width() > 0 ? size->parentWidget()->width() : rowWidth);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            layout(static_cast<QWidget*>(watched)->width());
+        return false;
+    }
+
+  private:
+    static int textWidth(const ui::Label* label, int pixelSize) {
+        QFont font = label->font();
+        if (pixelSize > 0)
+            font.setPixelSize(pixelSize);
+        return QFontMetrics(font).horizontalAdvance(label->text()) + 2;
+    }
+
+    void layout(int width) {
+        const int right = width - kMargin;
+        const int dateWidth = textWidth(m_date, 0);
+        const int sizeWidth = textWidth(m_size, 0);
+        int x = std::max(m_column, kLeft + dateWidth + kGap);
+        if (x + sizeWidth > right)
+            x = std::max(kLeft + dateWidth + kGap, right - sizeWidth);
+        // Too little room beside the whole date: the size takes what it needs at its smallest.
+        x = std::min(x, right - std::min(sizeWidth, textWidth(m_size, kSmallest)));
+        m_size->setGeometry(x, m_size->y(), std::max(0, right - x), m_size->height());
+        m_date->setGeometry(kLeft, m_date->y(), std::min(200, x - kGap / 2 - kLeft), m_date->height());
+    }
+
+    ui::Label* m_date;
+    ui::Label* m_size;
+    int m_column;
+};
 
 } // namespace
 
@@ -70,12 +119,8 @@ void FtpRowBuilder::buildRow(ui::TableViewCell* cell, const ftp::FtpEntry& entry
         auto* size = new ui::Label(QStringLiteral("Size:%1").arg(sizeText(entry)), content);
         if (m_app)
             m_app->formatDetailFileName(size);
-        // Never over the date, which a narrow phone row leaves little room beside.
-        const int afterDate = date->x() + date->fontMetrics().horizontalAdvance(date->text()) + 12;
-        size->setGeometry(std::max(sizeColumn(width), afterDate), 32, 200, 30);
-        // A narrow row (a portrait phone in edit mode) shrinks the size text rather than cut it.
-        size->setAdjustsFontSizeToFitWidth(true, 8);
-        new ui::RightMarginKeeper(size, 4, 200);
+        size->setGeometry(sizeColumn(width), 32, 200, 30);
+        new DetailLine(date, size, width);
     }
     cell->setAccessoryType(ui::TableViewCell::Accessory::DisclosureIndicator);
 }

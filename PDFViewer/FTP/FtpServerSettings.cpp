@@ -44,11 +44,11 @@ void FtpServerSettings::loadCredentials(
 }
 
 void FtpServerSettings::save(const QString& title, const QString& host, const QString& userName,
-                             const QString& password, const QString& oldPassword, QObject* owner,
-                             std::function<void(const QString& error)> done) {
+                             const std::optional<QString>& password, const QString& oldPassword,
+                             QObject* owner, std::function<void(const QString& error)> done) {
     auto& settings = SettingsStore::standard();
     const bool changed = title != FtpServerSettings::title() || host != FtpServerSettings::host() ||
-                         userName != FtpServerSettings::userName() || password != oldPassword;
+                         userName != FtpServerSettings::userName() || (password && *password != oldPassword);
     settings.setString(Setting::ftpTitle, title);
     settings.setString(Setting::ftpHost, host);
     settings.setString(Setting::ftpUserName, userName);
@@ -56,11 +56,13 @@ void FtpServerSettings::save(const QString& title, const QString& host, const QS
         settings.setBool(Setting::ftpSuccess, false);
     settings.synchronize();
 
+    if (!password)
+        done(QString());
     // Never an empty secret: no password is no item.
-    if (password.isEmpty())
+    else if (password->isEmpty())
         fnd::Keychain::remove(Secret::ftpPassword, owner, std::move(done));
     else
-        fnd::Keychain::set(Secret::ftpPassword, password, owner, std::move(done));
+        fnd::Keychain::set(Secret::ftpPassword, *password, owner, std::move(done));
 }
 
 void FtpServerSettings::setTested(bool tested) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The one configured FTP server as the FTP screens keep it: title, host and login in
 // the settings store, the password only in the credential store ("ftpPassword", with
@@ -29,10 +30,10 @@ class FtpServerSettings {
 
     // Saves what the form holds. Values that differ from the stored ones (`oldPassword`
     // is the password the form was filled with) mark the server as untested until a
-    // test passes. An empty password removes the stored one. `done` gets the store's
-    // error text, empty on success.
+    // test passes. An empty password removes the stored one; none leaves it as stored.
+    // `done` gets the store's error text, empty on success.
     static void save(const QString& title, const QString& host, const QString& userName,
-                     const QString& password, const QString& oldPassword, QObject* owner,
+                     const std::optional<QString>& password, const QString& oldPassword, QObject* owner,
                      std::function<void(const QString& error)> done);
     // The test's results.
     static void setTested(bool tested);

@@ -169,6 +169,9 @@ void ListController::addListEntries(const QList<ftp::FtpEntry>& entries) {
 void ListController::receiveDidStopWithStatus(const QString& status) {
     hideIndicator();
     m_reader.updateStatus(status.isEmpty() ? QStringLiteral("List succeeded") : status);
+    // A listing that failed on its own (not stopped by this screen) is said; the rows stay.
+    if (!m_reader.failureReason().isEmpty())
+        showListingFailure(m_reader.failureReason());
     // A listing that ended well without entries ("total 0" alone included) is an empty folder;
     // a failed one leaves the rows as they were.
     if (status.isEmpty() && networkOperation == Listing && !isDownloadingFile && m_reader.entryCount() == 0) {

@@ -74,7 +74,7 @@ class ListController : public FtpFolderScreen,
     // The transfer run in progress (null between runs) and the folder creation still waiting
     // for the server.
     ftp::FtpTransferRun* transferRun() const { return m_run.get(); }
-    bool isCreatingFolder() const { return m_mkdir != nullptr; }
+    bool isCreatingFolder() const { return m_mkdir != nullptr || !m_pendingFolders.isEmpty(); }
     static constexpr double kRelistAfterRemoval = 0.4;
     static constexpr double kRelistAfterNewFolder = 1.0;
 
@@ -124,11 +124,15 @@ class ListController : public FtpFolderScreen,
     void startRun(const QString& panelTitle, RunStart start);
     void endRun();
     QList<ftp::FtpTransferItem> selectedItems() const;
-    void makeFolder(const QUrl& url, const ftp::FtpCredentials& credentials);
+    void makeNextFolder();
 
     ftp::FtpListingReader m_reader;
     // Counts listing starts: one that waits for the credential store can be overtaken.
     quint64 m_listingRequest = 0;
     std::unique_ptr<ftp::FtpTransferRun> m_run;
     std::unique_ptr<ftp::FtpCommand> m_mkdir;
+    // New folders in the order typed; the first `m_foldersReady` have their log-in.
+    QList<QUrl> m_pendingFolders;
+    int m_foldersReady = 0;
+    ftp::FtpCredentials m_folderCredentials;
 };

@@ -19,14 +19,22 @@ namespace {
 
 const QString kRelistTag = QStringLiteral("relist");
 
-void showAlert(const QString& title, const QString& message) {
-    auto* alert = new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {});
-    alert->show();
-}
-
-// Library folders no server name may land on or in.
 double fraction(qint64 done, quint64 size) {
     return size > 0 ? double(done) / double(size) : 0.0;
+}
+
+// What a download run that did not do everything says, once.
+void reportDownload(const ftp::FtpTransferRun::Summary& summary, bool oneFile) {
+    if (summary.isComplete())
+        return;
+    if (oneFile)
+        FtpFolderScreen::showAlert(QStringLiteral("Download Failed"), summary.problem);
+    else
+        FtpFolderScreen::showAlert(QStringLiteral("Download Incomplete"),
+                                   QStringLiteral("%1 of %2 files downloaded \u2014 %3")
+                                       .arg(summary.done)
+                                       .arg(summary.total)
+                                       .arg(summary.problem));
 }
 
 } // namespace
@@ -58,7 +66,8 @@ void ListController::startRun(const QString& panelTitle, RunStart start) {
                 return;
             }
             m_run = std::make_unique<ftp::FtpTransferRun>(credentials);
-            m_run->setLocalRoot(fnd::Paths::documents(), ReservedFolders::keptOutOfDownloads());
+            m_run->setLocalRoot(fnd::Paths::documents(), ReservedFolders::keptOutOfDownloads(),
+                                &ReservedFolders::remoteTarget);
             start(*m_run, items);
         });
 }
@@ -99,7 +108,10 @@ void ListController::downloadTappedFile(int row) {
             if (outcome.status.isEmpty() && appDelegate && appDelegate->altProgress)
                 appDelegate->altProgress->setProgress(1.0);
         };
-        run.onFinished = [this](const QString&) { endRun(); };
+        run.onFinished = [this](const ftp::FtpTransferRun::Summary& summary) {
+            endRun();
+            reportDownload(summary, true);
+        };
         run.download(items);
     });
     arrTemp.clear();
@@ -116,7 +128,11 @@ void ListController::startDownload() {
     isDownloadingFile = true;
     startRun(QStringLiteral("Scanning & DownloadingFiles.."),
              [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
-                 run.onFinished = [this](const QString&) { endRun(); };
+                 const bool oneFile = items.size() == 1 && items.first().entry.isFile();
+                 run.onFinished = [this, oneFile](const ftp::FtpTransferRun::Summary& summary) {
+                     endRun();
+                     reportDownload(summary, oneFile);
+                 };
                  run.download(items);
              });
 }
@@ -134,22 +150,25 @@ void ListController::btnDeleteClicked() {
 
 void ListController::startRemovingFiles() {
     networkOperation = DeleteScan;
-    startRun(QStringLiteral("Scanning.."),
-             [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
-                 run.onFinished = [this](const QString&) {
-                     bool refused = false;
-                     for (const auto& removal : m_run->removals())
-                         refused = refused || !removal.ok;
-                     endRun();
-                     // Relisted at once when everything went on the first try.
-                     if (refused)
-                         fnd::RunLoop::after(
-                             this, kRelistAfterRemoval, [this] { startReceive(); }, kRelistTag);
-                     else
-                         startReceive();
-                 };
-                 run.remove(items);
-             });
+    startRun(QStringLiteral("Scanning.."), [this](ftp::FtpTransferRun& run,
+                                                  const QList<ftp::FtpTransferItem>& items) {
+        run.onFinished = [this](const ftp::FtpTransferRun::Summary& summary) {
+            bool refused = false;
+            for (const auto& removal : m_run->removals())
+                refused = refused || !removal.ok;
+            endRun();
+            if (!summary.isComplete())
+                showAlert(QStringLiteral("Remove Incomplete"),
+                          QStringLiteral("Not everything was removed \u2014 %1").arg(summary.problem));
+            // Relisted at once when everything went on the first try.
+            if (refused)
+                fnd::RunLoop::after(
+                    this, kRelistAfterRemoval, [this] { startReceive(); }, kRelistTag);
+            else
+                startReceive();
+        };
+        run.remove(items);
+    });
 }
 
 void ListController::btnAddNewFolderClicked() {
@@ -171,20 +190,28 @@ void ListController::creteFtpDirectory(const QString& name) {
         showAlert(QStringLiteral("!Error"), QStringLiteral("Invalid Url"));
         return;
     }
-    FtpServerSettings::loadCredentials(
-        this, [this, url](const ftp::FtpCredentials& credentials, const QString& error) {
-            if (!error.isEmpty()) {
-                showAlert(QString(), error);
-                return;
-            }
-            makeFolder(url, credentials);
-        });
+    // Queued at once, so a second name typed before the store answers comes after this one.
+    m_pendingFolders.append(url);
+    FtpServerSettings::loadCredentials(this,
+                                       [this](const ftp::FtpCredentials& credentials, const QString& error) {
+                                           if (!error.isEmpty()) {
+                                               m_pendingFolders.removeAt(m_foldersReady);
+                                               showAlert(QString(), error);
+                                               return;
+                                           }
+                                           m_folderCredentials = credentials;
+                                           ++m_foldersReady;
+                                           makeNextFolder();
+                                       });
 }
 
-void ListController::makeFolder(const QUrl& url, const ftp::FtpCredentials& credentials) {
-    if (m_mkdir)
-        m_mkdir.release()->deleteLater();
-    m_mkdir = ftp::FtpCommand::makeFolder(url, credentials);
+void ListController::makeNextFolder() {
+    // One creation at a time: a new one never abandons the one the server is making.
+    if (m_mkdir || m_foldersReady == 0)
+        return;
+    --m_foldersReady;
+    const QUrl url = m_pendingFolders.takeFirst();
+    m_mkdir = ftp::FtpCommand::makeFolder(url, m_folderCredentials);
     // The outcome shows in the relist; the command is let go from the event loop.
     m_mkdir->onFinished = [this](bool) {
         QMetaObject::invokeMethod(
@@ -192,10 +219,14 @@ void ListController::makeFolder(const QUrl& url, const ftp::FtpCredentials& cred
             [this] {
                 if (m_mkdir)
                     m_mkdir.release()->deleteLater();
+                makeNextFolder();
             },
             Qt::QueuedConnection);
     };
-    if (!m_mkdir->start())
+    if (!m_mkdir->start()) {
         m_mkdir.reset();
+        makeNextFolder();
+        return;
+    }
     scheduleListing(kRelistAfterNewFolder);
 }

@@ -1,6 +1,7 @@
 #include "FTP/PastelistViewController.h"
 
 #include "FTP/FtpServerSettings.h"
+#include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "ftp/NetworkManager.h"
 #include "shared/CloudTransferFlow.h"
@@ -37,10 +38,13 @@ void PastelistViewController::viewDidLoad() {
         new ui::BarButtonItem(key("navigation_btnDone"), ui::BarButtonItem::Style::Plain, this);
     doneButton->onTap = [this](ui::BarButtonItem*) { done(); };
     navigationItem().setRightBarButtonItem(doneButton);
-    auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Plain, this);
-    cancel->setClosesScreen(true);
-    cancel->onTap = [this](ui::BarButtonItem*) { Cancel(); };
-    navigationItem().setLeftBarButtonItem(cancel);
+    // "Cancel" on the top folder only: a deeper screen keeps its back button, entries or not.
+    if (isTopFolder()) {
+        auto* cancel = new ui::BarButtonItem(QStringLiteral("Cancel"), ui::BarButtonItem::Style::Plain, this);
+        cancel->setClosesScreen(true);
+        cancel->onTap = [this](ui::BarButtonItem*) { Cancel(); };
+        navigationItem().setLeftBarButtonItem(cancel);
+    }
     startReceive();
 }
 
@@ -59,6 +63,7 @@ void PastelistViewController::startReceive() {
                 return;
             if (!error.isEmpty()) {
                 receiveDidStopWithStatus(error);
+                showAlert(QString(), error);
                 return;
             }
             m_reader.startReceive(folderAddress(), credentials);
@@ -76,6 +81,8 @@ void PastelistViewController::addListEntries(const QList<ftp::FtpEntry>& entries
 void PastelistViewController::receiveDidStopWithStatus(const QString& status) {
     hideIndicator();
     m_reader.updateStatus(status.isEmpty() ? QStringLiteral("List succeeded") : status);
+    if (!m_reader.failureReason().isEmpty())
+        showListingFailure(m_reader.failureReason());
 }
 
 // --- Table ---
@@ -160,16 +167,40 @@ void PastelistViewController::startUploading() {
                 if (appDelegate && appDelegate->altProgress)
                     appDelegate->altProgress->setProgress(size > 0 ? double(sent) / double(size) : 0.0);
             };
-            m_run->onFileFinished = [this](int, const QString&) {
+            m_failedUploads = 0;
+            m_uploadProblem.clear();
+            m_run->onFileFinished = [this, files](int index, const QString& status, const QString& reason) {
                 if (appDelegate && appDelegate->altProgress)
                     appDelegate->altProgress->hide();
+                if (status.isEmpty())
+                    return;
+                if (m_failedUploads++ == 0)
+                    m_uploadProblem = QStringLiteral("\u201c%1\u201d: %2")
+                                          .arg(fnd::FileOps::lastPathComponent(files.value(index)), reason);
             };
-            m_run->onFinished = [this] {
+            m_run->onFinished = [this, count = int(files.size())] {
                 m_sendRunActive = false;
                 // Closed from the event loop: the run is not destroyed inside its own call.
                 QMetaObject::invokeMethod(
-                    this, [this] { close(); }, Qt::QueuedConnection);
+                    this,
+                    [this, count] {
+                        close();
+                        reportUpload(count);
+                    },
+                    Qt::QueuedConnection);
             };
             m_run->start(files, folderAddress());
         });
+}
+
+void PastelistViewController::reportUpload(int count) const {
+    if (m_failedUploads == 0)
+        return;
+    if (count == 1)
+        showAlert(QStringLiteral("Upload Failed"), m_uploadProblem);
+    else
+        showAlert(QStringLiteral("Upload Incomplete"), QStringLiteral("%1 of %2 files uploaded \u2014 %3")
+                                                           .arg(count - m_failedUploads)
+                                                           .arg(count)
+                                                           .arg(m_uploadProblem));
 }

@@ -8,9 +8,10 @@
 #include <memory>
 
 // The FTP upload browser: one server folder per screen (folders, then files); a folder
-// row opens the next level, "Cancel" closes the browser until the first entries arrive,
-// and Done uploads the files selected in the main list (`arrSelectedFiles`) into the
-// folder shown, one after the other, then closes the browser.
+// row opens the next level; on the top folder "Cancel" closes the browser until the first
+// entries arrive, deeper ones keep their back button; Done uploads the files selected in
+// the main list (`arrSelectedFiles`) into the folder shown, one after the other, then
+// closes the browser.
 class PastelistViewController : public FtpFolderScreen, public ui::AlertViewDelegate {
     Q_OBJECT
   public:
@@ -44,9 +45,13 @@ class PastelistViewController : public FtpFolderScreen, public ui::AlertViewDele
 
   private:
     void close();
+    // Says once what did not arrive, when something did not.
+    void reportUpload(int count) const;
 
     ftp::FtpListingReader m_reader;
     std::unique_ptr<ftp::FtpUploadRun> m_run;
     quint64 m_request = 0;
     bool m_sendRunActive = false;
+    int m_failedUploads = 0;
+    QString m_uploadProblem; // the first failure, in words
 };

@@ -2,6 +2,7 @@
 #include "common/Names.h"
 #include "common/ThemePalette.h"
 #include "shared/NamePromptFlow.h"
+#include "shared/NamePromptModes.h"
 #include "shared/SyncReply.h"
 
 #include "common/Utility.h"
@@ -27,24 +28,6 @@ const QString kHandOverTag = QStringLiteral("handOver");
 // Mode 7 leaves the answer to the FTP browser and closes after this delay.
 constexpr double kFtpCloseDelay = 1.2;
 
-struct ModeTexts {
-    const char* title;
-    const char* label;
-};
-ModeTexts textsFor(int mode) {
-    switch (mode) {
-    case Mode::TextNote:
-        return {"Add_Text_bartitle", "Add_Text_subtitle"};
-    case Mode::Rename:
-        return {"Add_Rename_bartitle", "Add_Rename_subtitle"};
-    case Mode::Recording:
-        return {"Add_Recording_bartitle", "Add_Recording_subtitle"};
-    case Mode::ZipName:
-        return {"Add_Zip_bartitle", "Add_Zip_subtitle"};
-    default:
-        return {"Add_Folder_bartitle", "Add_Folder_subtitle"};
-    }
-}
 } // namespace
 
 AddNewFolderViewController::AddNewFolderViewController(QObject* parent) : ui::ViewController(parent) {}
@@ -88,34 +71,36 @@ void AddNewFolderViewController::viewWillAppear(bool) {
     m_pending = false;
     appDelegate = MTAppDelegate::shared();
     setBackgroundClear(true);
-    const ModeTexts texts = textsFor(m_mode);
-    setTitle(Localized::string(QLatin1String(texts.title)));
-    lblName->setText(Localized::string(QLatin1String(texts.label)));
-
-    switch (m_mode) {
-    case Mode::Rename: {
+    const NamePromptModeRow& row = NamePromptModeRow::of(m_mode);
+    setTitle(Localized::string(QLatin1String(row.titleKey)));
+    lblName->setText(Localized::string(QLatin1String(row.labelKey)));
+    switch (row.field) {
+    case NamePromptModeRow::Field::OldName: {
         const QString old = appDelegate ? appDelegate->strChangeName : QString();
         strpathExtension = NameConfirmation::extensionOf(old);
         txtFolderName->setText(NameConfirmation::editableName(old));
         break;
     }
-    case Mode::NewFolder:
-    case Mode::FtpFolder:
+    case NamePromptModeRow::Field::Empty:
         txtFolderName->clear();
         break;
-    case Mode::Recording:
-        if (auto* nav = navigationController()) {
-            // The recorder's own stack, presented on its own: styled like the main bar.
-            nav->navigationBar()->setBarStyle(ui::NavigationBar::Style::Default);
-            nav->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navbarpattern.png")));
-            if (fnd::Device::isPad())
-                nav->navigationBar()->setTintColor(ThemePalette::tint());
-        }
-        break;
-    default:
+    case NamePromptModeRow::Field::KeepTyped:
         break;
     }
+    if (m_mode == Mode::Recording)
+        styleRecorderBar();
     layoutControls(fnd::Device::orientation());
+}
+
+void AddNewFolderViewController::styleRecorderBar() {
+    auto* nav = navigationController();
+    if (!nav)
+        return;
+    // The recorder's own stack, presented on its own: styled like the main bar.
+    nav->navigationBar()->setBarStyle(ui::NavigationBar::Style::Default);
+    nav->navigationBar()->setBackgroundImage(ui::Image::named(QStringLiteral("navbarpattern.png")));
+    if (fnd::Device::isPad())
+        nav->navigationBar()->setTintColor(ThemePalette::tint());
 }
 
 void AddNewFolderViewController::viewDidAppear(bool) {
@@ -216,59 +201,52 @@ void AddNewFolderViewController::Done() {
 }
 
 void AddNewFolderViewController::handOver(const NameOutcome& outcome) {
-    const QString& name = outcome.name;
-    auto* nav = navigationController();
-    switch (m_mode) {
-    case Mode::TextNote:
-        saveTextNote(name);
-        return;
-    case Mode::Rename: {
-        // The field shows what the item is renamed to, extension included.
-        txtFolderName->setText(outcome.argument);
-        if (nav)
-            nav->popViewControllerAnimated(true);
-        if (auto* receiver = delegate.get())
-            receiver->renameTheFileWithPath(outcome.argument);
-        return;
-    }
-    case Mode::NewFolder: {
-        // Decided before the pop: leaving the prompt clears the picker's flag.
-        const bool forPicker = NamePromptFlow::takePickerFolder();
-        if (nav)
-            nav->popViewControllerAnimated(true);
-        fnd::NotificationCenter::defaultCenter().post(
-            forPicker ? Notice::ADDPASTEFOLDER : Notice::ADDFOLDER, name,
-            {{QStringLiteral("sender"), QVariant::fromValue<QObject*>(this)}});
-        return;
-    }
-    case Mode::Recording:
-        // A take that could not be saved keeps the prompt open over its recorder.
-        if (auto* receiver = delegate.get(); receiver && !receiver->saveFileToDoc(name))
-            return;
-        dismissViewControllerAnimated(true);
-        return;
-    case Mode::ZipName:
-        makeZip(name);
-        return;
-    case Mode::FtpFolder:
-        showIndicator(QStringLiteral("Loading"));
-        if (auto* receiver = delegate.get())
-            receiver->creteFtpDirectory(name);
-        m_pending = true;
-        fnd::RunLoop::after(
-            this, kFtpCloseDelay,
-            [this] {
-                m_pending = false;
-                pop();
-            },
-            kHandOverTag);
-        return;
-    default:
-        return;
-    }
+    if (const auto handOverName = NamePromptModeRow::of(m_mode).handOver)
+        (this->*handOverName)(outcome);
 }
 
-void AddNewFolderViewController::saveTextNote(const QString& name) {
+void AddNewFolderViewController::handOverRename(const NameOutcome& outcome) {
+    // The field shows what the item is renamed to, extension included.
+    txtFolderName->setText(outcome.argument);
+    if (auto* nav = navigationController())
+        nav->popViewControllerAnimated(true);
+    if (auto* receiver = delegate.get())
+        receiver->renameTheFileWithPath(outcome.argument);
+}
+
+void AddNewFolderViewController::handOverNewFolder(const NameOutcome& outcome) {
+    // Decided before the pop: leaving the prompt clears the picker's flag.
+    const bool forPicker = NamePromptFlow::takePickerFolder();
+    if (auto* nav = navigationController())
+        nav->popViewControllerAnimated(true);
+    fnd::NotificationCenter::defaultCenter().post(
+        forPicker ? Notice::ADDPASTEFOLDER : Notice::ADDFOLDER, outcome.name,
+        {{QStringLiteral("sender"), QVariant::fromValue<QObject*>(this)}});
+}
+
+void AddNewFolderViewController::handOverRecording(const NameOutcome& outcome) {
+    // A take that could not be saved keeps the prompt open over its recorder.
+    if (auto* receiver = delegate.get(); receiver && !receiver->saveFileToDoc(outcome.name))
+        return;
+    dismissViewControllerAnimated(true);
+}
+
+void AddNewFolderViewController::handOverFtpFolder(const NameOutcome& outcome) {
+    showIndicator(QStringLiteral("Loading"));
+    if (auto* receiver = delegate.get())
+        receiver->creteFtpDirectory(outcome.name);
+    m_pending = true;
+    fnd::RunLoop::after(
+        this, kFtpCloseDelay,
+        [this] {
+            m_pending = false;
+            pop();
+        },
+        kHandOverTag);
+}
+
+void AddNewFolderViewController::saveTextNote(const NameOutcome& outcome) {
+    const QString name = outcome.name;
     m_pending = true;
     showIndicator(QStringLiteral("Saving"));
     // Let the panel appear before the editor writes the note.
@@ -287,7 +265,8 @@ void AddNewFolderViewController::saveTextNote(const QString& name) {
         kHandOverTag);
 }
 
-void AddNewFolderViewController::makeZip(const QString& name) {
+void AddNewFolderViewController::makeZip(const NameOutcome& outcome) {
+    const QString name = outcome.name;
     m_pending = true;
     showIndicator(QStringLiteral("Creating Zip"));
     fnd::RunLoop::after(

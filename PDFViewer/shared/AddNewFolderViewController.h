@@ -66,8 +66,15 @@ class AddNewFolderViewController : public ui::ViewController {
   private:
     NameContext context() const;
     void handOver(const NameOutcome& outcome);
-    void saveTextNote(const QString& name);
-    void makeZip(const QString& name);
+    // The hand-overs of the modes (`NamePromptModeRow`).
+    friend struct NamePromptModeRow;
+    void saveTextNote(const NameOutcome& outcome);
+    void handOverRename(const NameOutcome& outcome);
+    void handOverNewFolder(const NameOutcome& outcome);
+    void handOverRecording(const NameOutcome& outcome);
+    void makeZip(const NameOutcome& outcome);
+    void handOverFtpFolder(const NameOutcome& outcome);
+    void styleRecorderBar();
     void returnToNoteList();
     void layoutControls(fnd::Orientation orientation);
     void setBackgroundClear(bool clear);

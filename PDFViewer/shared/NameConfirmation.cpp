@@ -3,6 +3,7 @@
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
+#include "shared/NamePromptModes.h"
 
 using fnd::FileOps;
 using fnd::Localized;
@@ -84,57 +85,62 @@ NameOutcome NameConfirmation::confirm(const NameContext& context, const QString&
     const QString name = trimmed(text);
     if (name.isEmpty())
         return refuseByKeys(name, "Add_BlankNameAlert_title", "Add_BlankNameAlert_message");
-
-    switch (context.mode) {
-    case Rename: {
-        if (name.contains(QLatin1Char('/')))
-            return slashRefused(name);
-        const QString newName = withExtension(name, extensionOf(context.strChangeName));
-        const auto path = targetPath(context.docPath, newName, false);
-        if (!path)
-            return invalid(name);
-        // Only the part before the first dot is compared: "Plan.final.pdf" kept as
-        // "Plan.final" reaches the existence test below.
-        if (context.strChangeName.section(QLatin1Char('.'), 0, 0) == name)
-            return NameOutcome{NameOutcome::Action::CloseOnly, name, {}, {}, {}};
-        if (exists(*path) || name == QLatin1String("Private"))
-            return refuse(name, QStringLiteral("Error"),
-                          QStringLiteral("File name already exists, choose different name"));
-        return handOver(name, newName);
-    }
-    case NewFolder: {
-        const auto path = targetPath(context.docPath, name, true);
-        if (!path)
-            return invalid(name);
-        if (exists(*path) || name == QLatin1String("Private"))
-            return alreadyExists(name);
-        return handOver(name, name);
-    }
-    case TextNote:
-    case Recording:
-    case ZipName: {
-        // The archive goes into the folder itself: a slash is refused here, not after the prompt.
-        if (context.mode == ZipName && name.contains(QLatin1Char('/')))
-            return slashRefused(name);
-        const QString folder = context.mode == ZipName ? context.docPath : context.strFullPath;
-        const QString extension = context.mode == TextNote  ? QStringLiteral("txt")
-                                  : context.mode == ZipName ? QStringLiteral("zip")
-                                                            : context.audioFileType;
-        // The name itself must be acceptable too: ".." must not pass as "...txt".
-        const auto path = targetPath(folder, name, true)
-                              ? targetPath(folder, withExtension(name, extension), true)
-                              : std::nullopt;
-        if (!path)
-            return invalid(name);
-        if (exists(*path))
-            return alreadyExists(name);
-        return handOver(name, name);
-    }
-    case FtpFolder:
-        if (!isServerFolderName(name))
-            return refuseByKeys(name, "Add_InvalidNameAlert_title", "Add_FtpNameAlert_message");
-        return handOver(name, name);
-    default:
+    const NamePromptModeRow& row = NamePromptModeRow::of(context.mode);
+    if (!row.check)
         return NameOutcome{NameOutcome::Action::CloseOnly, name, {}, {}, {}};
-    }
+    return row.check(context, name, exists);
+}
+
+NameOutcome NameConfirmation::checkRename(const NameContext& context, const QString& name,
+                                          const Exists& exists) {
+    if (name.contains(QLatin1Char('/')))
+        return slashRefused(name);
+    const QString newName = withExtension(name, extensionOf(context.strChangeName));
+    const auto path = targetPath(context.docPath, newName, false);
+    if (!path)
+        return invalid(name);
+    // Only the part before the first dot is compared: "Plan.final.pdf" kept as
+    // "Plan.final" reaches the existence test below.
+    if (context.strChangeName.section(QLatin1Char('.'), 0, 0) == name)
+        return NameOutcome{NameOutcome::Action::CloseOnly, name, {}, {}, {}};
+    if (exists(*path) || name == QLatin1String("Private"))
+        return refuse(name, QStringLiteral("Error"),
+                      QStringLiteral("File name already exists, choose different name"));
+    return handOver(name, newName);
+}
+
+NameOutcome NameConfirmation::checkNewFolder(const NameContext& context, const QString& name,
+                                             const Exists& exists) {
+    const auto path = targetPath(context.docPath, name, true);
+    if (!path)
+        return invalid(name);
+    if (exists(*path) || name == QLatin1String("Private"))
+        return alreadyExists(name);
+    return handOver(name, name);
+}
+
+NameOutcome NameConfirmation::checkFileName(const NameContext& context, const QString& name,
+                                            const Exists& exists) {
+    // The archive goes into the folder itself: a slash is refused here, not after the prompt.
+    if (context.mode == ZipName && name.contains(QLatin1Char('/')))
+        return slashRefused(name);
+    const QString folder = context.mode == ZipName ? context.docPath : context.strFullPath;
+    const QString extension = context.mode == TextNote  ? QStringLiteral("txt")
+                              : context.mode == ZipName ? QStringLiteral("zip")
+                                                        : context.audioFileType;
+    // The name itself must be acceptable too: ".." must not pass as "...txt".
+    const auto path = targetPath(folder, name, true)
+                          ? targetPath(folder, withExtension(name, extension), true)
+                          : std::nullopt;
+    if (!path)
+        return invalid(name);
+    if (exists(*path))
+        return alreadyExists(name);
+    return handOver(name, name);
+}
+
+NameOutcome NameConfirmation::checkFtpFolder(const NameContext&, const QString& name, const Exists&) {
+    if (!isServerFolderName(name))
+        return refuseByKeys(name, "Add_InvalidNameAlert_title", "Add_FtpNameAlert_message");
+    return handOver(name, name);
 }

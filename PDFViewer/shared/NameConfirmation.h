@@ -32,7 +32,15 @@ class NameConfirmation {
     using enum NamePromptMode::Value;
     using Exists = std::function<bool(const QString&)>;
 
+    // The trimmed text, refused when blank, then the check of the context's mode.
     static NameOutcome confirm(const NameContext& context, const QString& text, const Exists& exists);
+    // The checks of the modes (`NamePromptModeRow`), on a trimmed, non-blank name: a rename
+    // keeps the extension; a new folder may be nested; a note, recording or archive name gets
+    // its extension; an FTP folder is one server path segment.
+    static NameOutcome checkRename(const NameContext& context, const QString& name, const Exists& exists);
+    static NameOutcome checkNewFolder(const NameContext& context, const QString& name, const Exists& exists);
+    static NameOutcome checkFileName(const NameContext& context, const QString& name, const Exists& exists);
+    static NameOutcome checkFtpFolder(const NameContext& context, const QString& name, const Exists& exists);
     // Blanks and tabs off both ends.
     static QString trimmed(const QString& text);
 

@@ -179,7 +179,7 @@ double folderThroughRun(const QString& hostText, const QString& localRoot, int& 
         else
             failed = true;
     };
-    run.onFinished = [&](const QString& status) { outcome = status; };
+    run.onFinished = [&](const FtpTransferRun::Summary& summary) { outcome = summary.status; };
     FtpEntry folder;
     folder.kCFFTPResourceName = QStringLiteral("folder");
     folder.rawName = "folder";

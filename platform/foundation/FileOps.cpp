@@ -424,13 +424,25 @@ void FileOps::setForceCrossDevice(bool on) {
 }
 
 namespace {
-// Makes what was written in `folder`'s file system durable before an old item is given up.
-void flush(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Writes one file's or folder's data and entries to disk (links are left alone).
+void syncOne(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        ::syncfs(fd);
+        ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Makes the item that is about to take an old one's place durable: a file, or every
+// file and folder of a tree. Only that item, never the whole file system.
+void flush(const QString& path) {
+    if (FileOps::isDirectory(path))
+        FileOps::walk(path, [](const QFileInfo& info) {
+            if (!info.isSymLink())
+                syncOne(info.filePath());
+            return true;
+        });
+    syncOne(path);
 }
 
 void removeReplaced(const QString& path) {
@@ -448,10 +460,11 @@ bool FileOps::replaceSafely(const QString& staged, const QString& target, QStrin
     if (!exists(target))
         return moveWithoutReplacing(staged, target, error);
     const QString folder = deletingLastPathComponent(target);
-    flush(folder);
+    flush(staged);
     const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(target);
     // One atomic swap where the file system offers it; the old item then sits at `staged`.
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        syncOne(folder);
         removeReplaced(staged);
         return true;
     }
@@ -462,6 +475,7 @@ bool FileOps::replaceSafely(const QString& staged, const QString& target, QStrin
         moveWithoutReplacing(aside, target);
         return false;
     }
+    syncOne(folder);
     removeReplaced(aside);
     return true;
 }

@@ -45,8 +45,9 @@ class FileOps {
     // Copies a file or a folder tree (symlinks copied as links, never followed); never replaces.
     // Replace safely: puts the complete item at `staged` in `target`'s place, swapping the two
     // atomically where the file system can; what was at `target` is removed only once the
-    // new item is in place, after the file system has been flushed. On failure `target`
-    // is as it was and `staged` is left to the caller.
+    // new item is on disk (that item and its folder are flushed, nothing else). On failure
+    // `target` is as it was and `staged` is left to the caller. It may wait on the disk:
+    // callers on the GUI thread run it on a worker.
     static bool replaceSafely(const QString& staged, const QString& target, QString* error = nullptr);
     // A fresh hidden name in `folder` for an item being prepared there.
     static QString stagingPath(const QString& folder);

@@ -172,6 +172,11 @@ bool isDotName(QByteArrayView name) {
     return name == "." || name == "..";
 }
 
+// Control characters (a CR or LF inside a name included) never reach a name.
+bool isReadableName(QByteArrayView name) {
+    return std::none_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x20 || uchar(c) == 0x7f; });
+}
+
 FtpEntry makeEntry(QByteArrayView rawName, int type) {
     FtpEntry entry;
     entry.rawName = rawName.toByteArray();
@@ -228,6 +233,8 @@ LineResult parseUnixLine(QByteArrayView line, const QList<Token>& tokens, const 
         }
         if (isDotName(name))
             return {LineKind::NoEntry, {}};
+        if (!isReadableName(name))
+            return {};
 
         FtpEntry entry = makeEntry(name, type);
         entry.linkTarget = target.toByteArray();
@@ -301,12 +308,12 @@ LineResult parseDosLine(QByteArrayView line, const QList<Token>& tokens) {
     const QByteArrayView name = line.sliced(tokens[next + 1].start);
     if (isDotName(name))
         return {LineKind::NoEntry, {}};
-    const QDate date{int(*year), int(*month), int(*day)};
-    if (!date.isValid())
+    if (!isReadableName(name))
         return {};
     FtpEntry entry = makeEntry(name, isFolder ? FtpEntryTypeFolder : FtpEntryTypeFile);
     entry.kCFFTPResourceSize = size;
-    entry.kCFFTPResourceModDate = localDateTime(date, *time);
+    // A date that does not exist ("02-30-20") gives no date.
+    entry.kCFFTPResourceModDate = localDateTime(QDate(int(*year), int(*month), int(*day)), *time);
     return {LineKind::Entry, entry};
 }
 
@@ -327,25 +334,35 @@ LineResult parseLine(QByteArrayView line, const QDateTime& now) {
 
 } // namespace
 
-FtpListParseResult FtpListParser::parse(QByteArrayView bytes, const QDateTime& now) {
-    const qsizetype end = bytes.indexOf('\n');
+FtpListParseResult FtpListParser::parse(QByteArrayView bytes, const QDateTime& now, LineEnds ends) {
+    const qsizetype end = ends == LineEnds::CrLf ? bytes.indexOf("\r\n") : bytes.indexOf('\n');
     if (end < 0)
         return {bytes.size() > MaxLineLength ? -1 : 0, std::nullopt};
     if (end > MaxLineLength)
         return {-1, std::nullopt};
+    const qsizetype consumed = end + (ends == LineEnds::CrLf ? 2 : 1);
     QByteArrayView line = bytes.first(end);
-    if (line.endsWith('\r'))
+    if (ends == LineEnds::Lf && line.endsWith('\r'))
         line.chop(1);
     const LineResult result = parseLine(line, now);
     switch (result.kind) {
     case LineKind::Entry:
-        return {end + 1, result.entry};
+        return {consumed, result.entry};
     case LineKind::NoEntry:
-        return {end + 1, std::nullopt};
+        return {consumed, std::nullopt};
     case LineKind::Unparsable:
         break;
     }
-    return {-1, std::nullopt};
+    return {consumed, std::nullopt, true};
+}
+
+std::optional<LineEnds> FtpListParser::lineEndsOf(QByteArrayView bytes) {
+    qsizetype crlf = 0, bare = 0;
+    for (qsizetype i = bytes.indexOf('\n'); i >= 0; i = bytes.indexOf('\n', i + 1))
+        ++(i > 0 && bytes[i - 1] == '\r' ? crlf : bare);
+    if (crlf + bare == 0)
+        return std::nullopt;
+    return crlf >= bare ? LineEnds::CrLf : LineEnds::Lf;
 }
 
 FtpEntry FtpListParser::entryByReencodingNameInEntry(const FtpEntry& entry, NameEncoding encoding) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ftp {
 
@@ -16,17 +17,22 @@ namespace ftp {
 // chunks of at most 32,768 bytes, parses what arrived and hands the entries to
 // the screen in batches, then reports how the listing ended. One listing at a
 // time; a new one replaces (and closes) the running one without an outcome.
+// A line that cannot be read is skipped (and counted), never the whole listing.
 class FtpListingReader : public QObject, public FtpStreamDelegate {
     Q_OBJECT
   public:
     // Outcome texts; an empty status means the listing succeeded.
-    static const QString StreamOpenError;    // "Stream open error"
-    static const QString NetworkReadError;   // "Network read error"
-    static const QString ListingParseFailed; // "Listing parse failed"
-    static const QString InvalidURL;         // "Invalid URL"
+    static const QString StreamOpenError;  // "Stream open error"
+    static const QString NetworkReadError; // "Network read error"
+    static const QString InvalidURL;       // "Invalid URL"
+    static const QString TimedOut;         // "Listing timed out"
     // Progress texts recorded in status().
     static const QString OpenedConnection; // "Opened connection"
     static const QString Receiving;        // "Receiving"
+
+    // A listing still running after this many seconds ends as TimedOut, however steadily
+    // its bytes dribble in: the stall time-out of a stream only catches a server that stops.
+    static constexpr double kListingDeadline = 60.0;
 
     explicit FtpListingReader(QObject* parent = nullptr);
     ~FtpListingReader() override;
@@ -50,12 +56,16 @@ class FtpListingReader : public QObject, public FtpStreamDelegate {
     void receiveDidStart();
     void updateStatus(const QString& status);
     const QString& status() const { return m_status; }
+    // Why the last listing failed, in words for the user; empty after a success.
+    const QString& failureReason() const { return m_failureReason; }
     // Whether the running (or last) listing delivered any byte.
     bool isDataReceived() const { return m_dataReceived; }
     // Entries the running (or last) listing has handed to addListEntries, the batch
     // being handed included: a listing that ends with none is an empty folder, whatever
     // bytes ("total 0") it brought.
     qsizetype entryCount() const { return m_entryCount; }
+    // Lines of the running (or last) listing that could not be read and were skipped.
+    int unreadableLineCount() const { return m_unreadableLines; }
 
     void streamHandleEvent(FtpStream& stream, StreamEvent event) override;
     // What one read delivered: kept after the unparsed rest and parsed.
@@ -71,14 +81,21 @@ class FtpListingReader : public QObject, public FtpStreamDelegate {
   private:
     void closeStream();
     void readAvailable();
+    void fail(const QString& status, const QString& reason);
     // Parses the bytes held; at the end of the data a last line without a line end counts too.
     bool parse(bool atEnd);
+    // Drops the bytes of an overlong line up to its end; false while its end has not come.
+    bool skipOverlongLine();
 
     std::unique_ptr<FtpReadStream> m_networkStream;
     QByteArray m_listData;
     QString m_status;
+    QString m_failureReason;
     bool m_dataReceived = false;
     qsizetype m_entryCount = 0;
+    int m_unreadableLines = 0;
+    std::optional<LineEnds> m_lineEnds;
+    bool m_skippingLine = false;
     quint64 m_generation = 0; // counts listings started and stopped
     std::function<QDateTime()> m_now;
 };

@@ -16,6 +16,9 @@ constexpr qsizetype kReceiveHighWater = 1 << 20;
 constexpr qsizetype kReceiveLowWater = 256 << 10;
 constexpr qsizetype kSendCapacity = 64 << 10;
 constexpr long kReceiveBufferSize = 256 << 10;
+// A transfer slower than this over the stall time counts as stalled and ends: a server
+// that dribbles a byte a second never finishes and never quite stops.
+constexpr long kStalledBelowBytesPerSecond = 256;
 
 long wholeSeconds(std::chrono::milliseconds ms) {
     return std::max<long>(1, long((ms.count() + 999) / 1000));
@@ -26,6 +29,37 @@ bool holdsLineBreakOrNul(const QByteArray& bytes) {
 }
 
 } // namespace
+
+QString FtpStreamError::reason() const {
+    switch (curlCode) {
+    case CURLE_OK:
+        return {};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("The server could not be reached.");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("The server refused the login.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The server stopped answering.");
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_QUOTE_ERROR:
+        return replyCode > 0 ? QStringLiteral("The server refused the request (reply %1).").arg(replyCode)
+                             : QStringLiteral("The server refused the request.");
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_FTP_ACCEPT_FAILED:
+        return QStringLiteral("The connection to the server broke off.");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("The server address is not valid.");
+    default:
+        return message.isEmpty() ? QStringLiteral("The transfer failed.") : message;
+    }
+}
 
 FtpStream::FtpStream(const QUrl& url, Mode mode, QObject* parent)
     : QObject(parent), m_url(url), m_mode(mode) {}
@@ -40,37 +74,24 @@ bool FtpStream::refuse() {
     return false;
 }
 
+bool FtpStream::isUsableAddress(const QUrl& url) {
+    if (!url.isValid() || url.scheme() != QLatin1String("ftp") || url.host().isEmpty() ||
+        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return false;
+    // Names reach the server inside commands: a line break would start another one.
+    return !holdsLineBreakOrNul(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 bool FtpStream::open() {
     if (m_status != Status::NotOpen)
         return false;
-    if (!m_url.isValid() || m_url.scheme() != QLatin1String("ftp") || m_url.host().isEmpty() ||
-        !m_url.userInfo().isEmpty() || m_url.hasQuery() || m_url.hasFragment())
+    if (!isUsableAddress(m_url))
         return refuse();
-    // Names reach the server inside commands: a line break would start another one.
-    const QByteArray path = QByteArray::fromPercentEncoding(m_url.path(QUrl::FullyEncoded).toLatin1());
-    if (holdsLineBreakOrNul(path))
-        return refuse();
-
-    QUrl target = m_url;
-    if (m_mode == Mode::Command) {
-        // The command runs after curl has changed into the item's parent folder and names
-        // the item alone: right whatever folder a reused connection was left in.
-        QString encoded = m_url.path(QUrl::FullyEncoded);
-        while (encoded.endsWith(QLatin1Char('/')))
-            encoded.chop(1);
-        const qsizetype slash = encoded.lastIndexOf(QLatin1Char('/'));
-        const QByteArray name = QByteArray::fromPercentEncoding(encoded.mid(slash + 1).toLatin1());
-        if (name.isEmpty() || name == "." || name == ".." || m_commandVerb.isEmpty())
-            return refuse();
-        m_quote = curl_slist_append(nullptr, QByteArray(m_commandVerb + ' ' + name).constData());
-        target.setPath(slash < 0 ? QStringLiteral("/") : encoded.left(slash + 1), QUrl::TolerantMode);
-    }
-
     m_easy = curl_easy_init();
     if (!m_easy)
         return refuse();
     const FtpTimeouts timeouts = FtpTimeouts::current();
-    curl_easy_setopt(m_easy, CURLOPT_URL, target.toEncoded().constData());
+    curl_easy_setopt(m_easy, CURLOPT_URL, m_url.toEncoded().constData());
     curl_easy_setopt(m_easy, CURLOPT_PRIVATE, static_cast<CurlTransferSink*>(this));
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
@@ -85,7 +106,7 @@ bool FtpStream::open() {
     curl_easy_setopt(m_easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, wholeSeconds(timeouts.stall));
-    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, kStalledBelowBytesPerSecond);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, wholeSeconds(timeouts.stall));
     curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &FtpStream::onPrerequest);
     curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
@@ -97,6 +118,14 @@ bool FtpStream::open() {
     }
     switch (m_mode) {
     case Mode::Receive:
+        m_listing = m_url.path().endsWith(QLatin1Char('/'));
+        if (m_listing) {
+            // Listings go as ASCII, which curl converts; the debug callback sees the bytes
+            // before that. Nothing else of it is kept (it also sees the log-in).
+            curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
+            curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &FtpStream::onDebug);
+            curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
+        }
         curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
         // RETR without a SIZE first: one round trip less per file. A transfer still counts
         // as whole only on the server's closing reply.
@@ -108,10 +137,6 @@ bool FtpStream::open() {
         curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &FtpStream::onSend);
         curl_easy_setopt(m_easy, CURLOPT_READDATA, this);
-        break;
-    case Mode::Command:
-        curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_POSTQUOTE, m_quote);
         break;
     }
     if (!CurlMulti::instance().add(m_easy)) {
@@ -129,10 +154,6 @@ void FtpStream::releaseHandle() {
         curl_easy_cleanup(m_easy);
         m_easy = nullptr;
     }
-    if (m_quote) {
-        curl_slist_free_all(m_quote);
-        m_quote = nullptr;
-    }
 }
 
 void FtpStream::close() {
@@ -149,13 +170,25 @@ size_t FtpStream::onReceive(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<FtpStream*>(user);
     const size_t length = size * count;
     if (self->m_in.size() - self->m_inOffset >= kReceiveHighWater) {
+        // A listing's bytes were taken already; curl hands this chunk again after the pause.
         self->m_receivePaused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    self->m_in.append(data, qsizetype(length));
-    self->m_openReached = true;
-    self->schedulePump();
+    if (!self->m_listing)
+        self->takeReceived(data, qsizetype(length));
     return length;
+}
+
+int FtpStream::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type == CURLINFO_DATA_IN)
+        static_cast<FtpStream*>(user)->takeReceived(data, qsizetype(size));
+    return 0;
+}
+
+void FtpStream::takeReceived(const char* data, qsizetype length) {
+    m_in.append(data, length);
+    m_openReached = true;
+    schedulePump();
 }
 
 size_t FtpStream::onSend(char* buffer, size_t size, size_t count, void* user) {

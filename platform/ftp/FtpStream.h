@@ -17,6 +17,8 @@ struct FtpStreamError {
     long replyCode = 0;
     QString message;
     bool timedOut() const { return curlCode == CURLE_OPERATION_TIMEDOUT; }
+    // What went wrong, in words for the user.
+    QString reason() const;
 };
 
 class FtpStream;
@@ -29,6 +31,8 @@ class FtpStreamDelegate {
 };
 
 // An FTP transfer on curl's multi interface, driven from the Qt event loop.
+// A read stream on an address ending in "/" is a folder listing, handed over as the
+// server sent its bytes (curl would turn a CR inside a name into a line break).
 // Events: OpenCompleted once logged in and about to transfer; HasBytesAvailable /
 // CanAcceptBytes while data moves; then EndEncountered, or ErrorOccurred when the
 // transfer failed (refused log-in, missing path, time-out). A read stream that
@@ -49,9 +53,11 @@ class FtpStream : public QObject, private CurlTransferSink {
     FtpStreamDelegate* delegate() const { return m_delegate; }
 
     // Starts the transfer. false (and status Error, no events) when the address
-    // is unusable: not ftp://, no host, a log-in inside it, or a path holding CR,
-    // LF or NUL.
+    // is unusable.
     bool open();
+    // Whether an address may be used: ftp://, a host, no log-in, query or fragment in it,
+    // and no CR, LF or NUL in its path (a name reaches the server inside a command).
+    static bool isUsableAddress(const QUrl& url);
     void close();
 
     Status streamStatus() const { return m_status; }
@@ -60,7 +66,7 @@ class FtpStream : public QObject, private CurlTransferSink {
     qint64 bytesTransferred() const { return m_transferred; }
 
   protected:
-    enum class Mode { Receive, Send, Command };
+    enum class Mode { Receive, Send };
     FtpStream(const QUrl& url, Mode mode, QObject* parent);
 
     // Receive side.
@@ -71,11 +77,10 @@ class FtpStream : public QObject, private CurlTransferSink {
     bool canTakeOutput() const;
     void finishOutput();
 
-    // Command mode: the verb sent with the item's name, from inside the item's parent folder.
-    void setCommand(const QByteArray& verb) { m_commandVerb = verb; }
-
   private:
     static size_t onReceive(char* data, size_t size, size_t count, void* user);
+    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user);
+    void takeReceived(const char* data, qsizetype length);
     static size_t onSend(char* buffer, size_t size, size_t count, void* user);
     static int onPrerequest(void* user, char*, char*, int, int);
     void curlTransferDone(CURLcode result) override;
@@ -93,9 +98,7 @@ class FtpStream : public QObject, private CurlTransferSink {
     FtpStreamError m_error;
 
     CURL* m_easy = nullptr;
-    curl_slist* m_quote = nullptr;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
-    QByteArray m_commandVerb;
 
     QByteArray m_in;
     qsizetype m_inOffset = 0;
@@ -103,6 +106,7 @@ class FtpStream : public QObject, private CurlTransferSink {
     qsizetype m_outOffset = 0;
     qint64 m_transferred = 0;
 
+    bool m_listing = false; // received bytes come from the debug callback, as sent
     bool m_receivePaused = false;
     bool m_sendPaused = false;
     bool m_finishing = false;

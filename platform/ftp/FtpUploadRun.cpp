@@ -50,11 +50,6 @@ void FtpUploadRun::closeFile() {
     }
     if (m_fileStream.isOpen())
         m_fileStream.close();
-    // The copy goes with its file, whatever the outcome.
-    if (!m_copy.isEmpty()) {
-        QFile::remove(m_copy);
-        m_copy.clear();
-    }
 }
 
 void FtpUploadRun::startUploading(int index) {
@@ -84,17 +79,14 @@ void FtpUploadRun::startUploading(int index) {
     const QUrl url = FileOps::isSafeName(name) ? NetworkManager::urlForEntry(m_folder, entry) : QUrl();
     if (url.isEmpty()) {
         qInfo("ftp: Invalid Url");
-        stopSendWithStatus(InvalidUrl);
+        stopSendWithStatus(InvalidUrl, QStringLiteral("Its name cannot be sent to the server."));
         return;
     }
-    m_copy = NetworkManager::pathForTestImage(path);
-    if (m_copy.isEmpty()) {
-        stopSendWithStatus(FileReadError);
-        return;
-    }
-    m_fileStream.setFileName(m_copy);
+    // Read from the file itself: an edit made since an earlier upload goes with this one.
+    m_fileStream.setFileName(path);
     if (!m_fileStream.open(QIODevice::ReadOnly)) {
-        stopSendWithStatus(FileReadError);
+        stopSendWithStatus(FileReadError,
+                           QStringLiteral("The file could not be read: %1").arg(m_fileStream.errorString()));
         return;
     }
     m_length = m_fileStream.size();
@@ -102,7 +94,7 @@ void FtpUploadRun::startUploading(int index) {
     m_networkOutputStream->setCredentials(m_credentials);
     m_networkOutputStream->setDelegate(this);
     if (!m_networkOutputStream->open())
-        stopSendWithStatus(StreamOpenError);
+        stopSendWithStatus(StreamOpenError, QStringLiteral("The server address is not valid."));
 }
 
 void FtpUploadRun::streamHandleEvent(FtpStream&, StreamEvent event) {
@@ -111,10 +103,13 @@ void FtpUploadRun::streamHandleEvent(FtpStream&, StreamEvent event) {
         sendMore();
         break;
     case StreamEvent::EndEncountered:
-        stopSendWithStatus(m_atEnd ? QString() : NetworkWriteError);
+        if (m_atEnd)
+            stopSendWithStatus(QString());
+        else
+            stopSendWithStatus(NetworkWriteError, QStringLiteral("The server ended the upload early."));
         break;
     case StreamEvent::ErrorOccurred:
-        stopSendWithStatus(StreamOpenError);
+        stopSendWithStatus(StreamOpenError, m_networkOutputStream->streamError().reason());
         break;
     default:
         break;
@@ -125,7 +120,9 @@ void FtpUploadRun::sendMore() {
     if (m_bufferOffset == m_bufferLimit && !m_atEnd) {
         const qint64 n = m_fileStream.read(m_buffer.data(), kBufferSize);
         if (n < 0) {
-            stopSendWithStatus(FileReadError);
+            stopSendWithStatus(
+                FileReadError,
+                QStringLiteral("The file could not be read: %1").arg(m_fileStream.errorString()));
             return;
         }
         if (n == 0) {
@@ -141,7 +138,7 @@ void FtpUploadRun::sendMore() {
     const qint64 w =
         m_networkOutputStream->write(m_buffer.data() + m_bufferOffset, m_bufferLimit - m_bufferOffset);
     if (w < 0) {
-        stopSendWithStatus(NetworkWriteError);
+        stopSendWithStatus(NetworkWriteError, m_networkOutputStream->streamError().reason());
         return;
     }
     m_bufferOffset += w;
@@ -150,13 +147,13 @@ void FtpUploadRun::sendMore() {
         onProgress(m_dataLength, m_length);
 }
 
-void FtpUploadRun::stopSendWithStatus(const QString& status) {
+void FtpUploadRun::stopSendWithStatus(const QString& status, const QString& reason) {
     closeFile();
     // The outcome of each file, for diagnosis (never the log-in).
     qInfo("ftp: upload %d of %d: %s", m_count + 1, int(m_files.size()),
           status.isEmpty() ? "stored" : qPrintable(status));
     if (onFileFinished)
-        onFileFinished(m_count, status);
+        onFileFinished(m_count, status, reason);
     if (!m_running)
         return;
     QMetaObject::invokeMethod(

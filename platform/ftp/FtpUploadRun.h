@@ -12,10 +12,10 @@
 
 namespace ftp {
 
-// Uploads local files one after the other into one server folder. Each file is first
-// copied into the private upload folder (a snapshot of what is on disk now), sent from
-// a 32,768-byte buffer, and its copy removed when the file is done, whatever the outcome.
-// A file that cannot be read or sent is passed over; the run goes on with the next.
+// Uploads local files one after the other into one server folder. Each file is read
+// straight from the library (no copy first, so progress moves from the first byte) and
+// sent from a 32,768-byte buffer. A file that cannot be read or sent is passed over; the
+// run goes on with the next.
 class FtpUploadRun : public QObject, private FtpStreamDelegate {
     Q_OBJECT
   public:
@@ -38,12 +38,13 @@ class FtpUploadRun : public QObject, private FtpStreamDelegate {
     std::function<void(int index, const QString& name)> onFileStarted;
     // Bytes handed to the server so far, against the file's size.
     std::function<void(qint64 sent, qint64 size)> onProgress;
-    std::function<void(int index, const QString& status)> onFileFinished;
+    // `reason` says why a file failed, in words.
+    std::function<void(int index, const QString& status, const QString& reason)> onFileFinished;
     std::function<void()> onFinished;
 
   private:
     void startUploading(int index);
-    void stopSendWithStatus(const QString& status);
+    void stopSendWithStatus(const QString& status, const QString& reason = {});
     void closeFile();
     void streamHandleEvent(FtpStream& stream, StreamEvent event) override;
     void sendMore();
@@ -60,7 +61,6 @@ class FtpUploadRun : public QObject, private FtpStreamDelegate {
     qint64 m_bufferOffset = 0;
     qint64 m_bufferLimit = 0;
     bool m_atEnd = false;
-    QString m_copy;
     QFile m_fileStream;
     std::unique_ptr<FtpWriteStream> m_networkOutputStream;
 };

@@ -3,12 +3,12 @@
 
 namespace ftp {
 
-// A file upload, or, on an address ending in "/", the creation of that folder
-// (EndEncountered once the server made it, ErrorOccurred when it refused).
+// A file upload.
 class FtpWriteStream : public FtpStream {
     Q_OBJECT
   public:
-    explicit FtpWriteStream(const QUrl& url, QObject* parent = nullptr);
+    explicit FtpWriteStream(const QUrl& url, QObject* parent = nullptr)
+        : FtpStream(url, Mode::Send, parent) {}
 
     // Bytes taken (0 when the stream is full for now), -1 once the transfer failed.
     qint64 write(const char* data, qint64 length) { return writeBytes(data, length); }
@@ -16,11 +16,6 @@ class FtpWriteStream : public FtpStream {
     // No more bytes: EndEncountered follows once the server has stored the whole
     // file. Closing instead abandons the upload.
     void finish() { finishOutput(); }
-
-    bool createsFolder() const { return m_createsFolder; }
-
-  private:
-    bool m_createsFolder = false;
 };
 
 } // namespace ftp

@@ -1,12 +1,6 @@
 #include "ftp/NetworkManager.h"
 
-#include "foundation/FileOps.h"
-#include "foundation/Paths.h"
-
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace ftp {
 
@@ -82,38 +76,6 @@ QUrl NetworkManager::urlForEntry(const QUrl& folderUrl, const FtpEntry& entry) {
     QUrl url = folderUrl;
     url.setPath(QString::fromLatin1(path), QUrl::StrictMode);
     return url.isValid() ? url : QUrl();
-}
-
-QString NetworkManager::uploadCopyFolder() {
-    const QString folder = fnd::Paths::caches() + QStringLiteral("/FTP Uploads");
-    if (!QDir().mkpath(folder))
-        return {};
-    // Copies of library documents (private ones too) are for this user alone.
-    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return {};
-    return folder;
-}
-
-QString NetworkManager::pathForTestImage(const QString& path) {
-    const QString name = fnd::FileOps::lastPathComponent(path);
-    const QString folder = uploadCopyFolder();
-    const auto target = folder.isEmpty() ? std::nullopt : fnd::FileOps::childPath(folder, name);
-    if (!target)
-        return {};
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        return {};
-    QSaveFile copy(*target);
-    if (!copy.open(QIODevice::WriteOnly))
-        return {};
-    // Copied in chunks so a large document never sits in memory whole.
-    QByteArray chunk;
-    while (!(chunk = source.read(1 << 20)).isEmpty())
-        if (copy.write(chunk) != chunk.size())
-            return {};
-    if (source.error() != QFile::NoError || !copy.commit())
-        return {};
-    return *target;
 }
 
 } // namespace ftp

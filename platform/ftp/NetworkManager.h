@@ -6,8 +6,7 @@
 
 namespace ftp {
 
-// The FTP service object the screens share: address forming and the local
-// copy an upload reads from.
+// The FTP service object the screens share: address forming.
 class NetworkManager {
   public:
     static NetworkManager& sharedInstance();
@@ -24,13 +23,6 @@ class NetworkManager {
     // listed; ends in "/" for everything but a file. Empty for "." and "..",
     // names holding "/", CR, LF or NUL, or an unusable folder address.
     static QUrl urlForEntry(const QUrl& folderUrl, const FtpEntry& entry);
-
-    // Copies a local file under its own name into the private upload folder,
-    // replacing an older copy, and answers the copy's path (empty when it cannot be
-    // made). The uploader removes the copy when its file is done.
-    static QString pathForTestImage(const QString& path);
-    // The owner-only (0700) folder for upload copies, made when missing; empty on failure.
-    static QString uploadCopyFolder();
 
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;

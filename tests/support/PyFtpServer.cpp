@@ -9,15 +9,18 @@
 namespace {
 
 const char* kServerScript = R"PY(
-import json, logging, os, sys
+import base64, json, logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, user, password, log_commands = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1"
 quirks = json.loads(sys.argv[5])
 refused = set(quirks.get("refuse", []))
+extra_lines = {folder: [base64.b64decode(line) for line in lines]
+               for folder, lines in quirks.get("extraLines", {}).items()}
+dribbled = set(quirks.get("dribble", []))
 
 class DroppingFile:
     # Hands out one chunk, then the whole server goes away mid-transfer.
@@ -47,7 +50,15 @@ class FS(AbstractedFS):
     def format_list(self, basedir, listing, ignore_err=True):
         if quirks.get("dots"):
             listing = [".", ".."] + list(listing)
-        return super().format_list(basedir, listing, ignore_err)
+        lines = list(super().format_list(basedir, listing, ignore_err))
+        # Lines of the script go after the first real one.
+        return iter(lines[:1] + extra_lines.get(self.fs2ftp(basedir), []) + lines[1:])
+    def lstat(self, path):
+        # A server that shows links as what they point at.
+        return os.stat(path) if quirks.get("linksAsFolders") else super().lstat(path)
+    def chdir(self, path):
+        # A server whose working folder is the real one, links resolved.
+        super().chdir(os.path.realpath(path) if quirks.get("resolvePwd") else path)
     def open(self, filename, mode):
         f = super().open(filename, mode)
         if "r" in mode and os.path.basename(filename) == quirks.get("drop"):
@@ -55,6 +66,19 @@ class FS(AbstractedFS):
         if "w" in mode and os.path.basename(filename) == quirks.get("breakWrite"):
             return FailingFile(f)
         return f
+class SlowDTP(DTPHandler):
+    # Sends a dribbled listing or file one byte at a time, a tenth of a second apart.
+    def send(self, data):
+        if not getattr(self.cmd_channel, "dribbling", False):
+            return super().send(data)
+        sent = super().send(data[:1])
+        self.del_channel()
+        def resume():
+            if not self._closed:
+                self.add_channel(events=self.ioloop.WRITE)
+        self.ioloop.call_later(0.1, resume, _errback=self.handle_error)
+        return sent
+
 logging.basicConfig(level=logging.CRITICAL)
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elradfmwMT")
@@ -77,11 +101,18 @@ class Handler(FTPHandler):
         return self.respond("550 Refused.") if self.refuses(path) else super().ftp_MKD(path)
     def ftp_STOR(self, path, *args):
         return self.respond("553 Refused.") if self.refuses(path) else super().ftp_STOR(path, *args)
+    def ftp_LIST(self, path):
+        self.dribbling = os.path.basename(path.rstrip("/")) in dribbled
+        return super().ftp_LIST(path)
+    def ftp_RETR(self, file):
+        self.dribbling = os.path.basename(file) in dribbled
+        return super().ftp_RETR(file)
 
 Handler.authorizer = authorizer
 Handler.abstracted_fs = FS
-# Downloads that must break off read the file through the wrapper above.
-Handler.use_sendfile = not quirks.get("drop")
+Handler.dtp_handler = SlowDTP
+# Downloads that must break off or dribble go through the wrappers above.
+Handler.use_sendfile = not quirks.get("drop") and not dribbled
 Handler.banner = "test server ready"
 Handler.auth_failed_timeout = 0
 server = FTPServer(("127.0.0.1", 0), Handler)
@@ -98,6 +129,10 @@ PyFtpServer::PyFtpServer(bool logCommands) : m_logCommands(logCommands) {
 }
 
 PyFtpServer::~PyFtpServer() {
+    stop();
+}
+
+void PyFtpServer::stop() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         m_process.waitForFinished(5000);
@@ -128,6 +163,17 @@ QString PyFtpServer::quirksJson() const {
     object.insert(QStringLiteral("refuse"), QJsonArray::fromStringList(quirks.refuse));
     object.insert(QStringLiteral("drop"), quirks.dropDuringRead);
     object.insert(QStringLiteral("breakWrite"), quirks.breakDuringWrite);
+    object.insert(QStringLiteral("linksAsFolders"), quirks.linksAsFolders);
+    object.insert(QStringLiteral("resolvePwd"), quirks.resolvePwd);
+    object.insert(QStringLiteral("dribble"), QJsonArray::fromStringList(quirks.dribble));
+    QJsonObject extra;
+    for (auto it = quirks.extraLines.cbegin(); it != quirks.extraLines.cend(); ++it) {
+        QJsonArray lines;
+        for (const QByteArray& line : it.value())
+            lines.append(QString::fromLatin1(line.toBase64()));
+        extra.insert(it.key(), lines);
+    }
+    object.insert(QStringLiteral("extraLines"), extra);
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 

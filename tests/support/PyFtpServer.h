@@ -1,4 +1,6 @@
 #pragma once
+#include <QHash>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -20,10 +22,15 @@ class PyFtpServer {
 
     // Server behaviours a hostile or failing server shows, set before start().
     struct Quirks {
-        bool dotEntries = false;  // listings start with "." and ".."
-        QStringList refuse;       // names whose RMD, DELE, MKD and STOR are refused
-        QString dropDuringRead;   // a file name whose download ends with the server gone
-        QString breakDuringWrite; // a file name whose upload breaks off after its first chunk
+        bool dotEntries = false;     // listings start with "." and ".."
+        QStringList refuse;          // names whose RMD, DELE, MKD and STOR are refused
+        QString dropDuringRead;      // a file name whose download ends with the server gone
+        QString breakDuringWrite;    // a file name whose upload breaks off after its first chunk
+        bool linksAsFolders = false; // links are listed as what they point at
+        bool resolvePwd = false;     // the working folder (PWD) is the real one, links resolved
+        QStringList dribble;         // folder or file names whose listing or download dribbles
+        // Raw lines put into the listing of a folder ("/docs"), after its first real line.
+        QHash<QString, QList<QByteArray>> extraLines;
     };
     Quirks quirks;
 
@@ -35,6 +42,8 @@ class PyFtpServer {
     QString hostText(const QString& path = {}) const;
     QString errorText() const { return m_error; }
     bool isRunning() const;
+    // Ends the server at once, as a machine that goes away.
+    void stop();
     // Command lines received so far, in order ("USER reader", "PASS ***", "LIST", ...).
     QStringList commands();
 

@@ -27,6 +27,7 @@ class FtpBrowserTest : public FtpAppTest {
   protected:
     void SetUp() override {
         FtpAppTest::SetUp();
+        server.quirks.dribble = {"slow"};
         ASSERT_TRUE(startServer());
         const QString root = server.root();
         QDir(root).mkpath("docs");
@@ -145,14 +146,17 @@ TEST_F(FtpBrowserTest, TheEndOfAListingDecidesWhatIsShown) {
     ListController* top = open();
     ASSERT_NE(top, nullptr);
     ftp::FtpListingReader& reader = top->reader();
-    // A failed listing keeps the rows and says nothing.
+    // A failed listing keeps the rows and says so once.
     fnd::Keychain::set("ftpPassword", "wrong");
     pull(top);
     waitForListing(top);
     EXPECT_EQ(top->status(), "Stream open error");
     EXPECT_EQ(names(top->arrDictFolder), QStringList({"docs", "link"}));
     EXPECT_EQ(names(top->arrDictFiles), QStringList({"a.pdf"}));
-    EXPECT_EQ(UiDriver::alert(), nullptr);
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1);
+    EXPECT_EQ(UiDriver::alert()->title(), "The server did not answer");
+    EXPECT_EQ(UiDriver::alert()->message(), "The server refused the login.");
+    ui::AlertView::dismissAll();
     EXPECT_FALSE(DisplayProbe::busyPanelShowing());
     TestClock::advance(ListController::kRefreshFoldDelay);
 
@@ -195,6 +199,48 @@ TEST_F(FtpBrowserTest, TheEndOfAListingDecidesWhatIsShown) {
     EXPECT_EQ(docs->status(), "List succeeded");
     EXPECT_TRUE(docs->arrDictFiles.isEmpty());
     EXPECT_EQ(docs->tableView->numberOfRowsInSection(1), 0);
+}
+
+TEST_F(FtpBrowserTest, HostileListingsKeepTheRowsAndSaySoOnce) {
+    makeFile(server.root() + "/a\rb.txt", QByteArray("cr"));
+    makeFile(server.root() + "/c\nd.txt", QByteArray("lf"));
+    makeFile(server.root() + "/slow/one.txt", QByteArray("1"));
+    makeFile(server.root() + "/slow/two.txt", QByteArray("2"));
+    ListController* top = open();
+    ASSERT_NE(top, nullptr);
+    // Names holding a line break are left out, and no phantom entry takes their place.
+    EXPECT_EQ(names(top->arrDictFolder), QStringList({"docs", "link", "slow"}));
+    EXPECT_EQ(names(top->arrDictFiles), QStringList({"a.pdf"}));
+    EXPECT_EQ(UiDriver::alert(), nullptr);
+
+    const auto saidOnce = [](const QString& reason) {
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1);
+        ASSERT_NE(UiDriver::alert(), nullptr);
+        EXPECT_EQ(UiDriver::alert()->title(), "The server did not answer");
+        EXPECT_EQ(UiDriver::alert()->message(), reason);
+        ui::AlertView::dismissAll();
+    };
+    // A listing that dribbles ends at its deadline.
+    UiDriver::tapRow(*top->tableView, {0, 2});
+    auto* slow = qobject_cast<ListController*>(nav().topViewController());
+    ASSERT_NE(slow, nullptr);
+    TestClock::advance(ListController::kListingDelay);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow->reader().isDataReceived(); }, kWaitMs));
+    TestClock::advance(ftp::FtpListingReader::kListingDeadline);
+    EXPECT_FALSE(slow->isReceiving());
+    EXPECT_FALSE(DisplayProbe::busyPanelShowing());
+    saidOnce("The server took longer than 60 seconds to list the folder.");
+    ASSERT_TRUE(driver().tapBack());
+
+    // A server that went away: a pull says so, and the rows and the title stay.
+    server.stop();
+    pull(top);
+    waitForListing(top);
+    saidOnce("The server could not be reached.");
+    EXPECT_EQ(names(top->arrDictFolder), QStringList({"docs", "link", "slow"}));
+    EXPECT_EQ(names(top->arrDictFiles), QStringList({"a.pdf"}));
+    EXPECT_EQ(top->title(), "ftpuser");
+    TestClock::advance(ListController::kRefreshFoldDelay);
 }
 
 TEST_F(FtpBrowserTest, APullRelistsOnlyTheFolderItself) {
@@ -347,6 +393,10 @@ TEST(FtpBrowserSizeText, ReadsLikeTheTable) {
 TEST_F(FtpBrowserTest, Screenshots) {
     makeFile(server.root() + "/Quarterly report with a rather long name.pdf", QByteArray(1536, 'q'));
     makeFile(server.root() + "/notes.txt", QByteArray(5000000, 'n'));
+    // The widest size texts a row shows.
+    makeFile(server.root() + "/bytes.bin", QByteArray(1023, 'b'));
+    makeFile(server.root() + "/fifth.bin", QByteArray(209715, 'f'));
+    makeFile(server.root() + "/kilo.bin", QByteArray(104857, 'k'));
     QDir(server.root()).mkpath("Photos");
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
@@ -363,6 +413,7 @@ TEST_F(FtpBrowserTest, Screenshots) {
                 *delegate->window, QStringLiteral("%1/ftp-browser-%2-%3.png").arg(dir, device, suffix)));
             top->btnSelectAllClicked();
             UiDriver::tapRow(*top->tableView, {1, 0});
+            top->tableView->scrollToRowAtIndexPath({1, 0}, ui::TableView::ScrollPosition::Top, false);
             EXPECT_TRUE(UiDriver::screenshot(
                 *delegate->window,
                 QStringLiteral("%1/ftp-browser-%2-%3-editing.png").arg(dir, device, suffix)));

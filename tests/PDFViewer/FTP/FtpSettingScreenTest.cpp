@@ -237,3 +237,29 @@ TEST_F(FtpSettingScreenTest, AStoreThatCannotBeReachedIsReported) {
     EXPECT_EQ(nav().topViewController(), form);
     EXPECT_FALSE(settingsFileText().contains(PyFtpServer::password));
 }
+
+TEST_F(FtpSettingScreenTest, DoneBeforeTheSavedPasswordArrivesKeepsIt) {
+    auto memory = std::make_shared<MemoryCredentialBackend>();
+    memory->items.insert("ftpPassword", PyFtpServer::password);
+    fnd::Keychain::setBackend(memory);
+    SettingsStore::standard().setString("ftpHost", server.hostText());
+    SettingsStore::standard().setString("ftpUserName", PyFtpServer::userName);
+    memory->holdAnswers = true;
+    nav().pushViewController(std::make_unique<FTPSettingViewController>(), false);
+    auto* form = qobject_cast<FTPSettingViewController*>(nav().topViewController());
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->textFieldWithTag(4)->text(), "") << "the password has not arrived";
+
+    // "Done" at once: nothing is saved or sent until the stored password is known.
+    form->checkFTPSetting();
+    TestClock::runPending();
+    EXPECT_EQ(DisplayProbe::busyPanelTitle(), "Establishing Connection");
+    EXPECT_FALSE(form->isReceiving());
+    EXPECT_EQ(memory->items.value("ftpPassword"), PyFtpServer::password);
+    memory->answerHeld();
+    TestClock::runPending();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !DisplayProbe::busyPanelShowing(); }, kWaitMs));
+    EXPECT_EQ(alertTexts(), kConnected);
+    EXPECT_EQ(memory->items.value("ftpPassword"), PyFtpServer::password) << "kept, not deleted";
+    EXPECT_TRUE(server.commands().contains("USER reader"));
+}

@@ -4,6 +4,7 @@
 #include "foundation/Keychain.h"
 #include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
+#include "ftp/FtpTimeouts.h"
 #include "ftp/NetworkManager.h"
 #include "library/MTViewController.h"
 #include "shared/AddNewFolderViewController.h"
@@ -27,12 +28,27 @@ class FtpTransferScreenTest : public FtpAppTest {
   protected:
     void SetUp() override {
         FtpAppTest::SetUp();
+        server.quirks.dribble = {"slow.bin", "b.bin"};
+        server.quirks.dropDuringRead = "cut.bin";
+        server.quirks.refuse = {"refused.txt"};
         ASSERT_TRUE(startServer());
         const QString root = server.root();
         makeFile(root + "/a.pdf", QByteArray(40000, 'a'));
         makeFile(root + "/docs/inner.txt", QByteArray("inner"));
         makeFile(root + "/docs/sub/deep.txt", QByteArray("deep"));
         launch();
+    }
+    void TearDown() override {
+        ftp::FtpTimeouts::setCurrent({});
+        FtpAppTest::TearDown();
+    }
+    // The one alert on screen has these texts; it is then dismissed.
+    static void saidOnce(const QString& title, const QString& message) {
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1);
+        ASSERT_NE(UiDriver::alert(), nullptr);
+        EXPECT_EQ(UiDriver::alert()->title(), title);
+        EXPECT_EQ(UiDriver::alert()->message(), message);
+        ui::AlertView::dismissAll();
     }
 
     ListController* open() {
@@ -54,7 +70,7 @@ class FtpTransferScreenTest : public FtpAppTest {
             },
             kWaitMs);
     }
-    int rowOf(ListController* screen, int section, const QString& name) {
+    static int rowOf(FtpFolderScreen* screen, int section, const QString& name) {
         const auto& list = section == 0 ? screen->arrDictFolder : screen->arrDictFiles;
         for (int i = 0; i < list.size(); ++i)
             if (list[i].kCFFTPResourceName == name)
@@ -121,6 +137,58 @@ TEST_F(FtpTransferScreenTest, SelectionDownloadAndRemovalFromTheToolbar) {
     EXPECT_TRUE(top->arrDictFiles.isEmpty());
 }
 
+TEST_F(FtpTransferScreenTest, DownloadsThatDoNotFinishSaySoAndKeepWhatWasThere) {
+    ftp::FtpTimeouts::setCurrent({std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+    const QString root = server.root();
+    makeFile(root + "/part/a.txt", QByteArray("A"));
+    makeFile(root + "/part/b.bin", QByteArray(4096, 'b'));
+    makeFile(root + "/part/c.txt", QByteArray("C"));
+    makeFile(root + "/slow.bin", QByteArray(4096, 's'));
+    makeFile(root + "/Reports", QByteArray("a file on the server"));
+    makeFile(root + "/imported docs", QByteArray("x"));
+    makeFile(root + "/cut.bin", QByteArray(2 << 20, 'c'));
+    makeFile(documents() + "/part/b.bin", QByteArray("older b"));
+    makeFile(documents() + "/slow.bin", QByteArray("older slow"));
+    makeFile(documents() + "/cut.bin", QByteArray("older cut"));
+    makeFile(documents() + "/Reports/keep.txt", QByteArray("kept"));
+    ListController* top = open();
+    ASSERT_NE(top, nullptr);
+
+    // A folder: what arrived and what did not, in one message.
+    top->Editing();
+    UiDriver::tapRow(*top->tableView, {0, rowOf(top, 0, "part")});
+    top->btnDownloadClicked();
+    ASSERT_TRUE(waitForRun(top));
+    saidOnce("Download Incomplete",
+             "2 of 3 files downloaded \u2014 \u201cb.bin\u201d: The server stopped answering.");
+    EXPECT_EQ(tree(documents() + "/part"), QStringList({"a.txt", "b.bin", "c.txt"}));
+    EXPECT_EQ(readFile(documents() + "/part/b.bin"), "older b");
+
+    // Tapped files, the server going away last.
+    const struct {
+        const char* name;
+        QString message;
+    } cases[] = {
+        {"slow.bin", "\u201cslow.bin\u201d: The server stopped answering."},
+        {"Reports", "A folder named \u201cReports\u201d is in the library; it was not replaced."},
+        {"imported docs", "\u201cimported docs\u201d cannot be saved in the library under that name."},
+        {"cut.bin", "\u201ccut.bin\u201d: The connection to the server broke off."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiDriver::tapRow(*top->tableView, {1, rowOf(top, 1, c.name)});
+        ASSERT_TRUE(UiDriver::tapAlertButton(key("alert_btnYes")));
+        ASSERT_TRUE(waitForRun(top));
+        EXPECT_FALSE(DisplayProbe::progressAlertShowing());
+        saidOnce("Download Failed", c.message);
+    }
+    EXPECT_EQ(readFile(documents() + "/slow.bin"), "older slow");
+    EXPECT_EQ(readFile(documents() + "/cut.bin"), "older cut");
+    EXPECT_EQ(tree(documents() + "/Reports"), QStringList({"keep.txt"}));
+    EXPECT_FALSE(QFileInfo::exists(documents() + "/imported docs"));
+    EXPECT_TRUE(tree(documents()).filter(".pagewick-").isEmpty());
+}
+
 TEST_F(FtpTransferScreenTest, ANewFolderThroughTheNamePrompt) {
     ListController* top = open();
     ASSERT_NE(top, nullptr);
@@ -149,6 +217,14 @@ TEST_F(FtpTransferScreenTest, ANewFolderThroughTheNamePrompt) {
     EXPECT_EQ(names(top->arrDictFolder), folders);
     EXPECT_EQ(UiDriver::alert(), nullptr);
 
+    // Two names in quick succession: both folders are made.
+    top->creteFtpDirectory("one");
+    top->creteFtpDirectory("two");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fnd::Keychain::pendingCount() == 0 && !top->isCreatingFolder(); }, kWaitMs));
+    EXPECT_TRUE(QFileInfo(server.root() + "/one").isDir());
+    EXPECT_TRUE(QFileInfo(server.root() + "/two").isDir());
+
     // A name that would carry a second command is refused before anything is sent.
     const qsizetype before = server.commands().size();
     top->creteFtpDirectory("x\r\nDELE a.pdf");
@@ -162,7 +238,8 @@ TEST_F(FtpTransferScreenTest, ANewFolderThroughTheNamePrompt) {
 TEST_F(FtpTransferScreenTest, TheUploadBrowserSendsTheSelectionIntoTheFolderShown) {
     const QString one = makeFile(documents() + "/one.pdf", QByteArray(50000, '1'));
     const QString two = makeFile(documents() + "/two #.txt", QByteArray("two"));
-    CloudTransferFlow::startFtpUpload({one, two});
+    const QString refused = makeFile(documents() + "/refused.txt", QByteArray("no"));
+    CloudTransferFlow::startFtpUpload({one, two, refused});
     rootList().presentViewController(std::make_unique<ThemedNavigationController>(
                                          TransferScreens::shared().makeFtpUploadBrowser(server.hostText())),
                                      false);
@@ -179,6 +256,8 @@ TEST_F(FtpTransferScreenTest, TheUploadBrowserSendsTheSelectionIntoTheFolderShow
     UiDriver::tapRow(*top->tableView, {0, 0});
     auto* sub = qobject_cast<PastelistViewController*>(driver().topScreen());
     ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->navigationItem().leftBarButtonItem(), nullptr)
+        << "a deeper folder has its back button before and whatever its listing brings";
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return fnd::Keychain::pendingCount() == 0 && !sub->isReceiving(); }, kWaitMs));
     EXPECT_EQ(sub->title(), "docs");
@@ -195,10 +274,14 @@ TEST_F(FtpTransferScreenTest, TheUploadBrowserSendsTheSelectionIntoTheFolderShow
             return driver().modalStack().isEmpty();
         },
         kWaitMs));
-    EXPECT_EQ(titles, QStringList({"Downloading\none.pdf", "Downloading\ntwo #.txt"}));
+    EXPECT_EQ(titles,
+              QStringList({"Downloading\none.pdf", "Downloading\ntwo #.txt", "Downloading\nrefused.txt"}));
     EXPECT_EQ(readFile(server.root() + "/docs/one.pdf"), QByteArray(50000, '1'));
     EXPECT_EQ(readFile(server.root() + "/docs/two #.txt"), "two");
-    EXPECT_EQ(CloudTransferFlow::files(), QStringList({one, two})) << "the selection stays";
+    saidOnce("Upload Incomplete",
+             "2 of 3 files uploaded \u2014 \u201crefused.txt\u201d: The server refused the "
+             "request (reply 553).");
+    EXPECT_EQ(CloudTransferFlow::files(), QStringList({one, two, refused})) << "the selection stays";
 
     // "No" closes the browser without sending anything.
     rootList().presentViewController(std::make_unique<ThemedNavigationController>(
@@ -215,6 +298,7 @@ TEST_F(FtpTransferScreenTest, TheUploadBrowserSendsTheSelectionIntoTheFolderShow
 
 TEST_F(FtpTransferScreenTest, Screenshots) {
     makeFile(server.root() + "/Quarterly report.pdf", QByteArray(400000, 'q'));
+    QDir(server.root()).mkpath("empty");
     const QString dir = QDir::currentPath() + "/screenshots";
     for (const ShotDevice& shot : shotDevices()) {
         relaunchOn(shot);
@@ -232,6 +316,14 @@ TEST_F(FtpTransferScreenTest, Screenshots) {
             EXPECT_TRUE(UiDriver::screenshot(
                 *delegate->window, QStringLiteral("%1/ftp-download-%2-%3.png").arg(dir, device, suffix)));
             top->appDelegate->altProgress->hide();
+            // What a run that did not finish says.
+            FtpFolderScreen::showAlert("Download Incomplete",
+                                       "2 of 3 files downloaded \u2014 \u201cQuarterly report.pdf\u201d: The "
+                                       "connection to the server broke off.");
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window,
+                QStringLiteral("%1/ftp-download-%2-%3-incomplete.png").arg(dir, device, suffix)));
+            ui::AlertView::dismissAll();
             nav().popViewControllerAnimated(false);
             UiDriver::flushDeletes();
 
@@ -244,6 +336,14 @@ TEST_F(FtpTransferScreenTest, Screenshots) {
             ASSERT_TRUE(waitForListing(upload));
             EXPECT_TRUE(UiDriver::screenshot(
                 *delegate->window, QStringLiteral("%1/ftp-upload-%2-%3.png").arg(dir, device, suffix)));
+            // An empty folder keeps its way back.
+            UiDriver::tapRow(*upload->tableView, {0, rowOf(upload, 0, "empty")});
+            auto* empty = qobject_cast<PastelistViewController*>(driver().topScreen());
+            ASSERT_NE(empty, nullptr);
+            ASSERT_TRUE(waitForListing(empty));
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window, QStringLiteral("%1/ftp-upload-%2-%3-empty.png").arg(dir, device, suffix)));
+            ASSERT_TRUE(driver().tapBack());
             upload->done();
             EXPECT_TRUE(UiDriver::screenshot(
                 *delegate->window, QStringLiteral("%1/ftp-upload-%2-%3-ask.png").arg(dir, device, suffix)));

@@ -4,6 +4,7 @@
 #include "support/PagewickTest.h"
 
 #include <QList>
+#include <cstring>
 
 using namespace ftp;
 
@@ -88,7 +89,9 @@ TEST(FtpListParser, DatesThatDoNotExistGiveAnEntryWithoutADate) {
     for (const char* line :
          {"-rw-r--r-- 1 u g 7 Feb 30  2020 feb30.pdf\r\n", "-rw-r--r-- 1 u g 7 Feb 29  2021 notleap.pdf\r\n",
           "-rw-r--r-- 1 u g 7 Feb 30 10:00 noyear.pdf\r\n",
-          "-rw-r--r-- 1 u g 7 Apr 31  0000 yearzero.pdf\r\n"}) {
+          "-rw-r--r-- 1 u g 7 Apr 31  0000 yearzero.pdf\r\n",
+          "02-30-20  10:00AM                7 dos.pdf\r\n",
+          "13-45-20  11:59PM                7 month13.pdf\r\n"}) {
         SCOPED_TRACE(line);
         const FtpListParseResult result = FtpListParser::parse(QByteArray(line), kNow);
         ASSERT_TRUE(result.entry.has_value());
@@ -97,15 +100,34 @@ TEST(FtpListParser, DatesThatDoNotExistGiveAnEntryWithoutADate) {
     }
 }
 
-TEST(FtpListParser, FailsOnGarbageAndOverlongLines) {
-    for (const char* line : {"garbage line here\r\n", "-rw-r--r-- 1 u g ten Mar 14 09:00 x\n",
-                             "-rw-r--r-- 1 u g 10 Mar 14 09:00\n", "13-45-20  11:59PM  <DIR>  x\n"}) {
+TEST(FtpListParser, AnUnreadableLineIsConsumedWithoutAnEntry) {
+    for (const char* line :
+         {"garbage line here\r\n", "-rw-r--r-- 1 u g ten Mar 14 09:00 x\n",
+          "-rw-r--r-- 1 u g 10 Mar 14 09:00\n", "-rw-r--r-- 1 u g 10 Mar 14 09:00 bell\x07name\r\n",
+          "-rw-r--r-- 1 u g 10 Mar 14 09:00 cr\rinside\n"}) {
         SCOPED_TRACE(line);
-        EXPECT_TRUE(FtpListParser::parse(QByteArray(line), kNow).failed());
+        const FtpListParseResult result = FtpListParser::parse(QByteArray(line), kNow);
+        EXPECT_EQ(result.consumed, qsizetype(strlen(line)));
+        EXPECT_TRUE(result.unreadable);
+        EXPECT_FALSE(result.entry);
     }
     const QByteArray atCap(FtpListParser::MaxLineLength, 'x');
     EXPECT_TRUE(FtpListParser::parse(atCap, kNow).needsMore());
-    EXPECT_TRUE(FtpListParser::parse(atCap + 'x', kNow).failed());
+    EXPECT_TRUE(FtpListParser::parse(atCap + 'x', kNow).tooLong());
+}
+
+TEST(FtpListParser, WithCrLfEndsALoneLineBreakStaysInTheLine) {
+    const QByteArray listing =
+        "-rw-r--r-- 1 u g 1 Mar 14 09:00 c\nd.txt\r\n-rw-r--r-- 1 u g 1 Mar 14 09:00 e\r\n";
+    EXPECT_EQ(FtpListParser::lineEndsOf(listing), LineEnds::CrLf);
+    const FtpListParseResult first = FtpListParser::parse(listing, kNow, LineEnds::CrLf);
+    EXPECT_EQ(first.consumed, listing.indexOf("\r\n") + 2);
+    EXPECT_TRUE(first.unreadable) << "no phantom entry named c";
+    EXPECT_EQ(FtpListParser::parse(QByteArrayView(listing).sliced(first.consumed), kNow, LineEnds::CrLf)
+                  .entry->kCFFTPResourceName,
+              "e");
+    EXPECT_EQ(FtpListParser::lineEndsOf("a\nb\nc\r\n"), LineEnds::Lf);
+    EXPECT_EQ(FtpListParser::lineEndsOf("no end yet"), std::nullopt);
 }
 
 TEST(FtpListParser, NamesAreUtf8ElseMacRoman) {
@@ -166,16 +188,16 @@ TEST_F(FtpListingReaderParse, ALineSplitOverReadsGivesOneEntryAndBatchesKeepOrde
     EXPECT_TRUE(outcomes.isEmpty());
 }
 
-TEST_F(FtpListingReaderParse, AnUnparsableLineEndsWithParseFailureAfterTheGoodOnes) {
-    reader.appendListData("-rw-r--r-- 1 u g 1 Mar 14 09:00 good.pdf\r\nnot a listing line\r\n");
-    EXPECT_EQ(batches, (QList<QStringList>{{"good.pdf"}}));
-    EXPECT_EQ(outcomes, QStringList{"Listing parse failed"});
-
-    // A server that never ends its line is cut off at the cap.
-    outcomes.clear();
-    for (int i = 0; i < 40 && outcomes.isEmpty(); ++i)
+TEST_F(FtpListingReaderParse, UnreadableLinesAreSkippedAndCounted) {
+    reader.appendListData("-rw-r--r-- 1 u g 1 Mar 14 09:00 good.pdf\r\nnot a listing line\r\n"
+                          "-rw-r--r-- 1 u g 1 Mar 14 09:00 also good.pdf\r\n");
+    // A server that never ends its line loses that line only.
+    for (int i = 0; i < 40; ++i)
         reader.appendListData(QByteArray(4096, 'x'));
-    EXPECT_EQ(outcomes, QStringList{"Listing parse failed"});
+    reader.appendListData("x\r\n-rw-r--r-- 1 u g 1 Mar 14 09:00 after.pdf\r\n");
+    EXPECT_EQ(batches, (QList<QStringList>{{"good.pdf", "also good.pdf"}, {"after.pdf"}}));
+    EXPECT_EQ(reader.unreadableLineCount(), 2);
+    EXPECT_TRUE(outcomes.isEmpty());
 }
 
 TEST_F(FtpListingReaderParse, EntryCountTellsAnEmptyListingFromOneWithEntries) {

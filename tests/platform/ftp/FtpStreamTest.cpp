@@ -12,7 +12,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace ftp;
 
@@ -189,21 +193,12 @@ TEST_F(FtpStreamTest, UploadsAFileAndReportsTheEndOnlyWhenStored) {
 }
 
 TEST_F(FtpStreamTest, MakesFoldersAndRemovesFilesAndEmptyFoldersWithOutcomes) {
-    FtpWriteStream create(address("pub/new folder/"));
-    create.setCredentials(user());
-    EventRecorder created;
-    create.setDelegate(&created);
-    ASSERT_TRUE(create.createsFolder());
-    ASSERT_TRUE(create.open());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return created.ended(); }, kWaitMs));
-    EXPECT_EQ(created.events.last(), StreamEvent::EndEncountered);
-    EXPECT_TRUE(QFileInfo(server.root() + "/pub/new folder").isDir());
-
     const struct {
         const char* what;
         std::function<std::unique_ptr<FtpCommand>()> command;
         bool ok;
     } cases[] = {
+        {"make a folder", [&] { return FtpCommand::makeFolder(address("pub/new folder/"), user()); }, true},
         {"make an existing folder", [&] { return FtpCommand::makeFolder(address("pub/docs/"), user()); },
          false},
         {"make a folder anonymously", [&] { return FtpCommand::makeFolder(address("pub/anon/"), {}); },
@@ -243,7 +238,63 @@ TEST_F(FtpStreamTest, CommandsOnAReusedConnectionNameTheRightItem) {
     EXPECT_EQ(readFile(server.root() + "/pub/pub/a.pdf"), "decoy");
     EXPECT_TRUE(QFileInfo(server.root() + "/pub/new").isDir());
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub/pub/new"));
-    EXPECT_EQ(server.commands().count("USER reader"), 1) << "all of it ran on the listing's connection";
+    EXPECT_EQ(server.commands().count("USER reader"), 2) << "the commands share one connection of their own";
+}
+
+TEST_F(FtpStreamTest, ACommandTheServerNeverAnswersNeverHoldsTheLoop) {
+    FtpTimeouts::setCurrent({std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
+    // A server on a thread of its own that logs in and then never answers DELE.
+    quint16 port = 0;
+    std::atomic<bool> listening = false, stop = false;
+    std::thread silent([&] {
+        QTcpServer tcp;
+        tcp.listen(QHostAddress::LocalHost);
+        port = tcp.serverPort();
+        listening = true;
+        QObject::connect(&tcp, &QTcpServer::newConnection, [&] {
+            QTcpSocket* socket = tcp.nextPendingConnection();
+            socket->write("220 ready\r\n");
+            QObject::connect(socket, &QTcpSocket::readyRead, [socket] {
+                while (socket->canReadLine()) {
+                    const QByteArray verb = socket->readLine().split(' ').first().trimmed();
+                    if (verb == "USER")
+                        socket->write("331 password please\r\n");
+                    else if (verb == "PASS")
+                        socket->write("230 logged in\r\n");
+                    else if (verb == "PWD")
+                        socket->write("257 \"/\"\r\n");
+                    else if (verb != "DELE")
+                        socket->write("250 ok\r\n");
+                }
+            });
+        });
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (stop)
+                loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
+    });
+    while (!listening)
+        QThread::yieldCurrentThread();
+    auto remove =
+        FtpCommand::removeItem(QUrl(QStringLiteral("ftp://127.0.0.1:%1/a/b.txt").arg(port)), user());
+    std::optional<bool> ok;
+    remove->onFinished = [&](bool result) { ok = result; };
+    ASSERT_TRUE(remove->start());
+    int turns = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++turns; });
+    tick.start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turns >= 20 || ok.has_value(); }, kWaitMs));
+    EXPECT_FALSE(ok.has_value()) << "the loop turned while the server kept silent";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, kWaitMs));
+    EXPECT_FALSE(*ok);
+    EXPECT_EQ(remove->streamError().reason(), "The server stopped answering.");
+    stop = true;
+    silent.join();
 }
 
 TEST_F(FtpStreamTest, FailedListingsEndWithTheirOutcomeTexts) {
@@ -251,23 +302,61 @@ TEST_F(FtpStreamTest, FailedListingsEndWithTheirOutcomeTexts) {
         const char* what;
         QString path;
         FtpCredentials credentials;
-        QString outcome;
+        QString reason;
     } cases[] = {
-        {"wrong password", "pub", {PyFtpServer::userName, "wrong"}, "Stream open error"},
-        {"unknown user", "pub", {"nobody", "x"}, "Stream open error"},
-        {"missing folder", "pub/missing", user(), "Stream open error"},
-        {"a file, not a folder", "pub/a.pdf", user(), "Stream open error"},
+        {"wrong password", "pub", {PyFtpServer::userName, "wrong"}, "The server refused the login."},
+        {"unknown user", "pub", {"nobody", "x"}, "The server refused the login."},
+        {"missing folder", "pub/missing", user(), "The server refused the request (reply 550)."},
+        {"a file, not a folder", "pub/a.pdf", user(), "The server refused the request (reply 550)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Listing listing;
         list(listing, c.path, c.credentials);
-        EXPECT_EQ(*listing.outcome, c.outcome);
+        EXPECT_EQ(*listing.outcome, "Stream open error");
+        EXPECT_EQ(listing.reader.failureReason(), c.reason);
         EXPECT_TRUE(listing.entries.isEmpty());
     }
     Listing noAddress;
     noAddress.reader.startReceive(QStringLiteral("   "), user());
     EXPECT_EQ(noAddress.outcome, QString("Invalid URL"));
+    EXPECT_EQ(noAddress.reader.failureReason(), "The server address is not valid.");
+}
+
+TEST_F(FtpStreamTest, ADribblingListingOrDownloadEndsAndSaysWhy) {
+    PyFtpServer slow;
+    slow.quirks.dribble = {"slow", "slow.bin"};
+    ASSERT_TRUE(slow.start()) << slow.errorText().toStdString();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        makeFile(slow.root() + "/slow/" + name, QByteArray("x"));
+    makeFile(slow.root() + "/slow.bin", QByteArray(4096, 's'));
+
+    // A listing: its own deadline, on the clock, however steadily the bytes come.
+    Listing listing;
+    listing.reader.startReceive(slow.hostText("slow"), user());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listing.reader.isDataReceived(); }, kWaitMs));
+    TestClock::advance(FtpListingReader::kListingDeadline - 1);
+    EXPECT_FALSE(listing.outcome.has_value());
+    TestClock::advance(1);
+    EXPECT_EQ(listing.outcome, QString("Listing timed out"));
+    EXPECT_EQ(listing.reader.failureReason(), "The server took longer than 60 seconds to list the folder.");
+
+    // A download: too slow for the stall time (shortened here), it ends as a failed read.
+    FtpTimeouts::setCurrent({std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+    FtpReadStream stream(NetworkManager::sharedInstance().smartURLForString(slow.hostText("slow.bin")));
+    stream.setCredentials(user());
+    EventRecorder recorder;
+    qint64 lastRead = 0;
+    recorder.handler = [&](FtpStream&, StreamEvent event) {
+        char buffer[1024];
+        if (event == StreamEvent::HasBytesAvailable)
+            lastRead = stream.read(buffer, sizeof buffer);
+    };
+    stream.setDelegate(&recorder);
+    ASSERT_TRUE(stream.open());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() || lastRead < 0; }, kWaitMs));
+    EXPECT_EQ(lastRead, -1);
+    EXPECT_EQ(stream.streamError().reason(), "The server stopped answering.");
 }
 
 TEST_F(FtpStreamTest, NamesWithLineBreaksAreRefusedBeforeAnyCommand) {

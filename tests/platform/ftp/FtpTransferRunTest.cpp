@@ -53,11 +53,20 @@ class FtpTransferRunTest : public PagewickTest {
             finished << fnd::FileOps::lastPathComponent(o.localPath);
             statuses << o.status;
         };
-        run->onFinished = [this](const QString& status) { outcome = status; };
+        run->onFinished = [this](const FtpTransferRun::Summary& s) {
+            summary = s;
+            outcome = s.status;
+        };
         return run;
     }
     bool waitForEnd() {
         return QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs);
+    }
+    void restart() {
+        finished.clear();
+        statuses.clear();
+        outcome.reset();
+        summary = {};
     }
     QStringList serverTree() const { return tree(root()); }
     QStringList stagingLeftovers() const {
@@ -68,6 +77,7 @@ class FtpTransferRunTest : public PagewickTest {
     QStringList finished;
     QStringList statuses;
     std::optional<QString> outcome;
+    FtpTransferRun::Summary summary;
 };
 
 } // namespace
@@ -96,15 +106,15 @@ TEST_F(FtpTransferRunTest, MirrorsFoldersDepthFirstAndKeepsServerNamesInside) {
     EXPECT_EQ(tree(documents() + "/docs"),
               QStringList({"a.pdf", "c.txt", "sub/", "sub/b.pdf", "sub/deeper/", "sub/deeper/d.txt"}))
         << "no hidden file, no link followed, no unsafe name";
-    EXPECT_TRUE(run->skippedNames().contains("loop"));
-    EXPECT_TRUE(run->skippedNames().contains("back\\slash.txt"));
+    // The name with a control character is an unreadable line; the backslash one a file not saved.
+    EXPECT_EQ(summary.done, 5);
+    EXPECT_EQ(summary.total, 6);
+    EXPECT_EQ(summary.problem, "A line of a server listing could not be read.");
     EXPECT_TRUE(stagingLeftovers().isEmpty());
 
     // A second run on the same object fetches everything again.
     QFile::remove(documents() + "/docs/sub/b.pdf");
-    finished.clear();
-    statuses.clear();
-    outcome.reset();
+    restart();
     run->download({item("docs", FtpEntryTypeFolder)});
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(finished.size(), 4);
@@ -118,10 +128,11 @@ TEST_F(FtpTransferRunTest, LocalPathsStayInsideTheLibraryAndOutOfItsSpecialFolde
         QStringList segments;
         bool allowed;
     } cases[] = {
-        {{"a.pdf"}, true},    {{"docs", "b.pdf"}, true},  {{".."}, false},
-        {{"a", ".."}, false}, {{"a/b"}, false},           {{"a\\b"}, false},
-        {{"a\nb"}, false},    {{QString()}, false},       {{".Private"}, false},
-        {{"Recents"}, false}, {{".Private", "x"}, false},
+        {{"a.pdf"}, true},           {{"docs", "b.pdf"}, true},  {{".."}, false},
+        {{"a", ".."}, false},        {{"a/b"}, false},           {{"a\\b"}, false},
+        {{"a\nb"}, false},           {{QString()}, false},       {{".Private"}, false},
+        {{"Recents"}, false},        {{".Private", "x"}, false}, {{"recents"}, false},
+        {{"docs", "recents"}, true},
     };
     for (const auto& c : cases) {
         const QString path = FtpTransferRun::localPathFor(documents(), c.segments, keptOut);
@@ -196,7 +207,7 @@ TEST_F(FtpTransferRunTest, RemovalEmptiesFoldersWithoutClimbingOrFollowingLinks)
     EXPECT_FALSE(commands.contains("DELE a"));
 }
 
-TEST_F(FtpTransferRunTest, UploadsEachFileByItselfFromAPrivateCopy) {
+TEST_F(FtpTransferRunTest, UploadsEachFileByItselfStraightFromTheLibrary) {
     server.quirks.refuse = {"refused.txt"};
     server.quirks.breakDuringWrite = "broken.bin";
     ASSERT_TRUE(startServer());
@@ -220,7 +231,11 @@ TEST_F(FtpTransferRunTest, UploadsEachFileByItselfFromAPrivateCopy) {
     run.onProgress = [&](qint64 sent, qint64 size) {
         fractions << (size > 0 ? double(sent) / double(size) : 0);
     };
-    run.onFileFinished = [&](int, const QString& status) { results << status; };
+    QStringList reasons;
+    run.onFileFinished = [&](int, const QString& status, const QString& reason) {
+        results << status;
+        reasons << reason;
+    };
     run.onFinished = [&] { finishedAll = true; };
     run.start({one, vanishing, refused, empty, broken, three}, folderUrl("in"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return finishedAll; }, kWaitMs));
@@ -240,5 +255,221 @@ TEST_F(FtpTransferRunTest, UploadsEachFileByItselfFromAPrivateCopy) {
     for (double f : fractions)
         EXPECT_TRUE(f >= 0 && f <= 1);
     EXPECT_EQ(fractions.last(), 1.0);
-    EXPECT_TRUE(tree(NetworkManager::uploadCopyFolder()).isEmpty()) << "every copy removed";
+    EXPECT_TRUE(reasons[1].startsWith("The file could not be read")) << reasons[1].toStdString();
+    EXPECT_EQ(reasons[2], "The server refused the request (reply 553).");
+}
+
+namespace {
+
+// A case of a hostile server: its quirks, its tree below root, and what a run must leave.
+struct HostileCase {
+    const char* what;
+    std::function<void(PyFtpServer::Quirks&)> quirks;
+    std::function<void(const QString& root, const QString& library)> setUp;
+    QStringList serverTree; // removals: the server's tree afterwards; downloads: unused
+    QStringList localTree;  // downloads: Documents/docs afterwards
+    int done = 0, total = 0;
+    QString problem; // what the run's problem says (a part of it); empty: complete
+    int maxLists = 0;
+};
+
+// Starts the case's server with its quirks and lays out its tree (and the library's).
+::testing::AssertionResult start(PyFtpServer& hostile, const HostileCase& c, const QString& library) {
+    if (c.quirks)
+        c.quirks(hostile.quirks);
+    if (!hostile.start())
+        return ::testing::AssertionFailure() << hostile.errorText().toStdString();
+    c.setUp(hostile.root(), library);
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST_F(FtpTransferRunTest, FolderDownloadsFromHostileServersEndAndSayWhatIsMissing) {
+    const auto link = [](const QString& target, const QString& at) { ASSERT_TRUE(QFile::link(target, at)); };
+    const HostileCase cases[] = {
+        {"bad lines among good ones",
+         [](PyFtpServer::Quirks& q) {
+             q.extraLines["/docs"] = {"this is not a listing line\r\n",
+                                      "-rw-r--r-- 1 u g 3 Mar 14 09:00 bell\x07.txt\r\n"};
+         },
+         [](const QString& root, const QString&) {
+             makeFile(root + "/docs/a.txt", QByteArray("A"));
+             makeFile(root + "/docs/b.txt", QByteArray("B"));
+         },
+         {},
+         {"a.txt", "b.txt"},
+         2,
+         2,
+         "2 lines of a server listing could not be read.",
+         1},
+        {"CR and LF inside names",
+         nullptr,
+         [](const QString& root, const QString&) {
+             makeFile(root + "/docs/a\rb.txt", QByteArray("CR"));
+             makeFile(root + "/docs/c\nd.txt", QByteArray("LF"));
+             makeFile(root + "/docs/plain.txt", QByteArray("P"));
+         },
+         {},
+         {"plain.txt"},
+         1,
+         1,
+         "2 lines of a server listing could not be read.",
+         1},
+        {"a folder that lists itself",
+         [](PyFtpServer::Quirks& q) { q.linksAsFolders = true; },
+         [&](const QString& root, const QString&) {
+             makeFile(root + "/docs/f.txt", QByteArray("F"));
+             link(root + "/docs", root + "/docs/self");
+         },
+         {},
+         {"f.txt"},
+         1,
+         1,
+         "The folder \u201cself\u201d leads back",
+         2},
+        {"two folders that list each other",
+         [](PyFtpServer::Quirks& q) { q.linksAsFolders = true; },
+         [&](const QString& root, const QString&) {
+             makeFile(root + "/docs/a/fa.txt", QByteArray("A"));
+             makeFile(root + "/docs/a/b/fb.txt", QByteArray("B"));
+             link(root + "/docs/a", root + "/docs/a/b/back");
+         },
+         {},
+         {"a/", "a/b/", "a/b/fb.txt", "a/fa.txt"},
+         2,
+         2,
+         "The folder \u201cback\u201d leads back",
+         4},
+        {"a folder that lists itself, on a server that names real folders",
+         [](PyFtpServer::Quirks& q) {
+             q.linksAsFolders = true;
+             q.resolvePwd = true;
+         },
+         [&](const QString& root, const QString&) {
+             makeFile(root + "/docs/f.txt", QByteArray("F"));
+             link(root + "/docs", root + "/docs/self");
+         },
+         {},
+         {"f.txt"},
+         1,
+         1,
+         "The folder \u201cself\u201d leads back",
+         1},
+        {"a server file named like a local folder",
+         nullptr,
+         [](const QString& root, const QString& library) {
+             makeFile(root + "/docs/sub", QByteArray("a file on the server"));
+             makeFile(root + "/docs/x.txt", QByteArray("X"));
+             makeFile(library + "/docs/sub/keep.txt", QByteArray("kept"));
+         },
+         {},
+         {"sub/", "sub/keep.txt", "x.txt"},
+         1,
+         2,
+         "A folder named \u201csub\u201d is in the library",
+         1},
+        {"the server gone mid-folder",
+         [](PyFtpServer::Quirks& q) { q.dropDuringRead = "b.txt"; },
+         [](const QString& root, const QString& library) {
+             makeFile(root + "/docs/a.txt", QByteArray("A"));
+             makeFile(root + "/docs/b.txt", QByteArray(2 << 20, 'b'));
+             makeFile(root + "/docs/c.txt", QByteArray("C"));
+             makeFile(library + "/docs/b.txt", QByteArray("the older b"));
+         },
+         {},
+         {"a.txt", "b.txt"},
+         1,
+         3,
+         "\u201cb.txt\u201d: ",
+         1},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(documents() + "/docs").removeRecursively();
+        PyFtpServer hostile;
+        ASSERT_TRUE(start(hostile, c, documents()));
+        FtpEntry docs;
+        docs.kCFFTPResourceName = "docs";
+        docs.rawName = "docs";
+        docs.kCFFTPResourceType = FtpEntryTypeFolder;
+        const QUrl top = NetworkManager::sharedInstance().smartURLForString(hostile.hostText() + "/");
+        restart();
+        auto run = makeRun();
+        run->download({{docs, NetworkManager::urlForEntry(top, docs)}});
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(tree(documents() + "/docs"), c.localTree);
+        EXPECT_EQ(summary.done, c.done);
+        EXPECT_EQ(summary.total, c.total);
+        EXPECT_TRUE(summary.problem.contains(c.problem)) << summary.problem.toStdString();
+        EXPECT_LE(hostile.commands().filter(QRegularExpression("^LIST")).size(), c.maxLists);
+        EXPECT_TRUE(stagingLeftovers().isEmpty());
+    }
+    EXPECT_EQ(readFile(documents() + "/docs/b.txt"), "the older b") << "the last case kept the old file";
+}
+
+TEST_F(FtpTransferRunTest, RemovalsOnHostileServersTouchNothingOutsideTheSelection) {
+    const auto link = [](const QString& target, const QString& at) { ASSERT_TRUE(QFile::link(target, at)); };
+    const HostileCase cases[] = {
+        {"a selected link goes by its own path",
+         nullptr,
+         [&](const QString& root, const QString&) {
+             makeFile(root + "/target/lnk", QByteArray("same name inside"));
+             makeFile(root + "/target/other", QByteArray("o"));
+             link(root + "/target", root + "/lnk");
+         },
+         {"target/", "target/lnk", "target/other"},
+         {},
+         0,
+         0,
+         "",
+         0},
+        {"a link shown as a folder leads out, on a server that names real folders",
+         [](PyFtpServer::Quirks& q) {
+             q.linksAsFolders = true;
+             q.resolvePwd = true;
+         },
+         [&](const QString& root, const QString&) {
+             makeFile(root + "/sel/f.txt", QByteArray("F"));
+             makeFile(root + "/outside/keep.txt", QByteArray("K"));
+             link(root + "/outside", root + "/sel/out");
+         },
+         {"outside/", "outside/keep.txt", "sel/", "sel/out/"},
+         {},
+         0,
+         0,
+         "The folder \u201cout\u201d lies outside the selected folder",
+         2},
+        {"a folder that lists itself",
+         [](PyFtpServer::Quirks& q) { q.linksAsFolders = true; },
+         [&](const QString& root, const QString&) {
+             makeFile(root + "/sel/f.txt", QByteArray("F"));
+             link(root + "/sel", root + "/sel/self");
+         },
+         {"sel/", "sel/self/"},
+         {},
+         0,
+         0,
+         "leads back",
+         6},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PyFtpServer hostile;
+        ASSERT_TRUE(start(hostile, c, documents()));
+        const bool selectsLink = QFileInfo::exists(hostile.root() + "/lnk");
+        FtpEntry entry;
+        entry.kCFFTPResourceName = selectsLink ? "lnk" : "sel";
+        entry.rawName = entry.kCFFTPResourceName.toUtf8();
+        entry.kCFFTPResourceType = selectsLink ? FtpEntryTypeLink : FtpEntryTypeFolder;
+        const QUrl top = NetworkManager::sharedInstance().smartURLForString(hostile.hostText() + "/");
+        restart();
+        auto run = makeRun();
+        run->remove({{entry, NetworkManager::urlForEntry(top, entry)}});
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(tree(hostile.root()), c.serverTree) << "links are listed, never walked into";
+        EXPECT_TRUE(summary.problem.contains(c.problem)) << summary.problem.toStdString();
+        EXPECT_EQ(summary.isComplete(), c.problem.isEmpty());
+        EXPECT_LE(hostile.commands().filter(QRegularExpression("^LIST")).size(), c.maxLists);
+    }
 }

@@ -64,20 +64,3 @@ TEST(NetworkManager, EntryAddressesKeepTheRawNameBytes) {
         EXPECT_EQ(url.toEncoded(), QByteArray(c.address ? c.address : "")) << c.entry.rawName.toStdString();
     }
 }
-
-class NetworkManagerCopy : public PagewickTest {};
-
-TEST_F(NetworkManagerCopy, TestImageCopyReplacesAnOlderCopy) {
-    const QString source = makeFile(documents() + "/Letter one.pdf", QByteArray("new content"));
-    const QString folder = NetworkManager::uploadCopyFolder();
-    ASSERT_FALSE(folder.isEmpty());
-    makeFile(folder + "/Letter one.pdf", QByteArray("an older copy that is longer"));
-    const QString copy = NetworkManager::pathForTestImage(source);
-    ASSERT_FALSE(copy.isEmpty());
-    EXPECT_EQ(copy, folder + "/Letter one.pdf");
-    EXPECT_FALSE(fnd::FileOps::isInside(documents(), copy));
-    EXPECT_EQ(QFile::permissions(folder) & 0x0077, 0) << "the copies' folder is the owner's alone";
-    EXPECT_NE(copy, source);
-    EXPECT_EQ(readFile(copy), QByteArray("new content"));
-    EXPECT_TRUE(NetworkManager::pathForTestImage(documents() + "/missing.pdf").isEmpty());
-}
