@@ -1,5 +1,6 @@
 #include "foundation/Device.h"
 #include "foundation/Paths.h"
+#include "foundation/Utf8Locale.h"
 #include "media/MediaBackend.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/Application.h"
@@ -13,6 +14,10 @@
 int main(int argc, char* argv[]) {
     media::MediaBackend::select(); // before anything touches Qt Multimedia
     QApplication app(argc, argv);
+    // Started without a UTF-8 locale (LANG unset) names would not convert: the character
+    // type is UTF-8 whatever the session says.
+    if (!fnd::Utf8Locale::ensureCharacterType())
+        std::fprintf(stderr, "pagewick: no UTF-8 locale is available; names outside ASCII may be lost\n");
     QApplication::setApplicationName(QStringLiteral("Pagewick"));
     QApplication::setOrganizationName(QStringLiteral("Pagewick"));
     QApplication::setDesktopFileName(QStringLiteral("pagewick"));

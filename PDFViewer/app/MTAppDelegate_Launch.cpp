@@ -16,6 +16,7 @@
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
+#include "mail/MailStaging.h"
 #include "pdf/PdfViewDocument.h"
 #include "rating/RatingPrompt.h"
 #include "settings/PrivateEnterPassWordViewController.h"
@@ -90,6 +91,10 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     window = std::make_unique<ui::Window>();
     widgets::DisplayHost::setWindow(window.get());
     createPrivateFolder();
+    // What an earlier run left: attachments the mail program never took, and the empty
+    // hand-over folder of older versions.
+    mail::MailStaging::removeLeftovers();
+    QDir().rmdir(Paths::inbox());
 
     // 9: iCloud check. The keys are written once the search has really run; a home whose key
     // was set before the search existed still gets its first one.
@@ -221,26 +226,12 @@ void MTAppDelegate::applicationWillEnterForeground(ui::Application&) {
     checkPasscodeLock();
 }
 
-// A handed-over file is copied into the inbox first, so that what the list removes afterwards
-// is always its own copy and never the file or folder it came from.
-QUrl MTAppDelegate::receiveIntoInbox(const QUrl& url) {
-    const QString source = url.toLocalFile();
-    using fnd::FileOps;
-    if (!QFileInfo(source).isFile() || FileOps::isStrictlyInside(Paths::inbox(), source))
-        return url;
-    QDir().mkpath(Paths::inbox());
-    const auto copy = FileOps::childPath(
-        Paths::inbox(), FileOps::firstFreeName(Paths::inbox(), FileOps::lastPathComponent(source)));
-    if (!copy || !QFile::copy(source, *copy))
-        return url;
-    return QUrl::fromLocalFile(*copy);
-}
-
 bool MTAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const QUrl& url,
                                                                   const QString&, const QVariant&) {
-    // The root list copies the file in and tells the user once it knows how that went.
+    // The root list copies the file in (once, on a worker) and tells the user once it knows
+    // how that went.
     if (url.isLocalFile())
-        return viewController && viewController->openOtherAppFile(receiveIntoInbox(url));
+        return viewController && viewController->openOtherAppFile(url);
     auto* session = DropboxSession::sharedSession();
     return session && session->handleOpenURL(url);
 }

@@ -15,6 +15,9 @@ inline constexpr QLatin1StringView HasLaunchedOnce{"HasLaunchedOnce"};
 // Set with HasLaunchedOnce once the iCloud query has really run (homes from before it had only
 // HasLaunchedOnce).
 inline constexpr QLatin1StringView iCloudQueryRan{"iCloudQueryRan"};
+// The iCloud documents already copied into Backup (paths inside the container's Documents):
+// each is copied once, so one the user deleted from Backup stays deleted.
+inline constexpr QLatin1StringView iCloudCopied{"iCloudCopied"};
 inline constexpr QLatin1StringView NewUpadate3_2{"NewUpadate3.2"};
 inline constexpr QLatin1StringView ORIENTATION{"ORIENTATION"};
 inline constexpr QLatin1StringView PDFVIEWER{"PDFVIEWER"};
@@ -57,6 +60,8 @@ inline constexpr QLatin1StringView TextFileName{"TextFileName"};
 // The passcode lock came up over the screens, or went away (`MTAppDelegate::isLocked`).
 inline constexpr QLatin1StringView LockShown{"PagewickLockShown"};
 inline constexpr QLatin1StringView LockHidden{"PagewickLockHidden"};
+// Documents from iCloud were copied into Backup.
+inline constexpr QLatin1StringView BackupChanged{"PagewickBackupChanged"};
 } // namespace Notice
 
 // `MTAppDelegate::FolderType`: what the name prompt asks for.

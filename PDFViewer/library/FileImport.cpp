@@ -2,11 +2,12 @@
 
 #include "foundation/FileOps.h"
 
+#include "foundation/Background.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThread>
 #include <QUuid>
 
 using fnd::FileOps;
@@ -65,34 +66,20 @@ QString prepare(const QString& source, const QString& folder) {
 }
 } // namespace
 
-FileImport::Result FileImport::copyInto(const QString& source, const QString& folder) {
-    if (const QString problem = prepare(source, folder); !problem.isEmpty())
-        return {false, {}, problem};
-    return place(stage(source, folder), source, folder);
-}
-
-bool FileImport::start(const QString& source, const QString& folder, QObject* receiver,
+void FileImport::start(const QString& source, const QString& folder, QObject* receiver,
                        std::function<void(const Result&)> done) {
-    const QString problem = prepare(source, folder);
-    if (!problem.isEmpty() || QFileInfo(source).size() < kLargeFile) {
-        done(problem.isEmpty() ? copyInto(source, folder) : Result{false, {}, problem});
-        return false;
+    if (const QString problem = prepare(source, folder); !problem.isEmpty()) {
+        done(Result{false, {}, problem});
+        return;
     }
+    // The name is chosen back on the GUI thread, where the folder's names are decided; a copy
+    // whose receiver has gone is still placed whole.
     QPointer<QObject> guard(receiver);
-    QThread* worker = QThread::create([source, folder, guard, done = std::move(done)] {
-        const Result staged = stage(source, folder);
-        // Back on the GUI thread, where the name is chosen and the receiver is known to be
-        // alive or gone.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [source, folder, guard, done, staged] {
-                const Result result = place(staged, source, folder);
-                if (guard)
-                    done(result);
-            },
-            Qt::QueuedConnection);
-    });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
-    return true;
+    fnd::Background::run(
+        QCoreApplication::instance(), [source, folder] { return stage(source, folder); },
+        [source, folder, guard, done = std::move(done)](const Result& staged) {
+            const Result result = place(staged, source, folder);
+            if (guard)
+                done(result);
+        });
 }

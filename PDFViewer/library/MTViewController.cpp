@@ -14,7 +14,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
 #include "library/EditBar.h"
-#include "library/FileImport.h"
+#include "library/PrivateHandOver.h"
 #include "library/SeachDocumentDirectoryViewController.h"
 #include "library/ToolbarPanels.h"
 #include "settings/ChangePrivatePasswordViewController.h"
@@ -150,6 +150,11 @@ void MTViewController::viewDidLoad() {
         Notice::ADDZIPFILE, [this](const fnd::Notification& n) { addZipFile(n.object.toString()); }));
     m_observers.push_back(
         center.addObserver(Notice::PASTEDATA, [this](const fnd::Notification& n) { pasteDataPosted(n); }));
+    // Documents arrived in Backup: the lists that show it (or its row) list again.
+    m_observers.push_back(center.addObserver(Notice::BackupChanged, [this](const fnd::Notification&) {
+        if (isOnScreen() && (isRoot() || FileOps::isInside(Paths::backup(), currentPath)))
+            getAlltheFilesAndFolderFromDirectory();
+    }));
 
     fileOperationView->hide();
     appDelegate = MTAppDelegate::shared();
@@ -223,6 +228,8 @@ void MTViewController::viewWillAppear(bool) {
         _refreshHeaderView->refreshLastUpdatedDate();
     }
     getAlltheFilesAndFolderFromDirectory();
+    if (PrivateHandOver::isWaiting())
+        PrivateHandOver::openWaitingIn(*this);
 }
 
 void MTViewController::viewWillDisappear(bool) {
@@ -303,37 +310,6 @@ void MTViewController::privatePasswordEditing() {
 void MTViewController::showIndicator(const QString& title) {
     if (appDelegate)
         appDelegate->showActivityIndicatorAndWithName(view(), title);
-}
-
-bool MTViewController::openOtherAppFile(const QUrl& url) {
-    // The handed-over file is copied in; nothing outside the library is ever removed. The user
-    // hears of it once the copy is complete, or why it failed.
-    const QString source = url.toLocalFile();
-    const QPointer<MTViewController> self(this);
-    const auto done = [self, source](const FileImport::Result& result) {
-        if (!self)
-            return;
-        if (self->appDelegate)
-            self->appDelegate->hideActivityIndicator();
-        if (self->isViewLoaded() && self->isOnScreen())
-            self->getAlltheFilesAndFolderFromDirectory();
-        if (result.ok)
-            self->openReceivedFile(source, result.storedAs);
-        const QString title = key(result.ok ? "file_import_alert_title" : "file_import_failed_title");
-        const QString message = result.ok
-                                    ? key("file_import_alert_message")
-                                    : key("file_import_failed_message") + QStringLiteral("\n") + result.error;
-        (new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {}))->show();
-    };
-    if (const QString problem = FileImport::problemWith(source); !problem.isEmpty()) {
-        done({false, {}, problem});
-        return false;
-    }
-    // A large copy runs off the GUI thread; the busy panel stands over the window meanwhile.
-    if (QFileInfo(source).size() >= FileImport::kLargeFile && appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(appDelegate->window.get(), QStringLiteral("Importing"));
-    FileImport::start(source, Paths::importedDocs(), this, done);
-    return true;
 }
 
 bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {

@@ -133,8 +133,9 @@ class MTViewController : public ui::ViewController,
     QPointer<fnd::MetadataQuery> query;
 
     // --- Requests from other screens ---
-    // Copies a file from another application into "Imported Docs" and tells how it went;
-    // false when the file cannot be taken at all.
+    // Copies a file from another application into "Imported Docs" (a file of the private
+    // folder stays there) and tells how it went once the lock is gone; false when the file
+    // cannot be taken at all.
     bool openOtherAppFile(const QUrl& url);
     void changeView();
     void addNewFolderToDocumentDirectory(const QString& name);
@@ -326,8 +327,8 @@ class MTViewController : public ui::ViewController,
     QPointer<widgets::PhotoPicker> m_photoPicker;
     QPointer<ui::ActionSheet> m_openInMenu;
     QStringList mailAttachmentPaths() const;
-    // Opens the copy of a received file: a PDF in the viewer (its password first when locked),
-    // anything else in the previewer; the hand-over copy in the inbox goes.
+    // Opens the copy of a received file: a PDF by the library's rule (the viewer, the password
+    // box, or why it cannot be opened), anything else in the previewer.
     void openReceivedFile(const QString& received, const QString& copy);
     void importPickedMedia(const QList<widgets::PickedMedia>& picked);
     void dismissPhotoPicker();

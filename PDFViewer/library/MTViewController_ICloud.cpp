@@ -1,10 +1,15 @@
 #include "library/MTViewController.h"
 
+#include "common/Names.h"
+#include "foundation/Background.h"
 #include "foundation/FileOps.h"
+#include "foundation/FileStream.h"
 #include "foundation/Log.h"
 #include "foundation/MetadataQuery.h"
 #include "foundation/Paths.h"
+#include "foundation/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +21,89 @@ using fnd::Paths;
 namespace {
 QString containerDocuments() {
     return FileOps::appendingPathComponent(Paths::iCloudContainer(), QStringLiteral("Documents"));
+}
+
+// What one pass over new container documents did.
+struct BackupCopies {
+    QStringList handled; // container-relative paths, copied or left to a file already in Backup
+    int copied = 0;
+};
+
+enum class Copy { Done, NameTaken, Failed };
+
+// One document into Backup under its file name, complete before it takes the name; a file
+// already there is the user's and is never replaced. Safe on a worker thread.
+Copy copyIntoBackup(const QString& source, const QString& container, const QString& backup) {
+    const QFileInfo info(source);
+    if (!info.isFile() || info.isSymLink() || !FileOps::isInside(container, source))
+        return Copy::Failed;
+    if (!QDir().mkpath(backup))
+        return Copy::Failed;
+    const auto target = FileOps::childPath(backup, info.fileName());
+    if (!target)
+        return Copy::Failed;
+    if (FileOps::exists(*target))
+        return Copy::NameTaken;
+    QFile in(source);
+    QTemporaryFile out(FileOps::appendingPathComponent(backup, QStringLiteral(".restore-XXXXXX")));
+    if (!in.open(QIODevice::ReadOnly) || !out.open()) {
+        fnd::Log::error(QStringLiteral("error%1").arg(in.errorString()));
+        return Copy::Failed;
+    }
+    QString error;
+    if (!fnd::FileStream::copy(in, out, &error) || !out.flush()) {
+        fnd::Log::error(QStringLiteral("error%1").arg(error.isEmpty() ? out.errorString() : error));
+        return Copy::Failed;
+    }
+    out.close();
+    if (!FileOps::moveWithoutReplacing(out.fileName(), *target, &error)) {
+        fnd::Log::error(QStringLiteral("error%1").arg(error));
+        return Copy::Failed;
+    }
+    out.setAutoRemove(false);
+    return Copy::Done;
+}
+
+// Copies the documents not handled before, on a worker; remembers them and tells the lists.
+void copyNewDocuments(MTViewController& list, const QList<QUrl>& urls, std::function<void()> then) {
+    const QString container = containerDocuments();
+    const QStringList handledBefore = fnd::SettingsStore::standard().stringListForKey(Setting::iCloudCopied);
+    const QDir root(container);
+    QStringList sources;
+    for (const QUrl& url : urls)
+        if (!handledBefore.contains(root.relativeFilePath(url.toLocalFile())))
+            sources << url.toLocalFile();
+    if (sources.isEmpty()) {
+        then();
+        return;
+    }
+    const QString backup = Paths::backup();
+    fnd::Background::run(
+        &list,
+        [sources, container, backup] {
+            BackupCopies result;
+            const QDir root(container);
+            for (const QString& source : sources) {
+                const Copy copy = copyIntoBackup(source, container, backup);
+                if (copy != Copy::Failed)
+                    result.handled << root.relativeFilePath(source);
+                if (copy == Copy::Done)
+                    ++result.copied;
+            }
+            return result;
+        },
+        [then = std::move(then)](const BackupCopies& result) {
+            // Each document once: one the user deletes from Backup stays deleted.
+            auto& settings = fnd::SettingsStore::standard();
+            QStringList handled = settings.stringListForKey(Setting::iCloudCopied);
+            handled << result.handled;
+            handled.removeDuplicates();
+            settings.setStringList(Setting::iCloudCopied, handled);
+            settings.synchronize();
+            if (result.copied > 0)
+                fnd::NotificationCenter::defaultCenter().post(Notice::BackupChanged);
+            then();
+        });
 }
 } // namespace
 
@@ -38,49 +126,22 @@ void MTViewController::startQuery() {
     query->startQuery();
 }
 
-void MTViewController::updateQueryResult(const fnd::Notification&) {
-    if (!query)
+void MTViewController::updateQueryResult(const fnd::Notification& notification) {
+    if (!query || notification.object.value<QObject*>() != query.data())
         return;
+    // Changes wait while the new documents are copied.
     query->disableUpdates();
-    const QList<QUrl> results = query->results();
-    for (const QUrl& url : results)
-        openURL(url);
-    query->enableUpdates();
-    // The list that runs the search is never shown: only a loaded view is listed again.
-    if (isViewLoaded())
-        getAlltheFilesAndFolderFromDirectory();
+    QPointer<MTViewController> self(this);
+    copyNewDocuments(*this, query->results(), [self] {
+        if (!self || !self->query)
+            return;
+        self->query->enableUpdates();
+        // The list that runs the search is never shown: only a loaded view is listed again.
+        if (self->isViewLoaded())
+            self->getAlltheFilesAndFolderFromDirectory();
+    });
 }
 
 void MTViewController::openURL(const QUrl& url) {
-    const QString source = url.toLocalFile();
-    const QFileInfo info(source);
-    if (!info.isFile() || info.isSymLink() || !FileOps::isInside(containerDocuments(), source))
-        return;
-    const QString backup = Paths::backup();
-    if (!QDir().mkpath(backup))
-        return;
-    const auto target = FileOps::childPath(backup, info.fileName());
-    // A file already in Backup is the user's: it is never replaced.
-    if (!target || FileOps::exists(*target))
-        return;
-    QFile in(source);
-    QTemporaryFile out(FileOps::appendingPathComponent(backup, QStringLiteral(".restore-XXXXXX")));
-    if (!in.open(QIODevice::ReadOnly) || !out.open()) {
-        fnd::Log::error(QStringLiteral("error%1").arg(in.errorString()));
-        return;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (out.write(chunk) != chunk.size())
-            break;
-    if (!in.atEnd() || !out.flush()) {
-        fnd::Log::error(QStringLiteral("error%1").arg(out.errorString()));
-        return;
-    }
-    out.close();
-    QString error;
-    if (FileOps::moveWithoutReplacing(out.fileName(), *target, &error))
-        out.setAutoRemove(false);
-    else
-        fnd::Log::error(QStringLiteral("error%1").arg(error));
+    copyNewDocuments(*this, {url}, [] {});
 }

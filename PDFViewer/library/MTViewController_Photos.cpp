@@ -1,13 +1,14 @@
 #include "library/MTViewController.h"
 #include "shared/LocationErorViewController.h"
 
+#include "foundation/Background.h"
 #include "foundation/Clock.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
-#include "imaging/ImageOrientationFixer.h"
+#include "library/PhotoImport.h"
 #include "library/ToolbarPanels.h"
 #include "photos/PhotoAlbum.h"
 #include "shell/MTAppDelegate.h"
@@ -18,48 +19,28 @@
 #include "widgets/PhotoAccess.h"
 #include "widgets/PhotoPicker.h"
 
-#include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <algorithm>
 
 using fnd::FileOps;
 
 namespace {
-constexpr qint64 kChunk = 1 << 20;
-
-// Copies a video a chunk at a time into a temporary file that replaces the target only
-// when complete; the whole video is never held in memory.
-bool copyInChunks(const QString& from, const QString& to, QString* error) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
-        return false;
-    }
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = out.errorString();
-        return false;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(kChunk)).isEmpty())
-        if (out.write(chunk) != chunk.size()) {
-            *error = out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-    if (in.error() != QFileDevice::NoError) {
-        *error = in.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        *error = out.errorString();
-        return false;
-    }
-    return true;
+// Back on the GUI thread after an import: the failures told, the list listed again.
+void importEnded(const QPointer<MTViewController>& list, const QStringList& failures) {
+    for (const QString& failure : failures)
+        fnd::Log::error(QStringLiteral("Error: %1").arg(failure));
+    if (!list)
+        return;
+    if (list->isViewLoaded())
+        list->getAlltheFilesAndFolderFromDirectory();
+    if (list->appDelegate)
+        list->appDelegate->hideActivityIndicator();
+    if (!failures.isEmpty())
+        list->showAlertAndWithMessage(fnd::Localized::string(QStringLiteral("import_failed_title")),
+                                      failures.join(QLatin1Char('\n')));
 }
 
 QSize screenBounds() {
@@ -72,7 +53,8 @@ QSize screenBounds() {
 
 void MTViewController::btnImportImagesClicked() {
     fnd::Log::write(QString::asprintf("%f", fnd::Device::systemVersion()));
-    if (widgets::PhotoAccess::isRefused(widgets::PhotoAccess::photoLibraryStatus())) {
+    if (widgets::PhotoAccess::isRefused(
+            widgets::PhotoAccess::photoLibraryStatus(photos::PhotoAlbum::folder()))) {
         LocationErorViewController::presentFrom(*this);
         return;
     }
@@ -121,35 +103,14 @@ void MTViewController::importPickedMedia(const QList<widgets::PickedMedia>& pick
     dismissPhotoPicker();
     showIndicator(QStringLiteral("Importing Photo(s)"));
     const QString folder = currentPath;
+    const QSize bounds = screenBounds();
     QPointer<MTViewController> self(this);
-    // The busy panel paints first; the items are written behind it.
-    fnd::RunLoop::after(this, 0, [self, folder, picked] {
-        for (const widgets::PickedMedia& media : picked) {
-            QString error;
-            if (media.kind == widgets::PickedMedia::Kind::Photo) {
-                const QImage image = widgets::PhotoPicker::screenSizedImage(media.path, screenBounds());
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                const auto target =
-                    FileOps::childPath(folder, FileOps::firstFreeName(folder, QStringLiteral("Image.png")));
-                if (image.isNull() || !image.save(&buffer, "PNG") || !target ||
-                    !FileOps::writeAtomically(*target, png, &error))
-                    fnd::Log::error(QStringLiteral("Error: %1").arg(error.isEmpty() ? media.path : error));
-            } else {
-                const auto target =
-                    FileOps::childPath(folder, FileOps::firstFreeName(folder, QStringLiteral("Video.mov")));
-                if (!target || !copyInChunks(media.path, *target, &error))
-                    fnd::Log::error(QStringLiteral("Error: %1").arg(error));
-            }
-        }
-        if (!self)
-            return;
-        if (self->isViewLoaded())
-            self->getAlltheFilesAndFolderFromDirectory();
-        if (self->appDelegate)
-            self->appDelegate->hideActivityIndicator();
-    });
+    // Written on a worker behind the busy panel; a list that has gone leaves the work to finish
+    // on its own, every file whole.
+    fnd::Background::run(
+        QCoreApplication::instance(),
+        [folder, picked, bounds] { return PhotoImport::run(folder, picked, bounds); },
+        [self](const PhotoImport::Result& result) { importEnded(self, result.failures); });
 }
 
 bool MTViewController::startCameraControllerFromViewController() {
@@ -191,40 +152,24 @@ QString MTViewController::cameraFileName(const QDateTime& when, const QString& e
 void MTViewController::imagePickerControllerDidFinishPickingMediaWithInfo(widgets::CameraPicker* picker,
                                                                           const widgets::CameraShot& shot) {
     showIndicatorInPicker(picker ? picker->view() : nullptr);
+    isCapture = false;
+    const QString name = cameraFileName(fnd::Clock::now(), shot.kind == widgets::CameraShot::Kind::Movie
+                                                               ? QStringLiteral("mov")
+                                                               : QStringLiteral("png"));
+    const QString folder = currentPath;
     QPointer<MTViewController> self(this);
     QPointer<widgets::CameraPicker> camera(picker);
-    // The loading view paints before the shot is written.
-    fnd::RunLoop::after(this, 0, [self, camera, shot] {
-        if (!self)
-            return;
-        const QDateTime now = fnd::Clock::now();
-        self->isCapture = false;
-        const QString folder = self->currentPath;
-        QString error;
-        if (shot.kind == widgets::CameraShot::Kind::Movie) {
-            const auto target = FileOps::childPath(folder, cameraFileName(now, QStringLiteral("mov")));
-            const bool copied = target && copyInChunks(shot.moviePath, *target, &error);
-            if (!copied)
-                fnd::Log::error(QStringLiteral("Error: %1").arg(error));
-            else // The camera's own recording was handed over: it goes once copied.
-                QFile::remove(shot.moviePath);
-        } else {
-            const QImage upright = imaging::ImageOrientationFixer::upright(shot.image, shot.orientation);
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            const auto target = FileOps::childPath(folder, cameraFileName(now, QStringLiteral("png")));
-            if (upright.isNull() || !upright.save(&buffer, "PNG") || !target ||
-                !FileOps::writeAtomically(*target, png, &error))
-                fnd::Log::error(QStringLiteral("Error: %1").arg(error));
-        }
-        if (camera)
-            camera->dismissViewControllerAnimated(true);
-        if (self->isViewLoaded())
-            self->getAlltheFilesAndFolderFromDirectory();
-        if (self->appDelegate)
-            self->appDelegate->hideActivityIndicator();
-    });
+    // Written on a worker while the loading view stands over the camera.
+    fnd::Background::run(
+        QCoreApplication::instance(),
+        [folder, name, shot] { return PhotoImport::storeShot(folder, name, shot); },
+        [self, camera, shot](const QString& error) {
+            if (error.isEmpty() && shot.kind == widgets::CameraShot::Kind::Movie)
+                QFile::remove(shot.moviePath); // the camera's own recording, handed over and copied
+            if (camera)
+                camera->dismissViewControllerAnimated(true);
+            importEnded(self, error.isEmpty() ? QStringList() : QStringList{error});
+        });
 }
 
 widgets::PhotoPicker* MTViewController::photoPicker() const {

@@ -1,10 +1,13 @@
 #include "library/MTViewController.h"
 
 #include "foundation/FileOps.h"
+#include "foundation/Localized.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "library/DocumentOpener.h"
+#include "library/FileImport.h"
+#include "library/PrivateHandOver.h"
 #include "mail/MailComposer.h"
 #include "preview/DesktopHandoff.h"
 #include "shared/PdfPasswordBox.h"
@@ -12,6 +15,7 @@
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
+#include "ui/Window.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +25,28 @@ using fnd::FileOps;
 using fnd::Paths;
 
 namespace {
+QString key(const char* k) {
+    return fnd::Localized::string(QString::fromLatin1(k));
+}
+
+// As a tap on the private folder's row: its password first where one is set; the file then
+// opens in the list that holds it.
+void openInPrivateFolder(MTViewController& root, const QString& path) {
+    if (!root.tableViewFilesndFolder)
+        return;
+    PrivateHandOver::remember(path);
+    if (root.isEditing)
+        root.Editing();
+    root.getAlltheFilesAndFolderFromDirectory();
+    for (int row = 0; row < root.arrDictFolder.size(); ++row)
+        if (Paths::isSame(
+                FileOps::appendingPathComponent(root.currentPath, root.arrDictFolder.at(row).filename),
+                Paths::privateFolder())) {
+            root.tableViewDidSelectRowAtIndexPath(root.tableViewFilesndFolder, {0, row});
+            return;
+        }
+}
+
 constexpr double kMailLimitMB = 25.0;
 constexpr double kBytesPerMB = 1048576.0;
 
@@ -76,15 +102,11 @@ void MTViewController::EmalBtnClicked() {
         TempZipFile = false;
         return;
     }
+    // The files are read when the message is sent, off the GUI thread.
     mail::MailMessage message;
     for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            fnd::Log::error(QStringLiteral("error"));
-            continue; // an unreadable file is left out; the others still go
-        }
         const QString name = FileOps::lastPathComponent(path);
-        message.attachments << mail::MailAttachment{file.readAll(), attachmentType(name), name};
+        message.attachments << mail::MailAttachment{{}, attachmentType(name), name, path};
     }
     arrTemp.clear();
     QPointer<MTViewController> self(this);
@@ -119,9 +141,19 @@ void MTViewController::openDocinOtherApp(ui::BarButtonItem* anchor) {
     // Nothing leaves the application until the user picks the choice in the menu.
     auto* sheet = new ui::ActionSheet(QString(), nullptr, QStringLiteral("Cancel"), {},
                                       {QStringLiteral("Open With…")}, this);
-    sheet->onClick = [file = *path](ui::ActionSheet* s, int index) {
-        if (index != s->cancelButtonIndex())
-            preview::DesktopHandoff::open(file);
+    QPointer<MTViewController> self(this);
+    sheet->onClick = [self, file = *path](ui::ActionSheet* s, int index) {
+        if (index == s->cancelButtonIndex() || !self)
+            return;
+        // The desktop's opener answers once it has run: a failure is told with its reason.
+        preview::DesktopHandoff::open(file, self, [file](bool ok, const QString& reason) {
+            if (ok)
+                return;
+            (new ui::AlertView(key("openwith_failed_title"),
+                               key("openwith_failed_message").arg(FileOps::lastPathComponent(file), reason),
+                               nullptr, QStringLiteral("OK"), {}))
+                ->show();
+        });
     };
     m_openInMenu = sheet;
     if (anchor)
@@ -132,21 +164,67 @@ void MTViewController::openDocinOtherApp(ui::BarButtonItem* anchor) {
 
 // --- Files handed over by other applications ---
 
-void MTViewController::openReceivedFile(const QString& received, const QString& copy) {
-    // Only the hand-over copy inside the inbox is ever removed.
-    if (FileOps::isStrictlyInside(Paths::inbox(), received))
-        QFile::remove(received);
+bool MTViewController::openOtherAppFile(const QUrl& url) {
+    const QString source = url.toLocalFile();
+    const QPointer<MTViewController> self(this);
+    MTAppDelegate* app = appDelegate ? appDelegate : MTAppDelegate::shared();
+    // What the user sees of it waits for the passcode lock to go; without a lock, at once.
+    const auto whenUnlocked = [self, app](std::function<void()> fn) {
+        if (app)
+            app->whenUnlocked(self, std::move(fn));
+        else
+            fn();
+    };
+    // A file of the private folder is not copied out of it: it opens there, behind the
+    // folder's password as a tap would.
+    if (FileOps::isInside(Paths::privateFolder(), source) && QFileInfo(source).isFile()) {
+        whenUnlocked([self, source] {
+            if (self)
+                openInPrivateFolder(*self, source);
+        });
+        return true;
+    }
+    const auto tell = [](const FileImport::Result& result) {
+        const QString title = key(result.ok ? "file_import_alert_title" : "file_import_failed_title");
+        const QString message = result.ok
+                                    ? key("file_import_alert_message")
+                                    : key("file_import_failed_message") + QStringLiteral("\n") + result.error;
+        (new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {}))->show();
+    };
+    if (const QString problem = FileImport::problemWith(source); !problem.isEmpty()) {
+        whenUnlocked([tell, problem] { tell({false, {}, problem}); });
+        return false;
+    }
+    // The copy runs on a worker; a large one behind the busy panel, unless the lock is up.
+    const bool busy = QFileInfo(source).size() >= FileImport::kLargeFile && app && !app->isLocked();
+    if (busy)
+        app->showActivityIndicatorAndWithName(app->window.get(), QStringLiteral("Importing"));
+    FileImport::start(source, Paths::importedDocs(), this,
+                      [self, app, busy, tell, whenUnlocked](const FileImport::Result& result) {
+                          if (busy && app)
+                              app->hideActivityIndicator();
+                          if (self->isViewLoaded() && self->isOnScreen())
+                              self->getAlltheFilesAndFolderFromDirectory();
+                          whenUnlocked([self, result, tell] {
+                              if (self && result.ok)
+                                  self->openReceivedFile(QString(), result.storedAs);
+                              tell(result);
+                          });
+                      });
+    return true;
+}
+
+void MTViewController::openReceivedFile(const QString&, const QString& copy) {
     fileName = strUnZip = copy;
     if (FileOps::pathExtension(copy) == QLatin1String("pdf")) {
         QPointer<MTViewController> self(this);
+        // The library's rule: the viewer, the password box for a locked file, or the reason
+        // a damaged one cannot be opened.
         fnd::RunLoop::after(this, 0.1, [self, copy] {
-            if (!self)
-                return;
-            MTAppDelegate* app = self->appDelegate ? self->appDelegate : MTAppDelegate::shared();
-            if (app && app->isPdfLocked(copy))
-                self->documentOpener().readPdfFile(copy);
-            else
-                self->showAlertPassoword();
+            if (self && self->documentOpener().openPdf(copy) == DocumentOpener::Opened::PasswordBox) {
+                self->encryptView = self->m_documentOpener->passwordBox();
+                self->passwordTxtField = self->encryptView->passwordTxtField;
+            }
         });
         return;
     }

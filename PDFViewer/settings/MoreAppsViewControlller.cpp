@@ -143,8 +143,25 @@ void MoreAppsViewControlller::alertViewClickedButtonAtIndex(ui::AlertView* alert
         app = 1;
     else if (alert == alertLonghaul)
         app = 2;
-    if (app >= 0)
-        fnd::UrlOpener::open(QUrl(storeUrls.value(app))); // an empty address opens nothing
+    if (app < 0)
+        return;
+    static const char* const names[] = {"Strongbin Pro", "Echolot", "Longhaul"};
+    const QString name = QString::fromLatin1(names[app]);
+    const QString address = storeUrls.value(app);
+    if (address.isEmpty()) {
+        tell(name, QStringLiteral("The store page of %1 is not set up in this build.").arg(name));
+        return;
+    }
+    QPointer<MoreAppsViewControlller> self(this);
+    fnd::UrlOpener::open(QUrl(address), this, [self, name](bool ok, const QString& reason) {
+        if (!ok && self)
+            self->tell(name,
+                       QStringLiteral("The store page of %1 could not be opened. %2").arg(name, reason));
+    });
+}
+
+void MoreAppsViewControlller::tell(const QString& title, const QString& message) {
+    (new ui::AlertView(title, message, nullptr, QStringLiteral("OK"), {}))->show();
 }
 
 bool MoreAppsViewControlller::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {

@@ -36,6 +36,8 @@ class MoreAppsViewControlller : public ui::ViewController, public ui::AlertViewD
 
   private:
     QPointer<ui::AlertView> showPitch(const QString& title, const QString& message);
+    // Why a store page did not open.
+    void tell(const QString& title, const QString& message);
 
     QList<ui::Button*> m_buttons;
 };

@@ -56,7 +56,6 @@ class MTAppDelegate : public QObject,
     bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const QVariantMap& options) override;
     void applicationDidEnterBackground(ui::Application& app) override;
     void applicationWillEnterForeground(ui::Application& app) override;
-    static QUrl receiveIntoInbox(const QUrl& url);
     bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const QUrl& url,
                                                        const QString& source,
                                                        const QVariant& annotation) override;

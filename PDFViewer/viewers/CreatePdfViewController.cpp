@@ -3,6 +3,7 @@
 
 #include "common/Names.h"
 #include "common/ThemePalette.h"
+#include "foundation/Background.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
@@ -31,6 +32,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QResizeEvent>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -59,6 +61,12 @@ qint64 pngSize(const QImage& image) {
 }
 
 const QString kBundleIdentifier = QStringLiteral("org.pagewick.Pagewick");
+
+// What a worker made of the picked photos.
+struct PickedPhotos {
+    QList<pdf::PdfPhoto> photos;
+    QStringList unreadable; // file names
+};
 } // namespace
 
 CreatePdfViewController::CreatePdfViewController(QObject* parent) : ui::ViewController(parent) {}
@@ -115,9 +123,7 @@ void CreatePdfViewController::viewDidLoad() {
 
 void CreatePdfViewController::viewWillAppear(bool) {
     appDelegate = MTAppDelegate::shared();
-    const QString typed =
-        objSavePDF && objSavePDF->pdfNameTxtField ? objSavePDF->pdfNameTxtField->text() : QString();
-    setTitle(typed.isEmpty() ? key("scan_bartitle") : typed + QStringLiteral(".pdf"));
+    showTitle();
     if (tblPDFimages)
         tblPDFimages->reloadData();
     updateButtons();
@@ -125,6 +131,13 @@ void CreatePdfViewController::viewWillAppear(bool) {
         nav->setNavigationBarHidden(false, false);
         nav->setToolbarHidden(true, false);
     }
+}
+
+// The name of the last document written: a name shows only once its document is there.
+void CreatePdfViewController::showTitle() {
+    setTitle(m_savedName.isEmpty() ? key("scan_bartitle") : m_savedName + QStringLiteral(".pdf"));
+    // Beside three buttons on a phone the title has little room: it gives way to a short one.
+    navigationItem().setShortTitle(m_savedName.isEmpty() ? key("scan_bartitle_short") : QString());
 }
 
 void CreatePdfViewController::viewWillDisappear(bool) {
@@ -145,11 +158,14 @@ bool CreatePdfViewController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CreatePdfViewController::updateButtons() {
-    const bool any = appDelegate && !appDelegate->arrPDFimage.isEmpty();
+    // While picked photos are read the collection is about to change: nothing to save or edit yet.
+    const bool any = appDelegate && !appDelegate->arrPDFimage.isEmpty() && !m_loading;
     if (btnSave)
         btnSave->setEnabled(any);
     if (btnEdit)
         btnEdit->setEnabled(any);
+    if (btnAdd)
+        btnAdd->setEnabled(!m_loading);
 }
 
 void CreatePdfViewController::goBack() {
@@ -283,8 +299,10 @@ void CreatePdfViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet*, 
 }
 
 void CreatePdfViewController::openPhotoLibrary() {
-    // This list's access test is the location status (kept as the product defines it).
-    if (widgets::PhotoAccess::locationStatus() == widgets::PhotoAccess::Status::Denied) {
+    // The desktop has no location service: the list asks what the import asks, whether the
+    // photo library's folder can be read.
+    if (widgets::PhotoAccess::isRefused(
+            widgets::PhotoAccess::photoLibraryStatus(photos::PhotoAlbum::folder()))) {
         fnd::Log::write(QStringLiteral("denied"));
         LocationErorViewController::presentFrom(*this);
         return;
@@ -327,23 +345,49 @@ void CreatePdfViewController::dismissPicker() {
 
 void CreatePdfViewController::addPickedMedia(const QList<widgets::PickedMedia>& picked) {
     dismissPicker();
-    if (!appDelegate)
+    QStringList paths;
+    for (const widgets::PickedMedia& media : picked)
+        if (media.kind == widgets::PickedMedia::Kind::Photo) // videos are no pages
+            paths << media.path;
+    if (!appDelegate || paths.isEmpty())
         return;
-    const QSize bounds = fullScreenBounds();
-    for (const widgets::PickedMedia& media : picked) {
-        // Videos are no pages.
-        if (media.kind != widgets::PickedMedia::Kind::Photo)
-            continue;
-        pdf::PdfPhoto photo = pdf::PdfPhoto::fromFile(media.path, bounds);
-        if (photo.isNull()) {
-            fnd::Log::error(QStringLiteral("Error: %1 cannot be read").arg(media.path));
-            continue;
-        }
-        appDelegate->arrPDFimage.append(photo);
-        if (tblPDFimages)
-            tblPDFimages->reloadData();
-    }
+    m_loading = true;
     updateButtons();
+    appDelegate->showActivityIndicatorAndWithName(view(), QStringLiteral("Importing Photo(s)"));
+    const QSize bounds = fullScreenBounds();
+    // Read and decoded on a worker; the photos join the collection in the order picked.
+    fnd::Background::run(
+        this,
+        [paths, bounds] {
+            PickedPhotos read;
+            for (const QString& path : paths) {
+                pdf::PdfPhoto photo = pdf::PdfPhoto::fromFile(path, bounds);
+                if (photo.isNull())
+                    read.unreadable << QFileInfo(path).fileName();
+                else
+                    read.photos << photo;
+            }
+            return read;
+        },
+        [this](const PickedPhotos& read) {
+            m_loading = false;
+            if (appDelegate) {
+                appDelegate->arrPDFimage.append(read.photos);
+                appDelegate->hideActivityIndicator();
+            }
+            if (tblPDFimages)
+                tblPDFimages->reloadData();
+            updateButtons();
+            if (read.unreadable.isEmpty())
+                return;
+            fnd::Log::error(
+                QStringLiteral("Error: %1 cannot be read").arg(read.unreadable.join(QStringLiteral(", "))));
+            (new ui::AlertView(
+                 key("scan_unreadableAlert_title"),
+                 key("scan_unreadableAlert_message").arg(read.unreadable.join(QLatin1Char('\n'))), nullptr,
+                 QStringLiteral("OK"), {}))
+                ->show();
+        });
 }
 
 void CreatePdfViewController::openCamera() {
@@ -418,8 +462,12 @@ void CreatePdfViewController::savePdf(const fnd::Notification& notification) {
         return;
     if (!notification.context->claim() || !appDelegate)
         return;
-    if (m_writing)
+    // One document at a time: the save screen is told why, and stays.
+    if (m_writing || m_loading) {
+        notification.context->values.insert(SavePDFViewController::kRefusedKey,
+                                            key(m_writing ? "save_busyReason" : "save_loadingReason"));
         return;
+    }
     const QString name = notification.object.toString();
     const auto path = SavePDFViewController::documentPath(appDelegate->strFullPath, name);
     if (!path) {
@@ -427,6 +475,11 @@ void CreatePdfViewController::savePdf(const fnd::Notification& notification) {
         return;
     }
     m_writing = true;
+    m_writingName = name;
+    // Over the whole stack, so it stays over this list once the save screen has gone, until
+    // the document is written.
+    appDelegate->showActivityIndicatorAndWithName(
+        navigationController() ? navigationController()->view() : view(), QStringLiteral("Creating PDF"));
     const QList<pdf::PdfPhoto> photos = appDelegate->arrPDFimage;
     const QSizeF page = pageSize(appDelegate->isLandscape);
     const QString& target = *path;
@@ -450,6 +503,8 @@ void CreatePdfViewController::finishWriting(bool ok, const QString& error) {
     if (appDelegate)
         appDelegate->hideActivityIndicator();
     if (ok) {
+        m_savedName = m_writingName;
+        showTitle();
         widgets::ToastCenter::shared().post(key("POSTALERT"));
         return;
     }

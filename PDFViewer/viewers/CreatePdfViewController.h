@@ -65,6 +65,8 @@ class CreatePdfViewController : public ui::ViewController,
     widgets::PhotoPicker* photoPicker() const { return m_picker; }
     // A document is being written.
     bool isWriting() const { return m_writing; }
+    // Picked photos are being read.
+    bool isLoadingPhotos() const { return m_loading; }
 
     // The size a camera shot keeps on a phone, from the size of its PNG encoding.
     static QSize cameraTargetSize(const QSize& shot, qint64 pngBytes);
@@ -103,8 +105,12 @@ class CreatePdfViewController : public ui::ViewController,
     void dismissPicker();
     void updateButtons();
     void finishWriting(bool ok, const QString& error);
+    void showTitle();
 
     fnd::ObserverToken m_savePdfObserver;
     QPointer<widgets::PhotoPicker> m_picker;
     bool m_writing = false;
+    bool m_loading = false;
+    QString m_writingName; // the name of the document being written
+    QString m_savedName;   // the name of the last document written
 };

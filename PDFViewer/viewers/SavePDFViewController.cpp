@@ -6,7 +6,6 @@
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/NotificationCenter.h"
-#include "foundation/RunLoop.h"
 #include "foundation/SettingsStore.h"
 #include "shared/NameConfirmation.h"
 #include "shell/MTAppDelegate.h"
@@ -34,6 +33,17 @@ SavePDFViewController::~SavePDFViewController() = default;
 
 std::optional<QString> SavePDFViewController::documentPath(const QString& folder, const QString& name) {
     return NameConfirmation::targetPath(folder, name + QStringLiteral(".pdf"), false);
+}
+
+QString SavePDFViewController::nameProblem(const QString& name) {
+    if (name.isEmpty())
+        return key("save_blankAlert");
+    if (name.contains(QLatin1Char('/')))
+        return key("save_slashAlert");
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return key("save_controlAlert");
+    return {};
 }
 
 void SavePDFViewController::loadView() {
@@ -100,13 +110,10 @@ void SavePDFViewController::doneBtnClicked() {
     if (m_pending || !appDelegate || !pdfNameTxtField)
         return;
     const QString name = pdfNameTxtField->text();
-    if (name.isEmpty()) {
-        alert(QString(), key("save_blankAlert"), QStringLiteral("OK"));
-        return;
-    }
     const auto path = documentPath(appDelegate->strFullPath, name);
-    if (!path) {
-        alert(QString(), key("Add_InvalidNameAlert_message"), QStringLiteral("OK"));
+    if (const QString problem = nameProblem(name); !problem.isEmpty() || !path) {
+        alert(QString(), problem.isEmpty() ? key("Add_InvalidNameAlert_message") : problem,
+              QStringLiteral("OK"));
         return;
     }
     if (fnd::FileOps::exists(*path)) {
@@ -114,29 +121,25 @@ void SavePDFViewController::doneBtnClicked() {
         return;
     }
     m_pending = true;
-    appDelegate->showActivityIndicatorAndWithName(view(), QStringLiteral("Creating PDF"));
+    // The photo list writes the document on a worker, under its busy panel; it answers inside
+    // the post whether it took the name.
+    auto context = std::make_shared<fnd::PostContext>();
+    context->values.insert(kSenderKey, QVariant::fromValue<QObject*>(this));
     QPointer<SavePDFViewController> self(this);
-    // The busy panel paints before the photo list takes the name.
-    fnd::RunLoop::after(this, 0, [self, name] {
-        if (!self)
-            return;
-        auto context = std::make_shared<fnd::PostContext>();
-        context->values.insert(kSenderKey, QVariant::fromValue<QObject*>(self.data()));
-        fnd::NotificationCenter::defaultCenter().post(Notice::SAVEPDF, name, {}, context);
-        if (!self)
-            return;
-        if (!context->isClaimed()) {
-            // Nobody took the name: nothing is written, and the screen stays for another try.
-            self->m_pending = false;
-            if (self->appDelegate)
-                self->appDelegate->hideActivityIndicator();
-            self->alert(key("save_failedAlert_title"),
-                        key("save_failedAlert_message").arg(key("save_noListReason")), QStringLiteral("OK"));
-            return;
-        }
-        if (auto* nav = self->navigationController())
-            nav->popViewControllerAnimated(true);
-    });
+    fnd::NotificationCenter::defaultCenter().post(Notice::SAVEPDF, name, {}, context);
+    if (!self)
+        return;
+    const QString refused = context->values.value(kRefusedKey).toString();
+    if (!context->isClaimed() || !refused.isEmpty()) {
+        // Nothing is written now, and the screen stays for another try.
+        m_pending = false;
+        alert(key("save_failedAlert_title"),
+              key("save_failedAlert_message").arg(refused.isEmpty() ? key("save_noListReason") : refused),
+              QStringLiteral("OK"));
+        return;
+    }
+    if (auto* nav = navigationController())
+        nav->popViewControllerAnimated(true);
 }
 
 bool SavePDFViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {

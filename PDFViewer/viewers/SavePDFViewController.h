@@ -18,6 +18,8 @@ class SavePDFViewController : public ui::ViewController {
   public:
     // The "SAVEPDF" post carries this screen under this key, so only its opener answers.
     static constexpr QLatin1StringView kSenderKey{"sender"};
+    // The photo list answers under this key why it cannot write now.
+    static constexpr QLatin1StringView kRefusedKey{"refused"};
 
     explicit SavePDFViewController(QObject* parent = nullptr);
     ~SavePDFViewController() override;
@@ -32,6 +34,8 @@ class SavePDFViewController : public ui::ViewController {
     // Where the document named `name` (as typed) goes in `folder`; none when the name would
     // leave the folder.
     static std::optional<QString> documentPath(const QString& folder, const QString& name);
+    // What is wrong with a typed name (empty when nothing is).
+    static QString nameProblem(const QString& name);
     // Save was confirmed and the document is on its way.
     bool isPending() const { return m_pending; }
 

@@ -11,11 +11,36 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <clocale>
+#include <locale.h>
 
 namespace arc {
 namespace {
 using fnd::FileOps;
 constexpr size_t kReadBlock = 1 << 20;
+
+// Entry names are converted to the character type of the calling thread: while a pass reads,
+// that is UTF-8, whatever the process's locale (a name that cannot be converted comes back
+// empty).
+class Utf8Names {
+  public:
+    Utf8Names() : m_utf8(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr))) {
+        if (m_utf8)
+            m_previous = uselocale(m_utf8);
+    }
+    ~Utf8Names() {
+        if (!m_utf8)
+            return;
+        uselocale(m_previous);
+        freelocale(m_utf8);
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+  private:
+    locale_t m_utf8;
+    locale_t m_previous = nullptr;
+};
 
 // One front-to-back pass over the archive; the reader streams and cannot go back.
 class Pass {
@@ -53,6 +78,7 @@ class Pass {
     }
 
   private:
+    Utf8Names m_names; // before the archive, so it outlives every conversion
     archive* m_archive;
     bool m_opened = false;
 };
@@ -98,9 +124,14 @@ QList<RarReader::Entry> RarReader::entries() {
     Pass pass(m_path);
     archive_entry* e = nullptr;
     for (Pass::Next n = pass.next(&e); n == Pass::Next::Entry || n == Pass::Next::Unreadable;
-         n = pass.next(&e))
-        if (n == Pass::Next::Entry)
-            list << describe(e);
+         n = pass.next(&e)) {
+        if (n != Pass::Next::Entry)
+            continue;
+        Entry entry = describe(e);
+        if (entry.name.isEmpty())
+            entry.problem = pass.error();
+        list << entry;
+    }
     return list;
 }
 
@@ -127,7 +158,17 @@ ArchiveResult RarReader::extractAll(const QString& destination, const ArchivePro
     // First the folders every safe name needs, as listed.
     ExtractionFolder folders(destination);
     const QList<Entry> list = entries();
-    for (const Entry& entry : list) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Entry& entry = list.at(i);
+        // Never a silent skip: the entry is named by its place in the archive, with the reason.
+        if (entry.name.isEmpty()) {
+            const QString place = archiveText("entry %1").arg(i + 1);
+            result.failEntry(place,
+                             archiveText("The name of %1 in \"%2\" cannot be read: %3")
+                                 .arg(place, archiveName,
+                                      entry.problem.isEmpty() ? archiveText("it is empty") : entry.problem));
+            continue;
+        }
         const auto relative = EntryPath::normalised(entry.name);
         if (!relative || entry.link) {
             result.skipped << entry.name;

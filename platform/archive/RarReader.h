@@ -22,6 +22,7 @@ class RarReader {
         bool folder = false;
         bool link = false;
         bool encrypted = false;
+        QString problem; // why the name could not be read, when it is empty
     };
     // Every entry in archive order; empty when the archive cannot be read.
     QList<Entry> entries();
@@ -29,7 +30,8 @@ class RarReader {
 
     // Extracts below `destination`: first every folder the entry names need, then each file in
     // archive order, streamed and moved into place when complete (replacing a file there).
-    // Unsafe names, links and encrypted entries are skipped; empty entries write nothing.
+    // Unsafe names, links and encrypted entries are skipped; empty entries write nothing; an
+    // entry whose name cannot be read is a failed entry with its reason.
     // An error ends the work and keeps what was written.
     ArchiveResult extractAll(const QString& destination, const ArchiveProgress& progress = {});
 

@@ -1,8 +1,12 @@
 #include "foundation/MetadataQuery.h"
 
+#include "foundation/Background.h"
 #include "foundation/FileOps.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+
+#include <QSet>
+#include <utility>
 
 namespace fnd {
 
@@ -63,36 +67,65 @@ void MetadataQuery::scheduleUpdate() {
 void MetadataQuery::gather() {
     if (!m_started)
         return;
-    QList<QUrl> found;
-    QStringList folders;
-    if (FileOps::isDirectory(m_scope)) {
-        folders << m_scope;
-        FileOps::walk(m_scope, [&](const QFileInfo& info) {
-            if (info.isSymLink())
-                return true;
-            if (info.isDir())
-                folders << info.filePath();
-            else if (info.isFile() && m_pattern.match(info.fileName()).hasMatch())
-                found << QUrl::fromLocalFile(info.filePath());
-            return true;
-        });
+    // One walk at a time; a change during it is gathered once it is done.
+    if (m_walking) {
+        m_walkAgain = true;
+        return;
     }
-    watchFolders(folders);
-    m_results = found;
+    m_walking = true;
+    const QString scope = m_scope;
+    const QRegularExpression pattern = m_pattern;
+    // The walk reads the whole folder tree: it runs on a worker.
+    Background::run(
+        this,
+        [scope, pattern] {
+            Walk walk;
+            if (!FileOps::isDirectory(scope))
+                return walk;
+            walk.folders << scope;
+            FileOps::walk(scope, [&](const QFileInfo& info) {
+                if (info.isSymLink())
+                    return true;
+                if (info.isDir())
+                    walk.folders << info.filePath();
+                else if (info.isFile() && pattern.match(info.fileName()).hasMatch())
+                    walk.found << QUrl::fromLocalFile(info.filePath());
+                return true;
+            });
+            return walk;
+        },
+        [this](const Walk& walk) { gathered(walk); });
+}
+
+void MetadataQuery::gathered(const Walk& walk) {
+    m_walking = false;
+    if (!m_started)
+        return;
+    watchFolders(walk.folders);
+    m_results = walk.found;
     const bool first = m_gathering;
     m_gathering = false;
     NotificationCenter::defaultCenter().post(first ? DidFinishGathering : DidUpdate,
                                              QVariant::fromValue<QObject*>(this));
+    if (std::exchange(m_walkAgain, false))
+        scheduleUpdate();
 }
 
 void MetadataQuery::watchFolders(const QStringList& folders) {
-    const QStringList watched = m_watcher.directories();
+    const QStringList watchedList = m_watcher.directories();
+    const QSet<QString> watched(watchedList.cbegin(), watchedList.cend());
+    const QSet<QString> wanted(folders.cbegin(), folders.cend());
+    QStringList gone, added;
     for (const QString& folder : watched)
-        if (!folders.contains(folder))
-            m_watcher.removePath(folder);
-    for (const QString& folder : folders)
+        if (!wanted.contains(folder))
+            gone << folder;
+    for (const QString& folder : wanted)
         if (!watched.contains(folder))
-            m_watcher.addPath(folder);
+            added << folder;
+    if (!gone.isEmpty())
+        m_watcher.removePaths(gone);
+    if (!added.isEmpty())
+        m_watcher.addPaths(added);
 }
 
 } // namespace fnd

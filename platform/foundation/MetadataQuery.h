@@ -8,9 +8,9 @@
 namespace fnd {
 
 // The document search of the iCloud stand-in: the files below one folder whose names match a
-// wildcard pattern. Gathering runs on the run loop, never in the caller; when the folder
-// changes the results are gathered again. Both are announced through the default
-// notification center with this query as the object.
+// wildcard pattern. Gathering walks the folder on a worker, never in the caller; when the
+// folder changes the results are gathered again. Both are announced on the GUI thread
+// through the default notification center with this query as the object.
 class MetadataQuery : public QObject {
     Q_OBJECT
   public:
@@ -41,7 +41,12 @@ class MetadataQuery : public QObject {
     QList<QUrl> results() const { return m_results; }
 
   private:
+    struct Walk {
+        QList<QUrl> found;
+        QStringList folders;
+    };
     void gather();
+    void gathered(const Walk& walk);
     void scheduleUpdate();
     void watchFolders(const QStringList& folders);
 
@@ -53,6 +58,8 @@ class MetadataQuery : public QObject {
     bool m_gathering = false;
     int m_disabled = 0;
     bool m_updateWaiting = false;
+    bool m_walking = false;
+    bool m_walkAgain = false;
 };
 
 } // namespace fnd

@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QUrl>
 #include <functional>
 
@@ -9,8 +10,14 @@ namespace fnd {
 class UrlOpener {
   public:
     using Opener = std::function<bool(const QUrl&)>;
+    // ok, or why the hand-over failed in words a user can read.
+    using Outcome = std::function<void(bool ok, const QString& reason)>;
+
     // False, and nothing opened, for an empty or invalid address.
     static bool open(const QUrl& url);
+    // The same, told on the GUI thread (while `context` lives) whether the desktop's opener
+    // took it: its exit status, not only its start.
+    static void open(const QUrl& url, QObject* context, Outcome outcome);
     // An empty opener restores the desktop one.
     static void setOpener(Opener opener);
 };

@@ -5,14 +5,18 @@
 #include <QStringList>
 #include <functional>
 
-class QWidget;
+namespace ui {
+class ViewController;
+}
 
 namespace mail {
 
+// One attachment: its bytes, or the file they are read from when the message is sent.
 struct MailAttachment {
     QByteArray data;
     QString mimeType;
     QString fileName;
+    QString path = {}; // when set, `data` stays empty
 };
 
 struct MailMessage {
@@ -40,22 +44,19 @@ class MailComposer {
     static void setShared(MailComposer* composer);
 };
 
-// The in-app compose sheet: recipients, subject, body and the attachments with their sizes.
-// Send hands the message to the desktop mail client (xdg-email), attachments written to a
-// private temporary folder first; without a mail client the sheet says so and reports Failed.
+// The in-app compose sheet, presented modally as a form sheet over whatever the key window
+// shows, one at a time. An HTML body is shown and sent as plain text with its links.
 class DesktopMailComposer : public MailComposer {
   public:
-    using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
+    static constexpr const char* kPresentationKey = "mail-compose";
 
     bool canSendMail() const override { return true; }
+    // A second message while one is being written is refused (Failed, with the reason), and
+    // the first stays as it is.
     void compose(const MailMessage& message, Finished finished) override;
 
-    // Hands a finished message to the mail client; the result the caller is given.
-    static MailComposeResult handOver(const MailMessage& message, QString* error);
-    // Tests replace the launcher of the mail client; an empty one restores the desktop's.
-    static void setLauncher(Launcher launcher);
-    // The sheet shown last, while it is open.
-    static QWidget* currentSheet();
+    // The compose screen while it is open.
+    static ui::ViewController* currentSheet();
 };
 
 } // namespace mail

@@ -1,7 +1,5 @@
 #include "preview/DesktopHandoff.h"
 
-#include "foundation/UrlOpener.h"
-
 #include <QFileInfo>
 
 namespace preview {
@@ -23,8 +21,20 @@ bool DesktopHandoff::open(const QString& path) {
     // Only existing local files go out, as file URLs, and only when hand-off is allowed.
     if (!allowed() || !QFileInfo(path).isFile())
         return false;
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    return fnd::UrlOpener::open(url);
+    return fnd::UrlOpener::open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void DesktopHandoff::open(const QString& path, QObject* context, fnd::UrlOpener::Outcome outcome) {
+    if (!allowed()) {
+        outcome(false, QStringLiteral("Files cannot be handed to other programs here."));
+        return;
+    }
+    if (!QFileInfo(path).isFile()) {
+        outcome(false, QStringLiteral("\"%1\" is no longer there.").arg(QFileInfo(path).fileName()));
+        return;
+    }
+    fnd::UrlOpener::open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), context,
+                         std::move(outcome));
 }
 
 } // namespace preview

@@ -1,5 +1,8 @@
 #pragma once
+#include "foundation/UrlOpener.h"
+
 #include <QString>
+#include <functional>
 
 namespace preview {
 
@@ -8,6 +11,8 @@ namespace preview {
 class DesktopHandoff {
   public:
     static bool open(const QString& path);
+    // The same, told whether the desktop's opener took the file (its exit status) or why not.
+    static void open(const QString& path, QObject* context, fnd::UrlOpener::Outcome outcome);
     // Whether files may leave the application at all; when off, "Open With…" is not offered.
     static void setAllowed(bool allowed);
     static bool isAllowed();

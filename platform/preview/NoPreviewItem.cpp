@@ -13,8 +13,10 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace preview {
 namespace {
@@ -221,10 +223,18 @@ QString NoPreviewItem::message() const {
 }
 
 bool NoPreviewItem::openWith() {
-    const bool handed = DesktopHandoff::open(m_path);
-    m_message->setText(handed ? QString() : text("preview_openWithFailed"));
-    m_message->setVisible(!handed);
-    return handed;
+    m_message->hide();
+    // The opener's answer may come at once or once it has exited.
+    auto failed = std::make_shared<bool>(false);
+    QPointer<NoPreviewItem> self(this);
+    DesktopHandoff::open(m_path, this, [self, failed](bool ok, const QString& reason) {
+        if (ok || !self)
+            return;
+        *failed = true;
+        self->m_message->setText(text("preview_openWithFailed") + QLatin1Char('\n') + reason);
+        self->m_message->show();
+    });
+    return !*failed;
 }
 
 } // namespace preview

@@ -20,7 +20,8 @@ class NoPreviewItem : public QWidget {
     QString detailText() const;
     QPushButton* openWithButton() const { return m_openWith; }
     QString message() const;
-    // The button's action: answers whether the desktop took the file.
+    // The button's action: false when the desktop refused the file at once; a refusal that
+    // comes once the opener has exited shows on the page with its reason.
     bool openWith();
 
     static QString kindOf(const QString& path);

@@ -36,7 +36,8 @@ QFont Label::fittedFont() const {
     if (!m_shrink || m_lines != 1 || width() <= 0)
         return f;
     int size = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 4 / 3);
-    while (size > m_minimumSize && QFontMetrics(f).horizontalAdvance(text()) > width()) {
+    // Measured unrounded, as the elision that follows measures: a rounded fit can still be cut.
+    while (size > m_minimumSize && QFontMetricsF(f).horizontalAdvance(text()) > width()) {
         --size;
         f.setPixelSize(size);
     }

@@ -122,6 +122,14 @@ void NavigationBar::rebuild() {
 void NavigationBar::layoutItems() {
     const int margin = 6;
     int left = margin;
+    const bool alive = m_item && m_itemOwner;
+    if (alive)
+        m_title->setText(m_item->title());
+    QFont smallest = m_title->font();
+    smallest.setPixelSize(14);
+    const auto widthAtSmallest = [&smallest](const QString& text) {
+        return QFontMetrics(smallest).horizontalAdvance(text) + 16;
+    };
     auto place = [](QWidget* w, int x) {
         const QSize size = BarItemHost::preferredSize(w);
         const int h = qMin(size.height(), kHeight - 8);
@@ -141,9 +149,7 @@ void NavigationBar::layoutItems() {
         // A long back title gives way to "Back" when the title would not fit at its smallest size.
         m_back->setText(m_backTitle);
         if (m_backTitleGivesWay && !m_titleView && !m_title->text().isEmpty()) {
-            QFont smallest = m_title->font();
-            smallest.setPixelSize(14);
-            const int titleMin = QFontMetrics(smallest).horizontalAdvance(m_title->text()) + 16;
+            const int titleMin = widthAtSmallest(m_title->text());
             const int full = BarItemHost::preferredSize(m_back).width();
             if (right - (left + full + margin) < titleMin) {
                 m_back->setText(QStringLiteral("Back"));
@@ -156,6 +162,10 @@ void NavigationBar::layoutItems() {
     for (QWidget* w : m_left)
         if (w)
             left += place(w, left) + margin;
+    // A title with no room even then gives way to the screen's short title, where it has one.
+    if (alive && !m_titleView && !m_item->shortTitle().isEmpty() &&
+        right - left - 8 < widthAtSmallest(m_title->text()))
+        m_title->setText(m_item->shortTitle());
     // Centred on the bar when it fits between the side items, else centred between them.
     QWidget* title = m_titleView ? m_titleView.data() : m_title;
     const int wanted = m_titleView ? (m_titleView->sizeHint().isValid() ? m_titleView->sizeHint().width()

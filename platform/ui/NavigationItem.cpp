@@ -28,6 +28,11 @@ void NavigationItem::setTitle(const QString& title) {
     notify();
 }
 
+void NavigationItem::setShortTitle(const QString& title) {
+    m_shortTitle = title;
+    notify();
+}
+
 void NavigationItem::setBackButtonTitle(const QString& title) {
     m_backButtonTitle = title;
     notify();

@@ -17,6 +17,9 @@ class NavigationItem {
 
     QString title() const { return m_title; }
     void setTitle(const QString& title);
+    // What the bar shows instead when the title has no room even at its smallest size.
+    QString shortTitle() const { return m_shortTitle; }
+    void setShortTitle(const QString& title);
     // Title of the back button the next screen shows; empty means this screen's title.
     QString backButtonTitle() const { return m_backButtonTitle; }
     void setBackButtonTitle(const QString& title);
@@ -49,6 +52,7 @@ class NavigationItem {
 
     QObject* m_owner = nullptr;
     QString m_title;
+    QString m_shortTitle;
     QString m_backButtonTitle;
     QList<QPointer<BarButtonItem>> m_left;
     QList<QPointer<BarButtonItem>> m_right;

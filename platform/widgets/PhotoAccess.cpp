@@ -1,27 +1,24 @@
 #include "widgets/PhotoAccess.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <dirent.h>
+
 namespace widgets {
 
-namespace {
-PhotoAccess::Status g_photos = PhotoAccess::Status::Authorized;
-PhotoAccess::Status g_location = PhotoAccess::Status::Authorized;
-} // namespace
-
-PhotoAccess::Status PhotoAccess::photoLibraryStatus() {
-    return g_photos;
-}
-void PhotoAccess::setPhotoLibraryStatus(Status status) {
-    g_photos = status;
-}
-PhotoAccess::Status PhotoAccess::locationStatus() {
-    return g_location;
-}
-void PhotoAccess::setLocationStatus(Status status) {
-    g_location = status;
-}
-void PhotoAccess::reset() {
-    g_photos = Status::Authorized;
-    g_location = Status::Authorized;
+PhotoAccess::Status PhotoAccess::photoLibraryStatus(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return Status::NotDetermined;
+    if (!info.isDir())
+        return Status::Denied;
+    // Listing it is the test: the permission bits alone do not tell what this user may do.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return Status::Denied;
+    ::closedir(dir);
+    return Status::Authorized;
 }
 
 } // namespace widgets

@@ -18,7 +18,6 @@
 #include "print/PrintController.h"
 #include "ui/Pasteboard.h"
 #include "widgets/CameraPicker.h"
-#include "widgets/PhotoAccess.h"
 #include "widgets/ToastCenter.h"
 
 #include <QCoreApplication>
@@ -61,7 +60,6 @@ void PagewickTest::SetUp() {
     fnd::Paths::setICloudContainer({});
     fnd::Localized::load();
     widgets::ToastCenter::shared().reset();
-    widgets::PhotoAccess::reset();
     // No test reaches a real camera: a test that needs one puts a fake in its place.
     widgets::CameraPicker::resetTestSource();
     widgets::CameraPicker::setTestCameraMissing(true);

@@ -29,6 +29,10 @@ using fnd::SettingsStore;
 class LaunchTest : public AppTest {
   protected:
     SettingsStore& settings() const { return SettingsStore::standard(); }
+    // What a hand-over tells arrives once the copy, made on a worker, is complete.
+    static bool waitForAlert() {
+        return QTest::qWaitFor([] { return UiDriver::alert() != nullptr; }, 30000);
+    }
 };
 
 TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
@@ -150,13 +154,17 @@ TEST_F(LaunchTest, ICloudCheckTable) {
                                                             ? fnd::NetworkStatusMonitor::ReachableViaWiFi
                                                             : fnd::NetworkStatusMonitor::NotReachable);
         launch();
-        TestClock::runPending(); // the search gathers on the next turn of the run loop
+        TestClock::runPending(); // the search starts on the next turn of the run loop
         const auto* alert = UiDriver::alert();
         EXPECT_EQ(alert != nullptr, r.alert);
         if (alert) {
             EXPECT_EQ(alert->title(), fnd::Localized::string("network_alert_title"));
         }
-        EXPECT_EQ(settings().boolForKey("HasLaunchedOnce"), r.keySet);
+        // The search walks the container on a worker; the key follows once it has.
+        if (r.keySet)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return settings().boolForKey("HasLaunchedOnce"); }, 20000));
+        else
+            EXPECT_FALSE(settings().boolForKey("HasLaunchedOnce"));
         quit();
     }
 }
@@ -253,7 +261,7 @@ TEST_F(LaunchTest, FileUrlIsImportedWithAnAlertAndNothingOutsideIsDeleted) {
     const QString handed = makeFile(outside.path() + "/Report.pdf", QByteArray("%PDF-1.4 x"));
     nav().pushViewController(std::make_unique<MoreAppsViewControlller>(), false);
     EXPECT_TRUE(app->openURL(QUrl::fromLocalFile(handed)));
-    ASSERT_NE(UiDriver::alert(), nullptr);
+    ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("file_import_alert_title"));
     EXPECT_EQ(readFile(Paths::importedDocs() + "/Report.pdf"), "%PDF-1.4 x");
     EXPECT_TRUE(QFileInfo(handed).exists());
@@ -261,6 +269,7 @@ TEST_F(LaunchTest, FileUrlIsImportedWithAnAlertAndNothingOutsideIsDeleted) {
     UiDriver::tapAlert(0);
 
     EXPECT_TRUE(app->openURL(QUrl::fromLocalFile(handed)));
+    ASSERT_TRUE(waitForAlert());
     EXPECT_TRUE(QFileInfo(Paths::importedDocs() + "/Report 1.pdf").exists()) << "never replaces";
     UiDriver::tapAlert(0);
     EXPECT_FALSE(app->openURL(QUrl("db-unknownkey://1/connect?state=x")));
@@ -274,8 +283,8 @@ TEST_F(LaunchTest, AFailedImportSaysWhyAndLeavesNothingBehind) {
     const auto expectFailure = [&](const QUrl& url, const QString& reason) {
         SCOPED_TRACE(url.toString().toStdString());
         EXPECT_FALSE(app->openURL(url));
+        ASSERT_TRUE(waitForAlert());
         ui::AlertView* alert = UiDriver::alert();
-        ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->title(), fnd::Localized::string("file_import_failed_title"));
         EXPECT_TRUE(alert->message().contains(reason)) << alert->message().toStdString();
         UiDriver::tapAlert(0);
@@ -296,14 +305,15 @@ TEST_F(LaunchTest, AFailedImportSaysWhyAndLeavesNothingBehind) {
     {
         FileSizeLimit limit(64 * 1024);
         EXPECT_TRUE(app->openURL(QUrl::fromLocalFile(big)));
+        ASSERT_TRUE(waitForAlert());
     }
     ui::AlertView* alert = UiDriver::alert();
-    ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), fnd::Localized::string("file_import_failed_title"));
     EXPECT_TRUE(alert->message().contains("File too large")) << alert->message().toStdString();
     UiDriver::tapAlert(0);
     EXPECT_EQ(QDir(imported).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
+    EXPECT_FALSE(QFileInfo::exists(Paths::inbox())) << "no hand-over folder stays in the library";
 }
 
 TEST_F(LaunchTest, ALargeImportCopiesBehindTheBusyPanelAndIsToldWhenDone) {
@@ -316,7 +326,7 @@ TEST_F(LaunchTest, ALargeImportCopiesBehindTheBusyPanelAndIsToldWhenDone) {
     EXPECT_TRUE(DisplayProbe::busyPanelShowing()) << "the window stays alive while the copy runs";
     EXPECT_EQ(DisplayProbe::busyPanelTitle(), "Importing");
     EXPECT_EQ(UiDriver::alert(), nullptr) << "nothing announced before the copy is complete";
-    ASSERT_TRUE(QTest::qWaitFor([] { return UiDriver::alert() != nullptr; }, 30000));
+    ASSERT_TRUE(waitForAlert());
     EXPECT_FALSE(DisplayProbe::busyPanelShowing());
     EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("file_import_alert_title"));
     EXPECT_EQ(readFile(Paths::importedDocs() + "/Large.pdf"), content);

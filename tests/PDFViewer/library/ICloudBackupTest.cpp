@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 using fnd::Paths;
 using fnd::SettingsStore;
@@ -28,6 +29,23 @@ class ICloudBackupTest : public AppTest {
     QStringList backup() const {
         return QDir(Paths::backup()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
+    // The search walks and copies on workers; what it does shows once they are done.
+    bool waitForBackup(const QStringList& expected) const {
+        return QTest::qWaitFor([&] { return backup() == expected; }, 20000);
+    }
+    static bool waitForKey() {
+        return QTest::qWaitFor([] { return SettingsStore::standard().boolForKey("HasLaunchedOnce"); }, 20000);
+    }
+    // A change in the container reaches the search through its watcher (real events), settles
+    // on the virtual clock and is gathered again: both move until `done`.
+    static bool waitWhileTheSearchSeesChanges(const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                TestClock::advance(fnd::MetadataQuery::kUpdateDelay);
+                return done();
+            },
+            20000);
+    }
     QString container;
     QString cloudDocs;
 };
@@ -43,8 +61,8 @@ TEST_F(ICloudBackupTest, TheFirstSearchFillsBackupOnceAndSetsTheKeyAfterItRan) {
     launch();
     EXPECT_FALSE(SettingsStore::standard().boolForKey("HasLaunchedOnce")) << "not before the search ran";
     TestClock::runPending();
-    EXPECT_TRUE(SettingsStore::standard().boolForKey("HasLaunchedOnce"));
-    EXPECT_EQ(backup(), QStringList({"Report.pdf", "Rome.txt"}));
+    EXPECT_TRUE(waitForKey());
+    EXPECT_TRUE(waitForBackup({"Report.pdf", "Rome.txt"}));
     EXPECT_EQ(readFile(Paths::backup() + "/Report.pdf"), "cloud report");
     MTViewController& hidden = *delegate->iCloudCheckList;
     ASSERT_NE(hidden.query, nullptr);
@@ -55,8 +73,45 @@ TEST_F(ICloudBackupTest, TheFirstSearchFillsBackupOnceAndSetsTheKeyAfterItRan) {
     makeFile(cloudDocs + "/Later.pdf", QByteArray("later"));
     relaunch();
     TestClock::runPending();
+    QTest::qWait(50);
     EXPECT_EQ(delegate->iCloudCheckList->query, nullptr);
     EXPECT_EQ(backup(), QStringList({"Report.pdf", "Rome.txt"}));
+}
+
+TEST_F(ICloudBackupTest, TheShownListShowsNewDocumentsAndEachIsCopiedOnlyOnce) {
+    makeFile(cloudDocs + "/Report.pdf", QByteArray("cloud report"));
+    Paths::setICloudContainer(container);
+    launch();
+    rootList().getAlltheFilesAndFolderFromDirectory();
+    TestClock::runPending();
+    ASSERT_TRUE(waitForBackup({"Report.pdf"}));
+    // The root list on screen shows Backup's new count without a pull to refresh.
+    const auto backupCount = [&] {
+        for (const FileEntry& e : rootList().arrDictFolder)
+            if (e.filename == "Backup")
+                return e.count.value_or(QString());
+        return QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backupCount() == "1"; }, 20000)) << backupCount().toStdString();
+
+    // A list of Backup on screen: a new document shows; one the user deleted stays deleted.
+    auto shown = std::make_unique<MTViewController>();
+    shown->setCurrentPath(Paths::backup());
+    MTViewController* backupList = shown.get();
+    nav().pushViewController(std::move(shown), false);
+    ASSERT_TRUE(QFile::remove(Paths::backup() + "/Report.pdf"));
+    makeFile(cloudDocs + "/Later.txt", QByteArray("later"));
+    ASSERT_TRUE(waitWhileTheSearchSeesChanges(
+        [&] { return shownNames(*backupList->tableViewFilesndFolder).contains("Later.txt"); }));
+    EXPECT_EQ(backup(), QStringList({"Later.txt"})) << "the deleted document did not come back";
+    EXPECT_EQ(readFile(Paths::backup() + "/Later.txt"), "later");
+
+    // Another change: nothing is copied again.
+    makeFile(cloudDocs + "/Trips/Rome.txt", QByteArray("rome"));
+    const QStringList remembered = {"Report.pdf", "Later.txt", "Trips/Rome.txt"};
+    EXPECT_TRUE(waitWhileTheSearchSeesChanges(
+        [&] { return SettingsStore::standard().stringListForKey("iCloudCopied") == remembered; }));
+    EXPECT_EQ(backup(), QStringList({"Later.txt", "Rome.txt"}));
 }
 
 TEST_F(ICloudBackupTest, AFileInBackupIsNeverReplaced) {
@@ -65,6 +120,10 @@ TEST_F(ICloudBackupTest, AFileInBackupIsNeverReplaced) {
     Paths::setICloudContainer(container);
     launch();
     TestClock::runPending();
+    ASSERT_TRUE(waitForKey());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return SettingsStore::standard().stringListForKey("iCloudCopied").contains("Report.pdf"); },
+        20000));
     EXPECT_EQ(readFile(Paths::backup() + "/Report.pdf"), "mine, edited");
     EXPECT_EQ(backup(), QStringList({"Report.pdf"})) << "no temporary file left behind";
 }
@@ -77,7 +136,7 @@ TEST_F(ICloudBackupTest, AHomeWhoseKeyPredatesTheSearchStillGetsItsFirstOne) {
     Paths::setICloudContainer(container);
     relaunch();
     TestClock::runPending();
-    EXPECT_EQ(backup(), QStringList({"Report.pdf"}));
+    EXPECT_TRUE(waitForBackup({"Report.pdf"}));
 }
 
 TEST_F(ICloudBackupTest, WithoutAContainerNothingRuns) {

@@ -7,13 +7,13 @@
 #include "photos/PhotoAlbum.h"
 #include "shared/LocationErorViewController.h"
 #include "support/AppHarness.h"
+#include "support/DisplayProbe.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/Popover.h"
 #include "widgets/CameraPicker.h"
-#include "widgets/PhotoAccess.h"
 #include "widgets/PhotoPicker.h"
 
 #include <QCoreApplication>
@@ -21,10 +21,12 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QTest>
 #include <QThreadPool>
 
+#include <unistd.h>
+
 using fnd::Paths;
-using widgets::PhotoAccess;
 
 class PhotoImportTest : public AppTest {
   protected:
@@ -51,6 +53,10 @@ class PhotoImportTest : public AppTest {
         return list().navigationController()->presentedViewController();
     }
     static QSize sizeOf(const QString& path) { return QImage(path).size(); }
+    // The import runs on a worker behind the busy panel.
+    static bool waitForImport() {
+        return QTest::qWaitFor([] { return !DisplayProbe::busyPanelShowing(); }, 20000);
+    }
 
     QString library;
 };
@@ -78,7 +84,8 @@ TEST_F(PhotoImportTest, PickedPhotosAndAVideoLandInTheCurrentFolderUnderFreeName
     for (int i = 0; i < picker->items().size(); ++i)
         picker->setItemSelected(i, true);
     picker->done();
-    TestClock::advance(1);
+    EXPECT_TRUE(DisplayProbe::busyPanelShowing());
+    ASSERT_TRUE(waitForImport());
 
     EXPECT_EQ(QFile(folder + "/Image.png").size(), QByteArray("the user's picture").size());
     EXPECT_EQ(sizeOf(folder + "/Image 1.png"), QSize(40, 30));
@@ -90,6 +97,24 @@ TEST_F(PhotoImportTest, PickedPhotosAndAVideoLandInTheCurrentFolderUnderFreeName
     EXPECT_EQ(presented(), nullptr) << "the picker is gone";
     EXPECT_TRUE(AppTest::rowOf(list(), "Video.mov").row >= 0) << "the list shows the imports";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 6) << "no temporary file is left";
+}
+
+TEST_F(PhotoImportTest, AnItemThatCannotBeImportedIsToldAndTheOthersStillLand) {
+    makePhoto("a.png", {40, 30}, Qt::red);
+    makeFile(library + "/broken.jpg", QByteArray("not a picture"));
+    widgets::PhotoPicker* picker = openPicker();
+    ASSERT_EQ(picker->items().size(), 2);
+    picker->setItemSelected(0, true);
+    picker->setItemSelected(1, true);
+    picker->done();
+    ASSERT_TRUE(waitForImport());
+    EXPECT_EQ(sizeOf(Paths::documents() + "/Image.png"), QSize(40, 30));
+    EXPECT_FALSE(QFileInfo::exists(Paths::documents() + "/Image 1.png"));
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("import_failed_title"));
+    EXPECT_TRUE(UiDriver::alert()->message().contains("broken.jpg: the photo cannot be read"))
+        << UiDriver::alert()->message().toStdString();
+    EXPECT_EQ(tree(Paths::documents()).filter(".pagewick-"), QStringList()) << "nothing half-written";
 }
 
 TEST_F(PhotoImportTest, ThePickerOpensOnItsAlbumsAndTheChoiceSpansThem) {
@@ -120,7 +145,7 @@ TEST_F(PhotoImportTest, ThePickerOpensOnItsAlbumsAndTheChoiceSpansThem) {
     QCoreApplication::processEvents();
     EXPECT_EQ(picker->pendingThumbnails(), 0);
     picker->done();
-    TestClock::advance(1);
+    ASSERT_TRUE(waitForImport());
     EXPECT_EQ(sizeOf(Paths::documents() + "/Image.png"), QSize(40, 30));
     EXPECT_EQ(sizeOf(Paths::documents() + "/Image 1.png"), QSize(10, 10));
     EXPECT_FALSE(QFileInfo::exists(Paths::documents() + "/Image 2.png"));
@@ -172,25 +197,34 @@ TEST_F(PhotoImportTest, CancelImportsNothing) {
     EXPECT_FALSE(QFileInfo::exists(Paths::documents() + "/Image.png"));
 }
 
-TEST_F(PhotoImportTest, RefusedAccessShowsTheRefusedScreenInsteadOfThePicker) {
+TEST_F(PhotoImportTest, APhotoFolderThatCannotBeReadShowsTheRefusedScreenInsteadOfThePicker) {
+    enum class Folder { Readable, Missing, NotAFolder, NoPermission };
     struct Case {
-        PhotoAccess::Status status;
+        Folder folder;
         bool refused;
     };
-    const QList<Case> cases = {{PhotoAccess::Status::Denied, true},
-                               {PhotoAccess::Status::Restricted, true},
-                               {PhotoAccess::Status::NotDetermined, false},
-                               {PhotoAccess::Status::Authorized, false}};
+    QList<Case> cases = {{Folder::Readable, false}, {Folder::Missing, false}, {Folder::NotAFolder, true}};
+    if (geteuid() != 0) // permissions do not stop the superuser
+        cases << Case{Folder::NoPermission, true};
     for (const Case& c : cases) {
-        PhotoAccess::setPhotoLibraryStatus(c.status);
+        QDir(library).removeRecursively();
+        QFile::remove(library);
+        if (c.folder == Folder::Readable || c.folder == Folder::NoPermission)
+            QDir().mkpath(library);
+        if (c.folder == Folder::NotAFolder)
+            makeFile(library, QByteArray("a file where the folder should be"));
+        if (c.folder == Folder::NoPermission)
+            QFile::setPermissions(library, QFileDevice::WriteOwner);
         list().btnImportImagesClicked();
         auto* nav = qobject_cast<ui::NavigationController*>(presented());
         ASSERT_NE(nav, nullptr);
         auto* refused = qobject_cast<LocationErorViewController*>(nav->topViewController());
-        EXPECT_EQ(refused != nullptr, c.refused) << int(c.status);
+        EXPECT_EQ(refused != nullptr, c.refused) << int(c.folder);
         EXPECT_EQ(qobject_cast<widgets::PhotoPicker*>(nav->topViewController()) != nullptr, !c.refused);
         presented()->presentingViewController()->dismissViewControllerAnimated(false);
         UiDriver::flushDeletes();
+        QFile::setPermissions(library,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
 
@@ -205,7 +239,8 @@ TEST_F(PhotoImportTest, TheRefusedScreenFollowsTheDeviceAndCancelCloses) {
                                 ui::ViewController::PresentationStyle::FormSheet},
                                {fnd::DeviceFamily::iPhone, 568, "locationerror-iphone@2x.png",
                                 ui::ViewController::PresentationStyle::FullScreen}};
-    PhotoAccess::setPhotoLibraryStatus(PhotoAccess::Status::Denied);
+    QDir(library).removeRecursively();
+    makeFile(library, QByteArray("no folder"));
     for (const Case& c : cases) {
         quit();
         useDevice(c.family, c.height);
@@ -275,7 +310,8 @@ TEST_F(PhotoImportTest, CameraShotsLandUprightUnderTheTimeAndMoviesAsTheyCame) {
             ASSERT_TRUE(camera->startVideoCapture());
             camera->stopVideoCapture();
         }
-        TestClock::runPending();
+        EXPECT_TRUE(DisplayProbe::busyPanelShowing()) << "the shot is written behind the loading view";
+        ASSERT_TRUE(waitForImport());
         EXPECT_EQ(presented(), nullptr) << "the camera is dismissed";
         EXPECT_FALSE(list().isCapture);
     }

@@ -2,12 +2,14 @@
 #include "foundation/Paths.h"
 #include "foundation/UrlOpener.h"
 #include "library/MTViewController.h"
+#include "mail/MailComposeViewController.h"
 #include "mail/MailComposer.h"
 #include "pdf/PdfViewScreen.h"
 #include "preview/DesktopHandoff.h"
 #include "preview/QLPreviewController.h"
 #include "shared/PdfPasswordBox.h"
 #include "support/AppHarness.h"
+#include "support/FakeProgram.h"
 #include "support/PdfFixtures.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
@@ -19,12 +21,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <utility>
 
 using fnd::FileOps;
 using fnd::Paths;
 
 namespace {
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Keeps each message and lets the test answer it.
 class RecordingComposer : public mail::MailComposer {
@@ -33,8 +41,13 @@ class RecordingComposer : public mail::MailComposer {
     QList<mail::MailMessage> messages;
     Finished finish;
     bool canSendMail() const override { return canSend; }
+    // The bytes of attachments given as files are read here, as the mail program would.
     void compose(const mail::MailMessage& message, Finished finished) override {
-        messages << message;
+        mail::MailMessage read = message;
+        for (auto& a : read.attachments)
+            if (!a.path.isEmpty())
+                a.data = bytes(a.path);
+        messages << read;
         finish = std::move(finished);
     }
     void answer(mail::MailComposeResult result) {
@@ -42,11 +55,6 @@ class RecordingComposer : public mail::MailComposer {
             f(result, {});
     }
 };
-
-QByteArray bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -251,57 +259,48 @@ TEST_F(ShareTest, OpenInHandsTheFileOverOnlyWhenTheUserPicksIt) {
     EXPECT_EQ(UiDriver::actionSheet(), nullptr);
 }
 
-TEST_F(ShareTest, AFileFromAnotherProgramArrivesUnderAFreeNameAndOpens) {
-    makeFile(Paths::importedDocs() + "/notes.txt", QByteArray("old notes"));
-    const QString outside = makeFolder(home() + "/Downloads");
-    makeFile(outside + "/notes.txt", QByteArray("new notes"));
-    makeFile(outside + "/other.txt", QByteArray("untouched"));
-
-    app->openURL(QUrl::fromLocalFile(outside + "/notes.txt"));
-    ui::AlertView::dismissAll();
-
-    EXPECT_EQ(bytes(Paths::importedDocs() + "/notes.txt"), "old notes");
-    EXPECT_EQ(bytes(Paths::importedDocs() + "/notes 1.txt"), "new notes");
-    EXPECT_EQ(bytes(outside + "/notes.txt"), "new notes") << "the sender's file is never removed";
-    EXPECT_TRUE(QFileInfo::exists(outside + "/other.txt"));
-    EXPECT_EQ(FileOps::entryCount(Paths::inbox()), 0) << "only the inbox copy goes";
-    auto* previewer = qobject_cast<preview::QLPreviewController*>(nav().topViewController());
-    ASSERT_NE(previewer, nullptr);
-    EXPECT_EQ(previewer->currentItemPath(), Paths::importedDocs() + "/notes 1.txt");
+TEST_F(ShareTest, AHandOverTheDesktopRefusesIsToldWithItsReason) {
+    makeFile(docs + "/Plan.odt", QByteArray("plan"));
+    fnd::UrlOpener::setOpener({}); // the desktop's own opener, faked first on PATH
+    select({"Plan.odt"});
+    const auto openWith = [&] {
+        list().btnOpenDoc->tap();
+        ui::ActionSheet& menu = *list().openInMenu();
+        menu.clickButtonAtIndex(menu.buttonTitles().indexOf("Open With…"));
+    };
+    {
+        FakeProgram opener("xdg-open", "echo 'no application is set up for this file' >&2; exit 4");
+        openWith();
+        ASSERT_TRUE(QTest::qWaitFor([] { return UiDriver::alert() != nullptr; }, 20000));
+        EXPECT_EQ(UiDriver::alert()->title(), "Not Opened");
+        EXPECT_TRUE(UiDriver::alert()->message().contains("\"Plan.odt\""));
+        EXPECT_TRUE(UiDriver::alert()->message().contains("ended with status 4: no application is set up"))
+            << UiDriver::alert()->message().toStdString();
+        UiDriver::tapAlert(0);
+    }
+    FakeProgram opener("xdg-open", "echo \"$1\" > \"$FAKE_OUT/opened\"");
+    openWith();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opener.out() + "/opened"); }, 20000));
+    QTest::qWait(100);
+    EXPECT_EQ(UiDriver::alert(), nullptr) << "a hand-over that worked says nothing";
+    EXPECT_EQ(QString::fromUtf8(bytes(opener.out() + "/opened")).trimmed(), docs + "/Plan.odt");
 }
 
-TEST_F(ShareTest, FilesInsideTheLibraryOrFoldersAreNeverRemoved) {
-    makeFile(docs + "/keep.txt", QByteArray("keep"));
-    const QString folder = makeFolder(home() + "/Stuff");
-    makeFile(folder + "/x.txt", QByteArray("x"));
-
-    app->openURL(QUrl::fromLocalFile(docs + "/keep.txt"));
-    ui::AlertView::dismissAll();
-    EXPECT_EQ(bytes(docs + "/keep.txt"), "keep");
-    EXPECT_EQ(bytes(Paths::importedDocs() + "/keep.txt"), "keep");
-
-    app->openURL(QUrl::fromLocalFile(folder));
-    ui::AlertView::dismissAll();
-    EXPECT_TRUE(QFileInfo::exists(folder + "/x.txt"));
-}
-
-TEST_F(ShareTest, AReceivedPdfOpensInTheViewerOrAsksForItsPassword) {
-    const QString outside = makeFolder(home() + "/In");
-    ASSERT_TRUE(PdfFixtures::writeTextPdf(outside + "/open.pdf", {"Open page"}));
-    app->openURL(QUrl::fromLocalFile(outside + "/open.pdf"));
-    ui::AlertView::dismissAll();
-    TestClock::advance(0.2);
-    auto* viewer = qobject_cast<pdf::PdfViewScreen*>(driver().topScreen());
-    ASSERT_NE(viewer, nullptr);
-    EXPECT_FALSE(rootList().encryptView);
-
-    relaunch();
-    const QString plain = outside + "/plain.pdf";
-    ASSERT_TRUE(PdfFixtures::writeTextPdf(plain, {"Locked page"}));
-    ASSERT_TRUE(PdfFixtures::encrypt(plain, outside + "/locked.pdf", "secret", "owner"));
-    app->openURL(QUrl::fromLocalFile(outside + "/locked.pdf"));
-    ui::AlertView::dismissAll();
-    TestClock::advance(0.2);
-    EXPECT_TRUE(rootList().encryptView);
-    EXPECT_EQ(qobject_cast<pdf::PdfViewScreen*>(driver().topScreen()), nullptr);
+TEST_F(ShareTest, TheMailSheetIsAModalSheetOfTheWindowOnEveryDevice) {
+    mail::MailComposer::setShared(nullptr); // the application's own sheet
+    for (const ShotDevice& device : shotDevices()) {
+        relaunchOn(device);
+        docs = Paths::documents();
+        makeFile(docs + "/Report.pdf", QByteArray(3000, 'r'));
+        select({"Report.pdf"});
+        list().btnEmail->tap();
+        ui::ViewController* sheet = mail::DesktopMailComposer::currentSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(driver().modalStack().last(), sheet->navigationController());
+        EXPECT_EQ(sheet->view()->window(), delegate->window.get());
+        shootBothOrientations("mail-sheet-" + device.name);
+        qobject_cast<mail::MailComposeViewController*>(sheet)->cancel();
+        UiDriver::flushDeletes();
+        EXPECT_TRUE(list().toolbar->isVisible());
+    }
 }

@@ -10,9 +10,12 @@
 class ProgramTest : public PagewickTest {
   protected:
     static QString program() { return QCoreApplication::applicationDirPath() + "/../pagewick"; }
+    // As from a minimal session: no UTF-8 locale.
     static QProcessEnvironment env() {
         auto e = QProcessEnvironment::systemEnvironment();
         e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.remove("LANG");
+        e.insert("LC_ALL", "C");
         return e;
     }
 };
@@ -37,14 +40,19 @@ TEST_F(ProgramTest, PreparesItsHomeAndTakesFilesFromASecondLaunch) {
     for (const char* rel : {"Documents/.Private", "Documents/Recents", "Library/Preferences/settings.json"})
         EXPECT_TRUE(QFileInfo::exists(appHome + "/" + rel)) << rel;
 
-    const QString handed = makeFile(home() + "/outside/Letter.txt", QByteArray("hello"));
+    const QString handed =
+        makeFile(home() + QString::fromUtf8("/outside/Lettre d’été.txt"), QByteArray("hello"));
     QProcess second;
     second.setProcessEnvironment(env());
     second.start(program(), {"--home", appHome, handed});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QFileInfo(appHome + "/Documents/Imported Docs/Letter.txt").exists(); }, 30000));
+        [&] {
+            return QFileInfo(appHome + QString::fromUtf8("/Documents/Imported Docs/Lettre d’été.txt"))
+                .exists();
+        },
+        30000));
     EXPECT_TRUE(QFileInfo(handed).exists()) << "the handed-over file stays where it was";
     first.terminate();
     first.waitForFinished(10000);

@@ -75,10 +75,13 @@ TEST_F(MoreAppsTest, AReplacedAlertOrAnEmptyAddressOpensNothing) {
     EXPECT_EQ(opened, QStringList{"https://store.example/echolot"});
 
     opened.clear();
+    ui::AlertView::dismissAll();
     more->storeUrls = {"", "", ""};
     more->btnStrongbinClicke();
-    more->alertViewClickedButtonAtIndex(more->alertStrongbin, 1);
+    UiDriver::tapAlertButton("Show in App Store");
     EXPECT_TRUE(opened.isEmpty());
+    ASSERT_NE(UiDriver::alert(), nullptr) << "a store address the build lacks is told where it is tapped";
+    EXPECT_EQ(UiDriver::alert()->message(), "The store page of Strongbin Pro is not set up in this build.");
     ui::AlertView::dismissAll();
 }
 

@@ -15,13 +15,16 @@
 #include "viewers/CreatePdfViewController.h"
 #include "viewers/QuickLookViewController.h"
 #include "viewers/SavePDFViewController.h"
+#include "widgets/ActivityPanel.h"
 #include "widgets/CameraPicker.h"
 #include "widgets/PhotoAccess.h"
 #include "widgets/PhotoPicker.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPdfDocument>
+#include <QTest>
 #include <QThreadPool>
 
 using fnd::Localized;
@@ -68,6 +71,17 @@ class PdfFromPhotosTest : public AppTest {
         for (int i : indices)
             picker->setItemSelected(i, true);
         picker->done();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isLoadingPhotos(); }, 20000));
+    }
+    // The photo library's folder made unreadable as a folder (a file in its place works for
+    // every user, the superuser included), and back.
+    void refusePhotoAccess(bool refused) {
+        QDir(library).removeRecursively();
+        QFile::remove(library);
+        if (refused)
+            makeFile(library, QByteArray("no folder"));
+        else
+            QDir().mkpath(library);
     }
     // The camera screen presented over the list, if any.
     CameraPicker* camera() const {
@@ -183,8 +197,8 @@ TEST_F(PdfFromPhotosTest, TheMenuClosesWithoutChoosingAndTheAccessAndCameraCheck
     EXPECT_EQ(list->photoPicker(), nullptr);
     EXPECT_EQ(nav().presentedViewController(), nullptr);
 
-    // Location refused: the refused screen, no picker; the camera still works.
-    PhotoAccess::setLocationStatus(PhotoAccess::Status::Denied);
+    // The photo library cannot be read: the refused screen, no picker; the camera still works.
+    refusePhotoAccess(true);
     list->btnAddClicked();
     ASSERT_TRUE(UiDriver::tapSheet(0));
     auto* shown = qobject_cast<ui::NavigationController*>(nav().presentedViewController());
@@ -347,8 +361,9 @@ TEST_F(PdfFromPhotosTest, RefusedNamesWriteNothing) {
         {"", "", Localized::string("save_blankAlert")},
         {"Taken", Localized::string("Add_FileExistAlert_title"),
          Localized::string("Add_FileExistAlert_message")},
-        {"../Outside", "", Localized::string("Add_InvalidNameAlert_message")},
-        {"a/b", "", Localized::string("Add_InvalidNameAlert_message")},
+        {"../Outside", "", Localized::string("save_slashAlert")},
+        {"a/b", "", Localized::string("save_slashAlert")},
+        {"tab\there", "", Localized::string("save_controlAlert")},
     };
     const QStringList before = tree(docs);
     for (const Case& c : cases) {
@@ -424,6 +439,75 @@ TEST_F(PdfFromPhotosTest, OnlyTheOpenerWritesAndASecondPressIsIgnored) {
     EXPECT_FALSE(DisplayProbe::busyPanelShowing());
 }
 
+TEST_F(PdfFromPhotosTest, ASecondSaveWaitsItsTurnAndThePanelStaysOverTheListUntilTheWriteEnds) {
+    makePhoto("a.png", {400, 300}, Qt::red);
+    CreatePdfViewController* list = openPhotoList();
+    pickFromLibrary(list, {0});
+    list->saveBtnClicked();
+    auto* first = qobject_cast<SavePDFViewController*>(nav().topViewController());
+    first->pdfNameTxtField->setText("First");
+    first->doneBtnClicked();
+
+    // The worker's answer has not been taken yet: the document is still being written.
+    ASSERT_TRUE(list->isWriting());
+    EXPECT_EQ(nav().topViewController(), list);
+    ASSERT_TRUE(DisplayProbe::busyPanelShowing());
+    EXPECT_EQ(DisplayProbe::busyPanelTitle(), "Creating PDF");
+    EXPECT_TRUE(widgets::ActivityPanel::showingPanel()->hostView()->isAncestorOf(list->view()))
+        << "the panel stands over the photo list, not over the save screen that went";
+    EXPECT_EQ(list->title(), Localized::string("scan_bartitle")) << "no name before the document is there";
+    EXPECT_TRUE(DisplayProbe::toastsShown().isEmpty());
+
+    list->saveBtnClicked();
+    auto* second = qobject_cast<SavePDFViewController*>(nav().topViewController());
+    ASSERT_NE(second, nullptr);
+    second->pdfNameTxtField->setText("Second");
+    second->doneBtnClicked();
+    ASSERT_NE(UiDriver::alert(), nullptr) << "refused, never reported as saved";
+    EXPECT_EQ(UiDriver::alert()->message(),
+              Localized::string("save_failedAlert_message").arg(Localized::string("save_busyReason")));
+    UiDriver::tapAlert(0);
+    EXPECT_EQ(nav().topViewController(), second) << "the screen stays with the typed name";
+    EXPECT_TRUE(DisplayProbe::busyPanelShowing()) << "the first write still runs under its panel";
+
+    finishWriting();
+    EXPECT_FALSE(DisplayProbe::busyPanelShowing());
+    EXPECT_EQ(DisplayProbe::toastsShown(), QStringList({Localized::string("POSTALERT")}));
+    EXPECT_TRUE(QFileInfo::exists(docs + "/First.pdf"));
+    EXPECT_FALSE(QFileInfo::exists(docs + "/Second.pdf"));
+    second->doneBtnClicked();
+    finishWriting();
+    EXPECT_TRUE(QFileInfo::exists(docs + "/Second.pdf"));
+    EXPECT_EQ(list->title(), "Second.pdf");
+}
+
+TEST_F(PdfFromPhotosTest, PickedPhotosAreReadBehindThePanelAndAnUnreadableOneIsTold) {
+    makePhoto("a.png", {40, 30}, Qt::red);
+    makeFile(library + "/broken.jpg", QByteArray("not a picture at all"));
+    makePhoto("c.png", {10, 10}, Qt::blue);
+    CreatePdfViewController* list = openPhotoList();
+    list->btnAddClicked();
+    ASSERT_TRUE(UiDriver::tapSheet(0));
+    widgets::PhotoPicker* picker = list->photoPicker();
+    ASSERT_EQ(picker->items().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        picker->setItemSelected(i, true);
+    picker->done();
+    EXPECT_TRUE(list->isLoadingPhotos());
+    EXPECT_TRUE(DisplayProbe::busyPanelShowing());
+    EXPECT_FALSE(list->btnAdd->isEnabled());
+    EXPECT_FALSE(list->btnSave->isEnabled()) << "nothing to save until the photos are in";
+
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isLoadingPhotos(); }, 20000));
+    EXPECT_FALSE(DisplayProbe::busyPanelShowing());
+    EXPECT_EQ(rows(list), QStringList({"New Image 1 | Dimension: 40 w X 30 h >",
+                                       "New Image 2 | Dimension: 10 w X 10 h >"}));
+    ASSERT_NE(UiDriver::alert(), nullptr) << "three picked, two rows: the missing one is told";
+    EXPECT_EQ(UiDriver::alert()->title(), Localized::string("scan_unreadableAlert_title"));
+    EXPECT_TRUE(UiDriver::alert()->message().contains("broken.jpg"));
+    EXPECT_TRUE(list->btnSave->isEnabled());
+}
+
 TEST_F(PdfFromPhotosTest, LeavingAndComingBackKeepsThePhotos) {
     makePhoto("a.png", {40, 30}, Qt::red);
     CreatePdfViewController* list = openPhotoList();
@@ -461,6 +545,7 @@ TEST_F(PdfFromPhotosTest, Screenshots) {
                 picker->setItemSelected(i, true);
             shot("picker");
             picker->done();
+            ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isLoadingPhotos(); }, 20000));
             shot("list");
             list->editing();
             shot("editing");
@@ -473,18 +558,21 @@ TEST_F(PdfFromPhotosTest, Screenshots) {
             ASSERT_NE(save, nullptr);
             save->pdfNameTxtField->setText("Holiday album");
             shot("save");
-            ASSERT_TRUE(driver().tapBack());
+            save->pdfNameTxtField->setText("Holiday " + suffix);
+            save->doneBtnClicked();
+            shot("writing");
+            finishWriting();
             useFakeCamera(solid({640, 480}, Qt::darkGray));
             list->btnAddClicked();
             ASSERT_TRUE(UiDriver::tapSheet(1));
             shot("camera");
             ASSERT_NE(camera(), nullptr);
             camera()->cancel();
-            PhotoAccess::setLocationStatus(PhotoAccess::Status::Denied);
+            refusePhotoAccess(true);
             list->btnAddClicked();
             ASSERT_TRUE(UiDriver::tapSheet(0));
             shot("refused");
-            PhotoAccess::reset();
+            refusePhotoAccess(false);
             delegate->arrPDFimage.clear();
         }
     }

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <clocale>
+#include <string>
+
 using arc::RarReader;
 using fnd::FileOps;
 
@@ -130,4 +133,39 @@ TEST_F(RarReaderTest, TruncatedEntryNeverReplacesAnExistingFile) {
     EXPECT_FALSE(reader.extractAll(fresh).ok);
     EXPECT_EQ(FileOps::entryCount(fresh), 1);
     EXPECT_FALSE(FileOps::exists(fresh + QStringLiteral("/keep.txt")));
+}
+
+TEST_F(RarReaderTest, NonLatinNamesComeOutWhateverTheLocaleAndAnUnreadableNameIsAFailure) {
+    // As when started without a UTF-8 locale (LANG unset).
+    const std::string before = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, "C"), nullptr);
+    const QString archive = path(QStringLiteral("Names.rar"));
+    RarV4Writer w(archive);
+    w.addFile("caf\xc3\xa9.txt", "accent");
+    w.addFile("\xd0\xbf\xd0\xb8\xd1\x81\xd1\x8c\xd0\xbc\xd0\xbe/\xe6\x9b\xb8.txt", "letters");
+    w.addFile("plain.txt", "ascii");
+    ASSERT_TRUE(w.finish());
+    const QString dest = makeFolder(path(QStringLiteral("names")));
+    RarReader reader;
+    ASSERT_TRUE(reader.open(archive));
+    const auto result = reader.extractAll(dest);
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.written, 3);
+    EXPECT_EQ(readFile(dest + QString::fromUtf8("/café.txt")), QByteArray("accent"));
+    EXPECT_EQ(readFile(dest + QString::fromUtf8("/письмо/書.txt")), QByteArray("letters"));
+
+    // A name that is no text at all: a failed entry with its reason, never a quiet success.
+    const QString broken = path(QStringLiteral("Broken.rar"));
+    RarV4Writer b(broken);
+    b.addFile("ok.txt", "fine");
+    b.addFile("bad\xff\xfe.txt", "lost");
+    ASSERT_TRUE(b.finish());
+    const QString out = makeFolder(path(QStringLiteral("broken")));
+    ASSERT_TRUE(reader.open(broken));
+    const auto failed = reader.extractAll(out);
+    setlocale(LC_ALL, before.c_str());
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.failed, QStringList{QStringLiteral("entry 2")});
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("cannot be read"))) << failed.error.toStdString();
+    EXPECT_EQ(readFile(out + QStringLiteral("/ok.txt")), QByteArray("fine"));
 }
