@@ -35,17 +35,6 @@ std::optional<QByteArray> readWhole(const QString& path) {
         return std::nullopt;
     return contents;
 }
-
-// A new file appears whole or not at all, and never over an item already there.
-bool writeNew(const QString& path, const QByteArray& contents) {
-    const QString staged = FileOps::stagingPath(FileOps::deletingLastPathComponent(path));
-    if (!FileOps::writeAtomically(staged, contents))
-        return false;
-    if (FileOps::moveWithoutReplacing(staged, path))
-        return true;
-    QFile::remove(staged);
-    return false;
-}
 } // namespace
 
 Document::Document(const QString& path, QObject* parent) : QObject(parent), m_path(path) {}
@@ -105,7 +94,8 @@ void Document::saveToURLForSaveOperationCompletionHandler(const QString& path, S
     runInBackground(
         documentThread(), this,
         [path, contents, creating] {
-            return creating ? writeNew(path, contents) : FileOps::writeAtomically(path, contents);
+            return creating ? FileOps::writeNewAtomically(path, contents)
+                            : FileOps::writeAtomically(path, contents);
         },
         [this, path, completion = std::move(completion)](bool ok) {
             if (ok) {
