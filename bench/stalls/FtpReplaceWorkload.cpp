@@ -1,10 +1,9 @@
 // A large file downloaded from an FTP server (a local pyftpdlib) over a file of the same name
 // in the library, through the download run the FTP browser starts: the new file replaces
 // the old one once it is whole.
-#include "StallInputs.h"
+#include "StallFtp.h"
 #include "StallWorkload.h"
 
-#include "PyFtpServer.h"
 #include "foundation/Paths.h"
 #include "ftp/FtpTransferRun.h"
 #include "ftp/NetworkManager.h"
@@ -63,12 +62,9 @@ class FtpReplace : public StallWorkload {
     QString plainName() const override { return QStringLiteral("curl -o over the file"); }
     double plain() override {
         const QString target = m_scratch + QStringLiteral("/plain.bin");
-        stalls::makeFile(target, 1024);
-        return stalls::timed(QStringLiteral("curl"),
-                             {QStringLiteral("-sS"), QStringLiteral("--user"),
-                              QStringLiteral("%1:%2").arg(PyFtpServer::userName, PyFtpServer::password),
-                              QStringLiteral("-o"), target,
-                              QStringLiteral("ftp://127.0.0.1:%1/download.bin").arg(m_server.port())});
+        if (!stalls::makeFile(target, 1024))
+            return -1;
+        return stalls::curlFtp(m_server, QStringLiteral("download.bin"), {QStringLiteral("-o"), target});
     }
 
   private:

@@ -1,9 +1,8 @@
 // A large file uploaded to an FTP server (a local pyftpdlib) through the upload run the FTP
 // upload browser starts when the user taps Done.
-#include "StallInputs.h"
+#include "StallFtp.h"
 #include "StallWorkload.h"
 
-#include "PyFtpServer.h"
 #include "ftp/FtpUploadRun.h"
 #include "ftp/NetworkManager.h"
 
@@ -40,11 +39,7 @@ class FtpUpload : public StallWorkload {
     }
     QString plainName() const override { return QStringLiteral("curl -T"); }
     double plain() override {
-        return stalls::timed(QStringLiteral("curl"),
-                             {QStringLiteral("-sS"), QStringLiteral("--user"),
-                              QStringLiteral("%1:%2").arg(PyFtpServer::userName, PyFtpServer::password),
-                              QStringLiteral("-T"), m_source,
-                              QStringLiteral("ftp://127.0.0.1:%1/plain.bin").arg(m_server.port())});
+        return stalls::curlFtp(m_server, QStringLiteral("plain.bin"), {QStringLiteral("-T"), m_source});
     }
 
   private:

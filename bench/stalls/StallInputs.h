@@ -1,9 +1,10 @@
 #pragma once
 // Inputs and plain operations the workloads share.
+#include "BenchFiles.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -14,20 +15,6 @@
 #include <unistd.h>
 
 namespace stalls {
-
-// A file of `bytes` bytes that do not compress.
-inline bool makeFile(const QString& path, qint64 bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(4 << 20, Qt::Uninitialized);
-    QRandomGenerator rng(7);
-    rng.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-    for (qint64 left = bytes; left > 0; left -= block.size())
-        if (f.write(block.constData(), std::min<qint64>(left, block.size())) < 0)
-            return false;
-    return true;
-}
 
 // A plain copy as cp makes it, in the kernel: seconds, or -1.
 inline double plainCopy(const QString& from, const QString& to) {
@@ -48,6 +35,11 @@ inline double plainCopy(const QString& from, const QString& to) {
     if (out >= 0)
         ok = ::close(out) == 0 && ok;
     return ok ? double(clock.nsecsElapsed()) / 1e9 : -1;
+}
+
+// A file of `bytes` bytes that do not compress.
+inline bool makeFile(const QString& path, qint64 bytes) {
+    return bench::makeRandomFile(path, bytes, 7);
 }
 
 // A command run to its end: seconds, or -1 when it failed.

@@ -1,6 +1,7 @@
 // Wi-Fi transfer throughput: our server against nginx on loopback, the same file and the
 // same client (curl). Also a mode that shows the Wi-Fi screen offscreen and serves a home
 // folder for manual checks.
+#include "BenchFiles.h"
 #include "BenchQuick.h"
 #include "BenchStall.h"
 #include "Wi-Fi/LanshelfFileService.h"
@@ -18,7 +19,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -80,19 +80,6 @@ double bestDownload(const QString& url, qint64 expected, int rounds) {
         best = std::min(best, f.value(2).toDouble());
     }
     return best;
-}
-
-bool makeFile(const QString& path, qint64 bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(4 << 20, Qt::Uninitialized);
-    QRandomGenerator rng(42);
-    rng.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-    for (qint64 left = bytes; left > 0; left -= block.size())
-        if (f.write(block.constData(), std::min<qint64>(left, block.size())) < 0)
-            return false;
-    return true;
 }
 
 quint16 freePort() {
@@ -208,7 +195,8 @@ int main(int argc, char** argv) {
     const int parallel = int(number("parallel", 4));
     const int rounds = std::max(1, int(number("rounds", 1)));
     const QString docs = fnd::Paths::documents();
-    if (!makeFile(docs + "/big.bin", size) || !makeFile(docs + "/small.bin", parallelSize)) {
+    if (!bench::makeRandomFile(docs + "/big.bin", size) ||
+        !bench::makeRandomFile(docs + "/small.bin", parallelSize)) {
         out << "cannot write the test files" << Qt::endl;
         return 1;
     }
@@ -278,7 +266,7 @@ int main(int argc, char** argv) {
     double largePeak = 0;
     if (largeMb > 0) {
         const QString source = home.path() + "/large.bin";
-        if (!makeFile(source, largeMb << 20))
+        if (!bench::makeRandomFile(source, largeMb << 20))
             return 1;
         const double before = double(residentBytes()) / (1 << 20);
         watch.reset();
