@@ -7,11 +7,13 @@
 #include "common/StoredSecret.h"
 #include "common/ThemePalette.h"
 #include "common/ThemedNavigationController.h"
+#include "common/UserGuide.h"
 #include "common/Utility.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
+#include "foundation/Log.h"
 #include "foundation/MetadataQuery.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
@@ -139,11 +141,15 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
 
     // 14: first launch, or a later one.
     if (!settings.boolForKey(Setting::GettingStarted)) {
-        QFile::copy(QStringLiteral(":/guide/Quarrydesk.pdf"),
-                    Paths::documents() + QStringLiteral("/Getting Started.pdf"));
-        QFile(Paths::documents() + QStringLiteral("/Getting Started.pdf"))
-            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                            QFileDevice::ReadOther);
+        // Written on a worker; the library shows it once it is there. A failure is only logged.
+        UserGuide::copyTo(Paths::documents() + QStringLiteral("/Getting Started.pdf"), this,
+                          [this](bool ok, const QString&, const QString& error) {
+                              if (!ok)
+                                  fnd::Log::error(
+                                      QStringLiteral("The user guide was not copied: %1").arg(error));
+                              else if (viewController && viewController->isViewLoaded())
+                                  viewController->getAlltheFilesAndFolderFromDirectory();
+                          });
         settings.setBool(Setting::GettingStarted, true);
         settings.setBool(Setting::appSuccess, true);
         settings.setBool(Setting::AUDIO, true);

@@ -1,5 +1,6 @@
 #include "common/DataAES.h"
 
+#include "foundation/BackgroundWork.h"
 #include "foundation/Localized.h"
 
 #include <QFile>
@@ -58,15 +59,18 @@ void setError(AESError* error, const char* key) {
         *error = {QStringLiteral("AES Encryption"), 1000, fnd::Localized::string(QString::fromLatin1(key))};
 }
 
-bool transformFile(const QString& source, const QString& destination, const QString& passphrase, bool encrypt,
-                   AESError* error) {
+constexpr const char* kOpenError = "File Open Error";
+constexpr const char* kWriteError = "File write error";
+
+// The key of the error's text, or nullptr on success. Reads only files and the cipher: it may
+// run on any thread.
+const char* transformFile(const QString& source, const QString& destination, const QString& passphrase,
+                          bool encrypt) {
     QFile in(source);
     // Written beside the destination and moved into place: a failure never leaves half a file.
     QSaveFile out(destination);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        setError(error, "File Open Error");
-        return false;
-    }
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return kOpenError;
     BlockCipher cipher(passphrase, encrypt);
     constexpr qint64 kChunk = 64 * 1024;
     while (true) {
@@ -80,17 +84,32 @@ bool transformFile(const QString& source, const QString& destination, const QStr
         const QByteArray result = cipher.run(chunk);
         if (result.size() != chunk.size() || out.write(result) != result.size()) {
             out.cancelWriting();
-            setError(error, "File write error");
-            return false;
+            return kWriteError;
         }
         if (!encrypt && chunk.size() < kChunk)
             break; // the first incomplete block ends decryption
     }
-    if (!out.commit()) {
-        setError(error, "File write error");
-        return false;
-    }
-    return true;
+    return out.commit() ? nullptr : kWriteError;
+}
+
+bool transformFile(const QString& source, const QString& destination, const QString& passphrase, bool encrypt,
+                   AESError* error) {
+    const char* problem = transformFile(source, destination, passphrase, encrypt);
+    if (problem)
+        setError(error, problem);
+    return !problem;
+}
+
+void transformFileInBackground(const QString& source, const QString& destination, const QString& passphrase,
+                               bool encrypt, QObject* receiver, FileManagerAES::Done done) {
+    fnd::runInBackground(
+        receiver, [=] { return transformFile(source, destination, passphrase, encrypt); },
+        [done = std::move(done)](const char* problem) {
+            AESError error;
+            if (problem)
+                setError(&error, problem);
+            done(!problem, error);
+        });
 }
 } // namespace
 
@@ -112,4 +131,14 @@ bool FileManagerAES::AESDecryptFileToFileUsingPassphraseError(const QString& sou
                                                               const QString& destination,
                                                               const QString& passphrase, AESError* error) {
     return transformFile(source, destination, passphrase, false, error);
+}
+
+void FileManagerAES::encryptFileInBackground(const QString& source, const QString& destination,
+                                             const QString& passphrase, QObject* receiver, Done done) {
+    transformFileInBackground(source, destination, passphrase, true, receiver, std::move(done));
+}
+
+void FileManagerAES::decryptFileInBackground(const QString& source, const QString& destination,
+                                             const QString& passphrase, QObject* receiver, Done done) {
+    transformFileInBackground(source, destination, passphrase, false, receiver, std::move(done));
 }

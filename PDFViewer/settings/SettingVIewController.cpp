@@ -2,12 +2,12 @@
 #include "common/Names.h"
 #include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
+#include "common/UserGuide.h"
 
 #include "common/StoredSecret.h"
 #include "common/Utility.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Localized.h"
-#include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "mail/MailComposer.h"
 #include "rating/RatingPrompt.h"
@@ -27,7 +27,6 @@
 #include "ui/Window.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QUrl>
 
 using fnd::Localized;
@@ -48,16 +47,6 @@ void store(const QString& k, bool value) {
     auto& settings = SettingsStore::standard();
     settings.setBool(k, value);
     settings.synchronize();
-}
-
-// The bundled guide as a file the previewer can open.
-QString guideFile(const QString& name) {
-    const QString path = fnd::Paths::caches() + QLatin1Char('/') + name + QStringLiteral(".pdf");
-    if (!QFile::exists(path)) {
-        QFile::copy(QStringLiteral(":/guide/") + name + QStringLiteral(".pdf"), path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    return path;
 }
 } // namespace
 
@@ -293,9 +282,31 @@ void SettingVIewController::ChangeAudioSetting(ui::Switch* sender) {
 // --- User guide ---
 
 void SettingVIewController::ReadFile(int row) {
-    auto* nav = navigationController();
-    if (!nav)
+    if (!navigationController() || m_openingGuide)
         return;
+    // The guide is put in the cache (again when it is not this build's) off the GUI thread;
+    // the previewer comes once it is there.
+    m_openingGuide = true;
+    UserGuide::cachedCopy(
+        arrTemp.value(row, arrTemp.value(0)), this,
+        [this, row](bool ok, const QString& path, const QString& error) {
+            m_openingGuide = false;
+            if (!ok) {
+                (new ui::AlertView(key("alert_Attention"),
+                                   QStringLiteral("The user guide could not be opened: %1").arg(error),
+                                   nullptr, QStringLiteral("Ok"), {}))
+                    ->show();
+                return;
+            }
+            m_guidePath = path;
+            // Only over this screen: the user may have gone elsewhere meanwhile.
+            if (auto* nav = navigationController(); nav && nav->topViewController() == this)
+                showGuide(row);
+        });
+}
+
+void SettingVIewController::showGuide(int row) {
+    auto* nav = navigationController();
     auto previewer = std::make_unique<preview::QLPreviewController>();
     previewer->setDataSource(this);
     previewer->setCurrentPreviewItemIndex(row);
@@ -323,8 +334,8 @@ int SettingVIewController::numberOfPreviewItemsInPreviewController(preview::QLPr
     return int(arrShare.size());
 }
 
-QUrl SettingVIewController::previewControllerPreviewItemAtIndex(preview::QLPreviewController*, int index) {
-    return QUrl::fromLocalFile(guideFile(arrTemp.value(index, arrTemp.value(0))));
+QUrl SettingVIewController::previewControllerPreviewItemAtIndex(preview::QLPreviewController*, int) {
+    return QUrl::fromLocalFile(m_guidePath);
 }
 
 // --- Share ---

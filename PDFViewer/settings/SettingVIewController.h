@@ -35,7 +35,7 @@ class SettingVIewController : public ui::ViewController,
     void hideShowStatusBar(ui::Switch* sender);
     void Changeorientation(ui::Switch* sender);
     void ChangeAudioSetting(ui::Switch* sender);
-    // Shows the user guide at this row.
+    // Shows the user guide at this row once its copy in the cache is ready.
     void ReadFile(int row);
     void ShowHideNavigationBar();
     // Composes a mail; an empty recipient gives no recipients.
@@ -81,7 +81,10 @@ class SettingVIewController : public ui::ViewController,
   private:
     void shareRowTapped(int row);
     void setBarsHidden(bool hidden);
+    void showGuide(int row);
 
     QPointer<ui::AlertView> m_ratingAlert;
     bool m_statusBarWanted = false;
+    bool m_openingGuide = false;
+    QString m_guidePath;
 };

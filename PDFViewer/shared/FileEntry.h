@@ -15,3 +15,6 @@ struct FileEntry {
 
     bool isFolder() const { return count.has_value(); }
 };
+
+// Rows are moved as plain memory when a list grows: no member points into the record.
+Q_DECLARE_TYPEINFO(FileEntry, Q_RELOCATABLE_TYPE);

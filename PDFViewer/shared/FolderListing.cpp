@@ -5,45 +5,111 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <numeric>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
 
 using fnd::FileOps;
 
+namespace {
+// Rounds half away from zero, as the size texts always have. `units` is exact (bytes over
+// a power of two, times ten at most), so adding a half and flooring is exact too.
+qint64 roundedHalfUp(double units) {
+    return qint64(std::floor(units + 0.5));
+}
+
+// The entries of a folder read through its descriptor: a buffer of names, no allocation each.
+class DirectoryEntries {
+  public:
+    explicit DirectoryEntries(int dirFd) : m_fd(dirFd) {}
+    // The next name, or nullptr at the end (or on a read error).
+    const char* next(unsigned char* type) {
+        while (m_at >= m_filled) {
+            const long n = ::syscall(SYS_getdents64, m_fd, m_buffer.data(), m_buffer.size());
+            if (n <= 0)
+                return nullptr;
+            m_filled = size_t(n);
+            m_at = 0;
+        }
+        const auto* e = reinterpret_cast<const dirent64*>(m_buffer.data() + m_at);
+        m_at += e->d_reclen;
+        *type = e->d_type;
+        return e->d_name;
+    }
+
+  private:
+    int m_fd;
+    alignas(dirent64) std::array<char, 32 * 1024> m_buffer{};
+    size_t m_filled = 0;
+    size_t m_at = 0;
+};
+
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+// Entries directly inside the folder `name` of `parentFd`; -1 when it cannot be read.
+int countEntries(int parentFd, const char* name) {
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    auto entries = std::make_unique<DirectoryEntries>(fd);
+    int n = 0;
+    unsigned char type = 0;
+    while (const char* child = entries->next(&type))
+        if (!isDotOrDotDot(child))
+            ++n;
+    ::close(fd);
+    return n;
+}
+} // namespace
+
 QString FolderListing::sizeText(double megabytes) {
-    if (megabytes >= 1.0)
-        return QString::asprintf("Size:%0.1f MB", megabytes);
-    return QString::asprintf("Size:%0.0f KB", megabytes * 1024.0);
+    char text[48];
+    if (megabytes >= 1.0) {
+        const qint64 tenths = roundedHalfUp(megabytes * 10.0);
+        const int n = std::snprintf(text, sizeof text, "Size:%lld.%lld MB",
+                                    static_cast<long long>(tenths / 10), static_cast<long long>(tenths % 10));
+        return QString::fromLatin1(text, n);
+    }
+    const int n = std::snprintf(text, sizeof text, "Size:%lld KB",
+                                static_cast<long long>(roundedHalfUp(megabytes * 1024.0)));
+    return QString::fromLatin1(text, n);
 }
 
 FolderListing FolderListing::read(const QString& folder) {
     FolderListing result;
-    const QByteArray base = QFile::encodeName(folder);
-    DIR* dir = opendir(base.constData());
-    if (!dir)
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
         return result;
-    const int dirFd = dirfd(dir);
-    while (const dirent* e = readdir(dir)) {
-        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
+    auto entries = std::make_unique<DirectoryEntries>(dirFd);
+    unsigned char type = 0;
+    while (const char* name = entries->next(&type)) {
+        if (isDotOrDotDot(name))
             continue;
         struct stat own;
-        if (fstatat(dirFd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+        if (fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         // The kind follows a link, as the file manager's own test does.
         struct stat target = own;
-        if (S_ISLNK(own.st_mode) && fstatat(dirFd, e->d_name, &target, 0) != 0)
+        if (S_ISLNK(own.st_mode) && fstatat(dirFd, name, &target, 0) != 0)
             continue;
         FileEntry entry;
-        entry.filename = QFile::decodeName(e->d_name);
+        entry.filename = QFile::decodeName(name);
         // Kept in UTC: converting every entry to local time is the costliest part of a
         // large listing; the rows convert the few they show.
         entry.moddate = QDateTime::fromMSecsSinceEpoch(
             qint64(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000, Qt::UTC);
         if (S_ISDIR(target.st_mode)) {
-            const int n = FileOps::entryCount(folder + QLatin1Char('/') + entry.filename);
-            entry.count = QString::number(std::max(n, 0));
+            entry.count = QString::number(std::max(countEntries(dirFd, name), 0));
             result.folders.append(std::move(entry));
         } else {
             entry.filesize = sizeText(double(own.st_size) / 1048576.0);
@@ -52,7 +118,7 @@ FolderListing FolderListing::read(const QString& folder) {
             result.files.append(std::move(entry));
         }
     }
-    closedir(dir);
+    ::close(dirFd);
     return result;
 }
 
@@ -81,14 +147,20 @@ int compareText(const std::optional<QString>& a, const std::optional<QString>& b
     return QString::compare(a.value_or(QString()), b.value_or(QString()), Qt::CaseSensitive);
 }
 
-bool lessByKey(const FileEntry& a, const FileEntry& b, const QString& key) {
+using Less = bool (*)(const FileEntry&, const FileEntry&);
+
+Less lessFor(const QString& key) {
     if (key == QLatin1String("filename"))
-        return QString::compare(a.filename, b.filename, Qt::CaseSensitive) < 0;
+        return [](const FileEntry& a, const FileEntry& b) {
+            return QString::compare(a.filename, b.filename, Qt::CaseSensitive) < 0;
+        };
     if (key == QLatin1String("moddate"))
-        return a.moddate < b.moddate;
+        return [](const FileEntry& a, const FileEntry& b) { return a.moddate < b.moddate; };
     if (key == QLatin1String("filesize"))
-        return a.bytes < b.bytes; // smallest first; folders keep their order
-    return compareText(a.extension, b.extension) < 0;
+        return [](const FileEntry& a, const FileEntry& b) {
+            return a.bytes < b.bytes; // smallest first; folders keep their order
+        };
+    return [](const FileEntry& a, const FileEntry& b) { return compareText(a.extension, b.extension) < 0; };
 }
 } // namespace
 
@@ -108,9 +180,19 @@ std::optional<FolderListing::SortKey> FolderListing::sortKey(int order) {
 }
 
 void FolderListing::sortEntries(QList<FileEntry>& list, const QString& key, bool ascending) {
-    std::stable_sort(list.begin(), list.end(), [&](const FileEntry& a, const FileEntry& b) {
-        return ascending ? lessByKey(a, b, key) : lessByKey(b, a, key);
+    // Sorting positions moves two integers where sorting the rows would move whole records.
+    const Less less = lessFor(key);
+    std::vector<qsizetype> order(size_t(list.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    const QList<FileEntry>& rows = list;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return ascending ? less(rows[a], rows[b]) : less(rows[b], rows[a]);
     });
+    QList<FileEntry> sorted;
+    sorted.reserve(list.size());
+    for (const qsizetype at : order)
+        sorted.append(std::move(list[at]));
+    list = std::move(sorted);
 }
 
 void FolderListing::sort(int order, const QString& folder) {

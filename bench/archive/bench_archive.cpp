@@ -1,7 +1,10 @@
 // Zips and unzips a tree of files with ZipTool and with Info-ZIP's zip/unzip, and extracts a
 // stored RAR with RarReader and with bsdtar, all on the same data in the same run.
 //   bench_archive [--files N] [--mb TOTAL] [--big-gb G] [--dir WORKDIR] [--runs R] [--only zip|unzip|rar|big]
+//                 [--quick]
 // Defaults: 2000 files, 1024 MB, a 5 GB single-file archive for the memory check, 2 runs.
+// Quick: 20 files, 4 MB, a 16 MB single file, 1 run.
+#include "BenchQuick.h"
 #include "archive/RarReader.h"
 #include "archive/ZipTool.h"
 #include "foundation/FileOps.h"
@@ -23,7 +26,7 @@ namespace {
 struct Options {
     int files = 2000;
     qint64 totalMb = 1024;
-    int bigGb = 5;
+    qint64 bigBytes = qint64(5) << 30;
     int runs = 2;
     QString dir;
     QString only; // run just this workload: zip, unzip or rar
@@ -31,15 +34,20 @@ struct Options {
 
 Options parse(const QStringList& args) {
     Options o;
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+    if (args.contains(QStringLiteral("--quick")))
+        o = Options{20, 4, qint64(16) << 20, 1, {}, {}};
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         const QString& key = args[i];
         const QString& value = args[i + 1];
+        if (key == QLatin1String("--quick"))
+            continue;
+        ++i;
         if (key == QLatin1String("--files"))
             o.files = value.toInt();
         else if (key == QLatin1String("--mb"))
             o.totalMb = value.toLongLong();
         else if (key == QLatin1String("--big-gb"))
-            o.bigGb = value.toInt();
+            o.bigBytes = value.toLongLong() << 30;
         else if (key == QLatin1String("--runs"))
             o.runs = std::max(1, value.toInt());
         else if (key == QLatin1String("--dir"))
@@ -131,11 +139,16 @@ struct Workload {
 };
 
 QString g_only;
+bool g_failed = false;
 
 void measure(const Workload& w, int runs, qint64 bytes) {
     if (!g_only.isEmpty() && g_only != QLatin1String(w.name)) {
         w.reset(0);
-        return w.ours() ? void() : void(std::printf("  %s: ours FAILED\n", w.name));
+        if (w.ours())
+            return;
+        std::printf("  %s: ours FAILED\n", w.name);
+        g_failed = true;
+        return;
     }
     double best[2] = {1e18, 1e18};
     for (int r = 0; r < runs; ++r) {
@@ -144,8 +157,10 @@ void measure(const Workload& w, int runs, qint64 bytes) {
             w.reset(which);
             bool ok = false;
             const double s = seconds(which == 0 ? w.ours : w.anchor, &ok);
-            if (!ok)
+            if (!ok) {
                 std::printf("  %s: %s FAILED\n", w.name, which == 0 ? "ours" : w.anchorName);
+                g_failed = true;
+            }
             best[which] = std::min(best[which], s);
         }
     }
@@ -187,9 +202,11 @@ int main(int argc, char** argv) {
                  },
                  [&](int which) { QFile::remove(which == 0 ? ourZip : theirZip); }, "zip -r"},
                 o.runs, bytes);
+        const bool ourZipTests = runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), ourZip});
+        g_failed = g_failed || !ourZipTests;
         std::printf("       archive sizes: ours %.1f MB, zip -r %.1f MB; unzip -t of ours: %s\n",
                     fileSize(ourZip) / 1048576.0, fileSize(theirZip) / 1048576.0,
-                    runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), ourZip}) ? "ok" : "FAILED");
+                    ourZipTests ? "ok" : "FAILED");
         QFile::remove(theirZip);
 
         measure({"unzip", [&] { return arc::ZipTool::unzipInto(ourZip, out).ok; },
@@ -231,12 +248,12 @@ int main(int argc, char** argv) {
         std::printf("peak RSS (ours, tree workloads): %.1f MB\n", peakRssMb());
     }
 
-    if (o.bigGb > 0) {
+    if (o.bigBytes > 0) {
         // One file past 4 GB: zip64 must be used, and memory must stay flat.
         const QString bigDir = work + QStringLiteral("/big");
         QDir().mkpath(bigDir);
         QFile big(bigDir + QStringLiteral("/huge.bin"));
-        if (!big.open(QIODevice::WriteOnly) || !big.resize(qint64(o.bigGb) << 30))
+        if (!big.open(QIODevice::WriteOnly) || !big.resize(o.bigBytes))
             return 1;
         big.close();
         const QString bigZip = work + QStringLiteral("/big.zip");
@@ -248,16 +265,23 @@ int main(int argc, char** argv) {
         };
         const double zipS = seconds(
             [&] { return check(arc::ZipTool::zipItems(work, {QStringLiteral("big")}, bigZip)); }, &ok);
-        std::printf("big: zip of a %d GB file %.2f s (%s), archive %.1f MB, unzip -t: %s\n", o.bigGb, zipS,
-                    ok ? "ok" : qPrintable(QStringLiteral("FAILED: ") + error), fileSize(bigZip) / 1048576.0,
-                    runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), bigZip}) ? "ok" : "FAILED");
+        g_failed = g_failed || !ok;
+        const QString bigSize = o.bigBytes % (qint64(1) << 30) == 0
+                                    ? QStringLiteral("%1 GB").arg(o.bigBytes >> 30)
+                                    : QStringLiteral("%1 MB").arg(o.bigBytes >> 20);
+        const bool bigZipTests = runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), bigZip});
+        g_failed = g_failed || !bigZipTests;
+        std::printf("big: zip of a %s file %.2f s (%s), archive %.1f MB, unzip -t: %s\n", qPrintable(bigSize),
+                    zipS, ok ? "ok" : qPrintable(QStringLiteral("FAILED: ") + error),
+                    fileSize(bigZip) / 1048576.0, bigZipTests ? "ok" : "FAILED");
         fnd::FileOps::removeRecursively(bigDir);
         const double unzipS = seconds([&] { return check(arc::ZipTool::unzipInto(bigZip, out)); }, &ok);
+        g_failed = g_failed || !ok;
         std::printf("big: unzip %.2f s (%s), extracted %.1f GB\n", unzipS,
                     ok ? "ok" : qPrintable(QStringLiteral("FAILED: ") + error),
                     fileSize(out + QStringLiteral("/huge.bin")) / 1073741824.0);
         clearOut();
         std::printf("peak RSS (ours, all workloads): %.1f MB\n", peakRssMb());
     }
-    return 0;
+    return g_failed ? 1 : 0;
 }

@@ -2,7 +2,8 @@
 // with the ffmpeg command on the same input in the same run. Each step runs in its
 // own process so wall time and peak memory are measured alike for both.
 //
-//   bench_audio [--minutes N] [--runs N] [--dir DIR]
+//   bench_audio [--minutes N] [--runs N] [--dir DIR] [--quick]
+#include "BenchQuick.h"
 #include "media/CafReader.h"
 #include "media/CafWriter.h"
 
@@ -151,16 +152,17 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--decode") == 0)
         return decode(argv[2], argv[3]);
 
-    double minutes = 10;
-    int runs = 3;
+    const bool quick = bench::isQuick(argc, argv);
+    double minutes = quick ? 0.1 : 10;
+    int runs = quick ? 1 : 3;
     std::string dir = std::filesystem::temp_directory_path() / "pagewick-bench-audio";
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--minutes") == 0)
-            minutes = std::atof(argv[i + 1]);
+            minutes = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
+            runs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--dir") == 0)
-            dir = argv[i + 1];
+            dir = argv[++i];
     }
     std::filesystem::create_directories(dir);
     const std::string pcm = dir + "/input.raw", ours = dir + "/ours.caf", oursPcm = dir + "/ours.raw";

@@ -39,7 +39,7 @@ const std::vector<std::unique_ptr<CloudBenchTarget> (*)()> kTargets = {
     &makeSugarSyncBenchTarget,
 };
 
-constexpr qint64 kSize = 1024LL * 1024 * 1024;
+qint64 kSize = 1024LL * 1024 * 1024; // 16 MiB with --quick
 
 qint64 residentBytes() {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -182,6 +182,10 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--serve") == 0)
         return serve(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     int rounds = 5;
+    if (app.arguments().contains(QStringLiteral("--quick"))) {
+        kSize = qint64(16) << 20;
+        rounds = 1;
+    }
     QString only; // --only NAME: that client alone
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0)

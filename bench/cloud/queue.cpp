@@ -1,6 +1,8 @@
 // The download queue against curl: 100 files of 10 MB from the local SugarSync fake
 // (on its own thread), fetched one after the other through the queue, then by curl in
-// turn with the same token. Prints both times, then "ratio: N.NN" (queue / curl).
+// turn with the same token. Prints both times and the longest stall of the event loop while
+// the queue ran, then "ratio: N.NN" (queue / curl). `--quick`: 3 files of 1 MB.
+#include "BenchStall.h"
 #include "cloud/SugarSyncConnector.h"
 #include "foundation/Paths.h"
 #include "shell/MTAppDelegate.h"
@@ -21,8 +23,8 @@
 
 namespace {
 
-constexpr int kFiles = 100;
-constexpr qint64 kSize = 10LL * 1024 * 1024;
+int kFiles = 100;                  // 3 with --quick
+qint64 kSize = 10LL * 1024 * 1024; // 1 MB with --quick
 
 bool makeFile(const QString& path, int seed) {
     QFile f(path);
@@ -42,6 +44,10 @@ bool makeFile(const QString& path, int seed) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--quick"))) {
+        kFiles = 3;
+        kSize = qint64(1) << 20;
+    }
     QTemporaryDir home;
     fnd::Paths::setHome(home.path());
     QDir().mkpath(fnd::Paths::documents());
@@ -107,7 +113,10 @@ int main(int argc, char** argv) {
             loop.quit();
     });
     poll.start(5);
+    bench::StallWatch watch;
+    watch.start();
     loop.exec();
+    watch.stop();
     const double ours = t.nsecsElapsed() / 1e9;
     int failed = 0;
     for (const DownloadLink& link : state.arrDownloadLink)
@@ -123,14 +132,17 @@ int main(int argc, char** argv) {
                                             QStringLiteral("Authorization: ") + token, QStringLiteral("-o"),
                                             docs + QStringLiteral("/c%1.bin").arg(i), urls.at(i)});
         curl.waitForFinished(-1);
-        if (curl.exitCode() != 0)
+        if (curl.exitCode() != 0) {
             std::printf("curl failed: %s\n", curl.readAllStandardError().constData());
+            ++failed;
+        }
     }
     const double theirs = t.nsecsElapsed() / 1e9;
     stopServer();
     const double mb = kFiles * kSize / 1048576.0;
     std::printf("queue  %7.2f s %8.1f MB/s\n", ours, mb / ours);
     std::printf("curl   %7.2f s %8.1f MB/s\n", theirs, mb / theirs);
+    std::printf("queue: longest loop stall %.1f ms\n", watch.longestMs());
     std::printf("ratio: %.2f\n", ours / theirs);
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -1,6 +1,9 @@
 // Copies a tree of 2,000 files (1 GB in all, 20 folders) through the main list's paste,
 // as the destination picker asks for it, next to `cp -r` of the same tree in the same run.
+// The paste is started from the event loop, whose longest stall is printed too.
 #include "BenchApp.h"
+#include "BenchQuick.h"
+#include "BenchStall.h"
 #include "foundation/FileOps.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
@@ -19,21 +22,24 @@
 #include <vector>
 
 namespace {
-constexpr int kFolders = 20;
-constexpr int kFilesPerFolder = 100;
-constexpr qint64 kTotalBytes = qint64(1) << 30;
+struct Sizes {
+    int folders;
+    int filesPerFolder;
+    qint64 totalBytes;
+    int rounds;
+};
 
-void makeTree(const QString& root) {
-    const qint64 average = kTotalBytes / (kFolders * kFilesPerFolder);
+void makeTree(const QString& root, const Sizes& sizes) {
+    const qint64 average = sizes.totalBytes / (sizes.folders * sizes.filesPerFolder);
     QByteArray block(1 << 20, Qt::Uninitialized);
     QRandomGenerator rng(7);
     rng.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-    for (int d = 0; d < kFolders; ++d) {
+    for (int d = 0; d < sizes.folders; ++d) {
         const QString folder = QStringLiteral("%1/folder %2").arg(root).arg(d);
         QDir().mkpath(folder);
-        for (int i = 0; i < kFilesPerFolder; ++i) {
+        for (int i = 0; i < sizes.filesPerFolder; ++i) {
             // Sizes from a quarter to about 1.7 times the average; about 1 GB in all.
-            const qint64 size = average * (25 + ((i * 37) % kFilesPerFolder) * 3 / 2) / 100;
+            const qint64 size = average * (25 + ((i * 37) % sizes.filesPerFolder) * 3 / 2) / 100;
             QFile f(QStringLiteral("%1/file %2.bin").arg(folder).arg(i));
             f.open(QIODevice::WriteOnly);
             for (qint64 left = size; left > 0; left -= block.size())
@@ -67,12 +73,14 @@ double median(std::vector<double> v) {
 
 int main(int argc, char* argv[]) {
     // On the disk, not in memory: the home goes beside the build unless told otherwise.
+    const bool quick = bench::isQuick(argc, argv);
+    const Sizes sizes = quick ? Sizes{2, 10, qint64(4) << 20, 1} : Sizes{20, 100, qint64(1) << 30, 3};
     const BenchApp bench(argc, argv,
                          qEnvironmentVariable("BENCH_DIR", QDir::currentPath()) +
                              QStringLiteral("/copy-tree-XXXXXX"));
     const QString docs = fnd::Paths::documents();
     const QString source = docs + QStringLiteral("/Tree");
-    makeTree(source);
+    makeTree(source, sizes);
     QProcess::execute(QStringLiteral("sync"), {});
 
     MTAppDelegate state;
@@ -80,14 +88,17 @@ int main(int argc, char* argv[]) {
     list.setCurrentPath(docs);
     list.view();
 
+    bool failed = false;
     const auto viaPaste = [&](const QString& destination) {
         QDir().mkpath(destination);
         state.arrCopyPathWithName = {source};
         state.DocumentType = 0;
         state.isSuccuessFullyCopied = false;
         fnd::NotificationCenter::defaultCenter().post(QStringLiteral("PASTEDATA"), destination);
-        if (!state.isSuccuessFullyCopied)
+        if (!state.isSuccuessFullyCopied) {
             std::fprintf(stderr, "paste failed\n");
+            failed = true;
+        }
     };
     const auto viaCp = [&](const QString& destination) {
         QDir().mkpath(destination);
@@ -95,27 +106,36 @@ int main(int argc, char* argv[]) {
                           {QStringLiteral("-r"), source, destination + QStringLiteral("/")});
     };
 
+    bench::StallWatch watch;
+    const auto pasteFromTheLoop = [&](const QString& destination) {
+        return bench::drive(
+            watch, [&] { viaPaste(destination); }, [] { return true; });
+    };
     std::vector<double> ours, anchor;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < sizes.rounds; ++round) {
         // Alternate the order so neither side always runs on a warmer cache.
         const QString a = docs + QStringLiteral("/cp-%1").arg(round),
                       b = docs + QStringLiteral("/paste-%1").arg(round);
         if (round % 2 == 0) {
             anchor.push_back(seconds([&] { viaCp(a); }));
-            ours.push_back(seconds([&] { viaPaste(b); }));
+            ours.push_back(pasteFromTheLoop(b));
         } else {
-            ours.push_back(seconds([&] { viaPaste(b); }));
+            ours.push_back(pasteFromTheLoop(b));
             anchor.push_back(seconds([&] { viaCp(a); }));
         }
-        if (treeBytes(b + QStringLiteral("/Tree")) != treeBytes(source))
+        if (treeBytes(b + QStringLiteral("/Tree")) != treeBytes(source)) {
             std::fprintf(stderr, "the pasted tree differs from its source\n");
+            failed = true;
+        }
         fnd::FileOps::removeRecursively(a);
         fnd::FileOps::removeRecursively(b);
         QProcess::execute(QStringLiteral("sync"), {});
     }
-    std::printf("tree: %d files, %.0f MB\n", kFolders * kFilesPerFolder, treeBytes(source) / 1048576.0);
-    std::printf("cp -r: %.3f s (median of 3)\n", median(anchor));
-    std::printf("paste (copy): %.3f s (median of 3)\n", median(ours));
+    std::printf("tree: %d files, %.0f MB\n", sizes.folders * sizes.filesPerFolder,
+                treeBytes(source) / 1048576.0);
+    std::printf("cp -r: %.3f s (median of %d)\n", median(anchor), sizes.rounds);
+    std::printf("paste (copy): %.3f s (median of %d), longest loop stall %.1f ms\n", median(ours),
+                sizes.rounds, watch.longestMs());
     std::printf("ratio: %.2f\n", median(ours) / median(anchor));
-    return 0;
+    return failed ? 1 : 0;
 }

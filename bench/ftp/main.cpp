@@ -1,6 +1,7 @@
 // FTP layer against the curl command: a listing of 10,000 entries, a 1 GiB
 // download and a folder download (1,000 files, 200 MiB), all from one local
 // pyftpdlib server, anonymous, on 127.0.0.1.
+#include "BenchQuick.h"
 #include "PyFtpServer.h"
 #include "ftp/FtpListingReader.h"
 #include "ftp/FtpReadStream.h"
@@ -28,13 +29,17 @@ using namespace ftp;
 
 namespace {
 
-constexpr int kEntries = 10000;
-constexpr qint64 kBigSize = qint64(1) << 30;
-constexpr int kListRuns = 7;
-constexpr int kDownloadRuns = 5;
-constexpr int kFolderFiles = 1000;
-constexpr qint64 kFolderBytes = qint64(200) << 20;
-constexpr int kFolderRuns = 7;
+// The workloads' sizes: the full ones, or small ones in quick mode.
+struct Sizes {
+    int entries = 10000;
+    qint64 bigSize = qint64(1) << 30;
+    int listRuns = 7;
+    int downloadRuns = 5;
+    int folderFiles = 1000;
+    qint64 folderBytes = qint64(200) << 20;
+    int folderRuns = 7;
+};
+Sizes g_sizes;
 
 // Sleeps in the event loop between events, as the application does: a busy loop here
 // would take a core from the server and from curl's own data path.
@@ -200,6 +205,7 @@ double folderThroughRun(const QString& hostText, const QString& localRoot, int& 
 // connections are active ones: in passive mode this curl release waits about a second
 // for each file's data connection, which would flatter the layer.
 double folderThroughCurl(const QString& base, const QString& localRoot) {
+    const int kFolderFiles = g_sizes.folderFiles;
     QDir().mkpath(localRoot);
     QFile config(localRoot + QStringLiteral("/curl.config"));
     if (!config.open(QIODevice::WriteOnly))
@@ -227,7 +233,16 @@ double folderThroughCurl(const QString& base, const QString& localRoot) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // "--folder": the folder download alone.
-    const bool folderOnly = argc > 1 && QByteArray(argv[1]) == "--folder";
+    const bool folderOnly = app.arguments().contains(QStringLiteral("--folder"));
+    if (bench::isQuick(argc, argv))
+        g_sizes = Sizes{200, qint64(8) << 20, 1, 1, 20, qint64(2) << 20, 1};
+    const int kEntries = g_sizes.entries;
+    const qint64 kBigSize = g_sizes.bigSize;
+    const int kListRuns = g_sizes.listRuns;
+    const int kDownloadRuns = g_sizes.downloadRuns;
+    const int kFolderFiles = g_sizes.folderFiles;
+    const qint64 kFolderBytes = g_sizes.folderBytes;
+    const int kFolderRuns = g_sizes.folderRuns;
     PyFtpServer server(false);
     if (!server.start()) {
         std::fprintf(stderr, "ftp server did not start: %s\n", qPrintable(server.errorText()));
@@ -361,9 +376,11 @@ int main(int argc, char** argv) {
     const double getOurs = median(oursGet), getCurl = median(curlGet);
     std::printf("list %d entries (median of %d): layer %.1f ms, curl %.1f ms\n", kEntries, kListRuns,
                 listOurs, listCurl);
-    std::printf(
-        "download 1 GiB to a file (median of %d): layer %.0f ms (%.0f MB/s), curl %.0f ms (%.0f MB/s)\n",
-        kDownloadRuns, getOurs, kBigSize / getOurs / 1000.0, getCurl, kBigSize / getCurl / 1000.0);
+    const QString bigText = kBigSize >= (qint64(1) << 30) ? QStringLiteral("%1 GiB").arg(kBigSize >> 30)
+                                                          : QStringLiteral("%1 MiB").arg(kBigSize >> 20);
+    std::printf("download %s to a file (median of %d): layer %.0f ms (%.0f MB/s), curl %.0f ms (%.0f MB/s)\n",
+                qPrintable(bigText), kDownloadRuns, getOurs, kBigSize / getOurs / 1000.0, getCurl,
+                kBigSize / getCurl / 1000.0);
     const double folderOurs = median(oursFolder), folderCurl = median(curlFolder);
     std::printf("folder download %d files, %lld MiB (median of %d): run %.0f ms, curl one by one %.0f ms\n",
                 kFolderFiles, static_cast<long long>(kFolderBytes >> 20), kFolderRuns, folderOurs,

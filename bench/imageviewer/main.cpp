@@ -2,7 +2,9 @@
 // viewer, waiting after each turn until the new page shows its picture, next to a plain
 // loop that decodes each photo at screen size with QImageReader::setScaledSize alone.
 // A pause between turns stands for the user looking at the picture; a second run turns
-// back without pausing.
+// back without pausing. The longest stall of the event loop while paging is printed too.
+#include "BenchQuick.h"
+#include "BenchStall.h"
 #include "foundation/Device.h"
 #include "foundation/Paths.h"
 #include "imaging/ImagePrefetcher.h"
@@ -26,9 +28,6 @@
 
 namespace {
 
-constexpr int kPhotos = 200;
-constexpr int kPauseMs = 150;
-
 // Peak resident memory in MB (VmHWM).
 double peakMegabytes() {
     std::ifstream status("/proc/self/status");
@@ -39,8 +38,8 @@ double peakMegabytes() {
     return 0;
 }
 
-QStringList makePhotos(const QString& folder) {
-    return bench::makePhotos(folder, kPhotos, 3);
+QStringList makePhotos(const QString& folder, int count) {
+    return bench::makePhotos(folder, count, 3);
 }
 
 void pause(int ms) {
@@ -55,13 +54,16 @@ void pause(int ms) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool quick = bench::isQuick(argc, argv);
+    const int kPhotos = bench::sized(quick, 200, 6);
+    const int kPauseMs = bench::sized(quick, 150, 20);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir home;
     fnd::Paths::setHome(home.path());
     fnd::Device::configure(fnd::DeviceFamily::iPad, 1024);
     ui::Animation::setInstant(true);
-    const QStringList paths = makePhotos(fnd::Paths::documents());
+    const QStringList paths = makePhotos(fnd::Paths::documents(), kPhotos);
     if (paths.isEmpty())
         return 1;
     const int box = 1024;
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
     };
+    bench::StallWatch watch;
+    watch.start();
     double waited = 0;
     double worst = 0;
     for (int i = 1; i < kPhotos; ++i) {
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
         rapid += double(timer.nsecsElapsed()) / 1e6;
     }
     const double rapidPerTurn = rapid / (kPhotos - 1);
+    watch.stop();
     const double peak = peakMegabytes();
 
     std::printf("photos: %d of 4000x3000, screen box %d, pause %d ms between turns\n", kPhotos, box,
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
     std::printf("anchor: %.2f ms per decode at screen size\n", anchorPerTurn);
     std::printf("viewer: %.2f ms mean wait per page turn, %.2f ms worst\n", oursPerTurn, worst);
     std::printf("viewer, turning without a pause: %.2f ms mean wait per page turn\n", rapidPerTurn);
+    std::printf("viewer paging: longest loop stall %.1f ms\n", watch.longestMs());
     std::printf("peak memory: %.0f MB\n", peak);
     std::printf("ratio: %.2f\n", oursPerTurn / anchorPerTurn);
     std::printf("ratio: %.2f\n", rapidPerTurn / anchorPerTurn);

@@ -1,5 +1,8 @@
 // Opening a 1,000-page document in the viewer and turning its pages, next to QtPdf
 // rendering the same pages directly (the floor). BENCH_BREAKDOWN=1 adds where the time goes.
+// Also the longest stall of the event loop while the viewer opens and turns pages.
+#include "BenchQuick.h"
+#include "BenchStall.h"
 #include "pdf/PageRenderCache.h"
 #include "pdf/PageTurnAnimator.h"
 #include "pdf/PdfPageView.h"
@@ -22,16 +25,12 @@
 
 namespace {
 
-constexpr int kPages = 1000;
-constexpr int kOpenRuns = 15;
-constexpr int kTurns = 60;
-
-void writeDocument(const QString& path) {
+void writeDocument(const QString& path, int pages) {
     QPdfWriter writer(path);
     writer.setResolution(72);
     QPainter p(&writer);
     QFont font(QStringLiteral("DejaVu Sans"));
-    for (int i = 0; i < kPages; ++i) {
+    for (int i = 0; i < pages; ++i) {
         if (i > 0)
             writer.newPage();
         font.setPixelSize(26);
@@ -68,6 +67,10 @@ void settle() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool quick = bench::isQuick(argc, argv);
+    const int kPages = bench::sized(quick, 1000, 20);
+    const int kOpenRuns = bench::sized(quick, 15, 1);
+    const int kTurns = bench::sized(quick, 60, 5);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
     const QString path = home.path() + "/Thousand.pdf";
     QElapsedTimer made;
     made.start();
-    writeDocument(path);
+    writeDocument(path, kPages);
     std::printf("fixture: %d pages written in %.0f ms\n", kPages, msSince(made));
 
     // The size the viewer gives a page on a 768x1024 window.
@@ -128,6 +131,12 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kOpenRuns; ++run)
         if (!openFloor() || !openOurs())
             return 1;
+    // The same opening started from the loop, as a tap does, for the loop's longest stall.
+    bench::StallWatch watch;
+    if (bench::drive(
+            watch, [&] { openOurs(); }, [] { return true; }) < 0)
+        return 1;
+    ourOpen.pop_back();
 
     // Page turns: floor = render the next page; ours = turn and paint, with the viewer's
     // idle-time prefetch run between turns as a reader's pause would allow.
@@ -151,6 +160,7 @@ int main(int argc, char** argv) {
         viewer.render(&surface);
         settle();
         pdf::PdfPageView* view = viewer.pageView();
+        watch.start();
         double turnOnly = 0, paintOnly = 0;
         for (int i = 1; i <= kTurns; ++i) {
             QElapsedTimer t;
@@ -163,6 +173,7 @@ int main(int argc, char** argv) {
             settle();
             ourTurnAll.push_back(msSince(t));
         }
+        watch.stop();
         if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN"))
             std::printf("breakdown: turn %.2f ms, turn+paint %.2f ms per page\n", turnOnly / kTurns,
                         paintOnly / kTurns);
@@ -182,6 +193,7 @@ int main(int argc, char** argv) {
     std::printf("page turn (all work) floor (QtPdf render):         %7.2f ms   viewer (incl. idle prefetch): "
                 "      %7.2f ms\n",
                 ft, ota);
+    std::printf("viewer opening and turning pages: longest loop stall %.1f ms\n", watch.longestMs());
     std::printf("ratio: %.2f\n", oo / fo);
     std::printf("ratio: %.2f\n", ot / ft);
     std::printf("ratio: %.2f\n", ota / ft);

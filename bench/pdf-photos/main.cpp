@@ -1,6 +1,7 @@
 // Writes 50 photos of 12 megapixels (4000 x 3000 JPEGs made here) into one PDF, one page
 // each, the way the photo list saves, next to img2pdf on the same files in the same run.
 // Also shows what QPdfWriter gives for the same pages (it encodes every picture again).
+#include "BenchQuick.h"
 #include "pdf/PdfPhoto.h"
 #include "pdf/PhotoPdfWriter.h"
 
@@ -20,12 +21,11 @@
 
 namespace {
 
-constexpr int kPhotos = 50;
 const QSize kBounds(1024, 1024);
 const QSizeF kPage(768, 1024);
 
-QStringList makePhotos(const QString& folder) {
-    return bench::makePhotos(folder, kPhotos, 2);
+QStringList makePhotos(const QString& folder, int count) {
+    return bench::makePhotos(folder, count, 2);
 }
 
 double seconds(const QElapsedTimer& t) {
@@ -35,10 +35,11 @@ double seconds(const QElapsedTimer& t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const int kPhotos = bench::sized(bench::isQuick(argc, argv), 50, 3);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QStringList paths = makePhotos(dir.path());
+    const QStringList paths = makePhotos(dir.path(), kPhotos);
     if (paths.size() != kPhotos) {
         std::fprintf(stderr, "cannot make the photos\n");
         return 1;

@@ -1,6 +1,7 @@
 // One keystroke's search over 100,000 files in 5,000 folders, next to
 // `find Documents -iname '*text*'` over the same tree in the same run. Also measures how
 // long starting a search keeps the caller (the GUI thread) busy while typing.
+#include "BenchQuick.h"
 #include "BenchTiming.h"
 #include "foundation/FileSearch.h"
 
@@ -16,16 +17,19 @@
 
 namespace {
 
-constexpr int kTopFolders = 50;
-constexpr int kSubFolders = 99; // 50 + 50 * 99 = 5,000 folders
-constexpr int kFilesPerFolder = 20;
+struct Sizes {
+    int topFolders = 50;
+    int subFolders = 99; // 50 + 50 * 99 = 5,000 folders
+    int filesPerFolder = 20;
+    int runs = 7;
+};
 
 // 20 files in each folder; one name in ten holds "Text".
-long makeTree(const QString& root) {
+long makeTree(const QString& root, const Sizes& sizes) {
     long files = 0;
     auto fill = [&](const QString& folder, int seed) {
         QDir().mkpath(folder);
-        for (int i = 0; i < kFilesPerFolder; ++i) {
+        for (int i = 0; i < sizes.filesPerFolder; ++i) {
             const bool hit = (seed + i) % 10 == 0;
             const QString name = QStringLiteral("%1/%2 report %3.%4")
                                      .arg(folder, hit ? QStringLiteral("Text") : QStringLiteral("Plain"))
@@ -37,10 +41,10 @@ long makeTree(const QString& root) {
         }
     };
     int seed = 0;
-    for (int t = 0; t < kTopFolders; ++t) {
+    for (int t = 0; t < sizes.topFolders; ++t) {
         const QString top = QStringLiteral("%1/Folder %2").arg(root).arg(t);
         fill(top, seed++);
-        for (int s = 0; s < kSubFolders; ++s)
+        for (int s = 0; s < sizes.subFolders; ++s)
             fill(QStringLiteral("%1/Sub %2").arg(top).arg(s), seed++);
     }
     return files;
@@ -56,10 +60,11 @@ qsizetype runFind(const QString& root) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const Sizes sizes = bench::isQuick(argc, argv) ? Sizes{2, 3, 10, 1} : Sizes{};
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     const QString root = home.path() + QStringLiteral("/Documents");
-    const long files = makeTree(root);
+    const long files = makeTree(root, sizes);
 
     fnd::FileSearch::Query query;
     query.root = root;
@@ -70,8 +75,8 @@ int main(int argc, char* argv[]) {
     runFind(root); // warm the caches for both
     qsizetype ourHits = 0;
     qsizetype findHits = 0;
-    const double anchor = medianSeconds(7, [&] { findHits = runFind(root); });
-    const double ours = medianSeconds(7, [&] { ourHits = fnd::FileSearch::find(query).size(); });
+    const double anchor = medianSeconds(sizes.runs, [&] { findHits = runFind(root); });
+    const double ours = medianSeconds(sizes.runs, [&] { ourHits = fnd::FileSearch::find(query).size(); });
 
     // Typing: five keystrokes in a row, each starting a search that cancels the one before.
     fnd::FileSearch search;
@@ -88,7 +93,7 @@ int main(int argc, char* argv[]) {
     }
     search.waitForPending();
 
-    std::printf("tree: %ld files in %d folders\n", files, kTopFolders * (kSubFolders + 1));
+    std::printf("tree: %ld files in %d folders\n", files, sizes.topFolders * (sizes.subFolders + 1));
     std::printf("find -iname '*text*': %.4f s (%lld hits)\n", anchor, static_cast<long long>(findHits));
     std::printf("search \"text\": %.4f s (%lld hits)\n", ours, static_cast<long long>(ourHits));
     std::printf("longest wait of a keystroke on the caller: %.6f s (last search: %lld hits)\n", longestStart,

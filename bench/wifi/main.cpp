@@ -1,6 +1,9 @@
 // Wi-Fi transfer throughput: our server against nginx on loopback, the same file and the
 // same client (curl). Also a mode that shows the Wi-Fi screen offscreen and serves a home
 // folder for manual checks.
+#include "BenchFiles.h"
+#include "BenchQuick.h"
+#include "BenchStall.h"
 #include "Wi-Fi/LanshelfFileService.h"
 #include "Wi-Fi/LanshelfViewController.h"
 #include "foundation/Paths.h"
@@ -16,7 +19,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -27,49 +29,11 @@
 #include <cstdio>
 #include <unistd.h>
 
+using bench::residentBytes;
+
 namespace {
 
 QTextStream out(stdout);
-
-qint64 residentBytes() {
-    QFile f("/proc/self/statm");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-// Watches the event loop while a workload runs: the longest gap between 1 ms ticks and
-// the highest resident memory.
-class LoopWatch {
-  public:
-    LoopWatch() {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_maxGapNs = std::max(m_maxGapNs, now - m_last);
-            m_last = now;
-            if (++m_ticks % 20 == 0)
-                m_peakRss = std::max(m_peakRss, residentBytes());
-        });
-    }
-    void start() {
-        m_maxGapNs = 0;
-        m_peakRss = residentBytes();
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-    double maxGapMs() const { return double(m_maxGapNs) / 1e6; }
-    qint64 peakRss() const { return m_peakRss; }
-
-  private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0, m_maxGapNs = 0, m_peakRss = 0;
-    quint64 m_ticks = 0;
-};
 
 // Runs the processes at once and waits on the event loop (our server lives on it).
 double runAll(const QList<QStringList>& commands, QStringList* outputs = nullptr) {
@@ -116,19 +80,6 @@ double bestDownload(const QString& url, qint64 expected, int rounds) {
         best = std::min(best, f.value(2).toDouble());
     }
     return best;
-}
-
-bool makeFile(const QString& path, qint64 bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(4 << 20, Qt::Uninitialized);
-    QRandomGenerator rng(42);
-    rng.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-    for (qint64 left = bytes; left > 0; left -= block.size())
-        if (f.write(block.constData(), std::min<qint64>(left, block.size())) < 0)
-            return false;
-    return true;
 }
 
 quint16 freePort() {
@@ -222,7 +173,8 @@ int main(int argc, char** argv) {
         {"large-upload-mb", "Size of the upload watched for memory (0: skip).", "MB", "2048"},
         {"parallel", "Parallel downloads.", "N", "50"},
         {"parallel-size-mb", "File size for the parallel downloads.", "MB", "32"},
-        {"rounds", "Timed rounds per download (best counts).", "N", "3"},
+        {"rounds", "Timed rounds per download and upload (best counts).", "N", "3"},
+        {"quick", "Small inputs and one round (CI)."},
     });
     cli.process(app);
     if (cli.isSet("serve"))
@@ -234,12 +186,17 @@ int main(int argc, char** argv) {
         out << "cannot make a home" << Qt::endl;
         return 1;
     }
-    const qint64 size = cli.value("size-mb").toLongLong() << 20;
-    const qint64 parallelSize = cli.value("parallel-size-mb").toLongLong() << 20;
-    const int parallel = cli.value("parallel").toInt();
-    const int rounds = std::max(1, cli.value("rounds").toInt());
+    const bool quick = cli.isSet("quick");
+    const auto number = [&](const char* option, qint64 small) {
+        return quick ? small : cli.value(QString::fromLatin1(option)).toLongLong();
+    };
+    const qint64 size = number("size-mb", 16) << 20;
+    const qint64 parallelSize = number("parallel-size-mb", 2) << 20;
+    const int parallel = int(number("parallel", 4));
+    const int rounds = std::max(1, int(number("rounds", 1)));
     const QString docs = fnd::Paths::documents();
-    if (!makeFile(docs + "/big.bin", size) || !makeFile(docs + "/small.bin", parallelSize)) {
+    if (!bench::makeRandomFile(docs + "/big.bin", size) ||
+        !bench::makeRandomFile(docs + "/small.bin", parallelSize)) {
         out << "cannot write the test files" << Qt::endl;
         return 1;
     }
@@ -247,6 +204,8 @@ int main(int argc, char** argv) {
     LanshelfFileService service(quint16(0));
     service.server().setPublisher(nullptr);
     service.server().setTemporaryFolder(fnd::Paths::tmp());
+    // One peer may hold only a few connections; this peer is the benchmark's many clients.
+    service.server().setMaxConnectionsPerPeer(unsigned(std::max(parallel, 16)));
     if (!service.start())
         return 1;
     const QString ours = QStringLiteral("http://127.0.0.1:%1").arg(service.server().listeningPort());
@@ -257,14 +216,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString theirs = QStringLiteral("http://127.0.0.1:%1").arg(nginxPort);
-    LoopWatch watch;
+    bench::StallWatch watch;
     const double mb = double(size) / (1 << 20);
 
     // 1. One large download.
     watch.start();
     const double oursDown = bestDownload(ours + "/files/big.bin", size, rounds);
     watch.stop();
-    const double downloadGap = watch.maxGapMs();
+    const double downloadGap = watch.longestMs();
     const double nginxDown = bestDownload(theirs + "/big.bin", size, rounds);
     if (oursDown < 0 || nginxDown < 0)
         return 1;
@@ -272,40 +231,46 @@ int main(int argc, char** argv) {
         "download %.0f MB: ours %.3f s (%.0f MB/s), nginx %.3f s (%.0f MB/s), longest loop stall %.1f ms\n",
         mb, oursDown, mb / oursDown, nginxDown, mb / nginxDown, downloadGap);
 
-    // 2. Upload of the same file through the multipart API.
+    // 2. Upload of the same file through the multipart API. The loop is watched while the
+    // server takes the upload, not while this program removes the file afterwards.
     auto upload = [&](const QString& source, const QString& name) {
         QStringList o;
-        const double t = runAll({{"curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}", "-F",
+        // As the page sends it: its header, and the JSON answer asked for.
+        watch.start();
+        const double t = runAll({{"curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}", "-H",
+                                  "X-Requested-With: XMLHttpRequest", "-H", "Accept: application/json", "-F",
                                   "newfile=@" + source + ";filename=" + name, ours + "/files"}},
                                 &o);
+        watch.stop();
         const QStringList f = o.value(0).split(' ');
         const bool ok =
-            f.value(0) == "302" && QFileInfo(docs + "/" + name).size() == QFileInfo(source).size();
+            f.value(0) == "201" && QFileInfo(docs + "/" + name).size() == QFileInfo(source).size();
         QFile::remove(docs + "/" + name);
         return ok ? f.value(1).toDouble() : (t < 0 ? t : -1.0);
     };
-    watch.start();
-    const double up = upload(docs + "/big.bin", "uploaded.bin");
-    watch.stop();
+    // Best of the same number of rounds as the download it is set against.
+    double up = 1e9;
+    watch.reset();
+    for (int i = 0; i < rounds && up >= 0; ++i)
+        up = std::min(up, upload(docs + "/big.bin", "uploaded.bin"));
     if (up < 0) {
         out << "upload failed" << Qt::endl;
         return 1;
     }
     out << QString::asprintf(
         "upload %.0f MB: %.3f s (%.0f MB/s), peak RSS %.1f MB, longest loop stall %.1f ms\n", mb, up, mb / up,
-        double(watch.peakRss()) / (1 << 20), watch.maxGapMs());
+        double(watch.peakRss()) / (1 << 20), watch.longestMs());
 
     // 3. A large upload, watching memory.
-    const qint64 largeMb = cli.value("large-upload-mb").toLongLong();
+    const qint64 largeMb = number("large-upload-mb", 32);
     double largePeak = 0;
     if (largeMb > 0) {
         const QString source = home.path() + "/large.bin";
-        if (!makeFile(source, largeMb << 20))
+        if (!bench::makeRandomFile(source, largeMb << 20))
             return 1;
         const double before = double(residentBytes()) / (1 << 20);
-        watch.start();
+        watch.reset();
         const double t = upload(source, "large.bin");
-        watch.stop();
         QFile::remove(source);
         if (t < 0) {
             out << "large upload failed" << Qt::endl;
@@ -326,16 +291,21 @@ int main(int argc, char** argv) {
                                .arg(url)};
     };
     QStringList oursOut;
+    watch.reset();
     watch.start();
     const double oursPar = runAll({fanOut(ours + "/files/small.bin")}, &oursOut);
     watch.stop();
-    const double parallelGap = watch.maxGapMs();
+    const double parallelGap = watch.longestMs();
     const double nginxPar = runAll({fanOut(theirs + "/small.bin")});
     const QStringList lines = oursOut.value(0).split('\n');
     const qsizetype okCount = std::count(lines.begin(), lines.end(), "200 " + QString::number(parallelSize));
     out << QString::asprintf("%d parallel downloads of %lld MB: ours %.3f s (%lld complete), nginx %.3f s, "
                              "longest loop stall %.1f ms\n",
                              parallel, parallelSize >> 20, oursPar, qint64(okCount), nginxPar, parallelGap);
+    if (okCount != parallel) {
+        out << "parallel downloads failed" << Qt::endl;
+        return 1;
+    }
 
     out << "workload download: ours / nginx\n" << QString::asprintf("ratio: %.2f\n", oursDown / nginxDown);
     out << "workload upload: upload time / our download time\n"

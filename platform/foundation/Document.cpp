@@ -1,15 +1,39 @@
 #include "foundation/Document.h"
 
+#include "foundation/BackgroundWork.h"
 #include "foundation/FileOps.h"
 #include "foundation/RunLoop.h"
 
 #include <QFile>
+#include <QThreadPool>
+
+#include <optional>
 
 namespace fnd {
 namespace {
 std::unique_ptr<FileVersionStore>& store() {
     static std::unique_ptr<FileVersionStore> instance = std::make_unique<FileVersionStore>();
     return instance;
+}
+
+// One thread for every document's file work: a save never overtakes an earlier one.
+QThreadPool* documentThread() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
+
+std::optional<QByteArray> readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray contents = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return contents;
 }
 } // namespace
 
@@ -42,31 +66,47 @@ void Document::finish(Completion completion, bool success) {
 }
 
 void Document::openWithCompletionHandler(Completion completion) {
-    QFile file(m_path);
-    bool ok = file.open(QIODevice::ReadOnly);
-    if (ok) {
-        QString error;
-        ok = loadFromContentsOfTypeError(file.readAll(), type(), &error);
-    }
-    m_open = ok;
-    finish(std::move(completion), ok);
+    runInBackground(
+        documentThread(), this, [path = m_path] { return readWhole(path); },
+        [this, completion = std::move(completion)](const std::optional<QByteArray>& contents) {
+            bool ok = contents.has_value();
+            if (ok) {
+                QString error;
+                ok = loadFromContentsOfTypeError(*contents, type(), &error);
+            }
+            m_open = ok;
+            if (completion)
+                completion(ok);
+        });
 }
 
 void Document::saveToURLForSaveOperationCompletionHandler(const QString& path, SaveOperation operation,
                                                           Completion completion) {
-    bool ok = !(operation == SaveOperation::ForCreating && FileOps::exists(path));
-    if (ok) {
-        QString error;
-        const QByteArray contents = contentsForTypeError(type(), &error);
-        ok = error.isEmpty() && FileOps::writeAtomically(path, contents);
+    // The contents are taken now, on this thread; only the writing leaves it.
+    QString error;
+    const QByteArray contents = contentsForTypeError(type(), &error);
+    if (!error.isEmpty()) {
+        m_saveFailed = true;
+        finish(std::move(completion), false);
+        return;
     }
-    if (ok) {
-        m_path = path;
-        m_open = true;
-        m_changes = 0;
-    }
-    m_saveFailed = !ok;
-    finish(std::move(completion), ok);
+    const bool creating = operation == SaveOperation::ForCreating;
+    runInBackground(
+        documentThread(), this,
+        [path, contents, creating] {
+            return creating ? FileOps::writeNewAtomically(path, contents)
+                            : FileOps::writeAtomically(path, contents);
+        },
+        [this, path, completion = std::move(completion)](bool ok) {
+            if (ok) {
+                m_path = path;
+                m_open = true;
+                m_changes = 0;
+            }
+            m_saveFailed = !ok;
+            if (completion)
+                completion(ok);
+        });
 }
 
 void Document::closeWithCompletionHandler(Completion completion) {

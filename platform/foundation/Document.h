@@ -18,7 +18,9 @@ class FileVersionStore {
 };
 
 // A document stored in one file: open reads the file into the subclass, save asks it for
-// its contents and writes them atomically. Completions arrive on a later turn of the run loop.
+// its contents and writes them atomically. The reading and writing run off the GUI thread
+// (one document file at a time, in order); the subclass's hooks and the completions run on
+// the GUI thread, on a later turn of the run loop, and not at all once the document is gone.
 class Document : public QObject {
     Q_OBJECT
   public:

@@ -358,6 +358,16 @@ bool FileOps::writeAtomically(const QString& path, const QByteArray& data, QStri
     return true;
 }
 
+bool FileOps::writeNewAtomically(const QString& path, const QByteArray& data, QString* error) {
+    const QString staged = stagingPath(deletingLastPathComponent(path));
+    if (!writeAtomically(staged, data, error))
+        return false;
+    if (moveWithoutReplacing(staged, path, error))
+        return true;
+    QFile::remove(staged);
+    return false;
+}
+
 void FileOps::walk(const QString& root, const std::function<bool(const QFileInfo&)>& visit) {
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);

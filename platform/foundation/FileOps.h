@@ -54,6 +54,8 @@ class FileOps {
     static bool copyRecursively(const QString& from, const QString& to, QString* error = nullptr);
     // Writes the whole file or nothing.
     static bool writeAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+    // The same for a new file: written beside, moved into place, never over an existing item.
+    static bool writeNewAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
     // Calls visit for every entry below root (hidden ones included, symlinks not followed),
     // parents before children. Return false from visit to stop.
     static void walk(const QString& root, const std::function<bool(const QFileInfo&)>& visit);

@@ -8,8 +8,10 @@
 #include "net/WebConnection.h"
 #include "net/WebRequestHandler.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QStorageInfo>
 #include <QUrl>
@@ -20,6 +22,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <linux/tcp.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -79,6 +82,17 @@ void onLibraryMessage(void* cls, const char* format, va_list args) {
     static_cast<EmbeddedWebServer*>(cls)->libraryMessage(QString::fromLocal8Bit(line).trimmed());
 }
 
+// Carries the serial number of a request whose upload can go on.
+class ResumeEvent : public QEvent {
+  public:
+    static QEvent::Type kind() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    explicit ResumeEvent(quint64 serial) : QEvent(kind()), serial(serial) {}
+    const quint64 serial;
+};
+
 const WebHeaders& pageHeaders() {
     static const WebHeaders h = {
         {"Cache-Control", "no-cache"},
@@ -97,7 +111,22 @@ bool respondText(WebConnection& request, int status, const QByteArray& text, Web
 
 } // namespace
 
-EmbeddedWebServer::EmbeddedWebServer(QObject* parent) : QObject(parent) {
+// Upload writers wake the server from their own threads; this outlives the server, and
+// posting under its lock never reaches a server being destroyed.
+struct EmbeddedWebServer::WakeTarget {
+    std::mutex mutex;
+    EmbeddedWebServer* server = nullptr;
+
+    void post(quint64 serial) {
+        const std::lock_guard lock(mutex);
+        if (server)
+            QCoreApplication::postEvent(server, new ResumeEvent(serial));
+    }
+};
+
+EmbeddedWebServer::EmbeddedWebServer(QObject* parent)
+    : QObject(parent), m_wakeTarget(std::make_shared<WakeTarget>()) {
+    m_wakeTarget->server = this;
     m_temporaryFolder = QDir::tempPath();
     freeSpace = [](const QString& folder) { return QStorageInfo(folder).bytesAvailable(); };
     m_publisher = std::make_unique<DnsSdPublisher>();
@@ -106,7 +135,33 @@ EmbeddedWebServer::EmbeddedWebServer(QObject* parent) : QObject(parent) {
 }
 
 EmbeddedWebServer::~EmbeddedWebServer() {
+    {
+        const std::lock_guard lock(m_wakeTarget->mutex);
+        m_wakeTarget->server = nullptr;
+    }
     stopNow();
+}
+
+bool EmbeddedWebServer::event(QEvent* e) {
+    if (e->type() != ResumeEvent::kind())
+        return QObject::event(e);
+    resume(static_cast<ResumeEvent*>(e)->serial);
+    return true;
+}
+
+void EmbeddedWebServer::suspend(WebConnection& request) {
+    m_suspended.insert(request.serial(), request.connection());
+    MHD_suspend_connection(request.connection());
+}
+
+void EmbeddedWebServer::resume(quint64 serial) {
+    const auto it = m_suspended.find(serial);
+    if (it == m_suspended.end())
+        return;
+    MHD_Connection* connection = *it;
+    m_suspended.erase(it);
+    MHD_resume_connection(connection);
+    run();
 }
 
 void EmbeddedWebServer::setPublisher(std::unique_ptr<ServicePublisher> publisher) {
@@ -145,7 +200,7 @@ bool EmbeddedWebServer::start(QString* error) {
     // The library sends files with sendfile only when a peer closing early cannot raise
     // SIGPIPE; a write to a closed socket then just fails.
     ::signal(SIGPIPE, SIG_IGN);
-    const unsigned base = MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+    const unsigned base = MHD_USE_EPOLL | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME;
     m_daemon = startWith(base | MHD_USE_DUAL_STACK);
     if (!m_daemon)
         m_daemon = startWith(base);
@@ -194,6 +249,10 @@ void EmbeddedWebServer::stopNow() {
     m_notifier.reset();
     if (m_publisher)
         m_publisher->withdraw();
+    // The library must not be stopped with a connection suspended.
+    for (MHD_Connection* connection : std::as_const(m_suspended))
+        MHD_resume_connection(connection);
+    m_suspended.clear();
     if (m_daemon) {
         MHD_stop_daemon(m_daemon);
         m_daemon = nullptr;
@@ -287,7 +346,7 @@ int EmbeddedWebServer::accessHandler(MHD_Connection* connection, const char* url
         bool mapped = false;
         if (const quint32 v4 = peer.toIPv4Address(&mapped); mapped)
             peer = QHostAddress(v4); // dual-stack sockets report IPv4 peers as mapped addresses
-        request = new WebConnection(connection, QByteArray(method), QByteArray(url), peer);
+        request = new WebConnection(connection, QByteArray(method), QByteArray(url), peer, ++m_lastSerial);
         *requestContext = request;
         if (const auto watch = m_watches.find(connection); watch != m_watches.end())
             watch->waiting = false;
@@ -305,15 +364,23 @@ int EmbeddedWebServer::accessHandler(MHD_Connection* connection, const char* url
             request->body()->finish();
             if (request->body()->received() > m_maxUploadBytes)
                 return false;
+        } else if (request->body()->wakeWhenRoom()) {
+            suspend(*request); // the disk is behind: the peer waits, not this thread
         }
         return true;
     }
-    if (!request->hasResponded())
+    if (request->hasResponded())
+        return true;
+    if (request->body() && request->body()->wakeWhenWritten())
+        suspend(*request); // answered once the file is whole
+    else
         finishRequest(*request);
     return true;
 }
 
 void EmbeddedWebServer::requestCompleted(MHD_Connection* connection, void** requestContext) {
+    if (const auto* request = static_cast<WebConnection*>(*requestContext))
+        m_suspended.remove(request->serial());
     delete static_cast<WebConnection*>(*requestContext);
     *requestContext = nullptr;
     if (const auto watch = m_watches.find(connection); watch != m_watches.end())
@@ -344,6 +411,7 @@ bool EmbeddedWebServer::beginRequest(WebConnection& request) {
         if (known && body->writesFiles() && !hasRoomFor(length))
             return respondText(request, 507, "Insufficient Storage");
         body->setRoomCheck([this](qint64 more) { return hasRoomFor(more); });
+        body->setWakeUp([target = m_wakeTarget, serial = request.serial()] { target->post(serial); });
         request.setBody(std::move(body));
         return true; // the answer comes when the body is complete
     }

@@ -83,8 +83,15 @@ class EmbeddedWebServer : public QObject {
     void connectionClosed(MHD_Connection* connection);
     void libraryMessage(const QString& text);
 
+  protected:
+    bool event(QEvent* e) override;
+
   private:
+    struct WakeTarget;
     void run();
+    // A request waits (its connection is suspended) until its upload has room or is written.
+    void suspend(WebConnection& request);
+    void resume(quint64 serial);
     void stopNow();
     bool beginRequest(WebConnection& request);
     void finishRequest(WebConnection& request);
@@ -114,6 +121,9 @@ class EmbeddedWebServer : public QObject {
     unsigned m_maxConnectionsPerPeer = 16;
     qint64 m_freeSpaceMargin = qint64(64) * 1024 * 1024;
     QHash<MHD_Connection*, HeaderWatch> m_watches;
+    QHash<quint64, MHD_Connection*> m_suspended;
+    quint64 m_lastSerial = 0;
+    std::shared_ptr<WakeTarget> m_wakeTarget;
     std::optional<WebAccessPolicy> m_policy;
     std::optional<WebAccessPolicy> m_machinePolicy;
     QElapsedTimer m_machinePolicyAge;

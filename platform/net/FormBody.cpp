@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,7 +28,7 @@ FormBody::FormBody(const QByteArray& contentType, const QString& temporaryFolder
 }
 
 FormBody::~FormBody() {
-    closeFile();
+    m_writer.reset(); // gives up without waiting
     if (!m_tempPath.isEmpty())
         ::unlink(QFile::encodeName(m_tempPath).constData());
 }
@@ -69,13 +68,25 @@ FormBody::Outcome FormBody::finish() {
             m_parameters.insert(fields);
         }
     }
-    closeFile();
+    if (m_writer) {
+        if (!m_failure && !m_writer->finish())
+            m_failure = Outcome::StorageFailed;
+        m_writer.reset();
+    }
     if (m_failure && !m_tempPath.isEmpty()) {
         ::unlink(QFile::encodeName(m_tempPath).constData());
         m_tempPath.clear();
         m_parameters.remove(kTemporaryFileParameter);
     }
     return m_failure.value_or(Outcome::Complete);
+}
+
+bool FormBody::wakeWhenRoom() {
+    return m_writer && !m_failure && m_writer->isBacklogged() && m_writer->wakeWhenRoom();
+}
+
+bool FormBody::wakeWhenWritten() {
+    return m_writer && !m_failure && m_writer->wakeWhenWritten();
 }
 
 QHash<QString, QString> FormBody::parseUrlEncoded(const QByteArray& body) {
@@ -109,12 +120,15 @@ void FormBody::partBegin(const MultipartPart& part) {
     name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
     m_parameters.insert(m_partName, name);
     m_tempPath = QDir(m_temporaryFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    m_fd = ::open(QFile::encodeName(m_tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (m_fd < 0) {
+    const int fd =
+        ::open(QFile::encodeName(m_tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
         m_tempPath.clear();
         m_failure = Outcome::StorageFailed;
         return;
     }
+    m_writer = std::make_unique<BackgroundFileWriter>(fd);
+    m_writer->setWakeUp(m_wakeUp);
     m_parameters.insert(kTemporaryFileParameter, m_tempPath);
 }
 
@@ -144,35 +158,18 @@ bool FormBody::writeFileData(const char* data, qsizetype size) {
         }
         m_uncheckedBytes = 0;
     }
-    while (size > 0) {
-        const ssize_t n = ::write(m_fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_failure = Outcome::StorageFailed;
-            return false;
-        }
-        data += n;
-        size -= n;
+    if (!m_writer->append(data, size)) {
+        m_failure = Outcome::StorageFailed;
+        return false;
     }
     return true;
 }
 
 void FormBody::partEnd() {
-    if (m_partIsFile)
-        closeFile();
-    else if (!m_partIgnored)
+    if (!m_partIsFile && !m_partIgnored)
         m_parameters.insert(m_partName, QString::fromUtf8(m_fieldValue));
     m_partIsFile = false;
     m_partIgnored = false;
-}
-
-void FormBody::closeFile() {
-    if (m_fd >= 0) {
-        if (::close(m_fd) != 0 && !m_failure)
-            m_failure = Outcome::StorageFailed;
-        m_fd = -1;
-    }
 }
 
 } // namespace net

@@ -1,4 +1,5 @@
 #pragma once
+#include "net/BackgroundFileWriter.h"
 #include "net/MultipartParser.h"
 
 #include <QHash>
@@ -9,7 +10,8 @@
 namespace net {
 
 // Reads a request body as form parameters while it arrives. A multipart file part is
-// written straight to a new file named by a UUID in the temporary folder; its path becomes
+// written to a new file named by a UUID in the temporary folder, on a thread of its own
+// (BackgroundFileWriter), so the caller never waits on the disk; its path becomes
 // the parameter "tmpfilename" and the file name the browser sent (cut after the last "\")
 // becomes the parameter of the part's field name. The temporary file is removed with this
 // object, and at once on any failure, unless someone moved it away.
@@ -29,7 +31,18 @@ class FormBody : private MultipartListener {
 
     // False once the body cannot be accepted; the rest of it is then ignored.
     bool feed(const char* data, qsizetype size);
+    // Waits for the file's last bytes (none are left when the caller waited for the
+    // wake-up below), except after a failure, when the file is given up at once.
     Outcome finish();
+
+    // Called on the writer's thread when a wait asked for below is over; it must only post.
+    void setWakeUp(std::function<void()> wakeUp) { m_wakeUp = std::move(wakeUp); }
+    // More file data is waiting for the disk than should be held: the caller should stop
+    // reading. True when it should, and a wake-up will come once there is room.
+    bool wakeWhenRoom();
+    // The body has ended: true when the caller should wait for the wake-up before finish(),
+    // which then returns at once.
+    bool wakeWhenWritten();
 
     // Whether file parts may be written to disk (a multipart body).
     bool writesFiles() const { return m_kind == Kind::Multipart; }
@@ -45,7 +58,6 @@ class FormBody : private MultipartListener {
     void partBegin(const MultipartPart& part) override;
     bool partData(const char* data, qsizetype size) override;
     void partEnd() override;
-    void closeFile();
 
     bool writeFileData(const char* data, qsizetype size);
 
@@ -71,7 +83,8 @@ class FormBody : private MultipartListener {
     QByteArray m_fieldValue;
     bool m_partIsFile = false;
     bool m_partIgnored = false;
-    int m_fd = -1;
+    std::unique_ptr<BackgroundFileWriter> m_writer;
+    std::function<void()> m_wakeUp;
     QString m_tempPath;
 };
 

@@ -113,7 +113,54 @@ bool MultipartParser::feed(const char* data, qsizetype size) {
         return false;
     if (m_state == State::Done)
         return true; // the epilogue is ignored
+    if (m_state == State::Body && !joinKeptTail(data, size))
+        return process();
+    if (m_state == State::Body)
+        return feedBody(data, size);
     m_buffer.append(data, size);
+    return process();
+}
+
+bool MultipartParser::joinKeptTail(const char* data, qsizetype size) {
+    // What the buffer keeps of a part's data is shorter than a delimiter. Joined with as many
+    // new bytes, the buffer shows every delimiter that begins in it.
+    const qsizetype kept = m_buffer.size();
+    if (kept == 0)
+        return true;
+    const qsizetype join = std::min(size, m_delimiter.size() - 1);
+    m_buffer.append(data, join);
+    const qsizetype at = m_matcher.indexIn(m_buffer);
+    if (join == size || (at >= 0 && at < kept)) {
+        m_buffer.append(data + join, size - join);
+        return false; // rare: the buffer's own parsing takes it from here
+    }
+    // The kept bytes are part data; the new bytes are read where they lie.
+    m_buffer.truncate(kept);
+    const bool stored = m_listener.partData(m_buffer.constData(), kept);
+    m_buffer.clear();
+    if (!stored) {
+        fail(QStringLiteral("the part could not be stored"));
+        return false;
+    }
+    return true;
+}
+
+bool MultipartParser::feedBody(const char* data, qsizetype size) {
+    const qsizetype at = m_matcher.indexIn(data, size);
+    if (at < 0) {
+        // Only what could begin a delimiter is kept back, copied.
+        const qsizetype safe = std::max<qsizetype>(0, size - (m_delimiter.size() - 1));
+        if (safe > 0 && !m_listener.partData(data, safe))
+            return fail(QStringLiteral("the part could not be stored"));
+        m_buffer.append(data + safe, size - safe);
+        return true;
+    }
+    if (at > 0 && !m_listener.partData(data, at))
+        return fail(QStringLiteral("the part could not be stored"));
+    m_listener.partEnd();
+    const qsizetype rest = at + m_delimiter.size();
+    m_buffer.append(data + rest, size - rest);
+    m_state = State::AfterDelimiter;
     return process();
 }
 

@@ -49,6 +49,9 @@ class MultipartParser {
 
   private:
     bool process();
+    // A part's data is read in place rather than copied into the buffer first.
+    bool joinKeptTail(const char* data, qsizetype size);
+    bool feedBody(const char* data, qsizetype size);
     bool fail(const QString& why);
 
     static constexpr qsizetype kMaxHeaderBlock = 16 * 1024;

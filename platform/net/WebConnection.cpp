@@ -20,9 +20,9 @@ bool queue(MHD_Connection* connection, int status, MHD_Response* response, const
 } // namespace
 
 WebConnection::WebConnection(MHD_Connection* connection, QByteArray method, QByteArray path,
-                             QHostAddress peer)
-    : m_connection(connection), m_method(std::move(method)), m_path(std::move(path)),
-      m_peer(std::move(peer)) {}
+                             QHostAddress peer, quint64 serial)
+    : m_connection(connection), m_method(std::move(method)), m_path(std::move(path)), m_peer(std::move(peer)),
+      m_serial(serial) {}
 
 WebConnection::~WebConnection() = default;
 

@@ -17,7 +17,8 @@ namespace net {
 // answer may be given once, only while the server is handing the request over.
 class WebConnection {
   public:
-    WebConnection(MHD_Connection* connection, QByteArray method, QByteArray path, QHostAddress peer);
+    WebConnection(MHD_Connection* connection, QByteArray method, QByteArray path, QHostAddress peer,
+                  quint64 serial = 0);
     ~WebConnection();
     WebConnection(const WebConnection&) = delete;
     WebConnection& operator=(const WebConnection&) = delete;
@@ -35,6 +36,9 @@ class WebConnection {
     bool hasResponded() const { return m_responded; }
 
     // Used by the server while the body arrives.
+    MHD_Connection* connection() const { return m_connection; }
+    // Tells this request from any later one on the same connection.
+    quint64 serial() const { return m_serial; }
     void setBody(std::unique_ptr<FormBody> body) { m_body = std::move(body); }
     FormBody* body() const { return m_body.get(); }
 
@@ -45,6 +49,7 @@ class WebConnection {
     QHostAddress m_peer;
     std::unique_ptr<FormBody> m_body;
     bool m_responded = false;
+    quint64 m_serial;
 };
 
 } // namespace net

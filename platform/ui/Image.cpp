@@ -4,8 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
+
+#include <optional>
 
 namespace ui {
 
@@ -37,11 +41,34 @@ QImage load(const QString& path) {
     return QImage(path);
 }
 
-} // namespace
+// Resources never change while the program runs: each name is decoded once per device
+// family. The lists ask for the same few icons on every row they build.
+class NamedImageCache {
+  public:
+    std::optional<QImage> find(const QString& key) {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_images.constFind(key);
+        return it == m_images.constEnd() ? std::nullopt : std::optional<QImage>(*it);
+    }
+    void insert(const QString& key, const QImage& image) {
+        const QMutexLocker lock(&m_mutex);
+        if (m_images.size() >= kMaxImages)
+            m_images.clear();
+        m_images.insert(key, image);
+    }
 
-Image Image::named(const QString& name) {
-    if (name.isEmpty() || name.contains(QLatin1String("..")))
-        return {};
+  private:
+    static constexpr qsizetype kMaxImages = 256;
+    QMutex m_mutex;
+    QHash<QString, QImage> m_images;
+};
+
+NamedImageCache& namedImages() {
+    static NamedImageCache cache;
+    return cache;
+}
+
+QImage loadNamed(const QString& name) {
     const QFileInfo info(name);
     const QString suffix = info.suffix();
     const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
@@ -54,10 +81,23 @@ Image Image::named(const QString& name) {
         for (const QString& ext : extensions) {
             QImage image = load(QStringLiteral(":/images/%1%2.%3").arg(base, variant, ext));
             if (!image.isNull())
-                return Image(std::move(image));
+                return image;
         }
     }
     return {};
+}
+
+} // namespace
+
+Image Image::named(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1String("..")))
+        return {};
+    const QString key = variantSuffixes().constFirst() + QLatin1Char('\n') + name;
+    if (auto cached = namedImages().find(key))
+        return Image(std::move(*cached));
+    QImage image = loadNamed(name);
+    namedImages().insert(key, image);
+    return Image(std::move(image));
 }
 
 Image Image::fromFile(const QString& path) {

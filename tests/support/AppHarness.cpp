@@ -2,12 +2,14 @@
 
 #include "cloud/BoxSession.h"
 #include "cloud/DropboxSession.h"
+#include "common/UserGuide.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
 #include "preview/QLPreviewController.h"
 #include "ui/NavigationController.h"
 
 #include <QDir>
+#include <QTest>
 
 void AppTest::TearDown() {
     quit();
@@ -18,6 +20,8 @@ MTAppDelegate& AppTest::launch(const QList<QUrl>& urls) {
     delegate = std::make_unique<MTAppDelegate>();
     app = std::make_unique<ui::Application>(*delegate);
     app->launch(urls);
+    // A first launch writes the user guide on a worker: tests begin with it in place.
+    EXPECT_TRUE(QTest::qWaitFor([] { return UserGuide::pending() == 0; }, 10000));
     return *delegate;
 }
 

@@ -5,6 +5,7 @@
 #include "common/SimpleHUD.h"
 #include "common/Utility.h"
 #include "foundation/BuildSettings.h"
+#include "foundation/Log.h"
 #include "foundation/SettingsStore.h"
 #include "library/MTViewController.h"
 #include "support/AppHarness.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QThread>
 
 // The components that stand alone: the legacy encryption, the Utility extras, the busy
 // layer, the iCloud document, the previewer with hiding bars and the introduction.
@@ -67,6 +69,35 @@ TEST_F(ComponentsTest, FileVariantsRoundTripAndReportOpenAndWriteErrors) {
     EXPECT_FALSE(FileManagerAES::AESDecryptFileToFileUsingPassphraseError(
         sealed, documents() + "/no/such/dir/x", "pw", &error));
     EXPECT_EQ(error.code, 1000);
+}
+
+TEST_F(ComponentsTest, FileVariantsOffTheGuiThreadAnswerOnIt) {
+    const QByteArray plain(3 * 1024 * 1024 + 5, 'p');
+    const QString source = makeFile(documents() + "/big.txt", plain);
+    QObject owner;
+    struct Outcome {
+        bool ok = false;
+        AESError error;
+        bool onGuiThread = false;
+    };
+    QList<Outcome> outcomes;
+    const auto record = [&](bool ok, const AESError& error) {
+        outcomes.append({ok, error, QThread::currentThread() == owner.thread()});
+    };
+    FileManagerAES::encryptFileInBackground(source, documents() + "/big.aes", "pw", &owner, record);
+    EXPECT_TRUE(outcomes.isEmpty()) << "the outcome comes later, from the loop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 1; }, 10000));
+    FileManagerAES::decryptFileInBackground(documents() + "/big.aes", documents() + "/big.out", "pw", &owner,
+                                            record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 10000));
+    FileManagerAES::decryptFileInBackground(documents() + "/missing.aes", documents() + "/x", "pw", &owner,
+                                            record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 3; }, 10000));
+    EXPECT_TRUE(outcomes[0].ok && outcomes[1].ok);
+    EXPECT_TRUE(outcomes[0].onGuiThread && outcomes[1].onGuiThread && outcomes[2].onGuiThread);
+    EXPECT_EQ(readFile(documents() + "/big.out"), plain + QByteArray(11, ' '));
+    EXPECT_FALSE(outcomes[2].ok);
+    EXPECT_EQ(outcomes[2].error.description, "The file could not be opened.");
 }
 
 TEST_F(ComponentsTest, TheEncryptedFileCheckNeverReadsPastShortFiles) {
@@ -155,23 +186,29 @@ TEST_F(ComponentsTest, CloudDocumentsCreateOpenResolveAndDelete) {
     launch();
     const QString url = home() + "/iCloud/Documents/note.txt";
     QDir().mkpath(QFileInfo(url).path());
+    // The files are read and written off the GUI thread; the outcome comes back to it.
     CloudDocument::createURLData(url, "first");
-    TestClock::advance(0.1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(url); }, 10000));
     EXPECT_EQ(readFile(url), "first");
+    QStringList log;
+    fnd::Log::setCapture(&log);
     CloudDocument::createURLData(url, "again"); // never over an existing file
-    TestClock::advance(0.1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !log.filter("Failed to create file at").isEmpty(); }, 10000));
+    fnd::Log::setCapture(nullptr);
     EXPECT_EQ(readFile(url), "first");
+    EXPECT_EQ(QDir(QFileInfo(url).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"note.txt"})
+        << "nothing is left beside it";
 
     QByteArray seen;
     CloudDocument::openURLOnSuccess(url, [&](CloudDocument* doc) { seen = doc->data; });
     EXPECT_NE(SimpleHUD::current(), nullptr);
-    TestClock::advance(0.1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 10000));
     EXPECT_EQ(seen, "first");
     EXPECT_EQ(SimpleHUD::current(), nullptr);
 
     bool called = false;
     CloudDocument::openURLOnSuccess(url + ".missing", [&](CloudDocument*) { called = true; });
-    TestClock::advance(0.1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return SimpleHUD::current() == nullptr; }, 10000));
     EXPECT_FALSE(called);
     EXPECT_EQ(SimpleHUD::current(), nullptr) << "the layer goes on failure too";
 

@@ -3,6 +3,7 @@
 #include "common/StoredSecret.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Localized.h"
+#include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/UrlOpener.h"
 #include "library/MTViewController.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTest>
 
 using fnd::Localized;
 using fnd::SettingsStore;
@@ -251,8 +253,11 @@ TEST_F(SettingsScreenTest, RatingAlertRatesOnlyFromRateNow) {
 
 TEST_F(SettingsScreenTest, UserGuideOpensInThePreviewerAndATapTogglesTheBars) {
     tap(4, 0);
+    tap(4, 0); // a second tap while the first is on its way opens nothing more
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav().topViewController() != screen; }, 10000));
     auto* previewer = qobject_cast<preview::QLPreviewController*>(nav().topViewController());
     ASSERT_NE(previewer, nullptr);
+    EXPECT_EQ(nav().viewControllers().size(), 3);
     EXPECT_TRUE(previewer->currentItemPath().endsWith("/Quarrydesk.pdf"))
         << previewer->currentItemPath().toStdString();
     EXPECT_GT(QFileInfo(previewer->currentItemPath()).size(), 1000);
@@ -268,4 +273,30 @@ TEST_F(SettingsScreenTest, UserGuideOpensInThePreviewerAndATapTogglesTheBars) {
     nav().popViewControllerAnimated(false);
     EXPECT_FALSE(nav().isNavigationBarHidden()) << "back on the settings screen the bars are right again";
     EXPECT_TRUE(nav().isToolbarHidden());
+}
+
+TEST_F(SettingsScreenTest, TheGuideShownIsTheOneThisBuildCarries) {
+    QFile resource(":/guide/Quarrydesk.pdf");
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray guide = resource.readAll();
+    const QString cached = fnd::Paths::caches() + "/Quarrydesk.pdf";
+    const struct {
+        const char* what;
+        QByteArray left;
+    } rows[] = {
+        {"an earlier build's guide", QByteArray("%PDF-1.4 an older guide").leftJustified(guide.size(), ' ')},
+        {"a copy cut short", guide.left(guide.size() / 2)},
+        {"an empty copy", QByteArray()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        makeFile(cached, row.left);
+        tap(4, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nav().topViewController() != screen; }, 10000));
+        auto* previewer = qobject_cast<preview::QLPreviewController*>(nav().topViewController());
+        ASSERT_NE(previewer, nullptr);
+        EXPECT_EQ(previewer->currentItemPath(), cached);
+        EXPECT_TRUE(readFile(cached) == guide);
+        nav().popViewControllerAnimated(false);
+    }
 }

@@ -45,6 +45,35 @@ TEST_F(FolderListingTest, ReadsFoldersWithCountsAndFilesWithSizeTexts) {
     EXPECT_TRUE(FolderListing::read(docs + "/missing").folders.isEmpty());
 }
 
+TEST_F(FolderListingTest, SizeTextsRoundHalvesUp) {
+    struct Row {
+        qint64 bytes;
+        const char* text;
+    };
+    const Row rows[] = {
+        {511, "Size:0 KB"},
+        {512, "Size:1 KB"}, // a half rounds up, never to the even side
+        {2560, "Size:3 KB"},
+        {1048575, "Size:1024 KB"},
+        {1048576 * 5 / 4, "Size:1.3 MB"},
+        {1048576 * 7 / 4, "Size:1.8 MB"},
+        {qint64(1048576) * 10240 + 1, "Size:10240.0 MB"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(FolderListing::sizeText(double(r.bytes) / 1048576.0), r.text) << r.bytes << " bytes";
+}
+
+TEST_F(FolderListingTest, AFolderLargerThanOneDirectoryReadIsListedAndCountedWhole) {
+    const QString many = documents() + "/Many";
+    const QString longName = QString(60, 'n');
+    for (int i = 0; i < 2000; ++i)
+        makeFile(QStringLiteral("%1/%2 %3.txt").arg(many, longName).arg(i));
+    const auto parent = FolderListing::read(documents());
+    ASSERT_EQ(parent.folders.size(), 1);
+    EXPECT_EQ(parent.folders.first().count.value_or(""), "2000");
+    EXPECT_EQ(FolderListing::read(many).files.size(), 2000);
+}
+
 TEST_F(FolderListingTest, SortOrdersAndPinnedRootFolders) {
     const QString docs = documents();
     makeFolder(docs + "/Recents");

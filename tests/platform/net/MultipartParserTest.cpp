@@ -47,7 +47,8 @@ TEST(MultipartParser, PartsComeOutTheSameForAnyPieceSize) {
         "  \r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"C:\\d\\r\u00e9.pdf\"\r\n"
         "Content-Type: application/pdf\r\n\r\n" +
         content + "\r\n--" + boundary + "--\r\nepilogue";
-    for (const int step : {0, 1, 2, 7, 64, 1000}) {
+    // 12 to 14 bytes: a delimiter's length, where a kept tail meets the next piece.
+    for (const int step : {0, 1, 2, 7, 12, 13, 14, 64, 1000}) {
         SCOPED_TRACE(step);
         Recorder r;
         ASSERT_TRUE(parse(boundary, body, step, r));
