@@ -33,10 +33,10 @@ class FtpReplace : public StallWorkload {
         m_run->onFileFinished = [this](const ftp::FtpTransferRun::FileOutcome& outcome) {
             m_status = outcome.status;
         };
-        m_run->onFinished = [this](const QString& status) {
+        m_run->onFinished = [this](const ftp::FtpTransferRun::Summary& summary) {
             m_finished = true;
-            if (!status.isEmpty())
-                m_status = status;
+            if (!summary.isComplete())
+                m_status = summary.problem;
         };
         return true;
     }

@@ -21,7 +21,7 @@ class FtpUpload : public StallWorkload {
             return false;
         m_run = std::make_unique<ftp::FtpUploadRun>(ftp::FtpCredentials{
             QString::fromLatin1(PyFtpServer::userName), QString::fromLatin1(PyFtpServer::password)});
-        m_run->onFileFinished = [this](int, const QString& status) { m_status = status; };
+        m_run->onFileFinished = [this](int, const QString& status, const QString&) { m_status = status; };
         m_run->onFinished = [this] { m_finished = true; };
         return true;
     }

@@ -68,7 +68,7 @@ class Window : public QWidget {
     // Runs `fn` now when no lock is shown, else once it has gone; dropped when `owner` dies.
     void whenUnlocked(QObject* owner, std::function<void()> fn);
     // Answers every overlay on screen with its cancel choice and closes the application's
-    // dialog windows (the mail sheet, the print dialog), so nothing is left open below a lock.
+    // dialog windows (the print dialog), so nothing is left open below a lock.
     void cancelOverlays();
 
     // Escape: the topmost modal screen goes back one level in its own stack, or else its

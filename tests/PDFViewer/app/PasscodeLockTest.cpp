@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "library/MTViewController.h"
+#include "mail/MailComposeViewController.h"
 #include "mail/MailComposer.h"
 #include "settings/ChangePrivatePasswordViewController.h"
 #include "settings/LockpadSettingsViewController.h"
@@ -79,7 +80,7 @@ class PasscodeLockTest : public AppTest {
     std::shared_ptr<MemoryCredentialBackend> store = std::make_shared<MemoryCredentialBackend>();
 };
 
-TEST_F(PasscodeLockTest, AlertsMenusPopoversAndTheMailSheetLeftOpenAreCancelledBeforeTheLock) {
+TEST_F(PasscodeLockTest, AlertsMenusAndPopoversLeftOpenAreCancelledBeforeTheLockAndTheMailSheetWaitsUnderIt) {
     launch();
     unlock();
     const QString file = makeFile(fnd::Paths::documents() + "/keep.txt", 10);
@@ -99,13 +100,21 @@ TEST_F(PasscodeLockTest, AlertsMenusPopoversAndTheMailSheetLeftOpenAreCancelledB
     EXPECT_EQ(UiDriver::alert(), nullptr);
     EXPECT_EQ(UiDriver::actionSheet(), nullptr);
     EXPECT_TRUE(delegate->window->overlays().isEmpty());
-    EXPECT_EQ(mailed, mail::MailComposeResult::Cancelled);
-    EXPECT_EQ(mail::DesktopMailComposer::currentSheet(), nullptr);
+    // The mail sheet is a screen of the window: it keeps what was typed, covered by the lock.
     ASSERT_NE(lock(), nullptr);
+    ui::ViewController* sheet = mail::DesktopMailComposer::currentSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(delegate->window->canReach(sheet));
+    EXPECT_FALSE(mailed.has_value());
     unlock();
     EXPECT_EQ(UiDriver::alert(), nullptr) << "answered, not kept for later";
     EXPECT_EQ(UiDriver::actionSheet(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(file)) << "answered No, never Yes";
+    ASSERT_EQ(mail::DesktopMailComposer::currentSheet(), sheet);
+    EXPECT_TRUE(delegate->window->canReach(sheet));
+    qobject_cast<mail::MailComposeViewController*>(sheet)->cancel();
+    UiDriver::flushDeletes();
+    EXPECT_EQ(mailed, mail::MailComposeResult::Cancelled);
     EXPECT_EQ(driver().modalStack().size(), 0) << "the menu chose nothing";
 
     // A popover (the tablet's photo picker) goes the same way.
