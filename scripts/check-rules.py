@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The house rules of ARCHITECTURE.md that a text search can check, one rule per run.
 
-    check-rules.py RULE [ROOT]     RULE: flow-fields, theme-literals, names, system-headers
+    check-rules.py RULE [ROOT]     RULE: flow-fields, theme-literals, names, one-helper, system-headers
 
 Prints why the rule exists and how to mend a hit, then every hit as file:line, and exits 1
 when there is one. Comments are left out before matching.
@@ -40,6 +40,13 @@ RULES = {
         "fix": "Use the constant from common/Names.h (add it there when the name is new).",
         "pattern": None,  # built from Names.h below
         "allowed": re.compile(r"^common/Names\.h$"),
+    },
+    "one-helper": {
+        "why": "Small helpers every screen needs live once (common/LocalizedKey.h for the string "
+        "table): a private copy in each file drifts, and a fix reaches only the copy it was made in.",
+        "fix": "Include common/LocalizedKey.h and delete the local copy.",
+        "pattern": re.compile(r"^\s*(static\s+)?QString\s+key\s*\(\s*const\s+char\s*\*"),
+        "allowed": re.compile(r"^common/LocalizedKey\.h$"),
     },
     "system-headers": {
         "why": "The application sees the system only through platform/: a raw system header under "

@@ -34,9 +34,7 @@ FTPSettingViewController::~FTPSettingViewController() {
     // Leaving mid-test: the stream closes with the reader and the test has no outcome.
     m_reader.receiveDidStopWithStatus = nullptr;
     m_reader.addListEntries = nullptr;
-    if ((m_testRunning || m_doneWaiting) && appDelegate && appDelegate->activityIndicator &&
-        appDelegate->activityIndicator->hostView() == (isViewLoaded() ? view() : nullptr))
-        appDelegate->hideActivityIndicator();
+    m_busy.release();
 }
 
 void FTPSettingViewController::loadView() {
@@ -136,7 +134,7 @@ ui::TextField* FTPSettingViewController::textFieldWithTag(int tag) const {
 
 void FTPSettingViewController::showIndicator(const QString& title) {
     if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view(), title);
+        m_busy = appDelegate->holdActivityIndicator(view(), title);
 }
 
 void FTPSettingViewController::checkFTPSetting() {
@@ -198,8 +196,7 @@ void FTPSettingViewController::finishTestIfAnswered() {
     if (!m_testRunning || !m_outcome || !m_saveError)
         return;
     m_testRunning = false;
-    if (appDelegate)
-        appDelegate->hideActivityIndicator();
+    m_busy.release();
     if (!m_saveError->isEmpty()) {
         // Without its password the server cannot be browsed.
         FtpServerSettings::setTested(false);

@@ -1,5 +1,6 @@
 #pragma once
 #include "ftp/FtpListingReader.h"
+#include "shell/DisplayHold.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 
@@ -74,4 +75,6 @@ class FTPSettingViewController : public ui::ViewController,
     bool m_testRunning = false;
     std::optional<QString> m_outcome;
     std::optional<QString> m_saveError;
+    // The busy panel while this screen works.
+    DisplayHold m_busy;
 };

@@ -3,6 +3,7 @@
 #include "FTP/FtpRowBuilder.h"
 #include "FTP/FtpServerSettings.h"
 #include "common/Names.h"
+#include "common/NoticeAlert.h"
 #include "foundation/SettingsStore.h"
 #include "ftp/NetworkManager.h"
 #include "shell/MTAppDelegate.h"
@@ -30,7 +31,7 @@ QUrl FtpFolderScreen::folderAddress() const {
 
 void FtpFolderScreen::showIndicator(const QString& title) {
     if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view(), title);
+        m_busy = appDelegate->holdActivityIndicator(view(), title);
 }
 
 void FtpFolderScreen::showListingFailure(const QString& reason) {
@@ -38,14 +39,11 @@ void FtpFolderScreen::showListingFailure(const QString& reason) {
 }
 
 void FtpFolderScreen::showAlert(const QString& title, const QString& message) {
-    auto* alert = new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {});
-    alert->show();
+    NoticeAlert::show(title, message);
 }
 
 void FtpFolderScreen::hideIndicator() {
-    // The panel is shared: leave it where another screen has put it meanwhile.
-    if (appDelegate && appDelegate->activityIndicator && appDelegate->activityIndicator->hostView() == view())
-        appDelegate->hideActivityIndicator();
+    m_busy.release();
 }
 
 ui::TableView* FtpFolderScreen::makeTable(QWidget* parent) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "ftp/FtpEntry.h"
+#include "shell/DisplayHold.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 
@@ -63,6 +64,11 @@ class FtpFolderScreen : public ui::ViewController,
     // One batch of a listing: the first batch replaces what was shown; hidden names are left out.
     void showEntries(const QList<ftp::FtpEntry>& entries, bool firstBatch);
 
+    // The progress alert of this screen's transfer.
+    DisplayHold m_progress;
+
   private:
     QUrl m_address;
+    // The busy panel while this screen works.
+    DisplayHold m_busy;
 };

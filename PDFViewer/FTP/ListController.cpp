@@ -2,6 +2,7 @@
 
 #include "FTP/FtpRowBuilder.h"
 #include "FTP/FtpServerSettings.h"
+#include "common/LocalizedKey.h"
 #include "common/ThemePalette.h"
 #include "foundation/Clock.h"
 #include "foundation/Localized.h"
@@ -14,13 +15,8 @@
 #include "ui/Toolbar.h"
 
 namespace {
-
 const QString kListingTag = QStringLiteral("listing");
 const QString kRefreshTag = QStringLiteral("refresh");
-
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
 
 void showPlainAlert(const QString& message) {
     auto* alert = new ui::AlertView(QString(), message, nullptr, QStringLiteral("Ok"), {});

@@ -1,13 +1,8 @@
 #include "FTP/ListController.h"
 
+#include "common/LocalizedKey.h"
 #include "foundation/Localized.h"
 #include "ui/BarButtonItem.h"
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 // --- Edit mode and selection ---
 

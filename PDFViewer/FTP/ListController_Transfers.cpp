@@ -77,8 +77,7 @@ void ListController::endRun() {
         m_run->cancel();
         m_run.release()->deleteLater();
     }
-    if (appDelegate && appDelegate->altProgress)
-        appDelegate->altProgress->hide();
+    m_progress.release();
     networkOperation = Listing;
     isDownloadingFile = false;
     hideIndicator();
@@ -94,19 +93,19 @@ void ListController::downloadTappedFile(int row) {
     networkOperation = Download;
     isDownloadingFile = true;
     arrTemp = {entry};
-    if (appDelegate) {
-        appDelegate->altProgress = std::make_unique<widgets::ProgressAlert>(
-            QStringLiteral("Downloading\n%1").arg(entry.kCFFTPResourceName));
-        appDelegate->showProgressView();
-    }
+    if (appDelegate)
+        m_progress =
+            appDelegate->holdProgressView(QStringLiteral("Downloading\n%1").arg(entry.kCFFTPResourceName));
     startRun(QString(), [this](ftp::FtpTransferRun& run, const QList<ftp::FtpTransferItem>& items) {
         run.onProgress = [this](qint64 written, quint64 size) {
-            if (appDelegate && appDelegate->altProgress)
-                appDelegate->altProgress->setProgress(fraction(written, size));
+            if (widgets::ProgressAlert* shown =
+                    appDelegate ? appDelegate->progressViewOf(m_progress) : nullptr)
+                shown->setProgress(fraction(written, size));
         };
         run.onFileFinished = [this](const ftp::FtpTransferRun::FileOutcome& outcome) {
-            if (outcome.status.isEmpty() && appDelegate && appDelegate->altProgress)
-                appDelegate->altProgress->setProgress(1.0);
+            widgets::ProgressAlert* shown = appDelegate ? appDelegate->progressViewOf(m_progress) : nullptr;
+            if (outcome.status.isEmpty() && shown)
+                shown->setProgress(1.0);
         };
         run.onFinished = [this](const ftp::FtpTransferRun::Summary& summary) {
             endRun();

@@ -1,6 +1,7 @@
 #include "FTP/PastelistViewController.h"
 
 #include "FTP/FtpServerSettings.h"
+#include "common/LocalizedKey.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "ftp/NetworkManager.h"
@@ -9,14 +10,6 @@
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "widgets/ProgressAlert.h"
-
-namespace {
-
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-
-} // namespace
 
 PastelistViewController::PastelistViewController(QObject* parent) : FtpFolderScreen(parent) {
     m_reader.addListEntries = [this](const QList<ftp::FtpEntry>& entries) { addListEntries(entries); };
@@ -115,8 +108,7 @@ void PastelistViewController::close() {
         m_reader.stopReceiveWithStatus(QStringLiteral("Stopped"));
     if (m_run)
         m_run->cancel();
-    if (appDelegate && appDelegate->altProgress)
-        appDelegate->altProgress->hide();
+    m_progress.release();
     hideIndicator();
     dismissViewControllerAnimated(true);
 }
@@ -159,19 +151,17 @@ void PastelistViewController::startUploading() {
             m_run->onFileStarted = [this](int, const QString& name) {
                 if (!appDelegate)
                     return;
-                appDelegate->altProgress =
-                    std::make_unique<widgets::ProgressAlert>(QStringLiteral("Downloading\n%1").arg(name));
-                appDelegate->showProgressView();
+                m_progress = appDelegate->holdProgressView(QStringLiteral("Downloading\n%1").arg(name));
             };
             m_run->onProgress = [this](qint64 sent, qint64 size) {
-                if (appDelegate && appDelegate->altProgress)
-                    appDelegate->altProgress->setProgress(size > 0 ? double(sent) / double(size) : 0.0);
+                if (widgets::ProgressAlert* shown =
+                        appDelegate ? appDelegate->progressViewOf(m_progress) : nullptr)
+                    shown->setProgress(size > 0 ? double(sent) / double(size) : 0.0);
             };
             m_failedUploads = 0;
             m_uploadProblem.clear();
             m_run->onFileFinished = [this, files](int index, const QString& status, const QString& reason) {
-                if (appDelegate && appDelegate->altProgress)
-                    appDelegate->altProgress->hide();
+                m_progress.release();
                 if (status.isEmpty())
                     return;
                 if (m_failedUploads++ == 0)

@@ -1,4 +1,5 @@
 #include "Wi-Fi/LanshelfViewController.h"
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
 #include "common/ThemePalette.h"
 
@@ -16,11 +17,6 @@
 #include "ui/ResizingView.h"
 
 namespace {
-
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-
 const QStringList kEmpty;
 
 } // namespace
@@ -68,7 +64,7 @@ void LanshelfViewController::loadView() {
     m_card->setAttribute(Qt::WA_StyledBackground);
     m_card->setStyleSheet(ThemePalette::cardStyleSheet(QStringLiteral("addressCard"), 12));
     urlLabel = new ui::Label(QString(), m_card);
-    urlLabel->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 18));
+    urlLabel->setTextFont(ThemePalette::boldFont(18));
     urlLabel->setAdjustsFontSizeToFitWidth(true, 10);
     urlLabel->setTextColor(ui::Color::tint());
     urlLabel->setTextAlignment(Qt::AlignHCenter);

@@ -77,8 +77,20 @@ MTAppDelegate* MTAppDelegate::shared() {
 }
 
 bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const QVariantMap&) {
+    // In this order: each stage uses only what the ones before it made.
+    restoreState();
+    makeWindow();
+    startICloudCheck();
+    makeSharedDisplays();
+    firstOrLaterLaunch();
+    showRootList();
+    guardAndConnect();
+    return true;
+}
+
+// The recent list, the SugarSync client, the device flags and the recording type.
+void MTAppDelegate::restoreState() {
     auto& settings = SettingsStore::standard();
-    // 1-5: recent list, SugarSync client, device flags, recording type.
     arrRecentFile = settings.stringListForKey(Setting::RecentArray);
     sugarSyncClient = std::make_unique<SugarSyncConnector>(
         QString::fromUtf8(fnd::BuildSettings::sugarSyncAppId),
@@ -87,8 +99,10 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     idleTimerDisabled = true;
     receivesRemoteControlEvents = true;
     settings.setString(Setting::AudioFileType, QStringLiteral("caf"));
+}
 
-    // 6-8: the hidden list for the iCloud check, the window, the private folder.
+// The hidden list for the iCloud check, the window and the private folder.
+void MTAppDelegate::makeWindow() {
     iCloudCheckList = std::make_unique<MTViewController>();
     window = std::make_unique<ui::Window>();
     widgets::DisplayHost::setWindow(window.get());
@@ -97,9 +111,13 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     // hand-over folder of older versions.
     mail::MailStaging::removeLeftovers();
     QDir().rmdir(Paths::inbox());
+}
 
-    // 9: iCloud check. The keys are written once the search has really run; a home whose key
-    // was set before the search existed still gets its first one.
+// The first iCloud search (or the network alert), once per home.
+void MTAppDelegate::startICloudCheck() {
+    auto& settings = SettingsStore::standard();
+    // The keys are written once the search has really run; a home whose key was set before
+    // the search existed still gets its first one.
     if (iCloudCheckList->isCloudAvailable()) {
         if (connectedToNetwork()) {
             if (!settings.boolForKey(Setting::HasLaunchedOnce) ||
@@ -121,8 +139,10 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
                 ->show();
         }
     }
+}
 
-    // 10-13: the root list and the shared displays.
+// The root list and the shared displays (progress bar, busy panel).
+void MTAppDelegate::makeSharedDisplays() {
     viewController = std::make_unique<MTViewController>();
     arrSelectedFiles.clear();
     intIndexToDownload = 0;
@@ -138,8 +158,11 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     lbProgress->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     activityIndicator = std::make_unique<widgets::ActivityPanel>(QStringLiteral("Loading..."));
     arrPDFimage.clear();
+}
 
-    // 14: first launch, or a later one.
+// The first launch's user guide and flags, or a later launch's tidy-up.
+void MTAppDelegate::firstOrLaterLaunch() {
+    auto& settings = SettingsStore::standard();
     if (!settings.boolForKey(Setting::GettingStarted)) {
         // Written on a worker; the library shows it once it is there. A failure is only logged.
         UserGuide::copyTo(Paths::documents() + QStringLiteral("/Getting Started.pdf"), this,
@@ -159,20 +182,24 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
         if (fnd::FileOps::isDirectory(iCloud))
             fnd::FileOps::moveWithoutReplacing(iCloud, Paths::backup());
     }
+}
 
-    // 15: slide-show defaults (the recovery pair is made once the window shows).
+// Slide-show defaults, the navigation stack, the status bar and the theme; the window shows.
+void MTAppDelegate::showRootList() {
+    auto& settings = SettingsStore::standard();
     Utility::setTheUpdatedUsersValue();
-
-    // 17-18: the navigation stack, the status bar and the theme.
     navController = std::make_unique<ui::NavigationController>(viewController.get());
     installRotationRule();
     window->setRootViewController(navController.get());
     window->setStatusBarHidden(!settings.boolForKey(Setting::StatusBar));
     applyTheme();
     window->makeKeyAndVisible();
+}
 
-    // 19-21: the lock, the recovery pair, the rating notice, Dropbox. Nothing before
-    // this point talks to the credential store, and nothing here waits on it.
+// The lock, the recovery pair, the rating notice, Dropbox and Box. Nothing before this stage
+// talks to the credential store, and nothing here waits on it.
+void MTAppDelegate::guardAndConnect() {
+    auto& settings = SettingsStore::standard();
     arrCopyPathWithName.clear();
     arrDownloadLink.clear();
     // The recovery pair, where something is guarded (an earlier version set a secret).
@@ -194,7 +221,6 @@ bool MTAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, c
     // The Box user is known once the credential store answers.
     BoxSession::setShared(new BoxSession(QString::fromUtf8(fnd::BuildSettings::boxApiKey),
                                          QString::fromUtf8(fnd::BuildSettings::boxClientSecret)));
-    return true;
 }
 
 void MTAppDelegate::applyTheme() {

@@ -3,6 +3,7 @@
 #include "cloud/BoxClient.h"
 #include "cloud/BoxLoginScreen.h"
 #include "cloud/BoxSession.h"
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
 #include "common/ReservedFolders.h"
 #include "common/ThemePalette.h"
@@ -21,12 +22,6 @@
 #include <QVBoxLayout>
 
 using fnd::FileOps;
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 BoxBrowserTableViewController::BoxBrowserTableViewController(QObject* parent)
     : BoxBrowserTableViewController(QStringLiteral("0"), parent) {}
@@ -151,7 +146,6 @@ void BoxBrowserTableViewController::downloadFile(int row) {
         showError(nameRefused(file.name));
         return;
     }
-    appDelegate->altProgress.reset();
     showProgress(QStringLiteral("Downloading\n%1").arg(file.name));
     setDownloading(true);
     client().download(

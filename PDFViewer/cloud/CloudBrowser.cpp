@@ -1,5 +1,7 @@
 #include "cloud/CloudBrowser.h"
 
+#include "common/LocalizedKey.h"
+#include "common/NoticeAlert.h"
 #include "common/ScreenHelpers.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
@@ -17,12 +19,6 @@
 #include "widgets/ProgressAlert.h"
 
 #include <QVBoxLayout>
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 CloudBrowser::CloudBrowser(QObject* parent) : ui::ViewController(parent) {}
 
@@ -232,7 +228,8 @@ void CloudBrowser::uploadNext() {
     }
     m_uploading = true;
     updateBars();
-    const QString path = files.at(counter);
+    // A copy: the step's end may change the list while the send still reads the path.
+    const QString path = files.at(counter); // NOLINT(performance-unnecessary-copy-initialization)
     showUploadStep(fnd::FileOps::lastPathComponent(path));
     sendFile(path, [this](const QString& failure) {
         if (!failure.isEmpty()) {
@@ -257,38 +254,31 @@ void CloudBrowser::endUploadStep() {
 void CloudBrowser::showProgress(const QString& title) {
     if (!appDelegate)
         return;
-    appDelegate->altProgress = std::make_unique<widgets::ProgressAlert>(title);
-    appDelegate->showProgressView();
+    m_progress = appDelegate->holdProgressView(title);
 }
 
 void CloudBrowser::setProgress(double fraction) {
-    if (appDelegate && appDelegate->altProgress)
-        appDelegate->altProgress->setProgress(fraction);
+    if (widgets::ProgressAlert* shown = appDelegate ? appDelegate->progressViewOf(m_progress) : nullptr)
+        shown->setProgress(fraction);
 }
 
 void CloudBrowser::removeProgress() {
-    if (!appDelegate || !appDelegate->altProgress)
-        return;
-    appDelegate->altProgress->hide();
-    appDelegate->altProgress.reset();
+    m_progress.release();
 }
 
 void CloudBrowser::showIndicator(const QString& title) {
     if (!appDelegate)
         return;
-    m_indicator = true;
     QWidget* cover = navigationController() ? navigationController()->view() : view();
-    appDelegate->showActivityIndicatorAndWithName(cover, title);
+    m_busy = appDelegate->holdActivityIndicator(cover, title);
 }
 
 void CloudBrowser::hideIndicator() {
-    if (m_indicator && appDelegate)
-        appDelegate->hideActivityIndicator();
-    m_indicator = false;
+    m_busy.release();
 }
 
 void CloudBrowser::alert(const QString& title, const QString& message) {
-    (new ui::AlertView(title, message, nullptr, QStringLiteral("OK"), {}))->show();
+    NoticeAlert::show(title, message, QStringLiteral("OK"));
 }
 
 void CloudBrowser::refuseName(const QString& name) {

@@ -2,6 +2,7 @@
 #include "common/Names.h"
 #include "shared/FileRowBuilder.h"
 #include "shared/pasteViewDelegate.h"
+#include "shell/DisplayHold.h"
 #include "ui/AlertView.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
@@ -134,7 +135,8 @@ class CloudBrowser : public ui::ViewController,
 
     bool m_uploading = false;
     bool m_downloading = false;
-    bool m_indicator = false;
+    DisplayHold m_busy;
+    DisplayHold m_progress;
     QStringList m_failures;
     std::unique_ptr<PasteViewController> m_picker;
     QPointer<ui::Label> m_failure;

@@ -1,6 +1,7 @@
 #include "cloud/DropBoxFileListViewController.h"
 
 #include "cloud/DropboxSession.h"
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
 #include "common/ReservedFolders.h"
 #include "common/ThemePalette.h"
@@ -14,12 +15,6 @@
 #include "ui/Toolbar.h"
 
 using fnd::FileOps;
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 DropBoxFileListViewController::DropBoxFileListViewController(QObject* parent) : CloudBrowser(parent) {}
 

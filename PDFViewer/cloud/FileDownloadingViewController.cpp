@@ -1,5 +1,6 @@
 #include "cloud/FileDownloadingViewController.h"
 
+#include "common/ThemePalette.h"
 #include "foundation/Device.h"
 #include "foundation/FileOps.h"
 #include "shell/MTAppDelegate.h"
@@ -104,7 +105,7 @@ ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath
     const QString name = FileOps::lastPathComponent(link.filePath);
     auto* nameLabel = new ui::Label(name, content);
     appDelegate->formatTheFileNameLabel(nameLabel);
-    nameLabel->setFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 16));
+    nameLabel->setFont(ThemePalette::boldFont(16));
     nameLabel->setGeometry(70, 10, width - 110, 23);
 
     // The state sits right-aligned under the cancel button, clear of a check mark.

@@ -1,6 +1,7 @@
 #include "cloud/LoginSugarsyncViewController.h"
 
 #include "cloud/SugarSyncConnector.h"
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
 #include "foundation/Device.h"
 #include "foundation/Keychain.h"
@@ -21,10 +22,6 @@
 #include <QEvent>
 
 namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-
 // Keeps a form field as wide as its cell allows (flexible width), never under 180 points.
 class FieldWidth : public QObject {
   public:
@@ -45,10 +42,7 @@ class FieldWidth : public QObject {
 LoginSugarsyncViewController::LoginSugarsyncViewController(QObject* parent) : ui::ViewController(parent) {}
 
 LoginSugarsyncViewController::~LoginSugarsyncViewController() {
-    // The state object may have gone first (at quit).
-    appDelegate = MTAppDelegate::shared();
-    if (m_pending && appDelegate)
-        appDelegate->hideActivityIndicator();
+    m_busy.release();
 }
 
 void LoginSugarsyncViewController::loadView() {
@@ -188,7 +182,7 @@ void LoginSugarsyncViewController::updateActionButton() {
 
 void LoginSugarsyncViewController::showIndicator(const QString& title) {
     if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view(), title);
+        m_busy = appDelegate->holdActivityIndicator(view(), title);
 }
 
 void LoginSugarsyncViewController::errorWithTitleMessage(const QString& title, const QString& message) {
@@ -264,8 +258,7 @@ void LoginSugarsyncViewController::signedIn(const QString& user, const QString& 
 
 void LoginSugarsyncViewController::finishAttempt() {
     m_pending = false;
-    if (appDelegate)
-        appDelegate->hideActivityIndicator();
+    m_busy.release();
 }
 
 void LoginSugarsyncViewController::didPressCancel() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/DisplayHold.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 
@@ -61,4 +62,6 @@ class LoginSugarsyncViewController : public ui::ViewController,
     bool m_pending = false;
     // Each attempt's number: an answer for an older (or cancelled) attempt is dropped.
     int m_attempt = 0;
+    // The busy panel while this screen works.
+    DisplayHold m_busy;
 };

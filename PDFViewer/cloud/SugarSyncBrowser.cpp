@@ -2,6 +2,7 @@
 
 #include "cloud/SugarFIlesandFolderViewController.h"
 #include "cloud/SugarSyncConnector.h"
+#include "common/LocalizedKey.h"
 #include "common/ReservedFolders.h"
 #include "common/ThemePalette.h"
 #include "foundation/FileOps.h"
@@ -15,12 +16,6 @@
 #include "ui/Toolbar.h"
 
 using fnd::FileOps;
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 SugarSyncBrowser::SugarSyncBrowser(QObject* parent) : CloudBrowser(parent) {}
 

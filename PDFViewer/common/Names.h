@@ -19,6 +19,8 @@ inline constexpr QLatin1StringView iCloudQueryRan{"iCloudQueryRan"};
 // each is copied once, so one the user deleted from Backup stays deleted.
 inline constexpr QLatin1StringView iCloudCopied{"iCloudCopied"};
 inline constexpr QLatin1StringView NewUpadate3_2{"NewUpadate3.2"};
+// Written once on first launch, read by nothing today; kept so stored homes stay as they were.
+inline constexpr QLatin1StringView NoteCount{"NoteCount"};
 inline constexpr QLatin1StringView ORIENTATION{"ORIENTATION"};
 inline constexpr QLatin1StringView PDFVIEWER{"PDFVIEWER"};
 inline constexpr QLatin1StringView RecentArray{"RecentArray"};

@@ -18,7 +18,7 @@ const QString StoredSecret::recoveryCode = Secret::forgetPassword;
 namespace {
 const QString kTimeStamp = Setting::TimeStamp;
 // Set once the pair of this version exists.
-const QString kPairMade = QStringLiteral("GettingStarted_ver3.9");
+const QString kPairMade = Setting::GettingStarted_ver3_9;
 } // namespace
 
 QString StoredSecret::markerKey(const QString& key) {

@@ -72,6 +72,16 @@ QFont ThemePalette::passwordFieldFont() {
     return ui::Font::named(QStringLiteral("Helvetica Neue"), 18);
 }
 
+QFont ThemePalette::boldFont(int pixelSize) {
+    return ui::Font::named(QStringLiteral("Helvetica-Bold"), pixelSize);
+}
+QFont ThemePalette::lockHeaderFont() {
+    return ui::Font::named(QStringLiteral("Franklin Gothic Medium Cond"), 18);
+}
+QFont ThemePalette::noteTextFont() {
+    return ui::Font::named(QStringLiteral("Helvetica Neue"), 17);
+}
+
 QString ThemePalette::cardStyleSheet(const QString& objectName, int radius, bool bordered) {
     const QString border =
         bordered ? QStringLiteral(" border: 1px solid %1;").arg(css(kCardBorder)) : QString();

@@ -43,6 +43,11 @@ class ThemePalette {
     static QFont sectionHeaderFont();
     // The password field of the PDF password box.
     static QFont passwordFieldFont();
+    // The bold face at a size of its own (titles, names, entry fields).
+    static QFont boldFont(int pixelSize);
+    // The security settings' header, the note editor's text.
+    static QFont lockHeaderFont();
+    static QFont noteTextFont();
 
     // A white rounded card (panels, the address card), `objectName` as its style selector.
     static QString cardStyleSheet(const QString& objectName, int radius, bool bordered = true);

@@ -40,7 +40,7 @@ void Utility::setTheuserDefaultsValue() {
     auto& settings = fnd::SettingsStore::standard();
     if (settings.boolForKey(Setting::HasLaunchedOnce))
         return;
-    settings.setInteger(QStringLiteral("NoteCount"), 1);
+    settings.setInteger(Setting::NoteCount, 1);
     settings.setBool(Setting::HasLaunchedOnce, true);
     settings.synchronize();
 }

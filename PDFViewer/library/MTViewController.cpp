@@ -1,4 +1,5 @@
 #include "library/MTViewController.h"
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
 #include "common/ThemePalette.h"
 #include "shared/NamePromptFlow.h"
@@ -43,12 +44,6 @@
 
 using fnd::FileOps;
 using fnd::Paths;
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 MTViewController::MTViewController(QObject* parent) : ui::ViewController(parent) {}
 
@@ -309,7 +304,11 @@ void MTViewController::privatePasswordEditing() {
 
 void MTViewController::showIndicator(const QString& title) {
     if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view(), title);
+        m_busy = appDelegate->holdActivityIndicator(view(), title);
+}
+
+void MTViewController::hideIndicator() {
+    m_busy.release();
 }
 
 bool MTViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {

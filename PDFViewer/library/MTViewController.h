@@ -2,6 +2,7 @@
 #include "foundation/NotificationCenter.h"
 #include "shared/AddnewFolderDelegate.h"
 #include "shared/FileEntry.h"
+#include "shell/DisplayHold.h"
 #include "ui/AlertView.h"
 #include "ui/PullToRefreshHeader.h"
 #include "ui/TableView.h"
@@ -98,7 +99,10 @@ class MTViewController : public ui::ViewController,
     void btnSettingClicked();
     void backToRootVC();
     void privatePasswordEditing();
+    // The busy panel over the list for this list's work; hidden again unless another screen
+    // has shown it since.
     void showIndicator(const QString& title);
+    void hideIndicator();
     void Editing();
     void downloadPanelButton(int tag);
 
@@ -365,4 +369,5 @@ class MTViewController : public ui::ViewController,
     QPointer<DocumentOpener> m_documentOpener; // made on first use, a child of this screen
     std::vector<fnd::ObserverToken> m_queryObservers;
     QPointer<ToolbarPanels> m_panels; // the download and sort panels, a child of this screen
+    DisplayHold m_busy;
 };

@@ -29,11 +29,6 @@ QString mailRoot() {
     return FileOps::appendingPathComponent(fnd::Paths::tmp(), QStringLiteral("Mail"));
 }
 
-void hideBusy(MTViewController& list) {
-    if (auto* app = list.appDelegate ? list.appDelegate : MTAppDelegate::shared())
-        app->hideActivityIndicator();
-}
-
 void showAlert(MTViewController& list, const QString& message) {
     list.showAlertAndWithMessage(fnd::Localized::string(QStringLiteral("alert_Attention")), message);
 }
@@ -43,7 +38,7 @@ void showAlert(MTViewController& list, const QString& message) {
 void finish(MTViewController& list, const arc::ArchiveResult& result) {
     if (list.isViewLoaded())
         list.getAlltheFilesAndFolderFromDirectory();
-    hideBusy(list);
+    list.hideIndicator();
     if (!result.ok && !result.cancelled)
         showAlert(list, result.error);
 }
@@ -81,7 +76,7 @@ void MTViewController::ZipbtnClicked() {
         const QString folder = ZipfileName;
         const bool started = runBusy(*this, QStringLiteral("Creating Zip"), [this, folder] {
             fnd::NotificationCenter::defaultCenter().post(Notice::ADDZIPFILE, folder);
-            hideBusy(*this);
+            hideIndicator();
             if (TempZipFile && !TempZipPath.isEmpty())
                 mailTempZipFile(TempZipPath);
             else
@@ -103,14 +98,14 @@ void MTViewController::ZipbtnClicked() {
 void MTViewController::makingZipfile(const QString& name) {
     const QStringList names = PasteFlow::pending();
     if (names.isEmpty()) {
-        hideBusy(*this);
+        hideIndicator();
         return;
     }
     // The archive goes into this folder and nowhere else.
     const auto archive =
         FileOps::childPath(currentPath, FileOps::appendingPathExtension(name, QStringLiteral("zip")));
     if (!archive) {
-        hideBusy(*this);
+        hideIndicator();
         showAlert(*this, QStringLiteral("Please make sure the file name does not contain slashes \"/\"."));
         return;
     }

@@ -1,3 +1,5 @@
+#include "common/LocalizedKey.h"
+#include "common/NoticeAlert.h"
 #include "library/MTViewController.h"
 #include "shared/NameConfirmation.h"
 #include "shared/NamePromptFlow.h"
@@ -22,13 +24,6 @@
 
 using fnd::FileOps;
 using fnd::Paths;
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-
-} // namespace
 
 // --- Copy and move ---
 
@@ -206,9 +201,7 @@ void MTViewController::changeView() {
 
 // The one way a list tells the user what went wrong: the operation's own words.
 void MTViewController::showAlertAndWithMessage(const QString& title, const QString& message) {
-    // A notice only: nothing answers it, so it holds no reference to the list.
-    auto* alert = new ui::AlertView(title, message, nullptr, QStringLiteral("Ok"), {});
-    alert->show();
+    NoticeAlert::show(title, message);
 }
 
 QStringList MTViewController::gethelistOfFileFromTheDirectory(const QString& folder) const {

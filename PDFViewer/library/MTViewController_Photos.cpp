@@ -36,8 +36,7 @@ void importEnded(const QPointer<MTViewController>& list, const QStringList& fail
         return;
     if (list->isViewLoaded())
         list->getAlltheFilesAndFolderFromDirectory();
-    if (list->appDelegate)
-        list->appDelegate->hideActivityIndicator();
+    list->hideIndicator();
     if (!failures.isEmpty())
         list->showAlertAndWithMessage(fnd::Localized::string(QStringLiteral("import_failed_title")),
                                       failures.join(QLatin1Char('\n')));
@@ -141,7 +140,7 @@ void MTViewController::btnCaptureClicked() {
 
 void MTViewController::showIndicatorInPicker(QWidget* view) {
     if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view, QStringLiteral("Loading"));
+        m_busy = appDelegate->holdActivityIndicator(view, QStringLiteral("Loading"));
 }
 
 QString MTViewController::cameraFileName(const QDateTime& when, const QString& extension) {

@@ -1,3 +1,4 @@
+#include "common/LocalizedKey.h"
 #include "common/ReservedFolders.h"
 #include "library/MTViewController.h"
 
@@ -10,12 +11,6 @@
 #include "ui/Toolbar.h"
 
 using fnd::FileOps;
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 void MTViewController::zipSelection() {
     ZipbtnClicked();

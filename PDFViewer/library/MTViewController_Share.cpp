@@ -1,5 +1,6 @@
 #include "library/MTViewController.h"
 
+#include "common/LocalizedKey.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
@@ -25,10 +26,6 @@ using fnd::FileOps;
 using fnd::Paths;
 
 namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QString::fromLatin1(k));
-}
-
 // As a tap on the private folder's row: its password first where one is set; the file then
 // opens in the list that holds it.
 void openInPrivateFolder(MTViewController& root, const QString& path) {
@@ -197,12 +194,11 @@ bool MTViewController::openOtherAppFile(const QUrl& url) {
     }
     // The copy runs on a worker; a large one behind the busy panel, unless the lock is up.
     const bool busy = QFileInfo(source).size() >= FileImport::kLargeFile && app && !app->isLocked();
-    if (busy)
-        app->showActivityIndicatorAndWithName(app->window.get(), QStringLiteral("Importing"));
+    DisplayHold hold =
+        busy ? app->holdActivityIndicator(app->window.get(), QStringLiteral("Importing")) : DisplayHold();
     FileImport::start(source, Paths::importedDocs(), this,
-                      [self, app, busy, tell, whenUnlocked](const FileImport::Result& result) {
-                          if (busy && app)
-                              app->hideActivityIndicator();
+                      [self, hold, tell, whenUnlocked](const FileImport::Result& result) mutable {
+                          hold.release();
                           if (self->isViewLoaded() && self->isOnScreen())
                               self->getAlltheFilesAndFolderFromDirectory();
                           whenUnlocked([self, result, tell] {

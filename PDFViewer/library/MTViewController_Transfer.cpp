@@ -1,3 +1,4 @@
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
 #include "library/MTViewController.h"
 #include "shared/CloudTransferFlow.h"
@@ -23,11 +24,6 @@
 using fnd::SettingsStore;
 
 namespace {
-
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-
 enum DownloadMenu { DownloadDropbox, DownloadBox, DownloadSugarSync, DownloadCancel };
 enum UploadMenu { UploadDropbox, UploadBox, UploadSugarSync, UploadFtp, UploadCancel };
 

@@ -1,4 +1,5 @@
 #include "settings/ChangePrivatePasswordViewController.h"
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
 
 #include "common/SecretCheck.h"
@@ -13,12 +14,6 @@
 #include "ui/TextField.h"
 
 using fnd::Localized;
-
-namespace {
-QString key(const char* k) {
-    return Localized::string(QLatin1String(k));
-}
-} // namespace
 
 ChangePrivatePasswordViewController::ChangePrivatePasswordViewController(QObject* parent)
     : ui::ViewController(parent) {

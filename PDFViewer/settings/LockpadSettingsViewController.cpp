@@ -1,4 +1,5 @@
 #include "settings/LockpadSettingsViewController.h"
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
 #include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
@@ -26,10 +27,6 @@
 using fnd::Localized;
 
 namespace {
-QString key(const char* k) {
-    return Localized::string(QLatin1String(k));
-}
-
 // The screen's view: the background picture behind the grouped table.
 class InfoBackground : public QWidget {
   public:
@@ -93,7 +90,7 @@ ui::TableViewCell* LockpadSettingsViewController::tableViewCellForRowAtIndexPath
             new ui::TableViewCell(ui::TableViewCell::Style::Default, QStringLiteral("LockpadSettingsCell"));
     ui::Label* label = cell->textLabel();
     label->setTextAlignment(Qt::AlignHCenter);
-    label->setTextFont(ui::Font::named(QStringLiteral("Franklin Gothic Medium Cond"), 18));
+    label->setTextFont(ThemePalette::lockHeaderFont());
     if (ip.section == 0) {
         label->setText(isPasscodeOn ? key("Turn Passcode Off") : key("Turn Passcode On"));
         label->setTextColor(ui::Color::text());

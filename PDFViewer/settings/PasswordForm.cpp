@@ -86,7 +86,7 @@ ui::TextField* PasswordForm::addField(const QString& placeholder) {
     field->setSecureTextEntry(true);
     field->setPlaceholder(placeholder);
     field->setMinimumHeight(40);
-    field->setFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 20));
+    field->setFont(ThemePalette::boldFont(20));
     // Fields go above the problem line and the retry button.
     m_cardLayout->insertWidget(m_cardLayout->indexOf(m_problem), field);
     return field;

@@ -1,5 +1,6 @@
 #include "settings/PrivateAccessViewController.h"
 
+#include "common/LocalizedKey.h"
 #include "common/StoredSecret.h"
 #include "foundation/Localized.h"
 #include "settings/PasswordForm.h"
@@ -11,12 +12,6 @@
 #include "ui/TextField.h"
 
 using fnd::Localized;
-
-namespace {
-QString key(const char* k) {
-    return Localized::string(QLatin1String(k));
-}
-} // namespace
 
 PrivateAccessViewController::PrivateAccessViewController(QObject* parent) : ui::ViewController(parent) {
     setTurnsDespiteRotationLock(true);

@@ -1,4 +1,5 @@
 #include "settings/SettingVIewController.h"
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
 #include "common/ScreenHelpers.h"
 #include "common/ThemePalette.h"
@@ -33,10 +34,6 @@ using fnd::Localized;
 using fnd::SettingsStore;
 
 namespace {
-QString key(const char* k) {
-    return Localized::string(QLatin1String(k));
-}
-
 const QString kPdfViewer = Setting::PDFVIEWER;
 const QString kStatusBar = Setting::StatusBar;
 const QString kOrientation = Setting::ORIENTATION;

@@ -117,8 +117,7 @@ void AddNewFolderViewController::viewWillDisappear(bool) {
     if (m_pending) {
         m_pending = false;
         fnd::RunLoop::cancel(this, kHandOverTag);
-        if (appDelegate)
-            appDelegate->hideActivityIndicator();
+        m_busy.release();
     }
 }
 
@@ -166,12 +165,11 @@ void AddNewFolderViewController::textFieldDidChange() {
 
 void AddNewFolderViewController::showIndicator(const QString& title) {
     if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view(), title);
+        m_busy = appDelegate->holdActivityIndicator(view(), title);
 }
 
 void AddNewFolderViewController::pop() {
-    if (appDelegate)
-        appDelegate->hideActivityIndicator();
+    m_busy.release();
     auto* nav = navigationController();
     if (nav && nav->topViewController() == this)
         nav->popViewControllerAnimated(true);
@@ -255,8 +253,7 @@ void AddNewFolderViewController::saveTextNote(const NameOutcome& outcome) {
         [this, name] {
             m_pending = false;
             const bool saved = SyncReply::post(Notice::TextFileName, name);
-            if (appDelegate)
-                appDelegate->hideActivityIndicator();
+            m_busy.release();
             if (!saved)
                 return; // the editor reports its own failure; the prompt stays for another try
             widgets::ToastCenter::shared().post(Localized::string(QStringLiteral("POSTALERT")));

@@ -2,6 +2,7 @@
 #include "common/WeakDelegate.h"
 #include "shared/AddnewFolderDelegate.h"
 #include "shared/NameConfirmation.h"
+#include "shell/DisplayHold.h"
 #include "ui/TextField.h"
 #include "ui/ViewController.h"
 
@@ -82,4 +83,6 @@ class AddNewFolderViewController : public ui::ViewController {
     int m_mode = 0;
     QPointer<ui::ViewController> m_popTarget;
     bool m_pending = false;
+    // The busy panel while this screen works.
+    DisplayHold m_busy;
 };

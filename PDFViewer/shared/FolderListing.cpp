@@ -1,20 +1,14 @@
 #include "shared/FolderListing.h"
 
+#include "foundation/DirectoryScan.h"
 #include "foundation/FileOps.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
 #include <numeric>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <vector>
 
 using fnd::FileOps;
@@ -24,51 +18,6 @@ namespace {
 // a power of two, times ten at most), so adding a half and flooring is exact too.
 qint64 roundedHalfUp(double units) {
     return qint64(std::floor(units + 0.5));
-}
-
-// The entries of a folder read through its descriptor: a buffer of names, no allocation each.
-class DirectoryEntries {
-  public:
-    explicit DirectoryEntries(int dirFd) : m_fd(dirFd) {}
-    // The next name, or nullptr at the end (or on a read error).
-    const char* next(unsigned char* type) {
-        while (m_at >= m_filled) {
-            const long n = ::syscall(SYS_getdents64, m_fd, m_buffer.data(), m_buffer.size());
-            if (n <= 0)
-                return nullptr;
-            m_filled = size_t(n);
-            m_at = 0;
-        }
-        const auto* e = reinterpret_cast<const dirent64*>(m_buffer.data() + m_at);
-        m_at += e->d_reclen;
-        *type = e->d_type;
-        return e->d_name;
-    }
-
-  private:
-    int m_fd;
-    alignas(dirent64) std::array<char, 32 * 1024> m_buffer{};
-    size_t m_filled = 0;
-    size_t m_at = 0;
-};
-
-bool isDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
-
-// Entries directly inside the folder `name` of `parentFd`; -1 when it cannot be read.
-int countEntries(int parentFd, const char* name) {
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    auto entries = std::make_unique<DirectoryEntries>(fd);
-    int n = 0;
-    unsigned char type = 0;
-    while (const char* child = entries->next(&type))
-        if (!isDotOrDotDot(child))
-            ++n;
-    ::close(fd);
-    return n;
 }
 } // namespace
 
@@ -87,38 +36,22 @@ QString FolderListing::sizeText(double megabytes) {
 
 FolderListing FolderListing::read(const QString& folder) {
     FolderListing result;
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return result;
-    auto entries = std::make_unique<DirectoryEntries>(dirFd);
-    unsigned char type = 0;
-    while (const char* name = entries->next(&type)) {
-        if (isDotOrDotDot(name))
-            continue;
-        struct stat own;
-        if (fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        // The kind follows a link, as the file manager's own test does.
-        struct stat target = own;
-        if (S_ISLNK(own.st_mode) && fstatat(dirFd, name, &target, 0) != 0)
-            continue;
+    fnd::DirectoryScan::forEach(folder, [&result](const fnd::DirectoryScan::Entry& scanned) {
         FileEntry entry;
-        entry.filename = QFile::decodeName(name);
+        entry.filename = QFile::decodeName(scanned.name);
         // Kept in UTC: converting every entry to local time is the costliest part of a
         // large listing; the rows convert the few they show.
-        entry.moddate = QDateTime::fromMSecsSinceEpoch(
-            qint64(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000, Qt::UTC);
-        if (S_ISDIR(target.st_mode)) {
-            entry.count = QString::number(std::max(countEntries(dirFd, name), 0));
+        entry.moddate = QDateTime::fromMSecsSinceEpoch(scanned.modifiedMs, Qt::UTC);
+        if (scanned.isFolder) {
+            entry.count = QString::number(std::max(scanned.childCount, 0));
             result.folders.append(std::move(entry));
         } else {
-            entry.filesize = sizeText(double(own.st_size) / 1048576.0);
-            entry.bytes = qint64(own.st_size);
+            entry.filesize = sizeText(double(scanned.size) / 1048576.0);
+            entry.bytes = scanned.size;
             entry.extension = FileOps::pathExtension(entry.filename);
             result.files.append(std::move(entry));
         }
-    }
-    ::close(dirFd);
+    });
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "shared/LocationErorViewController.h"
 
+#include "common/ThemePalette.h"
 #include "common/Utility.h"
 #include "foundation/Device.h"
 #include "ui/BarButtonItem.h"
@@ -62,7 +63,7 @@ LocationErorViewController* LocationErorViewController::presentFrom(ui::ViewCont
     ui::NavigationBar* bar = nav->navigationBar();
     if (fnd::Device::isPad()) {
         nav->setModalPresentationStyle(ui::ViewController::PresentationStyle::FormSheet);
-        bar->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+        bar->setTintColor(ThemePalette::tint());
         bar->setBarStyle(ui::NavigationBar::Style::Black);
         bar->setTranslucent(true);
     } else if (callerBar) {

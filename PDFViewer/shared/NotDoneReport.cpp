@@ -1,13 +1,8 @@
 #include "shared/NotDoneReport.h"
 
+#include "common/LocalizedKey.h"
 #include "foundation/Localized.h"
 #include "ui/AlertView.h"
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 QString NotDoneReport::message(const QList<NotDoneItem>& items) {
     QString text = key("fileops_notDone_message");

@@ -1,4 +1,5 @@
 #include "shared/PasteViewController.h"
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
 #include "common/ThemePalette.h"
 #include "shared/NamePromptFlow.h"
@@ -34,9 +35,6 @@ using fnd::Paths;
 namespace {
 const QString kCloseTag = QStringLiteral("close");
 const QString kPasteTag = QStringLiteral("paste");
-QString key(const char* k) {
-    return Localized::string(QLatin1String(k));
-}
 } // namespace
 
 PasteViewController::PasteViewController(QObject* parent) : ui::ViewController(parent) {}
@@ -307,7 +305,7 @@ void PasteViewController::SaveTheCurrenPath() {
         [this] {
             m_pasting = false;
             const bool pasted = PasteFlow::post(pastePath);
-            appDelegate->hideActivityIndicator();
+            m_busy.release();
             // A refused paste was explained by the main list; the picker stays for another choice.
             if (!pasted)
                 return;
@@ -320,7 +318,7 @@ void PasteViewController::SaveTheCurrenPath() {
 
 void PasteViewController::showIndicatorinView(const QString& title) {
     if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view(), title);
+        m_busy = appDelegate->holdActivityIndicator(view(), title);
 }
 
 void PasteViewController::dismissViewController() {

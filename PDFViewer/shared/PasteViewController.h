@@ -4,6 +4,7 @@
 #include "foundation/NotificationCenter.h"
 #include "shared/FileEntry.h"
 #include "shared/pasteViewDelegate.h"
+#include "shell/DisplayHold.h"
 #include "ui/AlertView.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
@@ -92,4 +93,6 @@ class PasteViewController : public ui::ViewController,
     QString m_privatePath;
     bool m_pasting = false;
     bool m_closing = false;
+    // The busy panel while this screen works.
+    DisplayHold m_busy;
 };

@@ -103,6 +103,7 @@ void MTAppDelegate::networkRequestStopped() {
 }
 
 void MTAppDelegate::showActivityIndicatorAndWithName(QWidget* view, const QString& title) {
+    m_busyOwner = nullptr; // a plain show belongs to no hold
     if (!activityIndicator)
         activityIndicator = std::make_unique<widgets::ActivityPanel>(QStringLiteral("Loading..."));
     activityIndicator->setTitle(title);
@@ -126,6 +127,38 @@ void MTAppDelegate::showProgressView() {
     altProgress->setCornerRadius(11);
     altProgress->setClipsToBounds(true);
     altProgress->show(window.get());
+}
+
+DisplayHold MTAppDelegate::holdActivityIndicator(QWidget* view, const QString& title) {
+    showActivityIndicatorAndWithName(view, title);
+    DisplayHold hold = DisplayHold::make([](const void* ticket) {
+        MTAppDelegate* app = shared();
+        if (!app || app->m_busyOwner != ticket)
+            return;
+        app->m_busyOwner = nullptr;
+        app->hideActivityIndicator();
+    });
+    m_busyOwner = hold.ticket();
+    return hold;
+}
+
+DisplayHold MTAppDelegate::holdProgressView(const QString& title) {
+    altProgress = std::make_unique<widgets::ProgressAlert>(title);
+    showProgressView();
+    DisplayHold hold = DisplayHold::make([](const void* ticket) {
+        MTAppDelegate* app = shared();
+        if (!app || app->m_progressOwner != ticket || !app->altProgress)
+            return;
+        app->m_progressOwner = nullptr;
+        app->altProgress->hide();
+        app->altProgress.reset();
+    });
+    m_progressOwner = hold.ticket();
+    return hold;
+}
+
+widgets::ProgressAlert* MTAppDelegate::progressViewOf(const DisplayHold& hold) const {
+    return hold.isHeld() && m_progressOwner == hold.ticket() ? altProgress.get() : nullptr;
 }
 
 void MTAppDelegate::initProgressBar(const QString& text) {

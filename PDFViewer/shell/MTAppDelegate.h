@@ -2,6 +2,7 @@
 #include "cloud/DropboxSession.h"
 #include "foundation/NotificationCenter.h"
 #include "pdf/PdfPhoto.h"
+#include "shell/DisplayHold.h"
 #include "shell/DownloadLink.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -108,6 +109,13 @@ class MTAppDelegate : public QObject,
     void showActivityIndicatorAndWithName(QWidget* view, const QString& title);
     void hideActivityIndicator();
     void showProgressView();
+    // The busy panel over `view` for one owner: hidden when the hold goes, unless another
+    // owner showed it since.
+    DisplayHold holdActivityIndicator(QWidget* view, const QString& title);
+    // A new progress alert titled `title`, shown for one owner in the same way.
+    DisplayHold holdProgressView(const QString& title);
+    // The progress alert while `hold` still owns it, else none.
+    widgets::ProgressAlert* progressViewOf(const DisplayHold& hold) const;
     void initProgressBar(const QString& text);
     void updateProgressBar(double percent, double totalBytes);
 
@@ -175,12 +183,23 @@ class MTAppDelegate : public QObject,
     QStringList urlSchemes;
 
   private:
+    // The launch's stages, in the order applicationDidFinishLaunchingWithOptions runs them.
+    void restoreState();
+    void makeWindow();
+    void startICloudCheck();
+    void makeSharedDisplays();
+    void firstOrLaterLaunch();
+    void showRootList();
+    void guardAndConnect();
+
     void downloadFinished(FileDownloadWorker* worker);
     void startDownloadAtIndex();
     void refreshDownloadDisplays();
     void applyTheme();
     void installRotationRule();
     void lockEnded();
+    const void* m_busyOwner = nullptr;
+    const void* m_progressOwner = nullptr;
     QPointer<ui::AlertView> m_relinkAlert;
     QPointer<ui::ViewController> m_lock;
     int m_networkRequests = 0;

@@ -1,5 +1,7 @@
 #include "viewers/AudioRecordViewController.h"
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
+#include "common/NoticeAlert.h"
 #include "common/ThemePalette.h"
 #include "shared/NamePromptFlow.h"
 
@@ -34,11 +36,6 @@
 #include <cmath>
 
 namespace {
-
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-
 const QString kRecordImage = QStringLiteral("record_btn.png");
 const QString kStopImage = QStringLiteral("stop_btn.png");
 const QString kPlayImage = QStringLiteral("play_btn.png");
@@ -287,7 +284,7 @@ void AudioRecordViewController::startRecoding() {
     if (fnd::RunLoop::isPending(this, kStartTag))
         return;
     if (appDelegate) {
-        appDelegate->showActivityIndicatorAndWithName(view(), QString());
+        m_busy = appDelegate->holdActivityIndicator(view(), QString());
         m_loading = true;
     }
     // Let the loading view appear before the recorder is set up.
@@ -384,13 +381,12 @@ void AudioRecordViewController::hideLoading() {
     if (!m_loading)
         return;
     m_loading = false;
-    if (auto* shared = MTAppDelegate::shared())
-        shared->hideActivityIndicator();
+    m_busy.release();
 }
 
 void AudioRecordViewController::showAlert(const QString& title, const QString& message,
                                           const QString& button) {
-    (new ui::AlertView(title, message, nullptr, button, {}))->show();
+    NoticeAlert::show(title, message, button);
 }
 
 // --- Clock and meter ---

@@ -4,6 +4,7 @@
 #include "media/AudioRecorderDelegate.h"
 #include "media/RecordSettings.h"
 #include "shared/AddnewFolderDelegate.h"
+#include "shell/DisplayHold.h"
 #include "ui/AlertView.h"
 #include "ui/ViewController.h"
 
@@ -141,4 +142,6 @@ class AudioRecordViewController : public ui::ViewController,
     ButtonState m_beforeRecord;
     QString m_playImage;
     bool m_loading = false;
+    // The busy panel while this screen works.
+    DisplayHold m_busy;
 };

@@ -1,4 +1,5 @@
 #include "viewers/CreatePdfViewController.h"
+#include "common/LocalizedKey.h"
 #include "common/ScreenHelpers.h"
 
 #include "common/Names.h"
@@ -41,10 +42,6 @@
 using fnd::Localized;
 
 namespace {
-QString key(const char* k) {
-    return Localized::string(QString::fromLatin1(k));
-}
-
 // Photos arrive at the size of the screen, whichever way the device is held.
 QSize fullScreenBounds() {
     const QSize screen = fnd::Device::screenSize();
@@ -208,11 +205,11 @@ ui::TableViewCell* CreatePdfViewController::tableViewCellForRowAtIndexPath(ui::T
 
     auto* title = new ui::Label(QStringLiteral("New Image %1").arg(ip.row + 1), content);
     title->setGeometry(60, 9, width - 70, 30);
-    title->setTextFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 18));
+    title->setTextFont(ThemePalette::boldFont(18));
     auto* detail = new ui::Label(
         QStringLiteral("Dimension: %1 w X %2 h").arg(photo.width()).arg(photo.height()), content);
     detail->setGeometry(60, 30, 200, 30);
-    detail->setTextFont(ui::Font::named(QStringLiteral("Helvetica Neue"), 12));
+    detail->setTextFont(ThemePalette::detailFont());
     return cell;
 }
 
@@ -353,7 +350,7 @@ void CreatePdfViewController::addPickedMedia(const QList<widgets::PickedMedia>& 
         return;
     m_loading = true;
     updateButtons();
-    appDelegate->showActivityIndicatorAndWithName(view(), QStringLiteral("Importing Photo(s)"));
+    m_busy = appDelegate->holdActivityIndicator(view(), QStringLiteral("Importing Photo(s)"));
     const QSize bounds = fullScreenBounds();
     // Read and decoded on a worker; the photos join the collection in the order picked.
     fnd::Background::run(
@@ -371,10 +368,9 @@ void CreatePdfViewController::addPickedMedia(const QList<widgets::PickedMedia>& 
         },
         [this](const PickedPhotos& read) {
             m_loading = false;
-            if (appDelegate) {
+            if (appDelegate)
                 appDelegate->arrPDFimage.append(read.photos);
-                appDelegate->hideActivityIndicator();
-            }
+            m_busy.release();
             if (tblPDFimages)
                 tblPDFimages->reloadData();
             updateButtons();
@@ -411,8 +407,7 @@ void CreatePdfViewController::imagePickerControllerDidFinishPickingImageEditingI
     widgets::CameraPicker* picker, const QImage& image) {
     if (!appDelegate)
         return;
-    appDelegate->showActivityIndicatorAndWithName(picker ? picker->view() : view(),
-                                                  QStringLiteral("Loading"));
+    m_busy = appDelegate->holdActivityIndicator(picker ? picker->view() : view(), QStringLiteral("Loading"));
     QPointer<CreatePdfViewController> self(this);
     QPointer<widgets::CameraPicker> camera(picker);
     // The loading view paints before the shot is processed.
@@ -435,7 +430,7 @@ void CreatePdfViewController::imagePickerControllerDidFinishPickingImageEditingI
         if (camera)
             camera->dismissViewControllerAnimated(true);
         self->updateButtons();
-        self->appDelegate->hideActivityIndicator();
+        self->m_busy.release();
     });
 }
 
@@ -478,7 +473,7 @@ void CreatePdfViewController::savePdf(const fnd::Notification& notification) {
     m_writingName = name;
     // Over the whole stack, so it stays over this list once the save screen has gone, until
     // the document is written.
-    appDelegate->showActivityIndicatorAndWithName(
+    m_writingBusy = appDelegate->holdActivityIndicator(
         navigationController() ? navigationController()->view() : view(), QStringLiteral("Creating PDF"));
     const QList<pdf::PdfPhoto> photos = appDelegate->arrPDFimage;
     const QSizeF page = pageSize(appDelegate->isLandscape);
@@ -500,8 +495,7 @@ void CreatePdfViewController::savePdf(const fnd::Notification& notification) {
 
 void CreatePdfViewController::finishWriting(bool ok, const QString& error) {
     m_writing = false;
-    if (appDelegate)
-        appDelegate->hideActivityIndicator();
+    m_writingBusy.release();
     if (ok) {
         m_savedName = m_writingName;
         showTitle();

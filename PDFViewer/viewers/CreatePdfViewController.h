@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/NotificationCenter.h"
+#include "shell/DisplayHold.h"
 #include "ui/ActionSheet.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
@@ -113,4 +114,7 @@ class CreatePdfViewController : public ui::ViewController,
     bool m_loading = false;
     QString m_writingName; // the name of the document being written
     QString m_savedName;   // the name of the last document written
+    // The busy panel while photos are read, and while the document is written.
+    DisplayHold m_busy;
+    DisplayHold m_writingBusy;
 };

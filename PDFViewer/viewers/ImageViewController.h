@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/BackgroundTask.h"
 #include "foundation/NotificationCenter.h"
+#include "shell/DisplayHold.h"
 #include "ui/ActionSheet.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/LayerTransition.h"
@@ -174,4 +175,6 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
         double scale = 0;
     };
     QHash<int, PageState> m_rotationStates;
+    // The busy panel while this screen works.
+    DisplayHold m_busy;
 };

@@ -185,15 +185,14 @@ void ImageViewController::printPhoto() {
 void ImageViewController::startBusy(BusyAction action) {
     m_busyAction = action;
     if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view(), QString());
+        m_busy = appDelegate->holdActivityIndicator(view(), QString());
 }
 
 void ImageViewController::endBusy() {
     if (m_busyAction == BusyAction::None)
         return;
     m_busyAction = BusyAction::None;
-    if (appDelegate)
-        appDelegate->hideActivityIndicator();
+    m_busy.release();
 }
 
 void ImageViewController::dropBusyAction() {

@@ -1,6 +1,8 @@
 #include "viewers/SavePDFViewController.h"
 
+#include "common/LocalizedKey.h"
 #include "common/Names.h"
+#include "common/NoticeAlert.h"
 #include "common/ThemePalette.h"
 #include "common/Utility.h"
 #include "foundation/FileOps.h"
@@ -20,12 +22,6 @@
 #include <QVBoxLayout>
 
 using fnd::Localized;
-
-namespace {
-QString key(const char* k) {
-    return Localized::string(QString::fromLatin1(k));
-}
-} // namespace
 
 SavePDFViewController::SavePDFViewController(QObject* parent) : ui::ViewController(parent) {}
 
@@ -57,7 +53,7 @@ void SavePDFViewController::loadView() {
     auto* nameCaption = new ui::Label(key("save_nameCaption"), view);
     layout->addWidget(nameCaption);
     pdfNameTxtField = new ui::TextField(view);
-    pdfNameTxtField->setFont(ui::Font::named(QStringLiteral("Helvetica-Bold"), 18));
+    pdfNameTxtField->setFont(ThemePalette::boldFont(18));
     pdfNameTxtField->setPlaceholder(key("save_namePlaceholder"));
     pdfNameTxtField->setMinimumHeight(40);
     pdfNameTxtField->shouldReturn = [this](ui::TextField*) {
@@ -83,7 +79,7 @@ void SavePDFViewController::viewDidLoad() {
     auto* save = new ui::BarButtonItem(key("navigation_btnSave"), ui::BarButtonItem::Style::Plain, this);
     save->onTap = [this](ui::BarButtonItem*) { doneBtnClicked(); };
     navigationItem().setRightBarButtonItem(save);
-    segmentSaveFile->setTintColor(Utility::getColor(QStringLiteral("5193ce")));
+    segmentSaveFile->setTintColor(ThemePalette::tint());
 }
 
 void SavePDFViewController::viewWillAppear(bool) {
@@ -102,7 +98,7 @@ void SavePDFViewController::segementAction(ui::SegmentedControl* control) {
 }
 
 void SavePDFViewController::alert(const QString& title, const QString& message, const QString& button) {
-    (new ui::AlertView(title, message, nullptr, button, {}))->show();
+    NoticeAlert::show(title, message, button);
 }
 
 void SavePDFViewController::doneBtnClicked() {

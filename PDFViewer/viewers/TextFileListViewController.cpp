@@ -1,8 +1,10 @@
 #include "viewers/TextFileListViewController.h"
+#include "common/Names.h"
 #include "common/ScreenHelpers.h"
 
 #include "common/SecretCheck.h"
 #include "common/StoredSecret.h"
+#include "common/ThemePalette.h"
 #include "common/Utility.h"
 #include "foundation/FileOps.h"
 #include "foundation/LocaleDate.h"
@@ -179,7 +181,7 @@ ui::TableViewCell* TextFileListViewController::tableViewCellForRowAtIndexPath(ui
     // Clear of the disclosure mark, so a long path shrinks and ends in "…" where it can be seen.
     name->setGeometry(60, 9, width - 100, 30);
     Utility::formatTheFileNameLabel(name);
-    const QFont detailFont = ui::Font::named(QStringLiteral("Helvetica Neue"), 12);
+    const QFont detailFont = ThemePalette::detailFont();
     auto* date = new ui::Label(QStringLiteral("Modified:%1").arg(entry.FileDate), content);
     date->setGeometry(60, 30, 200, 30);
     date->setTextFont(detailFont);
@@ -292,7 +294,7 @@ bool TextFileListViewController::textFieldShouldReturn(ui::TextField* field) {
 // --- Rotation ---
 
 bool TextFileListViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) {
-    if (fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION")))
+    if (fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION))
         return false;
     if (appDelegate)
         appDelegate->isLandscape = fnd::Device::isLandscape(orientation);

@@ -1,5 +1,9 @@
 #include "viewers/TextFileViewController.h"
 
+#include "common/LocalizedKey.h"
+#include "common/Names.h"
+#include "common/NoticeAlert.h"
+#include "common/ThemePalette.h"
 #include "common/Utility.h"
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
@@ -8,6 +12,7 @@
 #include "shared/AddNewFolderViewController.h"
 #include "shared/NameConfirmation.h"
 #include "shared/NamePromptFlow.h"
+#include "shared/SyncReply.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
@@ -49,9 +54,6 @@ bool hasLongLine(const QString& text) {
     return false;
 }
 
-QString key(const char* k) {
-    return Localized::string(QLatin1String(k));
-}
 } // namespace
 
 TextFileViewController::TextFileViewController(QObject* parent) : ui::ViewController(parent) {}
@@ -76,8 +78,8 @@ void TextFileViewController::loadView() {
     layout->setContentsMargins(0, 0, 0, 0);
     txtView = new ui::TextView(view);
     txtView->setFrameShape(QFrame::NoFrame);
-    txtView->setTextFont(ui::Font::named(QStringLiteral("Helvetica Neue"), 17));
-    txtView->setTextColor(Utility::getColor(QStringLiteral("3f444b")));
+    txtView->setTextFont(ThemePalette::noteTextFont());
+    txtView->setTextColor(ThemePalette::fileNameText());
     txtView->document()->setDocumentMargin(8);
     layout->addWidget(txtView);
     setView(view);
@@ -91,7 +93,7 @@ void TextFileViewController::viewDidLoad() {
     m_save->onTap = [this](ui::BarButtonItem*) { btnSaveClicked(); };
     navigationItem().setRightBarButtonItem(m_save);
     m_nameObserver = fnd::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("TextFileName"), [this](const fnd::Notification& n) { writeToTextFile(n); });
+        Notice::TextFileName, [this](const fnd::Notification& n) { writeToTextFile(n); });
 }
 
 void TextFileViewController::viewWillAppear(bool) {
@@ -111,8 +113,7 @@ void TextFileViewController::viewWillDisappear(bool) {
         // Left before the note was read: read it when the editor comes again.
         fnd::RunLoop::cancel(this, kLoadTag);
         m_needsLoad = true;
-        if (appDelegate)
-            appDelegate->hideActivityIndicator();
+        m_busy.release();
     }
     txtView->resignFirstResponder();
 }
@@ -141,13 +142,12 @@ void TextFileViewController::loadNote() {
     m_storedText.clear();
     setSavable(false);
     if (appDelegate)
-        appDelegate->showActivityIndicatorAndWithName(view(), QStringLiteral("Loading"));
+        m_busy = appDelegate->holdActivityIndicator(view(), QStringLiteral("Loading"));
     fnd::RunLoop::after(
         this, 0,
         [this] {
             readNote();
-            if (appDelegate)
-                appDelegate->hideActivityIndicator();
+            m_busy.release();
             if (m_savable)
                 focusText();
         },
@@ -301,15 +301,13 @@ void TextFileViewController::writeToTextFile(const fnd::Notification& notificati
     m_storedText = txtView->text();
     m_strFilePath = *path;
     m_awaitingName = false;
-    appDelegate->isSuccuessFullyCopied = true;
+    SyncReply::succeeded();
 }
 
 void TextFileViewController::showAlertAndWithMessage(const QString& title, const QString& message) {
-    if (appDelegate)
-        appDelegate->isSuccuessFullyCopied = false;
-    (new ui::AlertView(title, message, nullptr, QStringLiteral("ok"), {}))->show();
+    NoticeAlert::show(title, message, QStringLiteral("ok"));
 }
 
 bool TextFileViewController::shouldAutorotateToInterfaceOrientation(fnd::Orientation) {
-    return !fnd::SettingsStore::standard().boolForKey(QStringLiteral("ORIENTATION"));
+    return !fnd::SettingsStore::standard().boolForKey(Setting::ORIENTATION);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/NotificationCenter.h"
+#include "shell/DisplayHold.h"
 #include "ui/ViewController.h"
 
 #include <QPointer>
@@ -69,4 +70,6 @@ class TextFileViewController : public ui::ViewController {
     // The text as the file holds it (as shown when read, or as last written).
     QString m_storedText;
     fnd::ObserverToken m_nameObserver;
+    // The busy panel while this screen works.
+    DisplayHold m_busy;
 };

@@ -289,15 +289,19 @@ void FtpTransferRun::nextItem() {
 
 // --- Downloads ---
 
-void FtpTransferRun::download(const QList<FtpTransferItem>& items) {
+void FtpTransferRun::begin(Kind kind, const QList<FtpTransferItem>& items) {
     cancel();
-    m_kind = Kind::Download;
+    m_kind = kind;
     m_running = true;
     m_items = items;
     m_count = 0;
     m_summary = {};
     m_listings = 0;
     m_walked.clear();
+}
+
+void FtpTransferRun::download(const QList<FtpTransferItem>& items) {
+    begin(Kind::Download, items);
     soon([this] { nextItem(); });
 }
 
@@ -532,14 +536,7 @@ void FtpTransferRun::fileDone(const QString& status, const QString& reason) {
 // --- Removal ---
 
 void FtpTransferRun::remove(const QList<FtpTransferItem>& items) {
-    cancel();
-    m_kind = Kind::Remove;
-    m_running = true;
-    m_items = items;
-    m_count = 0;
-    m_summary = {};
-    m_listings = 0;
-    m_walked.clear();
+    begin(Kind::Remove, items);
     m_arrUndeletedFolder.clear();
     m_arrScanningFiles.clear();
     m_unremovable.clear();

@@ -126,6 +126,8 @@ class FtpTransferRun : public QObject, private FtpStreamDelegate {
 
   private:
     enum class Kind { Idle, Download, Remove };
+    // A fresh run of `kind` over `items`: whatever ran before is stopped first.
+    void begin(Kind kind, const QList<FtpTransferItem>& items);
     struct PendingFile {
         QUrl url;
         QString localPath;

@@ -78,11 +78,13 @@ class ArchiveListTest : public LibraryListTest {
         TestClock::runPending();
         EXPECT_FALSE(DisplayProbe::busyPanelShowing()) << title.toStdString();
     }
-    // What the prompt does around makingZipfile: it shows the panel, the list hides it.
+    // What the prompt does around makingZipfile: it holds the panel while the list writes,
+    // and nothing the list does leaves a panel of its own behind.
     void zipAsPrompt(const QStringList& selection, const QString& name) {
         delegate->arrCopyPathWithName = selection;
-        delegate->showActivityIndicatorAndWithName(list().view(), QStringLiteral("Creating Zip"));
+        DisplayHold busy = delegate->holdActivityIndicator(list().view(), QStringLiteral("Creating Zip"));
         list().makingZipfile(name);
+        busy.release();
         EXPECT_FALSE(DisplayProbe::busyPanelShowing()) << name.toStdString();
     }
     static QString alertMessage() {
