@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSet>
 #include <QWheelEvent>
 #include <sys/stat.h>
@@ -574,6 +575,16 @@ TEST_F(ImageViewerTest, Screenshots) {
         for (int y = 0; y < photo.height(); ++y)
             for (int x = 0; x < photo.width(); ++x)
                 photo.setPixel(x, y, qRgb(40 + x * 150 / 1600, 90 + y * 120 / 1200, 160));
+        {
+            // Fine lines and small print, to tell a sharp zoom from a smeared one.
+            QPainter painter(&photo);
+            painter.setPen(QPen(Qt::white, 1));
+            for (int i = 0; i < 1600; i += 25)
+                painter.drawLine(i, 0, i, 1199);
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
+            painter.drawText(QRect(700, 560, 200, 80), Qt::AlignCenter,
+                             QStringLiteral("Harbour at dusk\n1600 x 1200"));
+        }
         photo.save(folder + "/Harbour at dusk.jpg");
         makeImage("second.png");
         ImageViewController& v = open({folder + "/Harbour at dusk.jpg", folder + "/second.png"}, 0);
@@ -589,6 +600,16 @@ TEST_F(ImageViewerTest, Screenshots) {
                                          QStringLiteral("%1/imageviewer-%2-fullscreen.png").arg(dir, name)));
         tap(v);
         delegate->window->rotateTo(fnd::Orientation::Portrait);
+        v.finishDecoding();
+        ImageScrollView* page = shownPage(v);
+        doubleClick(page, page->rect().center());
+        TestClock::advance(ImageScrollView::kDetailDelay);
+        v.finishDecoding();
+        EXPECT_FALSE(page->detailImage().isNull());
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                         QStringLiteral("%1/imageviewer-%2-zoomed.png").arg(dir, name)));
+        doubleClick(page, page->rect().center());
+        TestClock::advance(1);
         v.presentSlideSettingViewControoler();
         TestClock::advance(1);
         EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
