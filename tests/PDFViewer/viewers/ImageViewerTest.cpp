@@ -559,6 +559,22 @@ TEST_F(ImageViewerTest, ActionsMailCopySaveAndPrintTheShownFile) {
     UiDriver::tapSheetButton("Print");
     v.finishActions();
     EXPECT_EQ(UiDriver::alert(), nullptr);
+    // A picture that can no longer be read goes to no printer, and the alert says why.
+    bool sent = false;
+    print::PrintController::setBackend(
+        [&](const print::PrintController&, print::PrintController::Completion) { sent = true; });
+    makeFile(v.arrImgCount.at(v.imgTag), QByteArray("not a picture"));
+    v.importBtnClicked(v.btnAction);
+    UiDriver::tapSheetButton("Print");
+    v.finishActions();
+    EXPECT_FALSE(sent);
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), "Error.");
+    const QString prefix = "An error occured while printing: ";
+    EXPECT_TRUE(UiDriver::alert()->message().startsWith(prefix))
+        << UiDriver::alert()->message().toStdString();
+    EXPECT_GT(UiDriver::alert()->message().size(), prefix.size() + 3) << "with the reason";
+    UiDriver::tapAlert(0);
 }
 
 TEST_F(ImageViewerTest, Screenshots) {
