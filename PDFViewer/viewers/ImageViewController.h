@@ -154,6 +154,7 @@ class ImageViewController : public ui::ViewController, public ui::ActionSheetDel
     void saveToPhotoAlbum();
     void printPhoto();
     void presentPrinter(QImage image);
+    static void showPrintError(const QString& reason);
     enum class BusyAction { None, Save, Print };
     void startBusy(BusyAction action);
     void endBusy();

@@ -171,15 +171,27 @@ void ImageViewController::printPhoto() {
     const QString path = currentImagePath();
     // The full picture is decoded on a worker; the print panel opens once it has come.
     startBusy(BusyAction::Print);
-    m_actionTask = fnd::BackgroundTask::start<QImage>(
+    m_actionTask = fnd::BackgroundTask::start<imaging::DecodedImage>(
         this,
         [path](const std::atomic_bool& cancelled) {
-            return imaging::ImageDecoder::decode(path, 0, &cancelled).image;
+            return imaging::ImageDecoder::decode(path, 0, &cancelled);
         },
-        [this](QImage image) {
+        [this](imaging::DecodedImage decoded) {
             endBusy();
-            presentPrinter(std::move(image));
+            // A picture that cannot be read is not sent to the printer; the reason is said.
+            if (!decoded.isValid()) {
+                showPrintError(decoded.error);
+                return;
+            }
+            presentPrinter(std::move(decoded.image));
         });
+}
+
+void ImageViewController::showPrintError(const QString& reason) {
+    (new ui::AlertView(QStringLiteral("Error."),
+                       QStringLiteral("An error occured while printing: %1").arg(reason), nullptr,
+                       QStringLiteral("OK"), {}))
+        ->show();
 }
 
 void ImageViewController::startBusy(BusyAction action) {
@@ -209,10 +221,7 @@ void ImageViewController::presentPrinter(QImage image) {
     const auto completion = [](bool completed, const QString& error) {
         if (completed || error.isEmpty())
             return;
-        auto* alert = new ui::AlertView(QStringLiteral("Error."),
-                                        QStringLiteral("An error occured while printing: %1").arg(error),
-                                        nullptr, QStringLiteral("OK"), {});
-        alert->show();
+        showPrintError(error);
     };
     if (fnd::Device::isPad())
         printer.presentFromBarButtonItem(btnAction, true, completion);

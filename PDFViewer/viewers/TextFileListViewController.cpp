@@ -39,6 +39,8 @@ QString firstComponent(const QString& relativePath) {
 }
 // The size column: further right on a landscape phone, clear of the disclosure mark on a
 // portrait one.
+// Detail texts shrink down to this pixel size before they give way to "…".
+constexpr int kSmallestDetailSize = 9;
 int sizeColumn(int width) {
     return width == 480 ? 300 : std::min(230, width - 118);
 }
@@ -182,12 +184,17 @@ ui::TableViewCell* TextFileListViewController::tableViewCellForRowAtIndexPath(ui
     name->setGeometry(60, 9, width - 100, 30);
     Utility::formatTheFileNameLabel(name);
     const QFont detailFont = ThemePalette::detailFont();
+    // Date and size each keep to their own column and shrink before they are cut, so a long
+    // date of some locales never runs into the size.
+    const int column = sizeColumn(width);
     auto* date = new ui::Label(QStringLiteral("Modified:%1").arg(entry.FileDate), content);
-    date->setGeometry(60, 30, 200, 30);
+    date->setGeometry(60, 30, std::max(0, column - 64), 30);
     date->setTextFont(detailFont);
+    date->setAdjustsFontSizeToFitWidth(true, kSmallestDetailSize);
     auto* size = new ui::Label(entry.FileSize, content);
-    size->setGeometry(sizeColumn(width), 30, 200, 30);
+    size->setGeometry(column, 30, std::max(0, width - 40 - column), 30);
     size->setTextFont(detailFont);
+    size->setAdjustsFontSizeToFitWidth(true, kSmallestDetailSize);
     return cell;
 }
 

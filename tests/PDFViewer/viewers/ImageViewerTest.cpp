@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSet>
 #include <QWheelEvent>
 #include <sys/stat.h>
@@ -558,6 +559,22 @@ TEST_F(ImageViewerTest, ActionsMailCopySaveAndPrintTheShownFile) {
     UiDriver::tapSheetButton("Print");
     v.finishActions();
     EXPECT_EQ(UiDriver::alert(), nullptr);
+    // A picture that can no longer be read goes to no printer, and the alert says why.
+    bool sent = false;
+    print::PrintController::setBackend(
+        [&](const print::PrintController&, print::PrintController::Completion) { sent = true; });
+    makeFile(v.arrImgCount.at(v.imgTag), QByteArray("not a picture"));
+    v.importBtnClicked(v.btnAction);
+    UiDriver::tapSheetButton("Print");
+    v.finishActions();
+    EXPECT_FALSE(sent);
+    ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_EQ(UiDriver::alert()->title(), "Error.");
+    const QString prefix = "An error occured while printing: ";
+    EXPECT_TRUE(UiDriver::alert()->message().startsWith(prefix))
+        << UiDriver::alert()->message().toStdString();
+    EXPECT_GT(UiDriver::alert()->message().size(), prefix.size() + 3) << "with the reason";
+    UiDriver::tapAlert(0);
 }
 
 TEST_F(ImageViewerTest, Screenshots) {
@@ -574,6 +591,16 @@ TEST_F(ImageViewerTest, Screenshots) {
         for (int y = 0; y < photo.height(); ++y)
             for (int x = 0; x < photo.width(); ++x)
                 photo.setPixel(x, y, qRgb(40 + x * 150 / 1600, 90 + y * 120 / 1200, 160));
+        {
+            // Fine lines and small print, to tell a sharp zoom from a smeared one.
+            QPainter painter(&photo);
+            painter.setPen(QPen(Qt::white, 1));
+            for (int i = 0; i < 1600; i += 25)
+                painter.drawLine(i, 0, i, 1199);
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
+            painter.drawText(QRect(700, 560, 200, 80), Qt::AlignCenter,
+                             QStringLiteral("Harbour at dusk\n1600 x 1200"));
+        }
         photo.save(folder + "/Harbour at dusk.jpg");
         makeImage("second.png");
         ImageViewController& v = open({folder + "/Harbour at dusk.jpg", folder + "/second.png"}, 0);
@@ -589,6 +616,16 @@ TEST_F(ImageViewerTest, Screenshots) {
                                          QStringLiteral("%1/imageviewer-%2-fullscreen.png").arg(dir, name)));
         tap(v);
         delegate->window->rotateTo(fnd::Orientation::Portrait);
+        v.finishDecoding();
+        ImageScrollView* page = shownPage(v);
+        doubleClick(page, page->rect().center());
+        TestClock::advance(ImageScrollView::kDetailDelay);
+        v.finishDecoding();
+        EXPECT_FALSE(page->detailImage().isNull());
+        EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
+                                         QStringLiteral("%1/imageviewer-%2-zoomed.png").arg(dir, name)));
+        doubleClick(page, page->rect().center());
+        TestClock::advance(1);
         v.presentSlideSettingViewControoler();
         TestClock::advance(1);
         EXPECT_TRUE(UiDriver::screenshot(*delegate->window,

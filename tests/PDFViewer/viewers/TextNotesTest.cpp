@@ -12,8 +12,11 @@
 #include "support/MemoryCredentialBackend.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 #include "viewers/TextFileListViewController.h"
@@ -23,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -139,6 +143,44 @@ TEST_F(TextNotesTest, DatesFollowTheLocalesMediumStyle) {
         driver().backTo(rootList());
         EXPECT_EQ(list(), nullptr);
         (void)notes;
+    }
+}
+
+TEST_F(TextNotesTest, OnAPhoneDateAndSizeKeepToTheirColumnsWhateverTheLocale) {
+    relaunchOn({fnd::DeviceFamily::iPhone, 480, QStringLiteral("iphone")});
+    makeFile(docs + "/a.txt", 1600000, QDateTime(QDate(2025, 9, 30), QTime(9, 0)));
+    // Locales whose medium dates run long.
+    for (const char* locale : {"en_US", "pt_BR", "ru_RU"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        openList();
+        for (const fnd::Orientation o : {fnd::Orientation::Portrait, fnd::Orientation::LandscapeLeft}) {
+            delegate->window->rotateTo(o);
+            TestClock::advance(1);
+            EXPECT_TRUE(UiDriver::screenshot(
+                *delegate->window, QStringLiteral("%1/notes-list-iphone-%2-%3.png")
+                                       .arg(screenshotDir(), QString::fromLatin1(locale),
+                                            o == fnd::Orientation::Portrait ? "portrait" : "landscape")));
+            const QList<ui::TableViewCell*> cells = list()->tableFileList->visibleCells();
+            ASSERT_EQ(cells.size(), 1);
+            const ui::Label* date = nullptr;
+            const ui::Label* size = nullptr;
+            for (const ui::Label* label : cells[0]->contentView()->findChildren<ui::Label*>()) {
+                if (label->text().startsWith("Modified:"))
+                    date = label;
+                else if (label->text().startsWith("Size:"))
+                    size = label;
+            }
+            ASSERT_TRUE(date && size) << locale;
+            const int width = cells[0]->contentView()->width();
+            SCOPED_TRACE(locale + (" " + date->text()).toStdString() + " at width " + std::to_string(width));
+            EXPECT_LT(date->geometry().right(), size->geometry().left());
+            EXPECT_LT(size->geometry().right(), width) << "clear of the disclosure mark";
+            for (const ui::Label* label : {date, size})
+                EXPECT_LE(QFontMetricsF(label->fittedFont()).horizontalAdvance(label->text()), label->width())
+                    << label->text().toStdString() << " is cut";
+        }
+        delegate->window->rotateTo(fnd::Orientation::Portrait);
+        driver().backTo(rootList());
     }
 }
 

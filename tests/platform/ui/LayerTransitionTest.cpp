@@ -4,6 +4,7 @@
 #include "ui/Animation.h"
 #include "ui/LayerTransitionView.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -87,6 +88,14 @@ TEST_F(LayerTransitions, EachTypeLooksLikeItselfForItsWholeDuration) {
         UiDriver::flushDeletes();
         EXPECT_EQ(view, nullptr);
     }
+    // One sheet of the mid-way frames, to be looked at.
+    QImage sheet(3 * 320, 3 * 240, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    for (int i = 0; i < frames.size(); ++i)
+        painter.drawImage((i % 3) * 320, (i / 3) * 240, frames[i]);
+    painter.end();
+    QDir().mkpath(QDir::currentPath() + "/screenshots");
+    EXPECT_TRUE(sheet.save(QDir::currentPath() + "/screenshots/transitions-midway.png"));
     for (int i = 0; i < frames.size(); ++i)
         for (int j = i + 1; j < frames.size(); ++j)
             EXPECT_GT(difference(frames[i], frames[j]), 8)
