@@ -213,8 +213,6 @@ class MTViewController : public ui::ViewController,
     QPointer<ui::AlertView> alertRemove;
     QPointer<ui::AlertView> alrtimaportImages;
     QPointer<ui::Popover> popover;
-    bool isContainDir = false;
-    bool isContaainFile = false;
 
     // --- Selection, edit bar and side-swipe panel ---
     void setEditingAnimated(bool editing, bool animated) override;
@@ -241,16 +239,9 @@ class MTViewController : public ui::ViewController,
     void btnsideZipClicked();
     void btnsideRemoveClicked();
     QPointer<QWidget> sideSwipeView;
-    std::optional<ui::IndexPath> swipeIndexPath;
     QPointer<ui::Button> btnmail;
-    QPointer<ui::BarButtonItem> deleteTheDocument;
-    QPointer<ui::BarButtonItem> btnMove;
-    QPointer<ui::BarButtonItem> btnCopyPath;
     QPointer<ui::BarButtonItem> btnEmail;
-    QPointer<ui::BarButtonItem> btnZip;
-    QPointer<ui::BarButtonItem> btnRename;
     QPointer<ui::BarButtonItem> btnOpenDoc;
-    QPointer<ui::BarButtonItem> btnUploadFileDB;
 
     // --- Rotation ---
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
@@ -284,7 +275,6 @@ class MTViewController : public ui::ViewController,
     MTAppDelegate* appDelegate = nullptr;
     std::unique_ptr<PasteViewController> objpaste;
     std::unique_ptr<AddNewFolderViewController> objAddNewFolder;
-    std::unique_ptr<CreatePdfViewController> obj_CreatePdfController;
     QPointer<ui::TableView> tableViewFilesndFolder;
     QPointer<ui::Toolbar> toolbar;
     QPointer<QWidget> fileOperationView;
@@ -326,6 +316,17 @@ class MTViewController : public ui::ViewController,
     void viewWillDisappear(bool animated) override;
 
   private:
+    // Named members only the list itself uses.
+    bool isContainDir = false;
+    bool isContaainFile = false;
+    std::optional<ui::IndexPath> swipeIndexPath;
+    QPointer<ui::BarButtonItem> deleteTheDocument;
+    QPointer<ui::BarButtonItem> btnMove;
+    QPointer<ui::BarButtonItem> btnCopyPath;
+    QPointer<ui::BarButtonItem> btnZip;
+    QPointer<ui::BarButtonItem> btnRename;
+    QPointer<ui::BarButtonItem> btnUploadFileDB;
+    std::unique_ptr<CreatePdfViewController> obj_CreatePdfController;
     QPointer<ui::BarButtonItem> m_selectAllItem;
     QPointer<LanshelfViewController> m_lanshelfController;
     QPointer<widgets::PhotoPicker> m_photoPicker;

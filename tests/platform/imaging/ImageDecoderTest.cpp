@@ -261,8 +261,12 @@ TEST_F(ImageDecoderTest, PagesPassedAreCalledOffAndThePageLookedAtComesFirst) {
         ASSERT_TRUE(held.waitForBegun(3));
         held.release = true;
         prefetcher.waitForPending();
+        // Decodes called off end on their own workers, which nobody waits for.
+        QThreadPool::globalInstance()->waitForDone();
         EXPECT_EQ(held.began, QStringList({"p0", "p1", "p5", "p6", "p4"}));
-        EXPECT_EQ(held.calledOff, QStringList({"p0", "p1"}));
+        QStringList calledOff = held.calledOff; // each ends on its own worker, in any order
+        calledOff.sort();
+        EXPECT_EQ(calledOff, QStringList({"p0", "p1"}));
         EXPECT_EQ(delivered, QStringList({"p5", "p6", "p4"}));
         EXPECT_EQ(prefetcher.decodedCount(), 3);
     }
