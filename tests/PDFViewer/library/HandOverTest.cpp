@@ -195,4 +195,14 @@ TEST_F(HandOverTest, AFileOfThePrivateFolderStaysThereAndOpensOnlyThroughItsPass
     EXPECT_EQ(previewed(), QString());
     ASSERT_NE(topList(), nullptr);
     EXPECT_TRUE(topList()->isPrivateFolder());
+
+    // Handed over through a link from outside: still the private file, behind its password.
+    driver().backTo(rootList());
+    ASSERT_TRUE(QFile::link(secret, outside + "/shortcut.txt"));
+    app->openURL(QUrl::fromLocalFile(outside + "/shortcut.txt"));
+    ASSERT_NE(gate(), nullptr);
+    typeIntoGate("open sesame");
+    TestClock::runPending();
+    EXPECT_EQ(previewed(), secret);
+    EXPECT_EQ(tree(Paths::importedDocs()), QStringList());
 }

@@ -146,3 +146,28 @@ TEST_F(BarLayout, ALongBackTitleShortensOnlyWhenTheTitleHasNoRoom) {
         EXPECT_EQ(bar.backButtonTitle(), r.expected);
     }
 }
+
+TEST_F(BarLayout, ATitleWithNoRoomGivesWayToTheShortTitle) {
+    struct Row {
+        int width;
+        QString shortTitle, expected;
+    };
+    const Row rows[] = {{320, "PDF", "PDF"}, {768, "PDF", "PDF from Photos"}, {320, "", "PDF from Photos"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.width);
+        QObject owner;
+        ui::NavigationItem item(&owner);
+        item.setTitle("PDF from Photos");
+        item.setShortTitle(r.shortTitle);
+        QList<ui::BarButtonItem*> right;
+        for (const char* title : {"Save", "Edit"})
+            right << new ui::BarButtonItem(title, ui::BarButtonItem::Style::Bordered, &owner);
+        right << new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Add, &owner);
+        item.setRightBarButtonItems(right);
+        ui::NavigationBar bar;
+        bar.resize(r.width, ui::NavigationBar::kHeight);
+        bar.setItem(&item, "Documents");
+        bar.show();
+        EXPECT_EQ(bar.titleText(), r.expected);
+    }
+}
