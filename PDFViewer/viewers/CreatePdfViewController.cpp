@@ -304,7 +304,7 @@ void CreatePdfViewController::openPhotoLibrary() {
     if (widgets::PhotoAccess::isRefused(
             widgets::PhotoAccess::photoLibraryStatus(photos::PhotoAlbum::folder()))) {
         fnd::Log::write(QStringLiteral("denied"));
-        LocationErorViewController::presentFrom(*this);
+        LocationErorViewController::presentFrom(*this, photos::PhotoAlbum::folder());
         return;
     }
     btnImportImagesClicked(btnAdd);
