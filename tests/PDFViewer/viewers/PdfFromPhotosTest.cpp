@@ -98,6 +98,7 @@ class PdfFromPhotosTest : public AppTest {
         ASSERT_TRUE(UiDriver::tapSheet(1));
         ASSERT_NE(camera(), nullptr);
         camera()->takePicture();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isLoadingPhotos(); }, 20000));
         TestClock::runPending();
     }
     QStringList rows(CreatePdfViewController* list) const { return UiDriver::rows(*list->tblPDFimages); }
