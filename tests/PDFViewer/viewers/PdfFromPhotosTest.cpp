@@ -563,6 +563,7 @@ TEST_F(PdfFromPhotosTest, Screenshots) {
             save->doneBtnClicked();
             shot("writing");
             finishWriting();
+            shot("saved");
             useFakeCamera(solid({640, 480}, Qt::darkGray));
             list->btnAddClicked();
             ASSERT_TRUE(UiDriver::tapSheet(1));
