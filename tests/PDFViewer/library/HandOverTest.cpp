@@ -94,10 +94,13 @@ TEST_F(HandOverTest, AFileArrivesOnceUnderAFreeNameAndOpensAndNothingIsLeftBehin
     EXPECT_FALSE(QFileInfo::exists(Paths::inbox()));
 }
 
-TEST_F(HandOverTest, AnEmptyHandOverFolderOfAnEarlierVersionGoesAtLaunch) {
+TEST_F(HandOverTest, WhatAnEarlierRunLeftOfAHandOverGoesAtLaunch) {
     makeFolder(documents() + "/Inbox");
+    makeFile(Paths::importedDocs() + "/.pagewick-import-0123456789ab", QByteArray("half a copy"));
+    makeFile(Paths::importedDocs() + "/.notes", QByteArray("the user's own"));
     launch();
     EXPECT_FALSE(QFileInfo::exists(Paths::inbox()));
+    EXPECT_EQ(QDir(Paths::importedDocs()).entryList(QDir::Files | QDir::Hidden), QStringList({".notes"}));
     makeFile(documents() + "/Inbox/kept.pdf", QByteArray("%PDF"));
     relaunch();
     EXPECT_TRUE(QFileInfo::exists(documents() + "/Inbox/kept.pdf")) << "only an empty one goes";
