@@ -216,3 +216,29 @@ TEST_F(MailComposeSheetTest, AnHtmlBodyIsWrittenAndSentAsPlainTextWithItsLinks) 
     MailComposeViewController* sheet = compose(message);
     EXPECT_EQ(sheet->bodyView()->text(), cases[0].text);
 }
+
+TEST_F(MailComposeSheetTest, UnderThePasscodeLockOnlyTheLocksOwnMailShowsAtOnce) {
+    ui::ViewController lock;
+    lock.setLocksWindow(true);
+    ASSERT_TRUE(window->presentAboveAll(&lock, false));
+    ASSERT_TRUE(window->isLocked());
+
+    // The lock's recovery mail shows over it.
+    composer.composeFrom(&lock, sample(), {});
+    ui::ViewController* sheet = DesktopMailComposer::currentSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(window->modalChain().last(), sheet->navigationController());
+    EXPECT_EQ(sheet->navigationController()->presentingViewController(), &lock);
+    qobject_cast<MailComposeViewController*>(sheet)->cancel();
+    UiDriver::flushDeletes();
+    ASSERT_EQ(DesktopMailComposer::currentSheet(), nullptr);
+
+    // Asked from below the lock: it waits for the lock to go.
+    composer.composeFrom(&root, sample(), {});
+    ui::ViewController* held = DesktopMailComposer::currentSheet();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(window->modalChain().last(), &lock);
+    lock.dismissViewControllerAnimated(false);
+    UiDriver::flushDeletes();
+    EXPECT_EQ(window->modalChain().last(), held->navigationController());
+}
