@@ -17,6 +17,7 @@
 #include "foundation/MetadataQuery.h"
 #include "foundation/Paths.h"
 #include "foundation/SettingsStore.h"
+#include "library/FileImport.h"
 #include "library/MTViewController.h"
 #include "mail/MailStaging.h"
 #include "pdf/PdfViewDocument.h"
@@ -107,9 +108,10 @@ void MTAppDelegate::makeWindow() {
     window = std::make_unique<ui::Window>();
     widgets::DisplayHost::setWindow(window.get());
     createPrivateFolder();
-    // What an earlier run left: attachments the mail program never took, and the empty
-    // hand-over folder of older versions.
+    // What an earlier run left: attachments the mail program never took, a hand-over copy it
+    // ended in the middle of, and the empty hand-over folder of older versions.
     mail::MailStaging::removeLeftovers();
+    FileImport::removeLeftovers(Paths::importedDocs());
     QDir().rmdir(Paths::inbox());
 }
 

@@ -24,13 +24,15 @@ QString FileImport::problemWith(const QString& source) {
 }
 
 namespace {
+const QString kStagingPrefix = QStringLiteral(".pagewick-import-");
+
 // The copy under a hidden name in `folder`; the only part that may run on a worker thread.
 FileImport::Result stage(const QString& source, const QString& folder) {
     FileImport::Result result;
     // The link a file may have been handed over as is followed once, here.
     const QString real = QFileInfo(source).canonicalFilePath();
     const QString staged = FileOps::appendingPathComponent(
-        folder, QStringLiteral(".pagewick-import-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+        folder, kStagingPrefix + QUuid::createUuid().toString(QUuid::Id128).left(12));
     if (!FileOps::copyRecursively(real, staged, &result.error)) {
         FileOps::removeRecursively(staged);
         return result;
@@ -82,4 +84,11 @@ void FileImport::start(const QString& source, const QString& folder, QObject* re
             if (guard)
                 done(result);
         });
+}
+
+void FileImport::removeLeftovers(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({kStagingPrefix + QLatin1Char('*')},
+                                             QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System))
+        FileOps::removeRecursively(dir.filePath(name));
 }

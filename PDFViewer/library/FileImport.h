@@ -23,4 +23,6 @@ class FileImport {
     // imported is answered at once.
     static void start(const QString& source, const QString& folder, QObject* receiver,
                       std::function<void(const Result&)> done);
+    // Removes the unfinished copies a run that ended during a copy left in `folder`.
+    static void removeLeftovers(const QString& folder);
 };

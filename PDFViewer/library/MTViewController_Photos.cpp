@@ -54,7 +54,7 @@ void MTViewController::btnImportImagesClicked() {
     fnd::Log::write(QString::asprintf("%f", fnd::Device::systemVersion()));
     if (widgets::PhotoAccess::isRefused(
             widgets::PhotoAccess::photoLibraryStatus(photos::PhotoAlbum::folder()))) {
-        LocationErorViewController::presentFrom(*this);
+        LocationErorViewController::presentFrom(*this, photos::PhotoAlbum::folder());
         return;
     }
     auto picker = std::make_unique<widgets::PhotoPicker>(photos::PhotoAlbum::folder());

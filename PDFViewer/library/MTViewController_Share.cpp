@@ -175,9 +175,13 @@ bool MTViewController::openOtherAppFile(const QUrl& url) {
     // A file of the private folder is not copied out of it: it opens there, behind the
     // folder's password as a tap would.
     if (FileOps::isInside(Paths::privateFolder(), source) && QFileInfo(source).isFile()) {
-        whenUnlocked([self, source] {
+        // A link from elsewhere opens the file it points at, named from the folder's own path.
+        const QString inside = FileOps::appendingPathComponent(
+            Paths::privateFolder(),
+            QDir(FileOps::canonical(Paths::privateFolder())).relativeFilePath(FileOps::canonical(source)));
+        whenUnlocked([self, inside] {
             if (self)
-                openInPrivateFolder(*self, source);
+                openInPrivateFolder(*self, inside);
         });
         return true;
     }

@@ -47,6 +47,6 @@ void RecoveryMail::compose(ui::ViewController* screen) {
                            "within 24 hrs. \n Code - %1")
                 .arg(fnd::SettingsStore::standard().stringForKey(Setting::TimeStamp));
         message.isHTML = true;
-        composer.compose(message, {});
+        composer.composeFrom(guard, message, {});
     });
 }

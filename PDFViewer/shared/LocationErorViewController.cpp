@@ -4,18 +4,22 @@
 #include "common/Utility.h"
 #include "foundation/Device.h"
 #include "ui/BarButtonItem.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 
+#include <QDir>
 #include <QVBoxLayout>
 
 namespace {
 const QString kBarImage = QStringLiteral("navigationbar-ipad.png");
 }
 
-LocationErorViewController::LocationErorViewController(QObject* parent) : ui::ViewController(parent) {
+LocationErorViewController::LocationErorViewController(const QString& folder, QObject* parent)
+    : ui::ViewController(parent), m_folder(folder) {
     setTitle(QStringLiteral("Pick Photos"));
     cancelEdit = new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Cancel, this);
     cancelEdit->onTap = [this](ui::BarButtonItem*) {
@@ -42,6 +46,23 @@ void LocationErorViewController::loadView() {
     imageView = new ui::ImageView(ui::Image::named(imageName()), view);
     imageView->setObjectName(QStringLiteral("imageView"));
     layout->addWidget(imageView, 1);
+    // The picture tells how; the words say which folder.
+    if (!m_folder.isEmpty()) {
+        auto* caption = new ui::Label(QStringLiteral("Pagewick cannot read the folder"), view);
+        lblFolder = new ui::Label(QDir::toNativeSeparators(m_folder), view);
+        lblFolder->setObjectName(QStringLiteral("lblFolder"));
+        // A long path keeps its start and its last folder.
+        lblFolder->setLineBreakMode(Qt::ElideMiddle);
+        lblFolder->setToolTip(lblFolder->text());
+        for (ui::Label* label : {caption, lblFolder.data()}) {
+            label->setAlignment(Qt::AlignCenter);
+            label->setContentsMargins(16, 0, 16, 0);
+            label->setTextColor(ThemePalette::fileNameText());
+            layout->addWidget(label);
+        }
+        lblFolder->setTextFont(ui::Font::boldSystem(13));
+        layout->addSpacing(12);
+    }
     setView(view);
 }
 
@@ -52,8 +73,9 @@ void LocationErorViewController::viewDidLoad() {
             nav->navigationBar()->setBackgroundImage(ui::Image::named(kBarImage));
 }
 
-LocationErorViewController* LocationErorViewController::presentFrom(ui::ViewController& caller) {
-    auto screen = std::make_unique<LocationErorViewController>();
+LocationErorViewController* LocationErorViewController::presentFrom(ui::ViewController& caller,
+                                                                    const QString& folder) {
+    auto screen = std::make_unique<LocationErorViewController>(folder);
     LocationErorViewController* shown = screen.get();
     auto nav = std::make_unique<ui::NavigationController>(std::move(screen));
     ui::NavigationBar* callerBar =

@@ -6,6 +6,7 @@
 namespace ui {
 class BarButtonItem;
 class ImageView;
+class Label;
 } // namespace ui
 
 // Shown when the photo library may not be read: a picture telling how to allow access and a
@@ -13,12 +14,14 @@ class ImageView;
 class LocationErorViewController : public ui::ViewController {
     Q_OBJECT
   public:
-    explicit LocationErorViewController(QObject* parent = nullptr);
+    // `folder`: the photo library's folder that cannot be read, named under the picture.
+    explicit LocationErorViewController(const QString& folder = {}, QObject* parent = nullptr);
 
     // Presents the screen in its own navigation stack over `caller`.
-    static LocationErorViewController* presentFrom(ui::ViewController& caller);
+    static LocationErorViewController* presentFrom(ui::ViewController& caller, const QString& folder = {});
 
     QPointer<ui::ImageView> imageView;
+    QPointer<ui::Label> lblFolder;
     QPointer<ui::BarButtonItem> cancelEdit;
     // The picture shown on this device.
     static QString imageName();
@@ -26,4 +29,7 @@ class LocationErorViewController : public ui::ViewController {
   protected:
     void loadView() override;
     void viewDidLoad() override;
+
+  private:
+    QString m_folder;
 };

@@ -301,7 +301,7 @@ void CreatePdfViewController::openPhotoLibrary() {
     if (widgets::PhotoAccess::isRefused(
             widgets::PhotoAccess::photoLibraryStatus(photos::PhotoAlbum::folder()))) {
         fnd::Log::write(QStringLiteral("denied"));
-        LocationErorViewController::presentFrom(*this);
+        LocationErorViewController::presentFrom(*this, photos::PhotoAlbum::folder());
         return;
     }
     btnImportImagesClicked(btnAdd);
@@ -408,30 +408,35 @@ void CreatePdfViewController::imagePickerControllerDidFinishPickingImageEditingI
     if (!appDelegate)
         return;
     m_busy = appDelegate->holdActivityIndicator(picker ? picker->view() : view(), QStringLiteral("Loading"));
-    QPointer<CreatePdfViewController> self(this);
+    m_loading = true;
+    updateButtons();
     QPointer<widgets::CameraPicker> camera(picker);
-    // The loading view paints before the shot is processed.
-    fnd::RunLoop::after(this, 0, [self, camera, image] {
-        if (!self)
-            return;
-        QImage photo = image;
-        if (!fnd::Device::isPad()) {
-            const QSize target = cameraTargetSize(image.size(), pngSize(image));
-            if (self->tempImageView)
-                self->tempImageView->setGeometry(QRect(QPoint(0, 0), target));
+    const bool phone = !fnd::Device::isPad();
+    // Measured and shrunk on a worker, under the loading view: a large shot takes a while.
+    fnd::Background::run(
+        this,
+        [image, phone] {
+            if (!phone)
+                return image;
             // The redraw the image view would give: the upright shot at the target size.
-            if (target != image.size())
-                photo = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-        self->selectedImage = photo;
-        self->appDelegate->arrPDFimage.append(pdf::PdfPhoto::fromImage(photo));
-        if (self->tblPDFimages)
-            self->tblPDFimages->reloadData();
-        if (camera)
-            camera->dismissViewControllerAnimated(true);
-        self->updateButtons();
-        self->m_busy.release();
-    });
+            const QSize target = cameraTargetSize(image.size(), pngSize(image));
+            return target == image.size()
+                       ? image
+                       : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        },
+        [this, camera](const QImage& photo) {
+            m_loading = false;
+            if (tempImageView && !fnd::Device::isPad())
+                tempImageView->setGeometry(QRect(QPoint(0, 0), photo.size()));
+            selectedImage = photo;
+            appDelegate->arrPDFimage.append(pdf::PdfPhoto::fromImage(photo));
+            if (tblPDFimages)
+                tblPDFimages->reloadData();
+            if (camera)
+                camera->dismissViewControllerAnimated(true);
+            updateButtons();
+            m_busy.release();
+        });
 }
 
 // --- Saving ---

@@ -20,7 +20,7 @@ QString lastErrorLine(QProcess& process) {
 } // namespace
 
 void HandOverProcess::start(const QString& program, const QStringList& arguments, QObject* context,
-                            Outcome outcome, std::function<void()> ended) {
+                            Outcome outcome, Ended ended) {
     QPointer<QObject> guard(context);
     auto answer = std::make_shared<Outcome>(std::move(outcome));
     const auto reply = [guard, answer](bool ok, const QString& reason) {
@@ -31,7 +31,7 @@ void HandOverProcess::start(const QString& program, const QStringList& arguments
     if (path.isEmpty()) {
         reply(false, QStringLiteral("\"%1\" is not installed on this computer.").arg(program));
         if (ended)
-            ended();
+            ended(false);
         return;
     }
     // Owned by the application: it outlives the screen that asked, and goes when it exits.
@@ -40,11 +40,12 @@ void HandOverProcess::start(const QString& program, const QStringList& arguments
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
-    const auto finish = [process, reply, ended](bool ok, const QString& reason) {
+    auto graceOver = std::make_shared<bool>(false);
+    const auto finish = [process, reply, ended, graceOver](bool ok, const QString& reason) {
         RunLoop::cancel(process);
         reply(ok, reason);
         if (ended)
-            ended();
+            ended(ok && !*graceOver);
         process->deleteLater();
     };
     QObject::connect(process, &QProcess::finished, process,
@@ -70,7 +71,10 @@ void HandOverProcess::start(const QString& program, const QStringList& arguments
                     false,
                     QStringLiteral("\"%1\" could not be started: %2").arg(program, process->errorString()));
         });
-    RunLoop::after(process, kGrace, [reply] { reply(true, {}); });
+    RunLoop::after(process, kGrace, [reply, graceOver] {
+        *graceOver = true;
+        reply(true, {});
+    });
     process->start();
 }
 

@@ -17,9 +17,12 @@ class HandOverProcess {
     static constexpr double kGrace = 10.0;
 
     // `outcome` is heard once, unless `context` has gone; `ended` runs when the program has
-    // exited (or could not start), whatever `context` is.
+    // exited (or could not start), whatever `context` is. `passedOn` is true for a program that
+    // succeeded within the grace time: it gave the item to another program (one already
+    // running) that may still be reading what it was given.
+    using Ended = std::function<void(bool passedOn)>;
     static void start(const QString& program, const QStringList& arguments, QObject* context, Outcome outcome,
-                      std::function<void()> ended = {});
+                      Ended ended = {});
 };
 
 } // namespace fnd

@@ -172,7 +172,12 @@ void MailComposeViewController::handOver(const MailStaging::Result& staged) {
         return;
     }
     const QString folder = staged.folder;
-    const auto removeStaged = [folder] { fnd::FileOps::removeRecursively(folder); };
+    // A mail program that was already running gets only the files' names and reads them
+    // later: those stay for it until the next launch. Otherwise they go once the program ends.
+    const auto removeStaged = [folder](bool passedOn) {
+        if (!passedOn)
+            fnd::FileOps::removeRecursively(folder);
+    };
     fnd::HandOverProcess::start(
         QStringLiteral("xdg-email"), handOverArguments(editedMessage(), staged.files), this,
         [this](bool ok, const QString& reason) {

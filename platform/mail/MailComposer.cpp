@@ -37,6 +37,11 @@ ui::ViewController* DesktopMailComposer::currentSheet() {
 }
 
 void DesktopMailComposer::compose(const MailMessage& message, Finished finished) {
+    composeFrom(nullptr, message, std::move(finished));
+}
+
+void DesktopMailComposer::composeFrom(ui::ViewController* requester, const MailMessage& message,
+                                      Finished finished) {
     const auto refuse = [&finished](const QString& why) {
         if (finished)
             finished(MailComposeResult::Failed, why);
@@ -64,6 +69,12 @@ void DesktopMailComposer::compose(const MailMessage& message, Finished finished)
     bar->setBackgroundImage(ui::Image::named(QStringLiteral("navigationbar-ipad.png")));
     if (fnd::Device::isPad())
         bar->setTintColor(ui::Color::tint());
+    // Asked from inside the lock (its recovery mail): over the lock, the only screens that
+    // take input then. Anything else goes above all, waiting while the lock is up.
+    if (requester && window->isLocked() && window->canReach(requester)) {
+        requester->presentViewController(std::move(nav), true);
+        return;
+    }
     // Refused only when a sheet is up already: the unused one answers as cancelled.
     window->presentAboveAll(std::move(nav), true);
 }

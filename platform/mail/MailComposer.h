@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 namespace ui {
 class ViewController;
@@ -38,6 +39,12 @@ class MailComposer {
     virtual ~MailComposer() = default;
     virtual bool canSendMail() const = 0;
     virtual void compose(const MailMessage& message, Finished finished) = 0;
+    // As compose, asked by `requester`: a screen of the passcode lock (its recovery mail) gets
+    // the sheet over the lock; any other waits until the lock has gone.
+    virtual void composeFrom(ui::ViewController* requester, const MailMessage& message, Finished finished) {
+        (void)requester;
+        compose(message, std::move(finished));
+    }
 
     static MailComposer& shared();
     // Not owned; nullptr restores the desktop composer.
@@ -54,6 +61,7 @@ class DesktopMailComposer : public MailComposer {
     // A second message while one is being written is refused (Failed, with the reason), and
     // the first stays as it is.
     void compose(const MailMessage& message, Finished finished) override;
+    void composeFrom(ui::ViewController* requester, const MailMessage& message, Finished finished) override;
 
     // The compose screen while it is open.
     static ui::ViewController* currentSheet();

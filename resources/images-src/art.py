@@ -267,16 +267,27 @@ def app_tile(ctx, x, y, size, colour, glyph):
     draw_glyph(ctx, glyph, x + (size - g) / 2, y + (size - g) / 2, g, WHITE, 2.2)
 
 
-def switch_on(ctx, x, y, w=40, h=24):
+def read_allowed(ctx, cx, y, h=24):
+    """The permission that lets the owner read the folder, ticked; centred on cx."""
+    font(ctx, 11, True)
+    ext = ctx.text_extents("Read")
+    w = 24 + ext.x_advance + 11
+    x = cx - w / 2
     rrect(ctx, x, y, w, h, h / 2)
     set_color(ctx, GREEN)
     ctx.fill()
-    circle(ctx, x + w - h / 2, y + h / 2, h / 2 - 2)
     set_color(ctx, WHITE)
-    ctx.fill()
+    ctx.set_line_width(2.2)
+    ctx.move_to(x + 9, y + h / 2)
+    ctx.line_to(x + 13, y + h / 2 + 4)
+    ctx.line_to(x + 20, y + h / 2 - 5)
+    ctx.stroke()
+    draw_text(ctx, "Read", x + 24, y + h / 2 - (ext.y_bearing + ext.height / 2))
 
 
-STEPS = [("#8b96a3", "gear", "Settings"), (TINT, "lock", "Privacy"), ("#e9873a", "photo", "Photos")]
+# On the desktop the photo library is a folder: access comes from the folder's permissions.
+STEPS = [(TINT, "folder", "Files"), ("#e9873a", "photos", "Pictures"), ("#8b96a3", "gear", "Properties")]
+LAST_STEP = (TINT_DARK, "lock", "Permissions")
 
 
 def location_error_ipad():
@@ -295,12 +306,13 @@ def location_error_ipad():
         draw_glyph(ctx, "chevron_right", -7, -7, 14, "#aab4bf", 2.6)
         ctx.restore()
         y += 84
-    # the last step: switch the app on
-    app_tile(ctx, 22, y, 36, TINT, "folder")
+    # the last step: let the owner read the folder
+    colour, glyph, label = LAST_STEP
+    app_tile(ctx, 22, y, 36, colour, glyph)
     font(ctx, 10, True)
     set_color(ctx, INK)
-    centred_text(ctx, "Pagewick", 40, y + 48)
-    switch_on(ctx, 20, y + 58)
+    centred_text(ctx, label, 40, y + 48)
+    read_allowed(ctx, 40, y + 58)
     return c
 
 
@@ -313,17 +325,17 @@ def location_error_iphone():
     app_tile(ctx, W / 2 - 28, 22, 56, "#e9873a", "photo")
     font(ctx, 18, True)
     set_color(ctx, INK)
-    centred_text(ctx, "Allow access to your photos", W / 2, 104)
+    centred_text(ctx, "Your photos cannot be read", W / 2, 104)
     font(ctx, 13, False)
     set_color(ctx, INK_SOFT)
     y = 128
-    for line in wrap_lines(ctx, "Pagewick has no access to your photo library yet. "
-                           "You can allow it in the device settings:", 270):
+    for line in wrap_lines(ctx, "Pagewick may not read the folder your photos are in. "
+                           "Allow reading it in your file manager:", 270):
         centred_text(ctx, line, W / 2, y)
         y += 18
-    # the steps as a settings list
+    # the steps as a list
     top, rowh = 176, 44
-    rows = STEPS + [(TINT, "folder", "Pagewick")]
+    rows = STEPS + [LAST_STEP]
     rrect(ctx, 16, top, W - 32, rowh * len(rows), 10)
     set_color(ctx, WHITE)
     ctx.fill_preserve()
@@ -352,7 +364,7 @@ def location_error_iphone():
             centred_text(ctx, n, W - 56, ry + rowh / 2)
             draw_glyph(ctx, "chevron_right", W - 40, ry + rowh / 2 - 7, 14, "#b3bcc6", 2.6)
         else:
-            switch_on(ctx, W - 72, ry + 10)
+            read_allowed(ctx, W - 66, ry + 10)
     font(ctx, 13, False)
     set_color(ctx, INK_SOFT)
     y = top + rowh * len(rows) + 30

@@ -94,10 +94,13 @@ TEST_F(HandOverTest, AFileArrivesOnceUnderAFreeNameAndOpensAndNothingIsLeftBehin
     EXPECT_FALSE(QFileInfo::exists(Paths::inbox()));
 }
 
-TEST_F(HandOverTest, AnEmptyHandOverFolderOfAnEarlierVersionGoesAtLaunch) {
+TEST_F(HandOverTest, WhatAnEarlierRunLeftOfAHandOverGoesAtLaunch) {
     makeFolder(documents() + "/Inbox");
+    makeFile(Paths::importedDocs() + "/.pagewick-import-0123456789ab", QByteArray("half a copy"));
+    makeFile(Paths::importedDocs() + "/.notes", QByteArray("the user's own"));
     launch();
     EXPECT_FALSE(QFileInfo::exists(Paths::inbox()));
+    EXPECT_EQ(QDir(Paths::importedDocs()).entryList(QDir::Files | QDir::Hidden), QStringList({".notes"}));
     makeFile(documents() + "/Inbox/kept.pdf", QByteArray("%PDF"));
     relaunch();
     EXPECT_TRUE(QFileInfo::exists(documents() + "/Inbox/kept.pdf")) << "only an empty one goes";
@@ -195,4 +198,14 @@ TEST_F(HandOverTest, AFileOfThePrivateFolderStaysThereAndOpensOnlyThroughItsPass
     EXPECT_EQ(previewed(), QString());
     ASSERT_NE(topList(), nullptr);
     EXPECT_TRUE(topList()->isPrivateFolder());
+
+    // Handed over through a link from outside: still the private file, behind its password.
+    driver().backTo(rootList());
+    ASSERT_TRUE(QFile::link(secret, outside + "/shortcut.txt"));
+    app->openURL(QUrl::fromLocalFile(outside + "/shortcut.txt"));
+    ASSERT_NE(gate(), nullptr);
+    typeIntoGate("open sesame");
+    TestClock::runPending();
+    EXPECT_EQ(previewed(), secret);
+    EXPECT_EQ(tree(Paths::importedDocs()), QStringList());
 }

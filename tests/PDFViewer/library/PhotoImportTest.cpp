@@ -220,6 +220,9 @@ TEST_F(PhotoImportTest, APhotoFolderThatCannotBeReadShowsTheRefusedScreenInstead
         ASSERT_NE(nav, nullptr);
         auto* refused = qobject_cast<LocationErorViewController*>(nav->topViewController());
         EXPECT_EQ(refused != nullptr, c.refused) << int(c.folder);
+        if (refused) {
+            EXPECT_EQ(refused->lblFolder->text(), library) << "it says which folder";
+        }
         EXPECT_EQ(qobject_cast<widgets::PhotoPicker*>(nav->topViewController()) != nullptr, !c.refused);
         presented()->presentingViewController()->dismissViewControllerAnimated(false);
         UiDriver::flushDeletes();

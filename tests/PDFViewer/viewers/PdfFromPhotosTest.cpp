@@ -98,6 +98,7 @@ class PdfFromPhotosTest : public AppTest {
         ASSERT_TRUE(UiDriver::tapSheet(1));
         ASSERT_NE(camera(), nullptr);
         camera()->takePicture();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isLoadingPhotos(); }, 20000));
         TestClock::runPending();
     }
     QStringList rows(CreatePdfViewController* list) const { return UiDriver::rows(*list->tblPDFimages); }
@@ -562,6 +563,7 @@ TEST_F(PdfFromPhotosTest, Screenshots) {
             save->doneBtnClicked();
             shot("writing");
             finishWriting();
+            shot("saved");
             useFakeCamera(solid({640, 480}, Qt::darkGray));
             list->btnAddClicked();
             ASSERT_TRUE(UiDriver::tapSheet(1));

@@ -120,7 +120,7 @@ TEST_F(MailComposeSheetTest, TheSheetIsAModalFormSheetOfTheAppWindowWithTheBarLo
     EXPECT_TRUE(results.isEmpty());
 }
 
-TEST_F(MailComposeSheetTest, SendHandsTheMessageOverAndTheOwnerOnlyStagingGoesOnceTheProgramHasIt) {
+TEST_F(MailComposeSheetTest, SendHandsTheMessageOverFromAnOwnerOnlyStagingKeptForTheRunningMailProgram) {
     FakeProgram program("xdg-email", mailProgram(0));
     MailComposeViewController* sheet = compose();
     sheet->toField()->setText("a@example.org, --b@example.org");
@@ -129,7 +129,7 @@ TEST_F(MailComposeSheetTest, SendHandsTheMessageOverAndTheOwnerOnlyStagingGoesOn
     sheet->sendButton()->tap();
     EXPECT_FALSE(sheet->sendButton()->isEnabled()) << "no second send while the first is on its way";
 
-    ASSERT_TRUE(waitFor([&] { return !results.isEmpty() && stagingFolders().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !results.isEmpty(); }));
     EXPECT_EQ(results, QList<MailComposeResult>({MailComposeResult::Sent}));
     UiDriver::flushDeletes();
     EXPECT_EQ(DesktopMailComposer::currentSheet(), nullptr);
@@ -142,6 +142,11 @@ TEST_F(MailComposeSheetTest, SendHandsTheMessageOverAndTheOwnerOnlyStagingGoesOn
     EXPECT_EQ(readFile(program.out() + "/got/README"), "hi");
     EXPECT_EQ(lines(program.out() + "/folder-mode"), QStringList({"700"}));
     EXPECT_EQ(lines(program.out() + "/file-modes"), QStringList({"600", "600"}));
+
+    // A program that ended at once passed the files' names to a mail program already running,
+    // which reads them later: they stay until the next launch clears them.
+    QTest::qWait(100);
+    EXPECT_EQ(stagingFolders().size(), 1);
 }
 
 TEST_F(MailComposeSheetTest, AFailingMailProgramIsToldAndNothingTypedIsLost) {
@@ -210,4 +215,30 @@ TEST_F(MailComposeSheetTest, AnHtmlBodyIsWrittenAndSentAsPlainTextWithItsLinks) 
     message.isHTML = true;
     MailComposeViewController* sheet = compose(message);
     EXPECT_EQ(sheet->bodyView()->text(), cases[0].text);
+}
+
+TEST_F(MailComposeSheetTest, UnderThePasscodeLockOnlyTheLocksOwnMailShowsAtOnce) {
+    ui::ViewController lock;
+    lock.setLocksWindow(true);
+    ASSERT_TRUE(window->presentAboveAll(&lock, false));
+    ASSERT_TRUE(window->isLocked());
+
+    // The lock's recovery mail shows over it.
+    composer.composeFrom(&lock, sample(), {});
+    ui::ViewController* sheet = DesktopMailComposer::currentSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(window->modalChain().last(), sheet->navigationController());
+    EXPECT_EQ(sheet->navigationController()->presentingViewController(), &lock);
+    qobject_cast<MailComposeViewController*>(sheet)->cancel();
+    UiDriver::flushDeletes();
+    ASSERT_EQ(DesktopMailComposer::currentSheet(), nullptr);
+
+    // Asked from below the lock: it waits for the lock to go.
+    composer.composeFrom(&root, sample(), {});
+    ui::ViewController* held = DesktopMailComposer::currentSheet();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(window->modalChain().last(), &lock);
+    lock.dismissViewControllerAnimated(false);
+    UiDriver::flushDeletes();
+    EXPECT_EQ(window->modalChain().last(), held->navigationController());
 }

@@ -119,6 +119,16 @@ TEST_F(BarLayout, ABackShapedItemDrawsTheArrow) {
     EXPECT_TRUE(leftEdgeFilled(view->height() / 2));
 }
 
+// The photo list's bar item: its title beside three right-hand buttons.
+void photoListItem(ui::NavigationItem& item, QObject& owner) {
+    item.setTitle("PDF from Photos");
+    QList<ui::BarButtonItem*> right;
+    for (const char* title : {"Save", "Edit"})
+        right << new ui::BarButtonItem(title, ui::BarButtonItem::Style::Bordered, &owner);
+    right << new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Add, &owner);
+    item.setRightBarButtonItems(right);
+}
+
 } // namespace
 
 // A long back title gives way to "Back" only when the screen's title would not fit beside it.
@@ -133,16 +143,31 @@ TEST_F(BarLayout, ALongBackTitleShortensOnlyWhenTheTitleHasNoRoom) {
         SCOPED_TRACE(r.width);
         QObject owner;
         ui::NavigationItem item(&owner);
-        item.setTitle("PDF from Photos");
-        QList<ui::BarButtonItem*> right;
-        for (const char* title : {"Save", "Edit"})
-            right << new ui::BarButtonItem(title, ui::BarButtonItem::Style::Bordered, &owner);
-        right << new ui::BarButtonItem(ui::BarButtonItem::SystemItem::Add, &owner);
-        item.setRightBarButtonItems(right);
+        photoListItem(item, owner);
         ui::NavigationBar bar;
         bar.resize(r.width, ui::NavigationBar::kHeight);
         bar.setItem(&item, r.back);
         bar.show();
         EXPECT_EQ(bar.backButtonTitle(), r.expected);
+    }
+}
+
+TEST_F(BarLayout, ATitleWithNoRoomGivesWayToTheShortTitle) {
+    struct Row {
+        int width;
+        QString shortTitle, expected;
+    };
+    const Row rows[] = {{320, "PDF", "PDF"}, {768, "PDF", "PDF from Photos"}, {320, "", "PDF from Photos"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.width);
+        QObject owner;
+        ui::NavigationItem item(&owner);
+        photoListItem(item, owner);
+        item.setShortTitle(r.shortTitle);
+        ui::NavigationBar bar;
+        bar.resize(r.width, ui::NavigationBar::kHeight);
+        bar.setItem(&item, "Documents");
+        bar.show();
+        EXPECT_EQ(bar.titleText(), r.expected);
     }
 }
