@@ -280,6 +280,24 @@ TEST_F(PasscodeLockTest, CancelDuringARemovalCannotLeaveAndTheAnswerIsKeptAfterw
     EXPECT_FALSE(StoredSecret::isSet("MainPasscode"));
     EXPECT_EQ(UiDriver::rows(*security().tblView).first(), "Turn Passcode On");
 
+    // A pushed screen has no Back while the store works.
+    nav().popToRootViewControllerAnimated(false);
+    storeSecret("privateAccessPassword", "open sesame");
+    rootList().privatePasswordEditing();
+    auto* change = qobject_cast<ChangePrivatePasswordViewController*>(nav().topViewController());
+    ASSERT_NE(change, nullptr);
+    ASSERT_TRUE(change->isReady());
+    change->txtOldPassWord->insertText("open sesame");
+    store->holdAnswers = true;
+    change->ChangePassword();
+    EXPECT_TRUE(change->navigationItem().hidesBackButton());
+    EXPECT_FALSE(delegate->window->escape());
+    ASSERT_EQ(nav().topViewController(), change);
+    store->answerHeld();
+    UiDriver::flushDeletes();
+    EXPECT_EQ(nav().viewControllers().size(), 1) << "back at the library root once stored";
+    EXPECT_FALSE(StoredSecret::isSet("privateAccessPassword"));
+
     // An answer that comes after its screen has gone still moves the marker.
     storeSecret("MainPasscode", "2468");
     store->holdAnswers = true;
