@@ -42,11 +42,11 @@ SecretCheck::Verdict SecretCheck::check(const StoredSecret::Loaded& stored, cons
     const bool codeRight = tryCode && sameText(entry, *stored.recoveryCode);
     if (secretRight) {
         secretDelay.recordRightEntry();
-        return {Match::Secret, 0};
+        return {Match::Secret, 0, 0, trySecret, tryCode};
     }
     if (codeRight) {
         codeDelay.recordRightEntry();
-        return {Match::RecoveryCode, 0};
+        return {Match::RecoveryCode, 0, 0, trySecret, tryCode};
     }
     if (trySecret)
         secretDelay.recordWrongEntry();
@@ -54,7 +54,8 @@ SecretCheck::Verdict SecretCheck::check(const StoredSecret::Loaded& stored, cons
         codeDelay.recordWrongEntry();
     const double codeWait = hasCode ? codeDelay.secondsToWait() : 0;
     if (trySecret || tryCode)
-        return {Match::None, hasSecret ? secretDelay.secondsToWait() : codeDelay.secondsToWait(), codeWait};
+        return {Match::None, hasSecret ? secretDelay.secondsToWait() : codeDelay.secondsToWait(), codeWait,
+                trySecret, tryCode};
     // Nothing could be checked: the time until something can.
     double wait = hasSecret && !secretCounted ? secretDelay.secondsToWait() : 0;
     if (hasCode)

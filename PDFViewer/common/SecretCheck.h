@@ -28,6 +28,9 @@ class SecretCheck {
         double wait = 0;
         // The recovery code (where it was allowed) waits this long now.
         double codeWait = 0;
+        // What the entry was compared with (and counted against when wrong).
+        bool secretChecked = false;
+        bool codeChecked = false;
     };
     static Verdict check(const StoredSecret::Loaded& stored, const QString& key, const QString& entry,
                          bool allowRecoveryCode = true, bool secretCounted = false);

@@ -77,6 +77,7 @@ void PrivateEnterPassWordViewController::reloadSecret() {
     m_loaded.reset();
     m_loading = true;
     m_typedWrong.clear();
+    m_codeWrong.clear();
     txtPrivateAccessPassword->clear();
     txtPrivateAccessPassword->setEnabled(false);
     form->showProblem(QString(), false);
@@ -119,8 +120,13 @@ void PrivateEnterPassWordViewController::CheckPassWord() {
         return;
     const QString entry = txtPrivateAccessPassword->text();
     const bool counted = !m_typedWrong.isEmpty() && entry == m_typedWrong;
-    const auto verdict = SecretCheck::check(*m_loaded, secretKey(), entry, true, counted);
+    const bool codeCounted = !m_codeWrong.isEmpty() && entry == m_codeWrong;
+    const auto verdict = SecretCheck::check(*m_loaded, secretKey(), entry, !codeCounted, counted);
     if (verdict.match == SecretCheck::Match::None) {
+        if (verdict.secretChecked)
+            m_typedWrong = entry;
+        if (verdict.codeChecked)
+            m_codeWrong = entry;
         refuse(SecretCheck::refusal(verdict, Localized::string(QStringLiteral("enter_wrong_alert_message"))));
         return;
     }
@@ -137,6 +143,7 @@ void PrivateEnterPassWordViewController::refuse(const QString& message) {
 void PrivateEnterPassWordViewController::accepted(const QString& entry, bool byRecoveryCode) {
     txtPrivateAccessPassword->clear();
     m_typedWrong.clear();
+    m_codeWrong.clear();
     switch (PrivatePasswordType) {
     case ConfirmPasscodeOff:
         form->setBusy(*this, true);

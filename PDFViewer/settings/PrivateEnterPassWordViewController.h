@@ -53,7 +53,9 @@ class PrivateEnterPassWordViewController : public ui::ViewController {
 
     std::optional<StoredSecret::Loaded> m_loaded;
     bool m_loading = false;
-    // The typed entry last counted as a wrong try (Return on it does not count it again).
+    // The entry last counted as a wrong try of the secret, and of the recovery code: the
+    // same text again (Return after typing, Return twice) is no new try of either.
     QString m_typedWrong;
+    QString m_codeWrong;
     QPointer<ui::AlertView> m_refusal;
 };

@@ -92,7 +92,8 @@ void ActionSheet::present(const QRect& anchor) {
             fill = QColor(0x3c, 0x44, 0x4d);
             ink = Color::white();
         }
-        button->setStyleSheet(style.arg(fill.name(), ink.name(), fill.darker(125).name()));
+        button->setStyleSheet(style.arg(fill.name(), ink.name(), fill.darker(125).name()) +
+                              Overlay::focusRing(fill, 9, 14));
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, i] { clickButtonAtIndex(i); });
         layout->addWidget(button);

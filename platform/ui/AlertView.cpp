@@ -161,7 +161,8 @@ void AlertView::present() {
         const bool cancel = index == m_cancelIndex;
         const QColor fill = cancel ? QColor(0x8a, 0x96, 0xa3) : Color::tint();
         button->setStyleSheet(
-            buttonStyle.arg(fill.name(), fill.darker(125).name(), cancel ? "normal" : "bold"));
+            buttonStyle.arg(fill.name(), fill.darker(125).name(), cancel ? "normal" : "bold") +
+            Overlay::focusRing(fill, 7, 10));
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, index] { clickButtonAtIndex(index); });
         buttons->addWidget(button);

@@ -1,5 +1,6 @@
 #include "ui/Overlay.h"
 
+#include "ui/Color.h"
 #include "ui/ViewController.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,14 @@ ViewController* Overlay::ownerScreen() const {
 
 void Overlay::setOwnerScreen(ViewController* screen) {
     m_owner = screen;
+}
+
+QString Overlay::focusRing(const QColor& fill, int paddingV, int paddingH) {
+    const QColor ring = fill.lightness() < 100 ? Color::tint() : Color::text();
+    return QStringLiteral(" QPushButton:focus { border: 2px solid %1; padding: %2px %3px; }")
+        .arg(ring.name())
+        .arg(paddingV - 1)
+        .arg(paddingH - 1);
 }
 
 void Overlay::paintEvent(QPaintEvent*) {

@@ -29,6 +29,10 @@ class Overlay : public QWidget {
     // The control that has the keyboard when the overlay shows; none: the overlay itself.
     void setInitialFocus(QWidget* widget) { m_initialFocus = widget; }
 
+    // A style-sheet rule that rings the button with the keyboard in a colour that stands out
+    // from its `fill`; the padding shrinks by the ring's extra pixel so the title stays put.
+    static QString focusRing(const QColor& fill, int paddingV, int paddingH);
+
   protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;

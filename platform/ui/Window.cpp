@@ -9,6 +9,7 @@
 #include "ui/TransitionOverlay.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
@@ -144,12 +145,55 @@ void Window::layoutLayer(const Layer& layer) {
 }
 
 void Window::restack() {
-    for (const Layer& layer : m_layers)
-        if (layer.widget)
+    // Under a lock only the lock and what stands above it go up: a busy cover over the covered
+    // screens keeps its place there, below the lock, and is on top again once the lock has gone.
+    const ViewController* lock = lockScreen();
+    bool raise = lock == nullptr;
+    for (const Layer& layer : m_layers) {
+        raise = raise || layer.screen == lock;
+        if (raise && layer.widget)
             layer.widget->raise();
+    }
+    raiseOverlays();
+}
+
+void Window::raiseOverlays() {
     m_overlays.removeAll(nullptr);
-    for (const auto& overlay : m_overlays)
+    for (const auto& overlay : std::as_const(m_overlays))
         overlay->raise();
+}
+
+void Window::childEvent(QChildEvent* event) {
+    QWidget::childEvent(event);
+    // What places itself over the window while it is locked (a busy cover, a notice) goes
+    // below the lock once it has done so.
+    if (event->added() && m_locked && event->child()->isWidgetType())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_locked)
+                    restack();
+            },
+            Qt::QueuedConnection);
+}
+
+bool Window::standsAboveLock(const QWidget* widget) const {
+    const ViewController* lock = lockScreen();
+    if (!lock || !widget)
+        return false;
+    const auto holds = [widget](const QWidget* part) {
+        return part && (part == widget || part->isAncestorOf(widget));
+    };
+    bool above = false;
+    for (const Layer& layer : m_layers) {
+        above = above || layer.screen == lock;
+        if (above && holds(layer.widget))
+            return true;
+    }
+    for (const auto& overlay : m_overlays)
+        if (!isHeld(overlay) && isLocksOwn(overlay) && holds(overlay))
+            return true;
+    return false;
 }
 
 void Window::addPresentationLayer(ViewController* screen) {
@@ -249,7 +293,12 @@ void Window::applyLock() {
             overlay->show();
         }
     }
-    restack();
+    // Once the lock has gone the others keep their order: covers stay above the screens
+    // they covered before the lock came.
+    if (locked)
+        restack();
+    else
+        raiseOverlays();
 }
 
 void Window::whenUnlocked(QObject* owner, std::function<void()> fn) {

@@ -65,6 +65,9 @@ class Window : public QWidget {
     bool isLocked() const { return lockScreen() != nullptr; }
     // Whether input may reach `screen`: no lock is shown, or it is the lock or above it.
     bool canReach(ViewController* screen) const;
+    // Whether `widget` belongs to the lock or to what stands above it (its layers, its own
+    // overlays). Covers that hold input back from the window let such widgets through.
+    bool standsAboveLock(const QWidget* widget) const;
     // Runs `fn` now when no lock is shown, else once it has gone; dropped when `owner` dies.
     void whenUnlocked(QObject* owner, std::function<void()> fn);
     // Answers every overlay on screen with its cancel choice and closes the application's
@@ -98,6 +101,7 @@ class Window : public QWidget {
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
   private:
     friend class ViewController;
@@ -111,6 +115,7 @@ class Window : public QWidget {
     void layoutChildren();
     void layoutLayer(const Layer& layer);
     void restack();
+    void raiseOverlays();
     void placeRoot();
     bool canPresentAboveAll(ViewController* screen) const;
     const Layer* layerOf(const ViewController* screen) const;

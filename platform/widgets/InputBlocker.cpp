@@ -1,5 +1,6 @@
 #include "widgets/InputBlocker.h"
 
+#include "ui/Window.h"
 #include "widgets/FloatingDisplay.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,10 @@ bool InputBlocker::isUserInput(QEvent::Type type) {
 
 bool InputBlocker::isInsideArea(const QWidget* w) const {
     if (!m_area)
+        return false;
+    // The passcode lock stands above every cover: what belongs to it always takes input.
+    if (const auto* window = w ? qobject_cast<const ui::Window*>(w->window()) : nullptr;
+        window && window->standsAboveLock(w))
         return false;
     for (const QWidget* p = w; p; p = p->parentWidget()) {
         if (p == m_exempt || FloatingDisplay::isMarked(p))

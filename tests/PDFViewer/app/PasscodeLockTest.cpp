@@ -17,6 +17,9 @@
 #include "ui/Popover.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
+#include "ui/Window.h"
+#include "widgets/ProgressAlert.h"
+#include "widgets/ProgressAlertView.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -280,6 +283,24 @@ TEST_F(PasscodeLockTest, CancelDuringARemovalCannotLeaveAndTheAnswerIsKeptAfterw
     EXPECT_FALSE(StoredSecret::isSet("MainPasscode"));
     EXPECT_EQ(UiDriver::rows(*security().tblView).first(), "Turn Passcode On");
 
+    // A pushed screen has no Back while the store works.
+    nav().popToRootViewControllerAnimated(false);
+    storeSecret("privateAccessPassword", "open sesame");
+    rootList().privatePasswordEditing();
+    auto* change = qobject_cast<ChangePrivatePasswordViewController*>(nav().topViewController());
+    ASSERT_NE(change, nullptr);
+    ASSERT_TRUE(change->isReady());
+    change->txtOldPassWord->insertText("open sesame");
+    store->holdAnswers = true;
+    change->ChangePassword();
+    EXPECT_TRUE(change->navigationItem().hidesBackButton());
+    EXPECT_FALSE(delegate->window->escape());
+    ASSERT_EQ(nav().topViewController(), change);
+    store->answerHeld();
+    UiDriver::flushDeletes();
+    EXPECT_EQ(nav().viewControllers().size(), 1) << "back at the library root once stored";
+    EXPECT_FALSE(StoredSecret::isSet("privateAccessPassword"));
+
     // An answer that comes after its screen has gone still moves the marker.
     storeSecret("MainPasscode", "2468");
     store->holdAnswers = true;
@@ -290,4 +311,41 @@ TEST_F(PasscodeLockTest, CancelDuringARemovalCannotLeaveAndTheAnswerIsKeptAfterw
     store->answerHeld();
     EXPECT_FALSE(store->items.contains("MainPasscode"));
     EXPECT_FALSE(StoredSecret::isSet("MainPasscode")) << "marker and store agree";
+}
+
+TEST_F(PasscodeLockTest, ATransfersProgressAlertStaysBelowTheLockWhichStillTakesTheKeyboard) {
+    launch();
+    unlock();
+    QApplication::setActiveWindow(delegate->window.get());
+    ui::Window& window = *delegate->window;
+    const QPoint middle = window.rect().center();
+    const auto onTop = [&](const QWidget* part) {
+        const QWidget* hit = window.childAt(middle);
+        return part && hit && (hit == part || part->isAncestorOf(hit));
+    };
+    // A download's progress alert covers the window and holds its input back.
+    delegate->altProgress = std::make_unique<widgets::ProgressAlert>("Downloading\nbig.pdf");
+    delegate->showProgressView();
+    ASSERT_TRUE(onTop(delegate->altProgress->alertView()));
+
+    awayAndBack();
+    ASSERT_NE(lock(), nullptr);
+    ASSERT_TRUE(lock()->isReady());
+    EXPECT_TRUE(onTop(lock()->view())) << "the lock covers the progress alert";
+    // The next file's alert, raised under the lock, goes below it too.
+    delegate->altProgress = std::make_unique<widgets::ProgressAlert>("Downloading\nnext.pdf");
+    delegate->showProgressView();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(onTop(lock()->view()));
+    // The lock and its own alert take the keyboard all the same.
+    typeKeys("1357");
+    press(Qt::Key_Return);
+    ASSERT_EQ(UiDriver::alerts().size(), 1);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(UiDriver::alerts().isEmpty());
+    lock()->txtPrivateAccessPassword->clear();
+    typeKeys("2468");
+    UiDriver::flushDeletes();
+    ASSERT_EQ(lock(), nullptr);
+    EXPECT_TRUE(onTop(delegate->altProgress->alertView())) << "back over the library it covered";
 }

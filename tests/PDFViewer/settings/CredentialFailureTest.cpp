@@ -184,6 +184,45 @@ TEST_F(CredentialFailureTest, APasscodeGoneFromTheKeyringSaysSoAndOffersTheWayBa
     mail::MailComposer::setShared(nullptr);
 }
 
+TEST_F(CredentialFailureTest, APrivatePasswordGoneFromTheKeyringOpensOnlyWithTheRecoveryCodeWhichReplacesIt) {
+    makeFile(Paths::privateFolder() + "/secret.pdf", 10);
+    // Without a recovery key the folder stays shut and says where the way back is written.
+    RecoveryCode::overrideKey(QByteArray());
+    storeSecret("privateAccessPassword", "open sesame");
+    store->items.clear();
+    launch();
+    tapPrivate();
+    ASSERT_NE(gate(), nullptr);
+    EXPECT_TRUE(problem().contains("not in the keyring any more")) << problem().toStdString();
+    EXPECT_TRUE(problem().contains("README"));
+    EXPECT_FALSE(gate()->txtPrivateAccessPassword->isEnabled());
+    quit();
+
+    // With one, after a keyring reset: the code opens the folder and becomes its password,
+    // so marker and store agree again.
+    RecoveryCode::overrideKey(QByteArray("test-recovery-key"));
+    storeSecret("privateAccessPassword", "open sesame");
+    launch();
+    const QString stamp = SettingsStore::standard().stringForKey("TimeStamp");
+    ASSERT_FALSE(stamp.isEmpty());
+    quit();
+    store->items.clear();
+    launch();
+    tapPrivate();
+    ASSERT_NE(gate(), nullptr);
+    EXPECT_TRUE(problem().contains("The recovery code opens the private folder")) << problem().toStdString();
+    EXPECT_TRUE(gate()->form->recoveryButton()->isVisible());
+    enter("open sesame");
+    EXPECT_EQ(topList(), nullptr) << "the lost password opens nothing";
+    ui::AlertView::dismissAll();
+    const QString code = RecoveryCode::codeFor(stamp, "test-recovery-key");
+    enter(code);
+    ASSERT_NE(topList(), nullptr);
+    EXPECT_TRUE(topList()->isPrivateFolder());
+    EXPECT_EQ(store->items.value("privateAccessPassword"), code);
+    EXPECT_TRUE(StoredSecret::isSet("privateAccessPassword"));
+}
+
 TEST_F(CredentialFailureTest, AStoreThatKeepsEveryoneWaitingNeverHoldsTheWindow) {
     store->holdAnswers = true;
     launch();

@@ -343,6 +343,33 @@ TEST_F(PasswordScreensTest, EachSecretCountsItsOwnWrongTriesAndWaitsLongerEachTi
     EXPECT_GT(WrongEntryDelay(StoredSecret::recoveryCode).secondsToWait(), 100);
 }
 
+TEST_F(PasswordScreensTest, ReturnAgainOnTheSameWrongEntryCountsItAgainstNothing) {
+    storeSecret("MainPasscode", "2468");
+    storeSecret("privateAccessPassword", "open sesame");
+    launch();
+    const QString code = recoveryCode();
+    ASSERT_FALSE(code.isEmpty());
+    // At the lock, then at the private folder: two wrong entries sent three times each are two
+    // tries of the recovery code, not six, so its wait (from its third wrong try) has not
+    // begun and the code still opens.
+    for (const bool privateFolder : {false, true}) {
+        if (privateFolder)
+            UiDriver::tapRow(*rootList().tableViewFilesndFolder, {0, 0});
+        ASSERT_NE(gate(), nullptr);
+        for (const QString entry : {"13579", "97531"}) {
+            for (int i = 0; i < 3; ++i) {
+                enter(entry);
+                EXPECT_EQ(UiDriver::alert()->message(), Localized::string("enter_wrong_alert_message"));
+                closeAlert();
+            }
+        }
+        enter(code);
+        UiDriver::flushDeletes();
+        EXPECT_EQ(gate(), nullptr) << (privateFolder ? "private folder" : "lock");
+    }
+    EXPECT_TRUE(topList()->isPrivateFolder());
+}
+
 TEST_F(PasswordScreensTest, TheLockComesAboveAnOpenViewerOnReturnAndTheRecoveryCodeOpensIt) {
     storeSecret("MainPasscode", "2468");
     launch();

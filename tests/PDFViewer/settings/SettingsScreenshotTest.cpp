@@ -10,6 +10,7 @@
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 
+#include <QApplication>
 #include <QDir>
 
 // Saves the settings, Security and password screens on each family and orientation
@@ -36,6 +37,8 @@ TEST_F(SettingsScreenshotTest, SettingsSecurityAndPasswordScreens) {
             storeSecret("MainPasscode", "");
             useDevice(family, height);
             launch();
+            // As the user sees it: an active window, where the control with the keyboard shows it.
+            QApplication::setActiveWindow(delegate->window.get());
             if (orientation != fnd::Orientation::Portrait) {
                 ASSERT_TRUE(delegate->window->rotateTo(orientation));
             }

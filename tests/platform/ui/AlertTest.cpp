@@ -6,6 +6,8 @@
 #include "ui/TextField.h"
 #include "ui/Window.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -174,6 +176,10 @@ TEST_F(Alerts, AnAlertOrSheetTakesTheKeyboardStartingOnCancelAndGivesItBack) {
         press(Qt::Key_Tab);
         EXPECT_EQ(qobject_cast<QPushButton*>(focus())->text(), expected);
     }
+    // Seen as in an active window, where the focused button wears its ring.
+    QApplication::setActiveWindow(window.get());
+    const QString shots = QDir::currentPath() + "/screenshots/";
+    EXPECT_TRUE(UiDriver::screenshot(*window, shots + "alert-keyboard-on-yes-iphone-568h.png"));
     press(Qt::Key_Escape);
     EXPECT_EQ(answers.clicks, (QList<QPair<QObject*, int>>{{remove, 0}}));
     EXPECT_EQ(focus(), below) << "the keyboard is back where it was";
@@ -200,6 +206,7 @@ TEST_F(Alerts, AnAlertOrSheetTakesTheKeyboardStartingOnCancelAndGivesItBack) {
     sheet->showInView(root.view());
     ASSERT_NE(qobject_cast<QPushButton*>(focus()), nullptr);
     EXPECT_EQ(qobject_cast<QPushButton*>(focus())->text(), "Cancel");
+    EXPECT_TRUE(UiDriver::screenshot(*window, shots + "sheet-keyboard-on-cancel-iphone-568h.png"));
     press(Qt::Key_Escape);
     EXPECT_EQ(answers.clicks.last(), (QPair<QObject*, int>{sheet, sheet->cancelButtonIndex()}));
     EXPECT_TRUE(typedBelow.isEmpty());
