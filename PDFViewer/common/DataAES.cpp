@@ -1,6 +1,6 @@
 #include "common/DataAES.h"
 
-#include "foundation/BackgroundWork.h"
+#include "foundation/Background.h"
 #include "foundation/Localized.h"
 
 #include <QFile>
@@ -102,7 +102,7 @@ bool transformFile(const QString& source, const QString& destination, const QStr
 
 void transformFileInBackground(const QString& source, const QString& destination, const QString& passphrase,
                                bool encrypt, QObject* receiver, FileManagerAES::Done done) {
-    fnd::runInBackground(
+    fnd::Background::run(
         receiver, [=] { return transformFile(source, destination, passphrase, encrypt); },
         [done = std::move(done)](const char* problem) {
             AESError error;

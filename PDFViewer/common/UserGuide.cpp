@@ -1,6 +1,6 @@
 #include "common/UserGuide.h"
 
-#include "foundation/BackgroundWork.h"
+#include "foundation/Background.h"
 #include "foundation/FileOps.h"
 #include "foundation/Paths.h"
 
@@ -57,7 +57,7 @@ void start(const QString& target, bool replace, QObject* receiver, UserGuide::Do
     ++g_pending;
     const QPointer<QObject> guard(receiver);
     // Counted down however it ends, so the receiver is looked at only here.
-    fnd::runInBackground(
+    fnd::Background::run(
         QCoreApplication::instance(),
         [guide = UserGuide::resource(), target, replace] { return place(guide, target, replace); },
         [guard, target, permissions, done = std::move(done)](const Outcome& outcome) {

@@ -1,14 +1,16 @@
 // The iCloud stand-in's first search over a container of many documents: each is copied into
-// "Backup". Started as the launch starts it, on a main list.
+// "Backup". Started as the launch starts it, on a main list; done when the list tells that
+// Backup changed.
 #include "StallInputs.h"
 #include "StallWorkload.h"
 
+#include "common/Names.h"
 #include "foundation/FileOps.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "library/MTViewController.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 
 namespace {
 
@@ -34,14 +36,12 @@ class ICloudSearch : public StallWorkload {
         m_list = std::make_unique<MTViewController>();
         return m_list->isCloudAvailable();
     }
-    void start() override { m_list->startQuery(); }
-    bool isDone() const override {
-        // Counting is cheap but not free: a look now and then is enough.
-        if (m_sinceCount.isValid() && m_sinceCount.elapsed() < 5)
-            return false;
-        m_sinceCount.start();
-        return fnd::FileOps::entryCount(fnd::Paths::backup()) >= m_files;
+    void start() override {
+        m_changed = fnd::NotificationCenter::defaultCenter().addObserver(
+            Notice::BackupChanged, [this](const fnd::Notification&) { m_done = true; });
+        m_list->startQuery();
     }
+    bool isDone() const override { return m_done; }
     bool succeeded(QString* why) const override {
         qint64 bytes = 0;
         fnd::FileOps::walk(fnd::Paths::backup(), [&](const QFileInfo& info) {
@@ -74,7 +74,8 @@ class ICloudSearch : public StallWorkload {
     QString m_scratch;
     QStringList m_sources;
     std::unique_ptr<MTViewController> m_list;
-    mutable QElapsedTimer m_sinceCount;
+    fnd::ObserverToken m_changed;
+    bool m_done = false;
 };
 
 const StallWorkloadRegistration registration(QStringLiteral("icloud-search"), [](bool quick) {

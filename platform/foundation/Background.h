@@ -18,18 +18,22 @@ class Background {
     static CancelFlag makeCancelFlag() { return std::make_shared<std::atomic_bool>(false); }
 
     template <class Work, class Done> static void run(QObject* context, Work work, Done done) {
+        run(QThreadPool::globalInstance(), context, std::move(work), std::move(done));
+    }
+    // The same on the threads of `pool` (one thread keeps jobs in the order they came).
+    template <class Work, class Done>
+    static void run(QThreadPool* pool, QObject* context, Work work, Done done) {
         QPointer<QObject> guard(context);
-        QThreadPool::globalInstance()->start(
-            [guard = std::move(guard), work = std::move(work), done = std::move(done)]() mutable {
-                auto result = work();
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [guard = std::move(guard), done = std::move(done), result = std::move(result)]() mutable {
-                        if (guard)
-                            done(std::move(result));
-                    },
-                    Qt::QueuedConnection);
-            });
+        pool->start([guard = std::move(guard), work = std::move(work), done = std::move(done)]() mutable {
+            auto result = work();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard = std::move(guard), done = std::move(done), result = std::move(result)]() mutable {
+                    if (guard)
+                        done(std::move(result));
+                },
+                Qt::QueuedConnection);
+        });
     }
 };
 

@@ -1,6 +1,6 @@
 #include "foundation/Document.h"
 
-#include "foundation/BackgroundWork.h"
+#include "foundation/Background.h"
 #include "foundation/FileOps.h"
 #include "foundation/RunLoop.h"
 
@@ -66,7 +66,7 @@ void Document::finish(Completion completion, bool success) {
 }
 
 void Document::openWithCompletionHandler(Completion completion) {
-    runInBackground(
+    Background::run(
         documentThread(), this, [path = m_path] { return readWhole(path); },
         [this, completion = std::move(completion)](const std::optional<QByteArray>& contents) {
             bool ok = contents.has_value();
@@ -91,7 +91,7 @@ void Document::saveToURLForSaveOperationCompletionHandler(const QString& path, S
         return;
     }
     const bool creating = operation == SaveOperation::ForCreating;
-    runInBackground(
+    Background::run(
         documentThread(), this,
         [path, contents, creating] {
             return creating ? FileOps::writeNewAtomically(path, contents)

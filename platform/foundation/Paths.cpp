@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace fnd {
 namespace {
 struct PathState {
@@ -109,6 +111,15 @@ void Paths::setICloudContainer(const QString& dir) {
 
 bool Paths::isSame(const QString& path, const QString& special) {
     if (path.isEmpty() || special.isEmpty())
+        return false;
+    // Where one of the two exists and the other does not, or both exist and are not the same
+    // item, they never share a canonical path: a stat of each settles that without resolving
+    // every component (the rows of a list ask often).
+    struct stat a {};
+    struct stat b {};
+    const bool hasPath = ::stat(QFile::encodeName(path).constData(), &a) == 0;
+    const bool hasSpecial = ::stat(QFile::encodeName(special).constData(), &b) == 0;
+    if (hasPath != hasSpecial || (hasPath && (a.st_dev != b.st_dev || a.st_ino != b.st_ino)))
         return false;
     return FileOps::canonical(path) == FileOps::canonical(special);
 }

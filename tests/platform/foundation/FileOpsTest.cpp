@@ -69,6 +69,14 @@ TEST_F(FileOpsTest, ConfinementIsComponentWiseAndCanonical) {
     EXPECT_FALSE(FileOps::isStrictlyInside(docs, docs + "/"));
     EXPECT_TRUE(fnd::Paths::isSame(docs + "/Backup/", fnd::Paths::backup()));
     EXPECT_FALSE(fnd::Paths::isSame(docs + "/Backup 2", fnd::Paths::backup()));
+    // A link to the folder is the folder.
+    ASSERT_EQ(symlink(QFile::encodeName(docs + "/Backup").constData(),
+                      QFile::encodeName(docs + "/to backup").constData()),
+              0);
+    EXPECT_TRUE(fnd::Paths::isSame(docs + "/to backup", fnd::Paths::backup()));
+    EXPECT_TRUE(fnd::Paths::isSame(docs + "/Backup 2/../Backup", fnd::Paths::backup()));
+    EXPECT_FALSE(fnd::Paths::isSame(docs + "/Backup", fnd::Paths::recents())) << "only one of them exists";
+    EXPECT_TRUE(fnd::Paths::isSame(docs + "/Recents/", fnd::Paths::recents())) << "neither exists";
 }
 
 TEST_F(FileOpsTest, ChildPathRefusesNamesThatLeaveTheFolder) {
