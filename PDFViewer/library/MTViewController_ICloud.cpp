@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 using fnd::FileOps;
@@ -31,21 +32,38 @@ struct BackupCopies {
 
 enum class Copy { Done, NameTaken, Failed };
 
+// Where one pass copies from and to, resolved once: per document only its own path is
+// resolved.
+struct CopyPlaces {
+    QString containerPrefix; // the container's real path with a trailing slash
+    QString backup;          // Backup's real path, made when missing
+    bool ok = false;
+
+    CopyPlaces(const QString& container, const QString& backupFolder) {
+        const QString realContainer = QFileInfo(container).canonicalFilePath();
+        if (realContainer.isEmpty() || !QDir().mkpath(backupFolder))
+            return;
+        containerPrefix = realContainer + QLatin1Char('/');
+        backup = QFileInfo(backupFolder).canonicalFilePath();
+        ok = !backup.isEmpty();
+    }
+};
+
 // One document into Backup under its file name, complete before it takes the name; a file
 // already there is the user's and is never replaced. Safe on a worker thread.
-Copy copyIntoBackup(const QString& source, const QString& container, const QString& backup) {
+Copy copyIntoBackup(const QString& source, const CopyPlaces& places) {
     const QFileInfo info(source);
-    if (!info.isFile() || info.isSymLink() || !FileOps::isInside(container, source))
+    if (!places.ok || !info.isFile() || info.isSymLink() ||
+        !info.canonicalFilePath().startsWith(places.containerPrefix))
         return Copy::Failed;
-    if (!QDir().mkpath(backup))
+    const QString name = info.fileName();
+    if (!FileOps::isSafeName(name))
         return Copy::Failed;
-    const auto target = FileOps::childPath(backup, info.fileName());
-    if (!target)
-        return Copy::Failed;
-    if (FileOps::exists(*target))
+    const QString target = places.backup + QLatin1Char('/') + name;
+    if (FileOps::exists(target))
         return Copy::NameTaken;
     QFile in(source);
-    QTemporaryFile out(FileOps::appendingPathComponent(backup, QStringLiteral(".restore-XXXXXX")));
+    QTemporaryFile out(places.backup + QStringLiteral("/.restore-XXXXXX"));
     if (!in.open(QIODevice::ReadOnly) || !out.open()) {
         fnd::Log::error(QStringLiteral("error%1").arg(in.errorString()));
         return Copy::Failed;
@@ -56,7 +74,7 @@ Copy copyIntoBackup(const QString& source, const QString& container, const QStri
         return Copy::Failed;
     }
     out.close();
-    if (!FileOps::moveWithoutReplacing(out.fileName(), *target, &error)) {
+    if (!FileOps::moveWithoutReplacing(out.fileName(), target, &error)) {
         fnd::Log::error(QStringLiteral("error%1").arg(error));
         return Copy::Failed;
     }
@@ -67,7 +85,8 @@ Copy copyIntoBackup(const QString& source, const QString& container, const QStri
 // Copies the documents not handled before, on a worker; remembers them and tells the lists.
 void copyNewDocuments(MTViewController& list, const QList<QUrl>& urls, std::function<void()> then) {
     const QString container = containerDocuments();
-    const QStringList handledBefore = fnd::SettingsStore::standard().stringListForKey(Setting::iCloudCopied);
+    const QStringList handledList = fnd::SettingsStore::standard().stringListForKey(Setting::iCloudCopied);
+    const QSet<QString> handledBefore(handledList.cbegin(), handledList.cend());
     const QDir root(container);
     QStringList sources;
     for (const QUrl& url : urls)
@@ -83,8 +102,9 @@ void copyNewDocuments(MTViewController& list, const QList<QUrl>& urls, std::func
         [sources, container, backup] {
             BackupCopies result;
             const QDir root(container);
+            const CopyPlaces places(container, backup);
             for (const QString& source : sources) {
-                const Copy copy = copyIntoBackup(source, container, backup);
+                const Copy copy = copyIntoBackup(source, places);
                 if (copy != Copy::Failed)
                     result.handled << root.relativeFilePath(source);
                 if (copy == Copy::Done)
