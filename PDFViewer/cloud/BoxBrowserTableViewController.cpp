@@ -8,7 +8,6 @@
 #include "common/ThemePalette.h"
 #include "common/Utility.h"
 #include "foundation/FileOps.h"
-#include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "shared/CloudTransferFlow.h"
@@ -21,12 +20,6 @@
 #include <QVBoxLayout>
 
 using fnd::FileOps;
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 BoxBrowserTableViewController::BoxBrowserTableViewController(QObject* parent)
     : BoxBrowserTableViewController(QStringLiteral("0"), parent) {}
@@ -156,14 +149,14 @@ void BoxBrowserTableViewController::downloadFile(int row) {
     setDownloading(true);
     client().download(
         file.id, *local, [this](double fraction) { setProgress(fraction); },
-        [this](const CloudResult& result) {
+        [this, name = file.name](const CloudResult& result) {
             setDownloading(false);
             removeProgress();
             if (result.ok()) {
                 DismissBrowserViewControlller();
                 return;
             }
-            showError(BoxClient::messageOf(result));
+            showError(notDownloaded(name, BoxClient::messageOf(result)));
         });
 }
 
@@ -171,14 +164,6 @@ void BoxBrowserTableViewController::downloadFile(int row) {
 
 void BoxBrowserTableViewController::uploadFileHere() {
     startUpload();
-}
-
-QStringList BoxBrowserTableViewController::uploadFiles() const {
-    return CloudTransferFlow::files();
-}
-
-bool BoxBrowserTableViewController::isUploadMode() const {
-    return CloudTransferFlow::mode() == CloudMode::UploadSelection;
 }
 
 void BoxBrowserTableViewController::showUploadStep(const QString& name) {

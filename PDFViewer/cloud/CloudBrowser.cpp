@@ -4,6 +4,7 @@
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
+#include "shared/CloudTransferFlow.h"
 #include "shared/PasteFlow.h"
 #include "shared/PasteViewController.h"
 #include "shell/MTAppDelegate.h"
@@ -17,12 +18,6 @@
 #include "widgets/ProgressAlert.h"
 
 #include <QVBoxLayout>
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 CloudBrowser::CloudBrowser(QObject* parent) : ui::ViewController(parent) {}
 
@@ -209,6 +204,14 @@ void CloudBrowser::updateBars() {
 
 // --- Upload ---
 
+QStringList CloudBrowser::uploadFiles() const {
+    return CloudTransferFlow::files();
+}
+
+bool CloudBrowser::isUploadMode() const {
+    return CloudTransferFlow::mode() == CloudMode::UploadSelection;
+}
+
 void CloudBrowser::startUpload() {
     if (m_uploading || m_downloading || !isUploadMode() || !knowsUploadTarget())
         return;
@@ -287,6 +290,10 @@ void CloudBrowser::hideIndicator() {
     m_indicator = false;
 }
 
+QString CloudBrowser::key(const char* name) {
+    return fnd::Localized::string(QLatin1String(name));
+}
+
 void CloudBrowser::alert(const QString& title, const QString& message) {
     (new ui::AlertView(title, message, nullptr, QStringLiteral("OK"), {}))->show();
 }
@@ -301,4 +308,8 @@ QString CloudBrowser::nameRefused(const QString& name) {
 
 QString CloudBrowser::notUploaded(const QString& name, const QString& reason) {
     return tr("\u201c%1\u201d could not be uploaded.").arg(name) + QLatin1Char(' ') + reason;
+}
+
+QString CloudBrowser::notDownloaded(const QString& name, const QString& reason) {
+    return tr("\u201c%1\u201d could not be downloaded.").arg(name) + QLatin1Char(' ') + reason;
 }

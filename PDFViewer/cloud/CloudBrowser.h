@@ -80,9 +80,10 @@ class CloudBrowser : public ui::ViewController,
     virtual void downloadChosenFile() = 0;
     // The buttons of the download question: cancel, then yes.
     virtual QStringList questionButtons() const;
-    // The files of an upload run, and whether this browser uploads at all.
-    virtual QStringList uploadFiles() const = 0;
-    virtual bool isUploadMode() const = 0;
+    // The files of an upload run, and whether this browser uploads at all: the shared
+    // upload selection by default.
+    virtual QStringList uploadFiles() const;
+    virtual bool isUploadMode() const;
     // Whether the folder uploads go into is known yet.
     virtual bool knowsUploadTarget() const { return true; }
     // Sends one file; `done` gets why it failed (naming the file), or nothing.
@@ -123,11 +124,14 @@ class CloudBrowser : public ui::ViewController,
     void hideIndicator();
     void setDownloading(bool downloading) { m_downloading = downloading; }
 
+    // A text of the app's string table.
+    static QString key(const char* name);
     static void alert(const QString& title, const QString& message);
     // A file whose name cannot become a name in the library.
     static void refuseName(const QString& name);
     static QString nameRefused(const QString& name);
     static QString notUploaded(const QString& name, const QString& reason);
+    static QString notDownloaded(const QString& name, const QString& reason);
 
   private:
     void uploadNext();

@@ -6,7 +6,6 @@
 #include "common/ThemePalette.h"
 #include "common/Utility.h"
 #include "foundation/FileOps.h"
-#include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"
@@ -14,12 +13,6 @@
 #include "ui/Toolbar.h"
 
 using fnd::FileOps;
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 DropBoxFileListViewController::DropBoxFileListViewController(QObject* parent) : CloudBrowser(parent) {}
 

@@ -6,7 +6,6 @@
 #include "common/ThemePalette.h"
 #include "foundation/FileOps.h"
 #include "foundation/Keychain.h"
-#include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
 #include "shared/CloudTransferFlow.h"
 #include "shell/MTAppDelegate.h"
@@ -15,12 +14,6 @@
 #include "ui/Toolbar.h"
 
 using fnd::FileOps;
-
-namespace {
-QString key(const char* k) {
-    return fnd::Localized::string(QLatin1String(k));
-}
-} // namespace
 
 SugarSyncBrowser::SugarSyncBrowser(QObject* parent) : CloudBrowser(parent) {}
 
@@ -120,14 +113,6 @@ void SugarSyncBrowser::setProgressOf(qint64 done, qint64 total) {
 
 void SugarSyncBrowser::uploadFileHere() {
     startUpload();
-}
-
-QStringList SugarSyncBrowser::uploadFiles() const {
-    return CloudTransferFlow::files();
-}
-
-bool SugarSyncBrowser::isUploadMode() const {
-    return CloudTransferFlow::mode() == CloudMode::UploadSelection;
 }
 
 void SugarSyncBrowser::sendFile(const QString& path, std::function<void(const QString&)> done) {
