@@ -18,7 +18,6 @@
 #include <QThreadPool>
 #include <QUrlQuery>
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -30,11 +29,11 @@ namespace {
 // Answers of "not ready yet" (202) are asked again at most this often.
 constexpr int kMaxRetries = 5;
 // Parts of an upload session in flight at once.
-constexpr int kPartsAtOnce = 3;
+constexpr int kPartsAtOnce = 2;
 // More parts than this is not a part size to follow.
 constexpr qint64 kMaxParts = 100000;
 // What the digests read at a time.
-constexpr qint64 kHashBlock = 1 << 20;
+constexpr qint64 kHashBlock = 512 * 1024;
 
 // Ids are strings of digits; anything else never reaches an address.
 bool isId(const QString& id) {
@@ -97,9 +96,9 @@ class Sha1 {
     bool m_ok = false;
 };
 
-// Reads `length` bytes of the open file from `offset` into both hashes through `buffer`;
-// false when the file fails (or shrank) or `stop` is set.
-bool hashRange(int fd, qint64 offset, qint64 length, QByteArray& buffer, std::array<Sha1*, 2> hashes,
+// Reads `length` bytes of the open file from `offset` into `hash` through `buffer`; false
+// when the file fails (or shrank) or `stop` is set.
+bool hashRange(int fd, qint64 offset, qint64 length, QByteArray& buffer, Sha1& hash,
                const std::atomic<bool>& stop) {
     while (length > 0 && !stop) {
         const ssize_t n = ::pread(fd, buffer.data(), size_t(std::min<qint64>(buffer.size(), length)), offset);
@@ -107,8 +106,7 @@ bool hashRange(int fd, qint64 offset, qint64 length, QByteArray& buffer, std::ar
             continue;
         if (n <= 0)
             return false;
-        for (Sha1* hash : hashes)
-            hash->add(buffer.constData(), n);
+        hash.add(buffer.constData(), n);
         offset += n;
         length -= n;
     }
@@ -580,14 +578,15 @@ void BoxClient::startSession(const std::shared_ptr<Upload>& upload) {
     send(call);
 }
 
-// One thread reads the file once, in order, for each part's digest (which goes in the
-// part's head) and the whole file's (for the commit) at the same time.
+// Two threads read the file, each once and in order: one for each part's digest (which goes
+// in the part's head, so it keeps ahead of the sending), one for the whole file's (needed only
+// at the commit). Apart, neither holds the other back.
 void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
     auto digests = std::make_shared<Digests>();
     upload->digests = digests;
     m_hashing.removeIf([](const std::weak_ptr<Digests>& d) { return d.expired(); });
     m_hashing.append(digests);
-    const QString source = upload->source;
+    const QByteArray source = QFile::encodeName(upload->source);
     const qint64 size = upload->size, partSize = upload->partSize;
     QPointer<BoxClient> self(this);
     // Results come back on the client's thread, and only while the upload goes on.
@@ -601,31 +600,38 @@ void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
             },
             Qt::QueuedConnection);
     };
-    QThreadPool::globalInstance()->start([digests, source, size, partSize, deliver] {
-        const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Hashes [0, size) in steps of `step`, handing each step's digest (empty: unreadable) on.
+    const auto hashSteps = [digests, source, size](qint64 step, const std::function<void(QByteArray)>& each) {
+        const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            each({});
+            return;
+        }
         QByteArray buffer(kHashBlock, Qt::Uninitialized);
-        Sha1 whole;
-        bool ok = fd >= 0;
-        for (qint64 offset = 0; ok && offset < size && !digests->stop; offset += partSize) {
-            Sha1 part;
-            ok = hashRange(fd, offset, std::min(partSize, size - offset), buffer, {&part, &whole},
-                           digests->stop);
-            const QByteArray digest = ok ? part.base64() : QByteArray();
+        bool ok = true;
+        for (qint64 offset = 0; ok && offset < size && !digests->stop; offset += step) {
+            Sha1 hash;
+            ok = hashRange(fd, offset, std::min(step, size - offset), buffer, hash, digests->stop);
+            each(ok ? hash.base64() : QByteArray());
+        }
+        ::close(fd);
+    };
+    QThreadPool::globalInstance()->start([hashSteps, partSize, deliver] {
+        hashSteps(partSize, [&deliver](const QByteArray& digest) {
             deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
                 u->partDigests.append(digest);
                 if (std::exchange(u->waitingForDigest, false))
                     client->uploadPart(u);
             });
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (digests->stop)
-            return;
-        const QByteArray digest = ok ? whole.base64() : QByteArray();
-        deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
-            u->wholeDigest = digest.isEmpty() ? QByteArray("-") : digest;
-            if (std::exchange(u->waitingForDigest, false))
-                client->uploadPart(u);
+        });
+    });
+    QThreadPool::globalInstance()->start([hashSteps, size, deliver] {
+        hashSteps(std::max<qint64>(size, 1), [&deliver](const QByteArray& digest) {
+            deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
+                u->wholeDigest = digest.isEmpty() ? QByteArray("-") : digest;
+                if (std::exchange(u->waitingForDigest, false))
+                    client->uploadPart(u);
+            });
         });
     });
 }
