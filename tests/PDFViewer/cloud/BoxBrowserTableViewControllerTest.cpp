@@ -425,5 +425,15 @@ TEST_F(BoxBrowserTest, Screenshots) {
         server.http().release();
         ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return !progress(); }));
         server.holdDownloadsAfter = -1;
+
+        // A folder that cannot be listed: the reason where the rows would be.
+        EXPECT_FALSE(browserOpen()) << "a finished download closes the browser";
+        rootList().presentViewController(std::make_unique<ThemedNavigationController>(
+                                             std::make_unique<BoxBrowserTableViewController>("424242")),
+                                         false);
+        waitForListing();
+        ASSERT_NE(UiDriver::alert(), nullptr);
+        UiDriver::tapAlert(0);
+        shootBothOrientations("box-" + name + "-failed");
     }
 }
