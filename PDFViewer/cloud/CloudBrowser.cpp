@@ -235,7 +235,7 @@ void CloudBrowser::uploadNext() {
     }
     m_uploading = true;
     updateBars();
-    const QString path = files.at(counter);
+    const QString& path = files.at(counter);
     showUploadStep(fnd::FileOps::lastPathComponent(path));
     sendFile(path, [this](const QString& failure) {
         if (!failure.isEmpty()) {
