@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +33,8 @@ constexpr int kMaxRetries = 5;
 constexpr int kPartsAtOnce = 2;
 // More parts than this is not a part size to follow.
 constexpr qint64 kMaxParts = 100000;
+// Threads that hash parts (each every n-th part), so the digests keep ahead of the sending.
+constexpr qint64 kPartHashers = 2;
 // What the digests read at a time.
 constexpr qint64 kHashBlock = 512 * 1024;
 
@@ -150,7 +153,7 @@ struct BoxClient::Upload {
     // Digests come from threads of their own while the parts go up: each part's in order,
     // and the whole file's.
     std::shared_ptr<Digests> digests;
-    QList<QByteArray> partDigests;
+    QHash<qint64, QByteArray> partDigests; // by part number
     QByteArray wholeDigest;
     bool waitingForDigest = false;
     bool finished = false;
@@ -578,9 +581,9 @@ void BoxClient::startSession(const std::shared_ptr<Upload>& upload) {
     send(call);
 }
 
-// Two threads read the file, each once and in order: one for each part's digest (which goes
-// in the part's head, so it keeps ahead of the sending), one for the whole file's (needed only
-// at the commit). Apart, neither holds the other back.
+// Threads of their own read the file for the digests: the parts' (each part's goes in its
+// head, so they must keep ahead of the sending) shared among a few, and the whole file's
+// (needed only at the commit) on one, in order.
 void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
     auto digests = std::make_shared<Digests>();
     upload->digests = digests;
@@ -600,33 +603,36 @@ void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
             },
             Qt::QueuedConnection);
     };
-    // Hashes [0, size) in steps of `step`, handing each step's digest (empty: unreadable) on.
-    const auto hashSteps = [digests, source, size](qint64 step, const std::function<void(QByteArray)>& each) {
+    // Hashes the steps `first`, `first + stride`, ... of [0, size) cut in steps of `step`, handing
+    // each step's digest (empty: unreadable) on with its number.
+    const auto hashSteps = [digests, source, size](qint64 step, qint64 first, qint64 stride,
+                                                   const std::function<void(qint64, QByteArray)>& each) {
         const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            each({});
+            each(first, {});
             return;
         }
         QByteArray buffer(kHashBlock, Qt::Uninitialized);
         bool ok = true;
-        for (qint64 offset = 0; ok && offset < size && !digests->stop; offset += step) {
+        for (qint64 n = first; ok && n * step < size && !digests->stop; n += stride) {
             Sha1 hash;
-            ok = hashRange(fd, offset, std::min(step, size - offset), buffer, hash, digests->stop);
-            each(ok ? hash.base64() : QByteArray());
+            ok = hashRange(fd, n * step, std::min(step, size - n * step), buffer, hash, digests->stop);
+            each(n, ok ? hash.base64() : QByteArray());
         }
         ::close(fd);
     };
-    QThreadPool::globalInstance()->start([hashSteps, partSize, deliver] {
-        hashSteps(partSize, [&deliver](const QByteArray& digest) {
-            deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
-                u->partDigests.append(digest);
-                if (std::exchange(u->waitingForDigest, false))
-                    client->uploadPart(u);
+    for (qint64 first = 0; first < kPartHashers; ++first)
+        QThreadPool::globalInstance()->start([hashSteps, partSize, first, deliver] {
+            hashSteps(partSize, first, kPartHashers, [&deliver](qint64 part, const QByteArray& digest) {
+                deliver([part, digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
+                    u->partDigests.insert(part, digest);
+                    if (std::exchange(u->waitingForDigest, false))
+                        client->uploadPart(u);
+                });
             });
         });
-    });
     QThreadPool::globalInstance()->start([hashSteps, size, deliver] {
-        hashSteps(std::max<qint64>(size, 1), [&deliver](const QByteArray& digest) {
+        hashSteps(std::max<qint64>(size, 1), 0, 1, [&deliver](qint64, const QByteArray& digest) {
             deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
                 u->wholeDigest = digest.isEmpty() ? QByteArray("-") : digest;
                 if (std::exchange(u->waitingForDigest, false))
@@ -643,17 +649,17 @@ void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
     const CloudResult unreadable =
         failed(kDiskError, CloudResult::Cause::LocalFile, tr("The file could not be read."));
     while (upload->inFlight < kPartsAtOnce && upload->offset < upload->size) {
-        const int index = int(upload->offset / upload->partSize);
-        if (upload->partDigests.size() <= index) {
+        const qint64 index = upload->offset / upload->partSize;
+        if (!upload->partDigests.contains(index)) {
             upload->waitingForDigest = true; // its arrival sends on
             return;
         }
-        if (upload->partDigests.at(index).isEmpty()) {
+        if (upload->partDigests.value(index).isEmpty()) {
             uploadDone(upload, unreadable);
             return;
         }
         sendPart(upload, upload->offset, std::min(upload->partSize, upload->size - upload->offset),
-                 upload->partDigests.at(index));
+                 upload->partDigests.value(index));
         upload->offset += upload->partSize;
     }
     if (upload->inFlight > 0 || upload->offset < upload->size)
