@@ -9,7 +9,6 @@
 #include "common/ThemePalette.h"
 #include "common/Utility.h"
 #include "foundation/FileOps.h"
-#include "foundation/Localized.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "shared/CloudTransferFlow.h"
@@ -150,14 +149,14 @@ void BoxBrowserTableViewController::downloadFile(int row) {
     setDownloading(true);
     client().download(
         file.id, *local, [this](double fraction) { setProgress(fraction); },
-        [this](const CloudResult& result) {
+        [this, name = file.name](const CloudResult& result) {
             setDownloading(false);
             removeProgress();
             if (result.ok()) {
                 DismissBrowserViewControlller();
                 return;
             }
-            showError(BoxClient::messageOf(result));
+            showError(notDownloaded(name, BoxClient::messageOf(result)));
         });
 }
 
@@ -165,14 +164,6 @@ void BoxBrowserTableViewController::downloadFile(int row) {
 
 void BoxBrowserTableViewController::uploadFileHere() {
     startUpload();
-}
-
-QStringList BoxBrowserTableViewController::uploadFiles() const {
-    return CloudTransferFlow::files();
-}
-
-bool BoxBrowserTableViewController::isUploadMode() const {
-    return CloudTransferFlow::mode() == CloudMode::UploadSelection;
 }
 
 void BoxBrowserTableViewController::showUploadStep(const QString& name) {

@@ -58,8 +58,6 @@ class BoxBrowserTableViewController : public CloudBrowser {
     void chooseFile(int row) override { index = row; }
     void downloadChosenFile() override { downloadFile(index); }
     QStringList questionButtons() const override;
-    QStringList uploadFiles() const override;
-    bool isUploadMode() const override;
     void sendFile(const QString& path, std::function<void(const QString&)> done) override;
     void showUploadStep(const QString& name) override;
     void endUploadStep() override { hideIndicator(); }

@@ -6,6 +6,7 @@
 #include "foundation/FileOps.h"
 #include "foundation/Localized.h"
 #include "foundation/Log.h"
+#include "shared/CloudTransferFlow.h"
 #include "shared/PasteFlow.h"
 #include "shared/PasteViewController.h"
 #include "shell/MTAppDelegate.h"
@@ -205,6 +206,14 @@ void CloudBrowser::updateBars() {
 
 // --- Upload ---
 
+QStringList CloudBrowser::uploadFiles() const {
+    return CloudTransferFlow::files();
+}
+
+bool CloudBrowser::isUploadMode() const {
+    return CloudTransferFlow::mode() == CloudMode::UploadSelection;
+}
+
 void CloudBrowser::startUpload() {
     if (m_uploading || m_downloading || !isUploadMode() || !knowsUploadTarget())
         return;
@@ -291,4 +300,8 @@ QString CloudBrowser::nameRefused(const QString& name) {
 
 QString CloudBrowser::notUploaded(const QString& name, const QString& reason) {
     return tr("\u201c%1\u201d could not be uploaded.").arg(name) + QLatin1Char(' ') + reason;
+}
+
+QString CloudBrowser::notDownloaded(const QString& name, const QString& reason) {
+    return tr("\u201c%1\u201d could not be downloaded.").arg(name) + QLatin1Char(' ') + reason;
 }

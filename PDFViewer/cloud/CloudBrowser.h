@@ -81,9 +81,10 @@ class CloudBrowser : public ui::ViewController,
     virtual void downloadChosenFile() = 0;
     // The buttons of the download question: cancel, then yes.
     virtual QStringList questionButtons() const;
-    // The files of an upload run, and whether this browser uploads at all.
-    virtual QStringList uploadFiles() const = 0;
-    virtual bool isUploadMode() const = 0;
+    // The files of an upload run, and whether this browser uploads at all: the shared
+    // upload selection by default.
+    virtual QStringList uploadFiles() const;
+    virtual bool isUploadMode() const;
     // Whether the folder uploads go into is known yet.
     virtual bool knowsUploadTarget() const { return true; }
     // Sends one file; `done` gets why it failed (naming the file), or nothing.
@@ -129,6 +130,7 @@ class CloudBrowser : public ui::ViewController,
     static void refuseName(const QString& name);
     static QString nameRefused(const QString& name);
     static QString notUploaded(const QString& name, const QString& reason);
+    static QString notDownloaded(const QString& name, const QString& reason);
 
   private:
     void uploadNext();

@@ -7,7 +7,6 @@
 #include "common/ThemePalette.h"
 #include "common/Utility.h"
 #include "foundation/FileOps.h"
-#include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
 #include "shell/MTAppDelegate.h"
 #include "ui/BarButtonItem.h"

@@ -111,18 +111,22 @@ ui::TableViewCell* FileDownloadingViewController::tableViewCellForRowAtIndexPath
     // The state sits right-aligned under the cancel button, clear of a check mark.
     const bool done = state == DownloadLinkState::Complete || state == DownloadLinkState::Skipped;
     const int accessory = done ? 34 : 0;
-    const int stateWidth = state == DownloadLinkState::Skipped ? 170 : 100;
+    const int stateWidth = state == DownloadLinkState::Skipped  ? 170
+                           : state == DownloadLinkState::Failed ? 60
+                                                                : 100;
     auto* stateLabel = new ui::Label(downloadLinkStateText(state), content);
     appDelegate->formatTheFileNameLabel(stateLabel);
     stateLabel->setFont(ui::Font::boldSystem(13));
     stateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stateLabel->setGeometry(width - 10 - stateWidth - accessory, 42, stateWidth, 20);
 
-    // Why an entry failed, on one line under its name, clear of the state.
+    // Why an entry failed, in up to two lines under its name, clear of the state.
     if (state == DownloadLinkState::Failed && !link.reason.isEmpty()) {
         auto* reason = new ui::Label(link.reason, content);
         appDelegate->formatDetailFileName(reason);
-        reason->setGeometry(70, 36, std::max(0, width - 70 - stateWidth - 20), 20);
+        reason->setNumberOfLines(2);
+        reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        reason->setGeometry(70, 34, std::max(0, width - 70 - stateWidth - 20), 34);
         reason->setToolTip(link.reason);
     }
 

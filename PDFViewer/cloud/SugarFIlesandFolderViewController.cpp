@@ -38,11 +38,11 @@ void SugarFIlesandFolderViewController::DownoloadingTheSugarSuyncFile(const QStr
     service->getFileData(
         fileAttributel.fileData, *local, this,
         [this](qint64 got, qint64 total) { setProgressOf(got, total); },
-        [this](const QString& error) {
+        [this, name](const QString& error) {
             // Nothing is written after a failure, and an old file of that name stays as it was.
             setDownloading(false);
             removeProgress();
             if (!error.isEmpty())
-                alert(QStringLiteral("Download Failed"), error);
+                alert(QStringLiteral("Download Failed"), notDownloaded(name, error));
         });
 }

@@ -7,7 +7,6 @@
 #include "common/ThemePalette.h"
 #include "foundation/FileOps.h"
 #include "foundation/Keychain.h"
-#include "foundation/Localized.h"
 #include "foundation/SettingsStore.h"
 #include "shared/CloudTransferFlow.h"
 #include "shell/MTAppDelegate.h"
@@ -115,14 +114,6 @@ void SugarSyncBrowser::setProgressOf(qint64 done, qint64 total) {
 
 void SugarSyncBrowser::uploadFileHere() {
     startUpload();
-}
-
-QStringList SugarSyncBrowser::uploadFiles() const {
-    return CloudTransferFlow::files();
-}
-
-bool SugarSyncBrowser::isUploadMode() const {
-    return CloudTransferFlow::mode() == CloudMode::UploadSelection;
 }
 
 void SugarSyncBrowser::sendFile(const QString& path, std::function<void(const QString&)> done) {

@@ -63,8 +63,6 @@ class SugarSyncBrowser : public CloudBrowser {
     void openFolder(int row) override;
     void chooseFile(int row) override { fileAttributel = arrFiles.at(row); }
     void downloadChosenFile() override { chooseDestination(pasteSource()); }
-    QStringList uploadFiles() const override;
-    bool isUploadMode() const override;
     bool knowsUploadTarget() const override { return uploadParent().isValid(); }
     void sendFile(const QString& path, std::function<void(const QString&)> done) override;
     void uploadRunEnded() override;

@@ -5,7 +5,8 @@
 // `--rounds` times (default 5), ours and curl's in turn (each first in every other round), with the page
 // cache's dirty data written out and freed memory handed back before each, so neither pays for the other's
 // writes or leftovers. Prints each round, the medians and the peak resident memory of the client's runs, the
-// fake server's own processor time in the uploads (its share, apart from the client's), then "ratio: N.NN"
+// fake server's own processor time in the uploads (its share, apart from the client's) and the sender's
+// own (the client's with its digests; curl's), then "ratio: N.NN"
 // (median ours / median curl) for download and upload of each client. `--only NAME` runs one client of the
 // table.
 #include "CloudBenchTarget.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -167,6 +169,14 @@ double cpuSeconds(qint64 pid) {
            double(sysconf(_SC_CLK_TCK));
 }
 
+// The processor time of the children this process has waited for (the curl runs).
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void report(const QString& what, const std::vector<double>& seconds) {
     std::printf("%-28s", qPrintable(what));
     for (double s : seconds)
@@ -223,8 +233,9 @@ int main(int argc, char** argv) {
         }
         std::printf("resident before the %s runs: %.1f MB\n", qPrintable(name), residentBytes() / 1048576.0);
         std::vector<double> downOurs, downCurl, upOurs, upCurl;
-        // The fake server's own processor time in each upload, measured apart from the clients'.
-        std::vector<double> upFakeOurs, upFakeCurl;
+        // The fake server's own processor time in each upload, measured apart from the clients',
+        // and each side's own (the client's includes its digests).
+        std::vector<double> upFakeOurs, upFakeCurl, upCpuOurs, upCpuCurl;
         const auto fakeTime = [&](std::vector<double>& into, const std::function<void()>& run) {
             const double before = cpuSeconds(server.processId());
             run();
@@ -248,19 +259,23 @@ int main(int argc, char** argv) {
         };
         const std::function<void()> uploadOurs = [&] {
             bool ok = false;
+            const double cpu = cpuSeconds(QCoreApplication::applicationPid());
             fakeTime(upFakeOurs, [&] {
                 upOurs.push_back(timeClient(
                     [&](auto done) { target->upload(big, QStringLiteral("ours.bin"), done); }, upPeak, ok));
             });
+            upCpuOurs.push_back(cpuSeconds(QCoreApplication::applicationPid()) - cpu);
             if (!ok || target->takeUpload(QStringLiteral("ours.bin")) != kSize) {
                 std::printf("  the client's upload did not arrive whole\n");
                 failed = true;
             }
         };
         const std::function<void()> uploadCurl = [&] {
+            const double cpu = childrenCpuSeconds();
             fakeTime(upFakeCurl, [&] {
                 upCurl.push_back(timeCurl(target->curlUpload(big, QStringLiteral("curl.bin"))));
             });
+            upCpuCurl.push_back(childrenCpuSeconds() - cpu);
             target->takeUpload(QStringLiteral("curl.bin"));
         };
         // Ours first in even rounds, curl first in odd ones.
@@ -279,6 +294,8 @@ int main(int argc, char** argv) {
         std::printf("%s upload peak memory: %.1f MB\n", qPrintable(name), upPeak / 1048576.0);
         std::printf("%s upload, the fake's own processor time: median %.2f s (client), %.2f s (curl)\n",
                     qPrintable(name), median(upFakeOurs), median(upFakeCurl));
+        std::printf("%s upload, the sender's own processor time: median %.2f s (client), %.2f s (curl)\n",
+                    qPrintable(name), median(upCpuOurs), median(upCpuCurl));
         ratios.push_back(median(downOurs) / median(downCurl));
         ratios.push_back(median(upOurs) / median(upCurl));
         server.closeWriteChannel();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,7 +19,6 @@
 #include <QThreadPool>
 #include <QUrlQuery>
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -30,11 +30,13 @@ namespace {
 // Answers of "not ready yet" (202) are asked again at most this often.
 constexpr int kMaxRetries = 5;
 // Parts of an upload session in flight at once.
-constexpr int kPartsAtOnce = 3;
+constexpr int kPartsAtOnce = 2;
 // More parts than this is not a part size to follow.
 constexpr qint64 kMaxParts = 100000;
+// Threads that hash parts (each every n-th part), so the digests keep ahead of the sending.
+constexpr qint64 kPartHashers = 2;
 // What the digests read at a time.
-constexpr qint64 kHashBlock = 1 << 20;
+constexpr qint64 kHashBlock = 512 * 1024;
 
 // Ids are strings of digits; anything else never reaches an address.
 bool isId(const QString& id) {
@@ -97,9 +99,9 @@ class Sha1 {
     bool m_ok = false;
 };
 
-// Reads `length` bytes of the open file from `offset` into both hashes through `buffer`;
-// false when the file fails (or shrank) or `stop` is set.
-bool hashRange(int fd, qint64 offset, qint64 length, QByteArray& buffer, std::array<Sha1*, 2> hashes,
+// Reads `length` bytes of the open file from `offset` into `hash` through `buffer`; false
+// when the file fails (or shrank) or `stop` is set.
+bool hashRange(int fd, qint64 offset, qint64 length, QByteArray& buffer, Sha1& hash,
                const std::atomic<bool>& stop) {
     while (length > 0 && !stop) {
         const ssize_t n = ::pread(fd, buffer.data(), size_t(std::min<qint64>(buffer.size(), length)), offset);
@@ -107,8 +109,7 @@ bool hashRange(int fd, qint64 offset, qint64 length, QByteArray& buffer, std::ar
             continue;
         if (n <= 0)
             return false;
-        for (Sha1* hash : hashes)
-            hash->add(buffer.constData(), n);
+        hash.add(buffer.constData(), n);
         offset += n;
         length -= n;
     }
@@ -152,7 +153,7 @@ struct BoxClient::Upload {
     // Digests come from threads of their own while the parts go up: each part's in order,
     // and the whole file's.
     std::shared_ptr<Digests> digests;
-    QList<QByteArray> partDigests;
+    QHash<qint64, QByteArray> partDigests; // by part number
     QByteArray wholeDigest;
     bool waitingForDigest = false;
     bool finished = false;
@@ -580,14 +581,15 @@ void BoxClient::startSession(const std::shared_ptr<Upload>& upload) {
     send(call);
 }
 
-// One thread reads the file once, in order, for each part's digest (which goes in the
-// part's head) and the whole file's (for the commit) at the same time.
+// Threads of their own read the file for the digests: the parts' (each part's goes in its
+// head, so they must keep ahead of the sending) shared among a few, and the whole file's
+// (needed only at the commit) on one, in order.
 void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
     auto digests = std::make_shared<Digests>();
     upload->digests = digests;
     m_hashing.removeIf([](const std::weak_ptr<Digests>& d) { return d.expired(); });
     m_hashing.append(digests);
-    const QString source = upload->source;
+    const QByteArray source = QFile::encodeName(upload->source);
     const qint64 size = upload->size, partSize = upload->partSize;
     QPointer<BoxClient> self(this);
     // Results come back on the client's thread, and only while the upload goes on.
@@ -601,31 +603,41 @@ void BoxClient::startDigests(const std::shared_ptr<Upload>& upload) {
             },
             Qt::QueuedConnection);
     };
-    QThreadPool::globalInstance()->start([digests, source, size, partSize, deliver] {
-        const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Hashes the steps `first`, `first + stride`, ... of [0, size) cut in steps of `step`, handing
+    // each step's digest (empty: unreadable) on with its number.
+    const auto hashSteps = [digests, source, size](qint64 step, qint64 first, qint64 stride,
+                                                   const std::function<void(qint64, QByteArray)>& each) {
+        const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            each(first, {});
+            return;
+        }
         QByteArray buffer(kHashBlock, Qt::Uninitialized);
-        Sha1 whole;
-        bool ok = fd >= 0;
-        for (qint64 offset = 0; ok && offset < size && !digests->stop; offset += partSize) {
-            Sha1 part;
-            ok = hashRange(fd, offset, std::min(partSize, size - offset), buffer, {&part, &whole},
-                           digests->stop);
-            const QByteArray digest = ok ? part.base64() : QByteArray();
+        bool ok = true;
+        for (qint64 n = first; ok && n * step < size && !digests->stop; n += stride) {
+            Sha1 hash;
+            ok = hashRange(fd, n * step, std::min(step, size - n * step), buffer, hash, digests->stop);
+            each(n, ok ? hash.base64() : QByteArray());
+        }
+        ::close(fd);
+    };
+    for (qint64 first = 0; first < kPartHashers; ++first)
+        QThreadPool::globalInstance()->start([hashSteps, partSize, first, deliver] {
+            hashSteps(partSize, first, kPartHashers, [&deliver](qint64 part, const QByteArray& digest) {
+                deliver([part, digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
+                    u->partDigests.insert(part, digest);
+                    if (std::exchange(u->waitingForDigest, false))
+                        client->uploadPart(u);
+                });
+            });
+        });
+    QThreadPool::globalInstance()->start([hashSteps, size, deliver] {
+        hashSteps(std::max<qint64>(size, 1), 0, 1, [&deliver](qint64, const QByteArray& digest) {
             deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
-                u->partDigests.append(digest);
+                u->wholeDigest = digest.isEmpty() ? QByteArray("-") : digest;
                 if (std::exchange(u->waitingForDigest, false))
                     client->uploadPart(u);
             });
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (digests->stop)
-            return;
-        const QByteArray digest = ok ? whole.base64() : QByteArray();
-        deliver([digest](BoxClient* client, const std::shared_ptr<Upload>& u) {
-            u->wholeDigest = digest.isEmpty() ? QByteArray("-") : digest;
-            if (std::exchange(u->waitingForDigest, false))
-                client->uploadPart(u);
         });
     });
 }
@@ -637,17 +649,17 @@ void BoxClient::uploadPart(const std::shared_ptr<Upload>& upload) {
     const CloudResult unreadable =
         failed(kDiskError, CloudResult::Cause::LocalFile, tr("The file could not be read."));
     while (upload->inFlight < kPartsAtOnce && upload->offset < upload->size) {
-        const int index = int(upload->offset / upload->partSize);
-        if (upload->partDigests.size() <= index) {
+        const qint64 index = upload->offset / upload->partSize;
+        if (!upload->partDigests.contains(index)) {
             upload->waitingForDigest = true; // its arrival sends on
             return;
         }
-        if (upload->partDigests.at(index).isEmpty()) {
+        if (upload->partDigests.value(index).isEmpty()) {
             uploadDone(upload, unreadable);
             return;
         }
         sendPart(upload, upload->offset, std::min(upload->partSize, upload->size - upload->offset),
-                 upload->partDigests.at(index));
+                 upload->partDigests.value(index));
         upload->offset += upload->partSize;
     }
     if (upload->inFlight > 0 || upload->offset < upload->size)

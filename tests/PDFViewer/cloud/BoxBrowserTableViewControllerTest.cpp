@@ -218,7 +218,8 @@ TEST_F(BoxBrowserTest, AFailedDownloadLeavesTheFileAndTheBrowserAndUnsafeNamesGe
     ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return !progress(); }));
     ASSERT_NE(UiDriver::alert(), nullptr);
     EXPECT_EQ(UiDriver::alert()->title(), "Error");
-    EXPECT_EQ(UiDriver::alert()->message(), BoxClient::readableError(8));
+    EXPECT_EQ(UiDriver::alert()->message(),
+              "\u201creport.pdf\u201d could not be downloaded. " + BoxClient::readableError(8));
     UiDriver::tapAlert(0);
     EXPECT_EQ(readFile(docs + "/report.pdf"), "mine");
     EXPECT_TRUE(browserOpen());
@@ -341,6 +342,24 @@ TEST_F(BoxBrowserTest, ABrowserClosedBeforeItsUploadGoesSendsNothingAndHearsNoth
     EXPECT_EQ(delegate->arrSelectedFiles, QStringList({docs + "/a.pdf"})) << "the upload did not finish";
 }
 
+TEST_F(BoxBrowserTest, ABrowserClosedMidDownloadStopsItAndLeavesNothing) {
+    signedIn();
+    putRemote("big.bin", QByteArray(2 * 1024 * 1024, 'b'));
+    BoxBrowserTableViewController& screen = open(false);
+    server.holdDownloadsAfter = 256 * 1024;
+    UiDriver::tapRow(*screen.tblView, {1, 0});
+    ASSERT_TRUE(UiDriver::tapAlertButton("Yes"));
+    ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return server.http().heldCount() > 0; }));
+    screen.dismissViewControllerAnimated(false);
+    TestClock::advance(1);
+    UiDriver::flushDeletes();
+    EXPECT_FALSE(browserOpen());
+    EXPECT_EQ(progress(), nullptr) << "the progress alert goes with the browser";
+    server.http().release();
+    FakeHttpServer::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(tree(docs).filter("big.bin").isEmpty()) << tree(docs).join(",").toStdString();
+}
+
 TEST_F(BoxBrowserTest, LogoutForgetsTheUserAndClosesTheBrowser) {
     signedIn();
     open(false);
@@ -406,5 +425,15 @@ TEST_F(BoxBrowserTest, Screenshots) {
         server.http().release();
         ASSERT_TRUE(FakeHttpServer::waitUntil([&] { return !progress(); }));
         server.holdDownloadsAfter = -1;
+
+        // A folder that cannot be listed: the reason where the rows would be.
+        EXPECT_FALSE(browserOpen()) << "a finished download closes the browser";
+        rootList().presentViewController(std::make_unique<ThemedNavigationController>(
+                                             std::make_unique<BoxBrowserTableViewController>("424242")),
+                                         false);
+        waitForListing();
+        ASSERT_NE(UiDriver::alert(), nullptr);
+        UiDriver::tapAlert(0);
+        shootBothOrientations("box-" + name + "-failed");
     }
 }

@@ -447,6 +447,14 @@ TEST_F(DropBoxFileListTest, Screenshots) {
         docs = Paths::documents();
         credentials->items.clear();
         useFakeSession();
+        // The code-paste prompt of a build without a loopback port.
+        const auto port = std::exchange(session->redirectPort, 0);
+        rootList().currentPath = docs;
+        rootList().uploadFileToDropBox();
+        ASSERT_NE(DropboxLinkFlow::codePrompt(), nullptr);
+        shootBothOrientations("dropbox-" + name + "-code");
+        ASSERT_TRUE(UiDriver::tapAlertButton("Cancel"));
+        session->redirectPort = port;
         link();
         makeFile(docs + "/Draft.pdf", 10);
         open(1, {"Draft.pdf"});

@@ -410,6 +410,9 @@ TEST_F(SugarSyncTest, AFolderDownloadReplacesOnlyAfterTheWholeFile) {
     ASSERT_TRUE(waitUntil([&] { return !folder.isDownloading(); }));
     EXPECT_EQ(readFile(docs + "/q1.pdf"), "old");
     ASSERT_NE(UiDriver::alert(), nullptr);
+    EXPECT_TRUE(
+        UiDriver::alert()->message().startsWith("\u201cq1.pdf\u201d could not be downloaded. SugarSync"))
+        << UiDriver::alert()->message().toStdString();
     UiDriver::tapAlert(0);
     EXPECT_EQ(filesIn(docs), QStringList({"q1.pdf"}));
 

@@ -346,6 +346,20 @@ TEST_F(BoxClientTest, UploadsSmallFilesWholeAndLargeOnesInSessionParts) {
         return !server.calls.filter(QRegularExpression("^DELETE /api/2.0/files/upload_sessions/")).isEmpty();
     }));
     EXPECT_FALSE(QFileInfo::exists(remote("Up/other.bin")));
+
+    // A file cut short after the session was asked for: its digests cannot be read.
+    server.intercept = nullptr;
+    makeFile(documents() + "/shrinks.bin", large);
+    CloudResult shrunk;
+    code.reset();
+    client->upload(folder, documents() + "/shrinks.bin", "shrinks.bin", "bin", [&](const CloudResult& r) {
+        shrunk = r;
+        code = r.code;
+    });
+    ASSERT_TRUE(QFile::resize(documents() + "/shrinks.bin", 1536 * 1024));
+    EXPECT_EQ(waitCode(code), BoxClient::kDiskError);
+    EXPECT_EQ(shrunk.cause, CloudResult::Cause::LocalFile);
+    EXPECT_FALSE(QFileInfo::exists(remote("Up/shrinks.bin")));
 }
 
 TEST_F(BoxClientTest, ARefusedTokenIsRenewedOnceForEveryWaitingCallAndTheNewPairKept) {
