@@ -35,8 +35,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QResizeEvent>
+#include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 
 using fnd::Localized;
@@ -356,13 +358,19 @@ void CreatePdfViewController::addPickedMedia(const QList<widgets::PickedMedia>& 
     fnd::Background::run(
         this,
         [paths, bounds] {
+            // A few photos at a time: each decode holds a whole picture for a moment.
+            QThreadPool decoders;
+            decoders.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+            const QList<pdf::PdfPhoto> decoded =
+                QtConcurrent::blockingMapped(&decoders, paths, [bounds](const QString& path) {
+                    return pdf::PdfPhoto::fromFile(path, bounds);
+                });
             PickedPhotos read;
-            for (const QString& path : paths) {
-                pdf::PdfPhoto photo = pdf::PdfPhoto::fromFile(path, bounds);
-                if (photo.isNull())
-                    read.unreadable << QFileInfo(path).fileName();
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                if (decoded.at(i).isNull())
+                    read.unreadable << QFileInfo(paths.at(i)).fileName();
                 else
-                    read.photos << photo;
+                    read.photos << decoded.at(i);
             }
             return read;
         },
