@@ -283,7 +283,8 @@ bool FileOps::moveWithoutReplacing(const QString& from, const QString& to, QStri
         setError(error, QStringLiteral("An item named \"%1\" already exists.").arg(lastPathComponent(to)));
         return false;
     }
-    if (isInside(from, to)) {
+    // Only a folder can hold its target; a file skips resolving both paths.
+    if (QFileInfo(from).isDir() && isInside(from, to)) {
         setError(error, QStringLiteral("A folder cannot be moved into itself."));
         return false;
     }
