@@ -2,6 +2,7 @@
 #include "common/LocalizedKey.h"
 #include "common/Names.h"
 #include "common/ThemePalette.h"
+#include "foundation/MetadataQuery.h"
 #include "shared/NamePromptFlow.h"
 #include "shared/PasteFlow.h"
 
@@ -23,14 +24,19 @@
 #include "settings/SettingVIewController.h"
 #include "shared/AddNewFolderViewController.h"
 #include "shared/PasteViewController.h"
+#include "shared/PdfPasswordBox.h"
 #include "shell/MTAppDelegate.h"
+#include "ui/ActionSheet.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
+#include "ui/Popover.h"
+#include "ui/PullToRefreshHeader.h"
 #include "ui/ResizingView.h"
 #include "ui/SegmentedControl.h"
+#include "ui/TextField.h"
 #include "ui/Toolbar.h"
 #include "ui/Window.h"
 #include "viewers/AudioRecordViewController.h"
@@ -381,4 +387,74 @@ void MTViewController::scrollViewWillBeginDragging(ui::TableView*) {
 void MTViewController::scrollViewDidEndDraggingWillDecelerate(ui::TableView* table, bool) {
     if (_refreshHeaderView)
         _refreshHeaderView->refreshScrollViewDidEndDragging(table);
+}
+
+// --- Accessors ---
+
+ui::TableView* MTViewController::table() const {
+    return tableViewFilesndFolder;
+}
+
+MTAppDelegate* MTViewController::app() const {
+    return appDelegate;
+}
+
+PdfPasswordBox* MTViewController::passwordBox() const {
+    return encryptView;
+}
+
+ui::TextField* MTViewController::passwordField() const {
+    return passwordTxtField;
+}
+
+ui::Toolbar* MTViewController::listToolbar() const {
+    return toolbar;
+}
+
+ui::SegmentedControl* MTViewController::sortControl() const {
+    return segementbar;
+}
+
+ui::Button* MTViewController::swipeMailButton() const {
+    return btnmail;
+}
+
+ui::Popover* MTViewController::shownPopover() const {
+    return popover;
+}
+
+ui::ActionSheet* MTViewController::dropboxMenu() const {
+    return actionSheetDropbox;
+}
+
+ui::ActionSheet* MTViewController::uploadMenu() const {
+    return actionSheetclound;
+}
+
+ui::AlertView* MTViewController::removeAlert() const {
+    return alertRemove;
+}
+
+ui::AlertView* MTViewController::zipAlertView() const {
+    return zipAlert;
+}
+
+ui::AlertView* MTViewController::rarAlert() const {
+    return alertRarFile;
+}
+
+fnd::MetadataQuery* MTViewController::iCloudQuery() const {
+    return query;
+}
+
+AddNewFolderViewController* MTViewController::namePrompt() const {
+    return objAddNewFolder.get();
+}
+
+PasteViewController* MTViewController::pastePicker() const {
+    return objpaste.get();
+}
+
+ui::PullToRefreshHeader* MTViewController::refreshHeader() const {
+    return _refreshHeaderView;
 }

@@ -78,7 +78,6 @@ class MTViewController : public ui::ViewController,
     explicit MTViewController(QObject* parent = nullptr);
     ~MTViewController() override;
 
-    QString currentPath;
     void setCurrentPath(const QString& path) { currentPath = path; }
 
     // --- Listing ---
@@ -89,9 +88,6 @@ class MTViewController : public ui::ViewController,
     // The pin step: takes "Backup", ".Private" and "Recents" out of `arrDictFolder` when
     // this folder pins them, and returns them in pinned order.
     QList<FileEntry> excludeiCloudAndPrivateFolderFromSorting();
-    QList<FileEntry> arrDictFolder;
-    QList<FileEntry> arrDictFiles;
-    QStringList arrTemp;
 
     // --- Actions ---
     void ToolbarButton(int tag);
@@ -123,8 +119,6 @@ class MTViewController : public ui::ViewController,
     void sugarSyncFiles();
     void downoadFileFromDropBox();
     void uploadFileToDropBox();
-    QPointer<ui::ActionSheet> actionSheetDropbox;
-    QPointer<ui::ActionSheet> actionSheetclound;
 
     // --- iCloud backup folder ---
     bool isCloudAvailable() const;
@@ -134,7 +128,6 @@ class MTViewController : public ui::ViewController,
     void updateQueryResult(const fnd::Notification& notification);
     // Copies a container document into "Backup" unless a file of that name is already there.
     void openURL(const QUrl& url);
-    QPointer<fnd::MetadataQuery> query;
 
     // --- Requests from other screens ---
     // Copies a file from another application into "Imported Docs" (a file of the private
@@ -148,11 +141,6 @@ class MTViewController : public ui::ViewController,
 
     // --- Alerts: one dispatcher tells the list's alerts apart by identity ---
     void alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) override;
-    QPointer<ui::AlertView> zipAlert;
-    QPointer<ui::AlertView> alertRarFile;
-    // The tapped path (both fields hold it).
-    QString fileName;
-    QString strUnZip;
 
     // --- Opening documents (the PDF viewer, its password box, the image viewer, the previewer) ---
     void openTheCustomImageView(const QString& path);
@@ -165,8 +153,6 @@ class MTViewController : public ui::ViewController,
     void checkPassoword();
     void popView();
     bool textFieldShouldReturn(ui::TextField* field);
-    QPointer<PdfPasswordBox> encryptView;
-    QPointer<ui::TextField> passwordTxtField;
 
     // --- Archives ---
     void UnZipBtnClicked();
@@ -175,8 +161,6 @@ class MTViewController : public ui::ViewController,
     // Packing the selection (edit bar and side-swipe zip) and the archive of a mailed
     // folder, which is built in a private folder and handed to mail when complete.
     void ZipbtnClicked();
-    QString ZipfileName;
-    bool TempZipFile = false;
     virtual void mailTempZipFile(const QString& archivePath);
     void deleteTempfile();
 
@@ -198,7 +182,6 @@ class MTViewController : public ui::ViewController,
     void showIndicatorInPicker(QWidget* view);
     // A camera file's name: the seconds since 1970 with six decimals, the point left out.
     static QString cameraFileName(const QDateTime& when, const QString& extension);
-    bool isCapture = false;
 
     // --- File operations: copy, move, paste, rename, delete, new folder ---
     void renameTheFileWithPath(const QString& newName) override;
@@ -210,9 +193,6 @@ class MTViewController : public ui::ViewController,
     void removeFile();
     void showAlertAndWithMessage(const QString& title, const QString& message);
     QStringList gethelistOfFileFromTheDirectory(const QString& folder) const;
-    QPointer<ui::AlertView> alertRemove;
-    QPointer<ui::AlertView> alrtimaportImages;
-    QPointer<ui::Popover> popover;
 
     // --- Selection, edit bar and side-swipe panel ---
     void setEditingAnimated(bool editing, bool animated) override;
@@ -238,10 +218,6 @@ class MTViewController : public ui::ViewController,
     void btnsideEmailClicked();
     void btnsideZipClicked();
     void btnsideRemoveClicked();
-    QPointer<QWidget> sideSwipeView;
-    QPointer<ui::Button> btnmail;
-    QPointer<ui::BarButtonItem> btnEmail;
-    QPointer<ui::BarButtonItem> btnOpenDoc;
 
     // --- Rotation ---
     bool shouldAutorotateToInterfaceOrientation(fnd::Orientation orientation) override;
@@ -272,23 +248,70 @@ class MTViewController : public ui::ViewController,
     QDateTime pullToRefreshHeaderDataSourceLastUpdated(ui::PullToRefreshHeader*) override;
 
     // --- Screen elements ---
-    MTAppDelegate* appDelegate = nullptr;
-    std::unique_ptr<PasteViewController> objpaste;
-    std::unique_ptr<AddNewFolderViewController> objAddNewFolder;
-    QPointer<ui::TableView> tableViewFilesndFolder;
-    QPointer<ui::Toolbar> toolbar;
-    QPointer<QWidget> fileOperationView;
-    QPointer<QWidget> downloadView;
-    QPointer<QWidget> sortContanierView;
-    QPointer<ui::SegmentedControl> segementbar;
-    QPointer<ui::BarButtonItem> btnSetting;
-    QPointer<ui::PullToRefreshHeader> _refreshHeaderView;
-    bool _reloading = false;
-    bool isPortrait = true;
-    bool isEditing = false;
-    bool selecetedAll = false;
 
-    // --- Accessors: what the collaborators and the tests read beyond the named members ---
+    // The alert of an import's end; whoever raises it sets it, the list's dispatcher answers it.
+    QPointer<ui::AlertView> alrtimaportImages;
+
+    // --- Accessors: what the collaborators and the tests read of the list's state ---
+    // The folder shown, its folder and file rows, and the names selected in edit mode.
+    const QString& folderPath() const { return currentPath; }
+    const QList<FileEntry>& folderEntries() const { return arrDictFolder; }
+    const QList<FileEntry>& fileEntries() const { return arrDictFiles; }
+    const QStringList& selection() const { return arrTemp; }
+    ui::TableView* table() const;
+    bool inEditMode() const { return isEditing; }
+    bool portrait() const { return isPortrait; }
+    MTAppDelegate* app() const;
+    // The download panel (Wi-Fi, FTP, the queue, the clouds, import).
+    QWidget* downloadPanel() const { return downloadView; }
+    // A folder is being mailed: the next zip packs it for mail.
+    bool isMailingFolder() const { return TempZipFile; }
+    // The password box of a locked PDF and its field, while they are shown.
+    PdfPasswordBox* passwordBox() const;
+    ui::TextField* passwordField() const;
+    // The bottom bar and the panels and controls it shows.
+    ui::Toolbar* listToolbar() const;
+    QWidget* editBarView() const { return fileOperationView; }
+    QWidget* sortPanel() const { return sortContanierView; }
+    ui::SegmentedControl* sortControl() const;
+    ui::BarButtonItem* settingsButton() const { return btnSetting; }
+    // The side-swipe panel and its mail button; the edit bar's mail and open-in buttons.
+    QWidget* swipeView() const { return sideSwipeView; }
+    ui::Button* swipeMailButton() const;
+    ui::BarButtonItem* mailButton() const { return btnEmail; }
+    ui::BarButtonItem* openInButton() const { return btnOpenDoc; }
+    // What the list has raised: its popover, menus and alerts.
+    ui::Popover* shownPopover() const;
+    ui::ActionSheet* dropboxMenu() const;
+    ui::ActionSheet* uploadMenu() const;
+    ui::AlertView* removeAlert() const;
+    ui::AlertView* zipAlertView() const;
+    ui::AlertView* rarAlert() const;
+    // The iCloud search, once started.
+    fnd::MetadataQuery* iCloudQuery() const;
+    // The name prompt and the destination picker the list keeps.
+    AddNewFolderViewController* namePrompt() const;
+    PasteViewController* pastePicker() const;
+    // The folder being mailed, the archive the next unzip opens, the path last tapped.
+    const QString& mailFolderName() const { return ZipfileName; }
+    const QString& archiveToUnpack() const { return strUnZip; }
+    const QString& tappedPath() const { return fileName; }
+    // Pull to refresh, the select-all state, a camera shot in progress.
+    bool isReloading() const { return _reloading; }
+    ui::PullToRefreshHeader* refreshHeader() const;
+    bool allSelected() const { return selecetedAll; }
+    bool isCapturing() const { return isCapture; }
+    // Gives up a mailed folder's archive: it goes, and the next zip asks for a name again.
+    void giveUpMailArchive();
+    // Selects `names` of the folder as edit mode's taps would.
+    void setSelection(const QStringList& names) { arrTemp = names; }
+    // The folder `name` is to be mailed: the next zip packs it for mail.
+    void startMailingFolder(const QString& name) {
+        ZipfileName = name;
+        TempZipFile = true;
+    }
+    // The archive the next unzip opens.
+    void setArchiveToUnpack(const QString& path) { strUnZip = path; }
     // The list shows the private folder.
     bool isPrivateFolder() const;
     // The edit bar's select-all button.
@@ -316,6 +339,45 @@ class MTViewController : public ui::ViewController,
     void viewWillDisappear(bool animated) override;
 
   private:
+    // The named state of the list; collaborators and tests read it through the accessors.
+    QString currentPath;
+    QList<FileEntry> arrDictFolder;
+    QList<FileEntry> arrDictFiles;
+    QStringList arrTemp;
+    QPointer<ui::ActionSheet> actionSheetDropbox;
+    QPointer<ui::ActionSheet> actionSheetclound;
+    QPointer<fnd::MetadataQuery> query;
+    QPointer<ui::AlertView> zipAlert;
+    QPointer<ui::AlertView> alertRarFile;
+    // The tapped path (both fields hold it).
+    QString fileName;
+    QString strUnZip;
+    QPointer<PdfPasswordBox> encryptView;
+    QPointer<ui::TextField> passwordTxtField;
+    QString ZipfileName;
+    bool TempZipFile = false;
+    bool isCapture = false;
+    QPointer<ui::AlertView> alertRemove;
+    QPointer<ui::Popover> popover;
+    QPointer<QWidget> sideSwipeView;
+    QPointer<ui::Button> btnmail;
+    QPointer<ui::BarButtonItem> btnEmail;
+    QPointer<ui::BarButtonItem> btnOpenDoc;
+    MTAppDelegate* appDelegate = nullptr;
+    std::unique_ptr<PasteViewController> objpaste;
+    std::unique_ptr<AddNewFolderViewController> objAddNewFolder;
+    QPointer<ui::TableView> tableViewFilesndFolder;
+    QPointer<ui::Toolbar> toolbar;
+    QPointer<QWidget> fileOperationView;
+    QPointer<QWidget> downloadView;
+    QPointer<QWidget> sortContanierView;
+    QPointer<ui::SegmentedControl> segementbar;
+    QPointer<ui::BarButtonItem> btnSetting;
+    QPointer<ui::PullToRefreshHeader> _refreshHeaderView;
+    bool _reloading = false;
+    bool isPortrait = true;
+    bool isEditing = false;
+    bool selecetedAll = false;
     // Named members only the list itself uses.
     bool isContainDir = false;
     bool isContaainFile = false;

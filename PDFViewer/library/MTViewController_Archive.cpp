@@ -43,12 +43,6 @@ void finish(MTViewController& list, const arc::ArchiveResult& result) {
         showAlert(list, result.error);
 }
 
-// A mailed folder's archive is given up: it goes, and the next zip asks for a name again.
-void giveUpMailArchive(MTViewController& list) {
-    list.deleteTempfile();
-    list.TempZipFile = false;
-}
-
 // Shows the busy panel, lets the run loop turn once so that it is drawn, then does the work
 // on the main thread. The archive code reports every failure in its result (it throws
 // nothing), and each piece of work ends in `finish` or hides the panel itself.
@@ -62,10 +56,15 @@ bool runBusy(MTViewController& list, const QString& title, std::function<void()>
 }
 } // namespace
 
+void MTViewController::giveUpMailArchive() {
+    deleteTempfile();
+    TempZipFile = false;
+}
+
 void MTViewController::ZipbtnClicked() {
     if (arrTemp.isEmpty()) {
         if (TempZipFile)
-            giveUpMailArchive(*this);
+            giveUpMailArchive();
         return; // nothing selected: nothing to pack
     }
 
@@ -80,10 +79,10 @@ void MTViewController::ZipbtnClicked() {
             if (TempZipFile && !TempZipPath.isEmpty())
                 mailTempZipFile(TempZipPath);
             else
-                giveUpMailArchive(*this);
+                giveUpMailArchive();
         });
         if (!started)
-            giveUpMailArchive(*this);
+            giveUpMailArchive();
         return;
     }
 

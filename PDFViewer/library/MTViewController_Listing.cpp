@@ -56,8 +56,7 @@ double MTViewController::tableViewHeightForHeaderInSection(ui::TableView* table,
 
 namespace {
 FileRowBuilder rowBuilder(MTViewController& list) {
-    FileRowBuilder builder(FileRowBuilder::Look::MainList, list.currentPath, list.appDelegate,
-                           list.isPortrait);
+    FileRowBuilder builder(FileRowBuilder::Look::MainList, list.folderPath(), list.app(), list.portrait());
     builder.onPrivateLockTapped = [&list] { list.privatePasswordEditing(); };
     return builder;
 }

@@ -29,17 +29,17 @@ namespace {
 // As a tap on the private folder's row: its password first where one is set; the file then
 // opens in the list that holds it.
 void openInPrivateFolder(MTViewController& root, const QString& path) {
-    if (!root.tableViewFilesndFolder)
+    if (!root.table())
         return;
     PrivateHandOver::remember(path);
-    if (root.isEditing)
+    if (root.inEditMode())
         root.Editing();
     root.getAlltheFilesAndFolderFromDirectory();
-    for (int row = 0; row < root.arrDictFolder.size(); ++row)
+    for (int row = 0; row < root.folderEntries().size(); ++row)
         if (Paths::isSame(
-                FileOps::appendingPathComponent(root.currentPath, root.arrDictFolder.at(row).filename),
+                FileOps::appendingPathComponent(root.folderPath(), root.folderEntries().at(row).filename),
                 Paths::privateFolder())) {
-            root.tableViewDidSelectRowAtIndexPath(root.tableViewFilesndFolder, {0, row});
+            root.tableViewDidSelectRowAtIndexPath(root.table(), {0, row});
             return;
         }
 }

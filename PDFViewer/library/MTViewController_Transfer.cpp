@@ -30,16 +30,16 @@ enum UploadMenu { UploadDropbox, UploadBox, UploadSugarSync, UploadFtp, UploadCa
 // The selected names of the list as full paths, in the order they were selected.
 QStringList selectedPaths(const MTViewController& list) {
     QStringList paths;
-    for (const QString& name : list.arrTemp)
-        paths.append(list.currentPath + QLatin1Char('/') + name);
+    for (const QString& name : list.selection())
+        paths.append(list.folderPath() + QLatin1Char('/') + name);
     return paths;
 }
 
 // A transfer screen as the root of a themed stack, presented over the list's stack.
 void presentThemed(MTViewController& list, std::unique_ptr<ui::ViewController> screen) {
     // The panel a menu was chosen from closes before the screen covers it.
-    if (list.downloadView)
-        list.downloadView->hide();
+    if (QWidget* panel = list.downloadPanel())
+        panel->hide();
     ui::ViewController* presenter = list.navigationController();
     if (!presenter)
         presenter = &list;

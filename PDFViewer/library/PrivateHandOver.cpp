@@ -30,13 +30,13 @@ void PrivateHandOver::openWaitingIn(MTViewController& list) {
     if (waiting().isEmpty())
         return;
     // A list outside the private folder on screen: the user turned back at its password.
-    if (!FileOps::isInside(fnd::Paths::privateFolder(), list.currentPath)) {
+    if (!FileOps::isInside(fnd::Paths::privateFolder(), list.folderPath())) {
         waiting().clear();
         return;
     }
-    if (!FileOps::isInside(list.currentPath, folder))
+    if (!FileOps::isInside(list.folderPath(), folder))
         return;
-    if (FileOps::canonical(folder) != FileOps::canonical(list.currentPath)) {
+    if (FileOps::canonical(folder) != FileOps::canonical(list.folderPath())) {
         if (auto* nav = list.navigationController()) {
             auto deeper = std::make_unique<MTViewController>();
             deeper->setCurrentPath(folder);
@@ -48,11 +48,11 @@ void PrivateHandOver::openWaitingIn(MTViewController& list) {
     QPointer<MTViewController> shown(&list);
     // Once the list stands on screen, as the user would tap it.
     fnd::RunLoop::after(&list, 0, [shown, name] {
-        if (!shown || !shown->tableViewFilesndFolder)
+        if (!shown || !shown->table())
             return;
-        for (int row = 0; row < shown->arrDictFiles.size(); ++row)
-            if (shown->arrDictFiles.at(row).filename == name) {
-                shown->tableViewDidSelectRowAtIndexPath(shown->tableViewFilesndFolder, {1, row});
+        for (int row = 0; row < shown->fileEntries().size(); ++row)
+            if (shown->fileEntries().at(row).filename == name) {
+                shown->tableViewDidSelectRowAtIndexPath(shown->table(), {1, row});
                 return;
             }
     });

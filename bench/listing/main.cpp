@@ -96,8 +96,8 @@ int main(int argc, char* argv[]) {
     bench::StallWatch watch;
     for (int i = 0; i < sizes.runs; ++i)
         bench::drive(watch, relist, [] { return true; });
-    std::printf("entries: %lld folders, %lld files\n", static_cast<long long>(list.arrDictFolder.size()),
-                static_cast<long long>(list.arrDictFiles.size()));
+    std::printf("entries: %lld folders, %lld files\n", static_cast<long long>(list.folderEntries().size()),
+                static_cast<long long>(list.fileEntries().size()));
     std::printf("floor (scan + stat + count): %.4f s\n", floor);
     std::printf("main list (listing + sort + first layout): %.4f s\n", ours);
     std::printf("main list relisting from the loop: longest loop stall %.1f ms\n", watch.longestMs());

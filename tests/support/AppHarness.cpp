@@ -54,7 +54,7 @@ MTViewController* AppTest::topList() const {
 
 ui::IndexPath AppTest::rowOf(const MTViewController& list, const QString& name) {
     for (int section = 0; section < 2; ++section) {
-        const QList<FileEntry>& rows = section == 0 ? list.arrDictFolder : list.arrDictFiles;
+        const QList<FileEntry>& rows = section == 0 ? list.folderEntries() : list.fileEntries();
         for (int r = 0; r < rows.size(); ++r)
             if (rows[r].filename == name)
                 return {section, r};

@@ -12,7 +12,7 @@ void LibraryListTest::SetUp() {
 }
 
 ui::TableView& LibraryListTest::table() const {
-    return *list().tableViewFilesndFolder;
+    return *list().table();
 }
 
 void LibraryListTest::relist() {

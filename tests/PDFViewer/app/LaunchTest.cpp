@@ -75,7 +75,7 @@ TEST_F(LaunchTest, FirstLaunchPreparesTheLibraryAndTheSettings) {
     // The root list shows the library with its special folders, status bar hidden by default.
     EXPECT_TRUE(delegate->window->isStatusBarHidden());
     EXPECT_EQ(driver().navigationTitles().size(), 1);
-    const QStringList rows = UiDriver::rows(*rootList().tableViewFilesndFolder);
+    const QStringList rows = UiDriver::rows(*rootList().table());
     ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[0].startsWith("Private | ")) << rows[0].toStdString();
     EXPECT_TRUE(rows[1].startsWith("Recents | ")) << rows[1].toStdString();
@@ -176,7 +176,7 @@ TEST_F(LaunchTest, BackgroundPushesAFreshLibraryListOnlyWhenAListWasShowing) {
     app->enterForeground();
     EXPECT_EQ(nav().viewControllers().size(), 2);
     ASSERT_NE(topList(), nullptr);
-    EXPECT_TRUE(fnd::Paths::isDocumentsRoot(topList()->currentPath));
+    EXPECT_TRUE(fnd::Paths::isDocumentsRoot(topList()->folderPath()));
     app->enterBackground();
     app->enterForeground();
     EXPECT_EQ(nav().viewControllers().size(), 3) << "twice adds two";

@@ -89,7 +89,7 @@ TEST_F(PasscodeLockTest, AlertsMenusAndPopoversLeftOpenAreCancelledBeforeTheLock
     const QString file = makeFile(fnd::Paths::documents() + "/keep.txt", 10);
     rootList().getAlltheFilesAndFolderFromDirectory();
     rootList().Editing();
-    UiDriver::tapRow(*rootList().tableViewFilesndFolder, rowOf(rootList(), "keep.txt"));
+    UiDriver::tapRow(*rootList().table(), rowOf(rootList(), "keep.txt"));
     rootList().DelateTheDocument();
     ASSERT_NE(UiDriver::alert(), nullptr);
     rootList().btnDropBoxClicked();
@@ -124,10 +124,10 @@ TEST_F(PasscodeLockTest, AlertsMenusAndPopoversLeftOpenAreCancelledBeforeTheLock
     MTViewController& list = *topList(); // the fresh list the return brought
     list.ToolbarButton(MTViewController::Downloads);
     list.downloadPanelButton(MTViewController::kImportButtonTag);
-    ASSERT_NE(list.popover, nullptr);
-    ASSERT_TRUE(list.popover->isPopoverVisible());
+    ASSERT_NE(list.shownPopover(), nullptr);
+    ASSERT_TRUE(list.shownPopover()->isPopoverVisible());
     awayAndBack();
-    EXPECT_FALSE(list.popover->isPopoverVisible());
+    EXPECT_FALSE(list.shownPopover()->isPopoverVisible());
     EXPECT_NE(lock(), nullptr);
 }
 

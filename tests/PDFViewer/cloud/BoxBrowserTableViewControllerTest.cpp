@@ -69,8 +69,8 @@ class BoxBrowserTest : public CloudAppTest<FakeBoxServer> {
     }
     // Opens the browser from the main list, as its menus do, and waits for the listing.
     BoxBrowserTableViewController& open(bool upload, const QStringList& files = {}) {
-        rootList().currentPath = docs;
-        rootList().arrTemp = files;
+        rootList().setCurrentPath(docs);
+        rootList().setSelection(files);
         if (upload)
             rootList().uploadFileToBoxnet();
         else
@@ -114,7 +114,7 @@ class BoxBrowserTest : public CloudAppTest<FakeBoxServer> {
 
 TEST_F(BoxBrowserTest, TheMenuSignsInThroughTheBrowserThenBrowsesTheRoot) {
     putRemote("Welcome.pdf");
-    rootList().currentPath = docs;
+    rootList().setCurrentPath(docs);
     rootList().btnBoxNetClicked();
     TestClock::advance(1);
     auto* login = qobject_cast<BoxLoginScreen*>(driver().topScreen());
@@ -160,7 +160,7 @@ TEST_F(BoxBrowserTest, SplitsFoldersFromFilesAndATappedFileRowIsAboutThatFile) {
     putRemote("c second.qqq", QByteArray(1048576, 'c'));
     putRemote("d Work/inner.txt");
     makeFile(docs + "/Inbox/keep.txt", QByteArray("k"));
-    rootList().currentPath = docs + "/Inbox";
+    rootList().setCurrentPath(docs + "/Inbox");
 
     BoxBrowserTableViewController& root = open(false);
     EXPECT_EQ(names(0), QStringList({"b Folder", "d Work"}));
@@ -246,7 +246,7 @@ TEST_F(BoxBrowserTest, AFailedDownloadLeavesTheFileAndTheBrowserAndUnsafeNamesGe
 
 TEST_F(BoxBrowserTest, AFailedListingSaysErrorAndLeavesTheWayOut) {
     signedIn();
-    rootList().currentPath = docs;
+    rootList().setCurrentPath(docs);
     delegate->cloundFileType = 3;
     auto screen = std::make_unique<BoxBrowserTableViewController>("424242");
     BoxBrowserTableViewController* raw = screen.get();
@@ -396,7 +396,7 @@ TEST_F(BoxBrowserTest, Screenshots) {
         makeFile(docs + "/Draft.pdf", 10);
 
         // The sign-in, then the browser in upload mode.
-        rootList().currentPath = docs;
+        rootList().setCurrentPath(docs);
         rootList().btnBoxNetClicked();
         TestClock::advance(1);
         auto* login = qobject_cast<BoxLoginScreen*>(driver().topScreen());

@@ -76,10 +76,8 @@ class DropBoxFileListTest : public CloudAppTest<FakeDropboxServer> {
     }
     // Opens the browser from the main list, as its menus do, and waits for the listing.
     DropBoxFileListViewController& open(int mode, const QStringList& files = {}) {
-        rootList().currentPath = docs;
-        rootList().arrTemp.clear();
-        for (const QString& f : files)
-            rootList().arrTemp << f;
+        rootList().setCurrentPath(docs);
+        rootList().setSelection(files);
         if (mode == 0)
             rootList().downoadFileFromDropBox();
         else
@@ -117,7 +115,7 @@ class DropBoxFileListTest : public CloudAppTest<FakeDropboxServer> {
 };
 
 TEST_F(DropBoxFileListTest, TheMenuLinksFirstAndEveryFailedLinkSaysWhy) {
-    rootList().currentPath = docs;
+    rootList().setCurrentPath(docs);
     const auto linkFails = [&](const QUrl& back, const char* reason) {
         QSignalSpy finished(session, &DropboxSession::linkFinished);
         browse(back);
@@ -161,7 +159,7 @@ TEST_F(DropBoxFileListTest, TheMenuLinksFirstAndEveryFailedLinkSaysWhy) {
 
 TEST_F(DropBoxFileListTest, WithoutAPortTheCodeIsPastedAndWithoutAKeyDropboxIsNotSetUp) {
     session->redirectPort = 0;
-    rootList().currentPath = docs;
+    rootList().setCurrentPath(docs);
     rootList().uploadFileToDropBox();
     ASSERT_TRUE(browserOpened.isValid());
     EXPECT_FALSE(QUrlQuery(browserOpened).hasQueryItem("redirect_uri"));
@@ -449,7 +447,7 @@ TEST_F(DropBoxFileListTest, Screenshots) {
         useFakeSession();
         // The code-paste prompt of a build without a loopback port.
         const auto port = std::exchange(session->redirectPort, 0);
-        rootList().currentPath = docs;
+        rootList().setCurrentPath(docs);
         rootList().uploadFileToDropBox();
         ASSERT_NE(DropboxLinkFlow::codePrompt(), nullptr);
         shootBothOrientations("dropbox-" + name + "-code");

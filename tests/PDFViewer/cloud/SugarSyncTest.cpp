@@ -64,7 +64,7 @@ class SugarSyncTest : public CloudAppTest<FakeSugarSyncServer> {
     }
     template <typename Screen> Screen* top() const { return qobject_cast<Screen*>(driver().topScreen()); }
     LoginSugarsyncViewController& openLogin() {
-        rootList().currentPath = docs;
+        rootList().setCurrentPath(docs);
         rootList().sugarSyncFiles();
         auto* login = top<LoginSugarsyncViewController>();
         EXPECT_NE(login, nullptr);
@@ -85,7 +85,7 @@ class SugarSyncTest : public CloudAppTest<FakeSugarSyncServer> {
     }
     // The root browser from the main list's download menu, listed.
     SugarSynclistViewController& openBrowser() {
-        rootList().currentPath = docs;
+        rootList().setCurrentPath(docs);
         rootList().sugarSyncFiles();
         auto* root = top<SugarSynclistViewController>();
         EXPECT_NE(root, nullptr);
@@ -298,8 +298,8 @@ TEST_F(SugarSyncTest, EveryFailedStepOfTheRootSaysWhyAndSelectWaitsForTheBriefca
     for (const auto& c : cases) {
         c.breakIt();
         // In upload mode, so that "Select" would work once the briefcase is known.
-        rootList().currentPath = docs;
-        rootList().arrTemp = QStringList({"up.pdf"});
+        rootList().setCurrentPath(docs);
+        rootList().setSelection(QStringList({"up.pdf"}));
         rootList().uploadFileToSugarSync();
         auto* root = top<SugarSynclistViewController>();
         ASSERT_NE(root, nullptr);
@@ -433,8 +433,8 @@ TEST_F(SugarSyncTest, UploadSendsEachSelectedFileIntoTheFolderShown) {
     QDir(server.briefcase()).mkpath("Inbox/Sub");
     const QString one = makeFile(docs + "/one.pdf", QByteArray(3000, '1'));
     const QString two = makeFile(docs + "/two notes.txt", QByteArray(2 << 20, '2'));
-    rootList().currentPath = docs;
-    rootList().arrTemp = QStringList({"one.pdf", "two notes.txt"});
+    rootList().setCurrentPath(docs);
+    rootList().setSelection(QStringList({"one.pdf", "two notes.txt"}));
     rootList().uploadFileToSugarSync();
     auto* root = top<SugarSynclistViewController>();
     ASSERT_NE(root, nullptr);
@@ -459,7 +459,7 @@ TEST_F(SugarSyncTest, UploadSendsEachSelectedFileIntoTheFolderShown) {
         return std::nullopt;
     };
     makeFile(docs + "/one again.pdf", QByteArray(10, '1'));
-    rootList().arrTemp = QStringList({"one again.pdf", "two notes.txt"});
+    rootList().setSelection(QStringList({"one again.pdf", "two notes.txt"}));
     QFile::remove(server.briefcase() + "/two notes.txt");
     rootList().uploadFileToSugarSync();
     root = top<SugarSynclistViewController>();
@@ -478,7 +478,7 @@ TEST_F(SugarSyncTest, UploadSendsEachSelectedFileIntoTheFolderShown) {
     UiDriver::tapAlert(0);
 
     // Nothing selected: "Select" closes at once.
-    rootList().arrTemp.clear();
+    rootList().setSelection({});
     rootList().uploadFileToSugarSync();
     root = top<SugarSynclistViewController>();
     ASSERT_NE(root, nullptr);

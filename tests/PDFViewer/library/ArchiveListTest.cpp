@@ -111,7 +111,7 @@ TEST_F(ArchiveListTest, UnzipsBesideTheArchiveUnderTheFirstFreeName) {
         // The row's question, answered with Yes on the alert itself.
         const int row = int(rowNames(1).indexOf(QStringLiteral("Photos.zip")));
         ASSERT_GE(row, 0);
-        UiDriver::tapRow(*list().tableViewFilesndFolder, {1, row});
+        UiDriver::tapRow(*list().table(), {1, row});
         ASSERT_NE(UiDriver::alert(), nullptr);
         EXPECT_EQ(UiDriver::alert()->title(), QStringLiteral("Unarchive"));
         ASSERT_TRUE(UiDriver::tapAlert(1));
@@ -144,7 +144,7 @@ TEST_F(ArchiveListTest, DamagedZipIsReportedAndLosesNothing) {
                           Case{"mixed.zip", "mixed", {"a.txt"}}}) {
         SCOPED_TRACE(c.archive.toStdString());
         const QByteArray archiveBytes = readFile(at(c.archive));
-        list().strUnZip = at(c.archive);
+        list().setArchiveToUnpack(at(c.archive));
         list().UnZipBtnClicked();
         expectBusyOverListThenRun(QStringLiteral("Expanding Zip"));
 
@@ -187,8 +187,8 @@ TEST_F(ArchiveListTest, ExtractsRarAndCbrArchivesIntoANewFolder) {
          {Case{"Report.rar", "Report 1", {"docs/", "docs/a.txt", "docs/deep/", "docs/deep/b.txt", "secret/"}},
           Case{"comic.cbr", "comic", {"page1.jpg", "page2.jpg"}}}) {
         SCOPED_TRACE(c.archive.toStdString());
-        list().strUnZip = at(c.archive);
-        list().decompressRarFile(list().strUnZip);
+        list().setArchiveToUnpack(at(c.archive));
+        list().decompressRarFile(list().archiveToUnpack());
         expectBusyOverListThenRun(QStringLiteral("Unarchiving ") + c.archive);
         EXPECT_EQ(tree(at(c.folder)), c.contents);
         EXPECT_TRUE(rowNames(0).contains(c.folder));
@@ -303,28 +303,27 @@ TEST_F(ArchiveListTest, ZipOfOnlyLinksAndPipesSaysSoAndLeftOutItemsAreListed) {
 
 TEST_F(ArchiveListTest, AFailedMailedFolderZipClearsTheMailFlag) {
     makeFolder(at("Hollow/empty"));
-    list().arrTemp = {"Hollow"};
-    list().ZipfileName = "Hollow";
-    list().TempZipFile = true;
+    list().setSelection({"Hollow"});
+    list().startMailingFolder("Hollow");
     list().ZipbtnClicked();
     expectBusyOverListThenRun(QStringLiteral("Creating Zip"));
-    EXPECT_FALSE(list().TempZipFile) << "a failed archive gives the mail up";
+    EXPECT_FALSE(list().isMailingFolder()) << "a failed archive gives the mail up";
     EXPECT_TRUE(list().tempZipPath().isEmpty());
     EXPECT_TRUE(alertMessage().contains("nothing to pack")) << alertMessage().toStdString();
     UiDriver::tapAlert(0);
 
     // A selection gone before the zip: the flag goes too.
-    list().arrTemp.clear();
-    list().TempZipFile = true;
+    list().setSelection({});
+    list().startMailingFolder(list().mailFolderName());
     list().ZipbtnClicked();
-    EXPECT_FALSE(list().TempZipFile);
+    EXPECT_FALSE(list().isMailingFolder());
 
     // The next edit-bar zip asks for a name, as any zip does.
     makeFile(at("a.pdf"), QByteArray("%PDF"));
     MTViewController& origin = list();
-    origin.arrTemp = {"a.pdf"};
+    origin.setSelection({"a.pdf"});
     origin.ZipbtnClicked();
-    EXPECT_EQ(nav().topViewController(), origin.objAddNewFolder.get());
+    EXPECT_EQ(nav().topViewController(), origin.namePrompt());
 }
 
 TEST_F(ArchiveListTest, ZipButtonAsksForTheNameOnlyWithASelection) {
@@ -333,12 +332,12 @@ TEST_F(ArchiveListTest, ZipButtonAsksForTheNameOnlyWithASelection) {
     EXPECT_EQ(nav().topViewController(), &list()) << "nothing selected: no prompt";
 
     MTViewController& origin = list();
-    origin.arrTemp = {"a.pdf", "Photos"};
+    origin.setSelection({"a.pdf", "Photos"});
     origin.ZipbtnClicked();
-    EXPECT_EQ(nav().topViewController(), origin.objAddNewFolder.get());
+    EXPECT_EQ(nav().topViewController(), origin.namePrompt());
     EXPECT_EQ(delegate->FolderType, 6);
     EXPECT_EQ(delegate->arrCopyPathWithName, (QStringList{"a.pdf", "Photos"}));
-    EXPECT_EQ(origin.objAddNewFolder->docPath, docs);
+    EXPECT_EQ(origin.namePrompt()->docPath, docs);
 }
 
 TEST_F(ArchiveListTest, MailedFolderIsPackedPrivatelyByThePostingListOnly) {
@@ -359,9 +358,8 @@ TEST_F(ArchiveListTest, MailedFolderIsPackedPrivatelyByThePostingListOnly) {
     TestClock::advance(1);
     const QStringList before = tree(docs);
 
-    mailer.arrTemp = {"Photos"};
-    mailer.ZipfileName = "Photos";
-    mailer.TempZipFile = true;
+    mailer.setSelection({"Photos"});
+    mailer.startMailingFolder("Photos");
     mailer.ZipbtnClicked();
     EXPECT_TRUE(
         UiDriver::screenshot(*delegate->window, QDir::currentPath() + "/screenshots/archive-busy-zip.png"));
@@ -382,16 +380,15 @@ TEST_F(ArchiveListTest, MailedFolderIsPackedPrivatelyByThePostingListOnly) {
     mailer.deleteTempfile();
     EXPECT_EQ(tree(mailRoot()), QStringList());
     EXPECT_TRUE(mailer.tempZipPath().isEmpty());
-    mailer.TempZipFile = false;
+    mailer.giveUpMailArchive();
 
     // The plain list, with nothing to compose the mail, gives the mail up and keeps nothing.
     nav().popToRootViewControllerAnimated(false);
-    list().arrTemp = {"Photos"};
-    list().ZipfileName = "Photos";
-    list().TempZipFile = true;
+    list().setSelection({"Photos"});
+    list().startMailingFolder("Photos");
     list().ZipbtnClicked();
     expectBusyOverListThenRun(QStringLiteral("Creating Zip"));
-    EXPECT_FALSE(list().TempZipFile);
+    EXPECT_FALSE(list().isMailingFolder());
     EXPECT_EQ(tree(mailRoot()), QStringList());
     EXPECT_EQ(UiDriver::alert(), nullptr);
 }

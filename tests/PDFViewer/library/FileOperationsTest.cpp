@@ -240,7 +240,7 @@ TEST_F(FileOperationsTest, RenameKeepsTheExtensionAndTheRecentListFollows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        list().arrTemp = {c.oldName};
+        list().setSelection({c.oldName});
         list().RenameTheDocuMentType();
         ASSERT_NE(qobject_cast<AddNewFolderViewController*>(nav().topViewController()), nullptr);
         EXPECT_EQ(delegate->FolderType, 1);
@@ -272,9 +272,9 @@ TEST_F(FileOperationsTest, DeletingASelectionInEditModeLeavesEditModeAndForgetsN
     rememberPdf(docs + "/kept.pdf");
     list().getAlltheFilesAndFolderFromDirectory();
     list().Editing();
-    auto* table = list().tableViewFilesndFolder.data();
+    auto* table = list().table();
     const auto rowOf = [&](int section, const QString& name) {
-        const QList<FileEntry>& rows = section == 0 ? list().arrDictFolder : list().arrDictFiles;
+        const QList<FileEntry>& rows = section == 0 ? list().folderEntries() : list().fileEntries();
         for (int r = 0; r < rows.size(); ++r)
             if (rows[r].filename == name)
                 return ui::IndexPath{section, r};
@@ -282,11 +282,11 @@ TEST_F(FileOperationsTest, DeletingASelectionInEditModeLeavesEditModeAndForgetsN
     };
     UiDriver::tapRow(*table, rowOf(1, "gone.txt"));
     UiDriver::tapRow(*table, rowOf(0, "Old Folder"));
-    ASSERT_EQ(list().arrTemp, QStringList({"gone.txt", "Old Folder"}));
+    ASSERT_EQ(list().selection(), QStringList({"gone.txt", "Old Folder"}));
 
     list().DelateTheDocument();
     ASSERT_NE(UiDriver::alert(), nullptr);
-    EXPECT_EQ(UiDriver::alert(), list().alertRemove.data());
+    EXPECT_EQ(UiDriver::alert(), list().removeAlert());
     UiDriver::tapAlert(1);
     EXPECT_FALSE(QFileInfo::exists(docs + "/gone.txt"));
     EXPECT_FALSE(QFileInfo::exists(docs + "/Old Folder"));
@@ -294,10 +294,10 @@ TEST_F(FileOperationsTest, DeletingASelectionInEditModeLeavesEditModeAndForgetsN
     EXPECT_EQ(storedRecent(), QStringList({docs + "/kept.pdf"}));
     EXPECT_FALSE(QFileInfo::exists(statePlist("a")));
     EXPECT_EQ(rowOf(1, "gone.txt").row, -1);
-    EXPECT_FALSE(list().isEditing);
+    EXPECT_FALSE(list().inEditMode());
     EXPECT_FALSE(delegate->normalMode);
-    EXPECT_TRUE(list().toolbar->isVisible());
-    EXPECT_FALSE(list().fileOperationView->isVisible());
+    EXPECT_TRUE(list().listToolbar()->isVisible());
+    EXPECT_FALSE(list().editBarView()->isVisible());
 
     // The panel comes back right after.
     const ui::IndexPath kept = rowOf(1, "kept.pdf");
@@ -306,11 +306,11 @@ TEST_F(FileOperationsTest, DeletingASelectionInEditModeLeavesEditModeAndForgetsN
     EXPECT_TRUE(list().isSwipeViewShowing());
 
     // "No" deletes nothing, and the special folders are never deleted.
-    list().arrTemp = {"kept.pdf"};
+    list().setSelection({"kept.pdf"});
     list().DelateTheDocument();
     UiDriver::tapAlert(0);
     EXPECT_TRUE(QFileInfo::exists(docs + "/kept.pdf"));
-    list().arrTemp = {".Private", "Recents"};
+    list().setSelection({".Private", "Recents"});
     list().DelateTheDocument();
     UiDriver::tapAlert(1);
     EXPECT_TRUE(alertText().contains("Recents"));
@@ -370,7 +370,7 @@ TEST_F(FileOperationsTest, OneListCarriesOutARequestWhileEveryListShowsTheResult
     EXPECT_EQ(QDir(docs).entryList({"file*"}), QStringList({"file.txt"})) << "copied once";
     auto& root = *qobject_cast<MTViewController*>(nav().viewControllers().first());
     bool listed = false;
-    for (const FileEntry& e : root.arrDictFiles)
+    for (const FileEntry& e : root.fileEntries())
         listed = listed || e.filename == "file.txt";
     EXPECT_TRUE(listed) << "the lists below show the result";
 }
@@ -379,26 +379,26 @@ TEST_F(FileOperationsTest, CopyAndMovePresentTheKeptPickerWithTheSelection) {
     makeFile(docs + "/one.txt", 1);
     makeFolder(docs + "/Two");
     list().Editing();
-    list().arrTemp = {"one.txt", "Two"};
+    list().setSelection({"one.txt", "Two"});
     list().BtnMoveClicked();
     EXPECT_EQ(delegate->DocumentType, 1);
     EXPECT_EQ(delegate->PasteFile, 0);
     EXPECT_EQ(delegate->arrCopyPathWithName, QStringList({docs + "/one.txt", docs + "/Two"}));
-    EXPECT_EQ(driver().topScreen(), list().objpaste.get());
-    EXPECT_FALSE(list().tableViewFilesndFolder->isEditing());
+    EXPECT_EQ(driver().topScreen(), list().pastePicker());
+    EXPECT_FALSE(list().table()->isEditing());
 
     fnd::NotificationCenter::defaultCenter().post("CHANGEVIEW");
-    EXPECT_TRUE(list().fileOperationView->isHidden());
-    EXPECT_FALSE(list().toolbar->isHidden());
+    EXPECT_TRUE(list().editBarView()->isHidden());
+    EXPECT_FALSE(list().listToolbar()->isHidden());
 }
 
 TEST_F(FileOperationsTest, AListThatIsGoneLeavesItsAlertsWithoutAnAnswer) {
     makeFile(docs + "/Sub/x.txt", 1);
     pushList(docs + "/Sub");
     MTViewController& sub = list();
-    sub.arrTemp = {"x.txt"};
+    sub.setSelection({"x.txt"});
     sub.DelateTheDocument();
-    QPointer<ui::AlertView> question = sub.alertRemove;
+    QPointer<ui::AlertView> question = sub.removeAlert();
     ASSERT_NE(question, nullptr);
     nav().popViewControllerAnimated(false);
     UiDriver::flushDeletes();
@@ -419,7 +419,7 @@ TEST_F(FileOperationsTest, RenameDeleteAndNewFolderFailuresShowTheReasonWithTheN
         << alertText().toStdString();
     UiDriver::tapAlert(0);
     // Delete of an item that went away meanwhile.
-    list().arrTemp = {"gone.txt"};
+    list().setSelection({"gone.txt"});
     list().removeFile();
     EXPECT_TRUE(alertText().contains("gone.txt: \"gone.txt\" no longer exists."))
         << alertText().toStdString();
@@ -435,7 +435,7 @@ TEST_F(FileOperationsTest, RenameDeleteAndNewFolderFailuresShowTheReasonWithTheN
 TEST_F(FileOperationsTest, DispatcherActsOnlyOnItsOwnAlertsAndButtons) {
     makeFile(docs + "/x.txt", 1);
     list().getAlltheFilesAndFolderFromDirectory();
-    list().arrTemp = {"x.txt"};
+    list().setSelection({"x.txt"});
     {
         ui::AlertView stranger("Other", "", &list(), "Ok", {"Yes"});
         list().alertViewDidDismissWithButtonIndex(&stranger, 1);
@@ -445,7 +445,7 @@ TEST_F(FileOperationsTest, DispatcherActsOnlyOnItsOwnAlertsAndButtons) {
     EXPECT_TRUE(QFileInfo::exists(docs + "/x.txt"));
     list().DelateTheDocument();
     // The work runs once the alert is gone, not while it is still on screen.
-    QPointer<ui::AlertView> shown = list().alertRemove;
+    QPointer<ui::AlertView> shown = list().removeAlert();
     bool visibleDuringClick = true;
     shown->onClick = [&](ui::AlertView*, int) { visibleDuringClick = QFileInfo::exists(docs + "/x.txt"); };
     ASSERT_TRUE(UiDriver::tapAlert(1));

@@ -122,7 +122,7 @@ TEST_F(HandOverTest, AReceivedPdfOpensByTheLibrarysRule) {
         EXPECT_EQ(takeAlert(), received());
         TestClock::advance(0.2);
         EXPECT_EQ(qobject_cast<pdf::PdfViewScreen*>(driver().topScreen()) != nullptr, c.viewer);
-        EXPECT_EQ(!rootList().encryptView.isNull(), c.passwordBox);
+        EXPECT_EQ(rootList().passwordBox() != nullptr, c.passwordBox);
         const bool told =
             UiDriver::alert() && UiDriver::alert()->title() == fnd::Localized::string("pdf_damaged_title");
         EXPECT_EQ(told, c.cannotOpen) << "a damaged file gets no password box";
@@ -192,7 +192,7 @@ TEST_F(HandOverTest, AFileOfThePrivateFolderStaysThereAndOpensOnlyThroughItsPass
     ASSERT_NE(gate(), nullptr);
     driver().tapBack();
     UiDriver::flushDeletes();
-    UiDriver::tapRow(*rootList().tableViewFilesndFolder, rowOf(rootList(), ".Private"));
+    UiDriver::tapRow(*rootList().table(), rowOf(rootList(), ".Private"));
     typeIntoGate("open sesame");
     TestClock::runPending();
     EXPECT_EQ(previewed(), QString());

@@ -65,8 +65,8 @@ TEST_F(ICloudBackupTest, TheFirstSearchFillsBackupOnceAndSetsTheKeyAfterItRan) {
     EXPECT_TRUE(waitForBackup({"Report.pdf", "Rome.txt"}));
     EXPECT_EQ(readFile(Paths::backup() + "/Report.pdf"), "cloud report");
     MTViewController& hidden = *delegate->iCloudCheckList;
-    ASSERT_NE(hidden.query, nullptr);
-    EXPECT_EQ(hidden.query->results().size(), 2);
+    ASSERT_NE(hidden.iCloudQuery(), nullptr);
+    EXPECT_EQ(hidden.iCloudQuery()->results().size(), 2);
     EXPECT_FALSE(hidden.isViewLoaded()) << "the hidden list is never listed";
 
     // A later launch searches no more, even with new documents in the container.
@@ -74,7 +74,7 @@ TEST_F(ICloudBackupTest, TheFirstSearchFillsBackupOnceAndSetsTheKeyAfterItRan) {
     relaunch();
     TestClock::runPending();
     QTest::qWait(50);
-    EXPECT_EQ(delegate->iCloudCheckList->query, nullptr);
+    EXPECT_EQ(delegate->iCloudCheckList->iCloudQuery(), nullptr);
     EXPECT_EQ(backup(), QStringList({"Report.pdf", "Rome.txt"}));
 }
 
@@ -87,7 +87,7 @@ TEST_F(ICloudBackupTest, TheShownListShowsNewDocumentsAndEachIsCopiedOnlyOnce) {
     ASSERT_TRUE(waitForBackup({"Report.pdf"}));
     // The root list on screen shows Backup's new count without a pull to refresh.
     const auto backupCount = [&] {
-        for (const FileEntry& e : rootList().arrDictFolder)
+        for (const FileEntry& e : rootList().folderEntries())
             if (e.filename == "Backup")
                 return e.count.value_or(QString());
         return QString();
@@ -102,7 +102,7 @@ TEST_F(ICloudBackupTest, TheShownListShowsNewDocumentsAndEachIsCopiedOnlyOnce) {
     ASSERT_TRUE(QFile::remove(Paths::backup() + "/Report.pdf"));
     makeFile(cloudDocs + "/Later.txt", QByteArray("later"));
     ASSERT_TRUE(waitWhileTheSearchSeesChanges(
-        [&] { return shownNames(*backupList->tableViewFilesndFolder).contains("Later.txt"); }));
+        [&] { return shownNames(*backupList->table()).contains("Later.txt"); }));
     EXPECT_EQ(backup(), QStringList({"Later.txt"})) << "the deleted document did not come back";
     EXPECT_EQ(readFile(Paths::backup() + "/Later.txt"), "later");
 
@@ -143,7 +143,7 @@ TEST_F(ICloudBackupTest, WithoutAContainerNothingRuns) {
     makeFile(cloudDocs + "/Report.pdf", QByteArray("cloud report"));
     launch();
     TestClock::runPending();
-    EXPECT_EQ(delegate->iCloudCheckList->query, nullptr);
+    EXPECT_EQ(delegate->iCloudCheckList->iCloudQuery(), nullptr);
     EXPECT_FALSE(SettingsStore::standard().contains("HasLaunchedOnce"));
     EXPECT_TRUE(backup().isEmpty());
 }

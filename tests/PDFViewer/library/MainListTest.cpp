@@ -55,7 +55,7 @@ TEST_F(MainListTest, RootPinsTheReservedFoldersAndCountsRecentFiles) {
     EXPECT_EQ(fnd::SettingsStore::standard().integerForKey("Sorting"), 1) << "a missing order is stored as 1";
 
     // Only the Private row carries the lock button; special rows are not editable.
-    auto* table = list().tableViewFilesndFolder.data();
+    auto* table = list().table();
     const auto locks = [&](int row) {
         return table->cellForRowAtIndexPath({0, row})->contentView()->findChildren<ui::Button*>().size();
     };
@@ -79,11 +79,11 @@ TEST_F(MainListTest, SortPanelOrdersBothSectionsAndRemembersTheOrder) {
 
     const auto tapSort = [&](int tag) {
         list().ToolbarButton(MTViewController::Sort);
-        ASSERT_TRUE(list().sortContanierView->isVisible());
-        for (auto* b : list().sortContanierView->findChildren<ui::Button*>())
+        ASSERT_TRUE(list().sortPanel()->isVisible());
+        for (auto* b : list().sortPanel()->findChildren<ui::Button*>())
             if (b->tag() == tag)
                 b->tap();
-        EXPECT_FALSE(list().sortContanierView->isVisible()) << "a sort closes the panel";
+        EXPECT_FALSE(list().sortPanel()->isVisible()) << "a sort closes the panel";
     };
     tapSort(2);
     EXPECT_EQ(names(1), QStringList({"b.pdf", "C.txt", "a.zip"}));
@@ -114,15 +114,15 @@ TEST_F(MainListTest, SortPanelOrdersBothSectionsAndRemembersTheOrder) {
 
 TEST_F(MainListTest, DownloadAndSortPanelsExcludeEachOtherAndCloseOnScroll) {
     list().ToolbarButton(MTViewController::Downloads);
-    EXPECT_TRUE(list().downloadView->isVisible());
+    EXPECT_TRUE(list().downloadPanel()->isVisible());
     list().ToolbarButton(MTViewController::Sort);
-    EXPECT_TRUE(list().sortContanierView->isVisible());
-    EXPECT_FALSE(list().downloadView->isVisible());
+    EXPECT_TRUE(list().sortPanel()->isVisible());
+    EXPECT_FALSE(list().downloadPanel()->isVisible());
     list().ToolbarButton(MTViewController::Sort);
-    EXPECT_FALSE(list().sortContanierView->isVisible());
+    EXPECT_FALSE(list().sortPanel()->isVisible());
     list().ToolbarButton(MTViewController::Downloads);
-    list().scrollViewDidScroll(list().tableViewFilesndFolder);
-    EXPECT_FALSE(list().downloadView->isVisible());
+    list().scrollViewDidScroll(list().table());
+    EXPECT_FALSE(list().downloadPanel()->isVisible());
 }
 
 TEST_F(MainListTest, HeadersShowTheRowCountAndEmptySectionsHaveNone) {
@@ -132,7 +132,7 @@ TEST_F(MainListTest, HeadersShowTheRowCountAndEmptySectionsHaveNone) {
     auto next = std::make_unique<MTViewController>();
     next->setCurrentPath(sub);
     nav().pushViewController(std::move(next), false);
-    auto* table = list().tableViewFilesndFolder.data();
+    auto* table = list().table();
     EXPECT_EQ(list().tableViewHeightForHeaderInSection(table, 0), 0);
     EXPECT_EQ(list().tableViewHeightForHeaderInSection(table, 1), MTViewController::kHeaderHeight);
     std::unique_ptr<QWidget> header(list().tableViewViewForHeaderInSection(table, 1));
@@ -148,10 +148,10 @@ TEST_F(MainListTest, TappingFoldersDescendsAndANestedDocumentsFolderIsNotTheRoot
     relist();
     const int work = int(names(0).indexOf("Work"));
     ASSERT_GE(work, 0);
-    UiDriver::tapRow(*list().tableViewFilesndFolder, {0, work});
+    UiDriver::tapRow(*list().table(), {0, work});
     EXPECT_EQ(list().title(), "Work");
     EXPECT_FALSE(list().navigationItem().hidesBackButton());
-    UiDriver::tapRow(*list().tableViewFilesndFolder, {0, 0});
+    UiDriver::tapRow(*list().table(), {0, 0});
     EXPECT_EQ(list().title(), "Documents");
     EXPECT_FALSE(list().navigationItem().hidesBackButton()) << "only the library root hides the back button";
     EXPECT_EQ(names(1), QStringList({"inside.txt"}));
@@ -159,7 +159,7 @@ TEST_F(MainListTest, TappingFoldersDescendsAndANestedDocumentsFolderIsNotTheRoot
 }
 
 TEST_F(MainListTest, PrivateFolderAsksForItsPasswordOnlyWhenOneIsSet) {
-    UiDriver::tapRow(*list().tableViewFilesndFolder, {0, 0});
+    UiDriver::tapRow(*list().table(), {0, 0});
     ASSERT_NE(topList(), nullptr);
     EXPECT_TRUE(topList()->isPrivateFolder());
     EXPECT_EQ(topList()->title(), "Private");
@@ -168,7 +168,7 @@ TEST_F(MainListTest, PrivateFolderAsksForItsPasswordOnlyWhenOneIsSet) {
     topList()->backToRootVC();
 
     storeSecret("privateAccessPassword", "open sesame");
-    UiDriver::tapRow(*list().tableViewFilesndFolder, {0, 0});
+    UiDriver::tapRow(*list().table(), {0, 0});
     auto* gate = qobject_cast<PrivateEnterPassWordViewController*>(nav().topViewController());
     ASSERT_NE(gate, nullptr);
     ASSERT_TRUE(waitForCredentials());
@@ -213,7 +213,7 @@ TEST_F(MainListTest, EveryModalScreenCanBeClosedByItsButtonAndByEscape) {
         {"recorder", [&] { list().ToolbarButton(MTViewController::Recorder); }},
         {"paste picker",
          [&] {
-             list().arrTemp = {"note.txt"};
+             list().setSelection({"note.txt"});
              list().copyThePath();
          }},
         {"download queue", [&] { list().getTheDownloadList(); }},
@@ -254,7 +254,7 @@ TEST_F(MainListTest, EveryModalScreenCanBeClosedByItsButtonAndByEscape) {
 
     // Deeper in a modal stack Escape goes back one level first.
     makeFolder(Paths::documents() + "/Deep");
-    list().arrTemp = {"note.txt"};
+    list().setSelection({"note.txt"});
     list().copyThePath();
     auto* picker = qobject_cast<PasteViewController*>(driver().topScreen());
     ASSERT_NE(picker, nullptr);
@@ -288,20 +288,20 @@ TEST_F(MainListTest, EveryModalScreenCanBeClosedByItsButtonAndByEscape) {
 TEST_F(MainListTest, PullToRefreshInEditModeLeavesItAfterThreeQuartersOfASecond) {
     makeFile(Paths::documents() + "/late.txt", 1);
     list().segmentAction(1);
-    ASSERT_TRUE(list().isEditing);
-    EXPECT_FALSE(list().toolbar->isVisible());
-    auto* table = list().tableViewFilesndFolder.data();
+    ASSERT_TRUE(list().inEditMode());
+    EXPECT_FALSE(list().listToolbar()->isVisible());
+    auto* table = list().table();
     table->beginDragging();
     table->dragTo(-150);
     table->endDragging();
-    EXPECT_TRUE(list()._reloading);
+    EXPECT_TRUE(list().isReloading());
     EXPECT_TRUE(names(1).contains("late.txt"));
     TestClock::advance(0.7);
-    EXPECT_TRUE(list().isEditing);
+    EXPECT_TRUE(list().inEditMode());
     TestClock::advance(0.1);
-    EXPECT_FALSE(list().isEditing);
-    EXPECT_FALSE(list()._reloading);
-    EXPECT_TRUE(list().toolbar->isVisible());
+    EXPECT_FALSE(list().inEditMode());
+    EXPECT_FALSE(list().isReloading());
+    EXPECT_TRUE(list().listToolbar()->isVisible());
 }
 
 TEST_F(MainListTest, RotationKeepsTheSelectionAndTheLockKeepsPortrait) {
@@ -309,14 +309,14 @@ TEST_F(MainListTest, RotationKeepsTheSelectionAndTheLockKeepsPortrait) {
     makeFile(Paths::documents() + "/b.txt", 1);
     relist();
     list().segmentAction(1);
-    auto* table = list().tableViewFilesndFolder.data();
+    auto* table = list().table();
     const int b = int(names(1).indexOf("b.txt"));
     UiDriver::tapRow(*table, {1, b});
-    ASSERT_EQ(list().arrTemp, QStringList({"b.txt"}));
+    ASSERT_EQ(list().selection(), QStringList({"b.txt"}));
 
     EXPECT_TRUE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
     TestClock::advance(1);
-    EXPECT_FALSE(list().isPortrait);
+    EXPECT_FALSE(list().portrait());
     EXPECT_EQ(table->indexPathsForSelectedRows(), QList<ui::IndexPath>({{1, b}}));
 
     // Locked while sideways: it turns back to portrait, follows, and stays there.
@@ -324,7 +324,7 @@ TEST_F(MainListTest, RotationKeepsTheSelectionAndTheLockKeepsPortrait) {
     EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::LandscapeRight));
     EXPECT_TRUE(delegate->window->rotateTo(fnd::Orientation::Portrait));
     TestClock::advance(1);
-    EXPECT_TRUE(list().isPortrait);
+    EXPECT_TRUE(list().portrait());
     EXPECT_EQ(table->indexPathsForSelectedRows(), QList<ui::IndexPath>({{1, b}}));
     EXPECT_FALSE(delegate->window->rotateTo(fnd::Orientation::LandscapeLeft));
 }
@@ -350,9 +350,9 @@ TEST_F(MainListTest, ScreenshotsOfTheRootList) {
         TestClock::advance(1);
         EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/" + name));
     }
-    list().tableViewFilesndFolder->setContentOffset(QPoint(0, 200));
+    list().table()->setContentOffset(QPoint(0, 200));
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/mainlist-iphone-scrolled.png"));
-    list().tableViewFilesndFolder->setContentOffset(QPoint(0, 0));
+    list().table()->setContentOffset(QPoint(0, 0));
     list().ToolbarButton(MTViewController::Sort);
     EXPECT_TRUE(UiDriver::screenshot(*delegate->window, dir + "/mainlist-iphone-sort.png"));
 }
@@ -361,10 +361,10 @@ TEST_F(MainListTest, APushedListLaysItsRowsOutForItsOwnWidth) {
     makeFile(Paths::documents() + "/Photos/a.txt", 1);
     makeFolder(Paths::documents() + "/Photos/Inner");
     relist();
-    UiDriver::tapRow(*list().tableViewFilesndFolder, {0, int(names(0).indexOf("Photos"))});
+    UiDriver::tapRow(*list().table(), {0, int(names(0).indexOf("Photos"))});
     TestClock::advance(1);
     UiDriver::flushDeletes(); // views of reused cells go with the next turn of the loop
-    auto* table = list().tableViewFilesndFolder.data();
+    auto* table = list().table();
     auto* cell = table->cellForRowAtIndexPath({0, 0});
     ASSERT_NE(cell, nullptr);
     int widest = 0;

@@ -51,15 +51,15 @@ class OpenDocumentTest : public AppTest {
         return *topList();
     }
     int rowOf(const MTViewController& list, const QString& name) const {
-        for (int i = 0; i < list.arrDictFiles.size(); ++i)
-            if (list.arrDictFiles[i].filename == name)
+        for (int i = 0; i < list.fileEntries().size(); ++i)
+            if (list.fileEntries()[i].filename == name)
                 return i;
         return -1;
     }
     void tapFile(MTViewController& list, const QString& name) {
         const int row = rowOf(list, name);
         ASSERT_GE(row, 0) << name.toStdString();
-        UiDriver::tapRow(*list.tableViewFilesndFolder, {1, row});
+        UiDriver::tapRow(*list.table(), {1, row});
     }
     // Makes a PDF locked with `password` (owner password "owner").
     static void writeLockedPdf(const QString& path, const QString& password) {
@@ -84,8 +84,8 @@ class OpenDocumentTest : public AppTest {
         UiDriver::flushDeletes();
     }
     void typePassword(MTViewController& list, const QString& text) {
-        list.passwordTxtField->clear();
-        list.passwordTxtField->insertText(text);
+        list.passwordField()->clear();
+        list.passwordField()->insertText(text);
     }
 
     QString folder;
@@ -119,8 +119,8 @@ TEST_F(OpenDocumentTest, EachKindOfFileOpensWhereItBelongs) {
         const QString path = docs + "/" + c.name;
         const QStringList recentBefore = delegate->arrRecentFile;
         tapFile(list, c.name);
-        EXPECT_EQ(list.fileName, path);
-        EXPECT_EQ(list.strUnZip, path);
+        EXPECT_EQ(list.tappedPath(), path);
+        EXPECT_EQ(list.archiveToUnpack(), path);
         if (c.recorded) {
             EXPECT_EQ(delegate->arrRecentFile.value(0), path);
         } else {
@@ -129,7 +129,7 @@ TEST_F(OpenDocumentTest, EachKindOfFileOpensWhereItBelongs) {
 
         ui::AlertView* alert = UiDriver::alert();
         EXPECT_EQ(alert != nullptr, c.opens == Opens::ZipQuestion || c.opens == Opens::RarQuestion);
-        EXPECT_EQ(list.encryptView != nullptr, c.opens == Opens::PasswordBox);
+        EXPECT_EQ(list.passwordBox() != nullptr, c.opens == Opens::PasswordBox);
         switch (c.opens) {
         case Opens::ZipQuestion:
         case Opens::RarQuestion:
@@ -139,7 +139,7 @@ TEST_F(OpenDocumentTest, EachKindOfFileOpensWhereItBelongs) {
             EXPECT_EQ(alert->buttonTitles(), QStringList({fnd::Localized::string("alert_btnNo"),
                                                           fnd::Localized::string("alert_btnYes")}));
             EXPECT_EQ(alert->delegate(), &list);
-            EXPECT_EQ(c.opens == Opens::ZipQuestion ? list.zipAlert.data() : list.alertRarFile.data(), alert);
+            EXPECT_EQ(c.opens == Opens::ZipQuestion ? list.zipAlertView() : list.rarAlert(), alert);
             break;
         case Opens::ImageViewer:
             EXPECT_NE(qobject_cast<ImageViewController*>(nav().topViewController()), nullptr);
@@ -157,8 +157,8 @@ TEST_F(OpenDocumentTest, EachKindOfFileOpensWhereItBelongs) {
         }
         case Opens::PasswordBox:
             EXPECT_EQ(driver().topScreen(), &list) << "nothing opens before the password";
-            EXPECT_TRUE(list.encryptView->isVisible());
-            EXPECT_TRUE(list.passwordTxtField->isSecureTextEntry());
+            EXPECT_TRUE(list.passwordBox()->isVisible());
+            EXPECT_TRUE(list.passwordField()->isSecureTextEntry());
             break;
         case Opens::Previewer: {
             preview::QLPreviewController* previewer = previewerOnTop();
@@ -186,7 +186,7 @@ TEST_F(OpenDocumentTest, WithThePreviewerSettingAPdfPagesThroughTheFolderInListO
     preview::QLPreviewController* previewer = previewerOnTop();
     ASSERT_NE(previewer, nullptr);
     EXPECT_EQ(delegate->arrRecentFile.value(0), docs + "/b book.pdf");
-    EXPECT_EQ(list.numberOfPreviewItemsInPreviewController(previewer), list.arrDictFiles.size());
+    EXPECT_EQ(list.numberOfPreviewItemsInPreviewController(previewer), list.fileEntries().size());
     QStringList paged;
     for (int i = 0; i < previewer->numberOfItems(); ++i)
         paged << list.previewControllerPreviewItemAtIndex(previewer, i).toLocalFile();
@@ -209,13 +209,13 @@ TEST_F(OpenDocumentTest, FoldersOpenTheirOwnScreens) {
     makeFolder(Paths::documents() + "/Gone");
     root.getAlltheFilesAndFolderFromDirectory();
     const auto rowOfFolder = [&](const QString& name) {
-        for (int i = 0; i < root.arrDictFolder.size(); ++i)
-            if (root.arrDictFolder[i].filename == name)
+        for (int i = 0; i < root.folderEntries().size(); ++i)
+            if (root.folderEntries()[i].filename == name)
                 return i;
         return -1;
     };
     const auto tapFolder = [&](const QString& name) {
-        UiDriver::tapRow(*root.tableViewFilesndFolder, {0, rowOfFolder(name)});
+        UiDriver::tapRow(*root.table(), {0, rowOfFolder(name)});
     };
 
     tapFolder("Recents");
@@ -224,7 +224,7 @@ TEST_F(OpenDocumentTest, FoldersOpenTheirOwnScreens) {
 
     tapFolder("Plain");
     ASSERT_NE(topList(), &root);
-    EXPECT_EQ(topList()->currentPath, Paths::documents() + "/Plain");
+    EXPECT_EQ(topList()->folderPath(), Paths::documents() + "/Plain");
     backTo(root);
 
     // A folder that went away since the listing does not open, and nothing else happens.
@@ -265,29 +265,29 @@ TEST_F(OpenDocumentTest, TheLockedPdfBoxOpensOnlyWithTheRightPassword) {
 
     // Cancel: the box goes and nothing opens.
     tapFile(list, "locked.pdf");
-    ASSERT_NE(list.encryptView, nullptr);
-    list.encryptView->cancelButton()->tap();
+    ASSERT_NE(list.passwordBox(), nullptr);
+    list.passwordBox()->cancelButton()->tap();
     UiDriver::flushDeletes();
-    EXPECT_EQ(list.encryptView, nullptr);
+    EXPECT_EQ(list.passwordBox(), nullptr);
     EXPECT_EQ(driver().topScreen(), &list);
 
     tapFile(list, "locked.pdf");
     // Empty: an alert without a title; the box stays.
-    list.encryptView->okButton()->tap();
+    list.passwordBox()->okButton()->tap();
     ui::AlertView* alert = UiDriver::alert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), QString());
     EXPECT_EQ(alert->message(), "Please Enter Password");
     EXPECT_EQ(alert->buttonTitles(), QStringList({"OK"}));
     UiDriver::tapAlert(0);
-    EXPECT_NE(list.encryptView, nullptr);
+    EXPECT_NE(list.passwordBox(), nullptr);
 
     // Wrong, also a wrong one with characters outside ASCII: a toast each time, the box stays.
     for (const QString& wrong : {QStringLiteral("nope"), kWidePassword}) {
         typePassword(list, wrong);
         list.checkPassoword();
         EXPECT_EQ(DisplayProbe::toastShowing(), "Please check the password.");
-        EXPECT_NE(list.encryptView, nullptr);
+        EXPECT_NE(list.passwordBox(), nullptr);
         EXPECT_EQ(driver().topScreen(), &list);
         TestClock::advance(10);
     }
@@ -295,18 +295,18 @@ TEST_F(OpenDocumentTest, TheLockedPdfBoxOpensOnlyWithTheRightPassword) {
 
     // Right, through the return key: the viewer opens unlocked, and the field no longer holds it.
     typePassword(list, kLockedPassword);
-    list.passwordTxtField->pressReturn();
+    list.passwordField()->pressReturn();
     pdf::PdfViewScreen* viewer = viewerOnTop();
     ASSERT_NE(viewer, nullptr);
     EXPECT_FALSE(viewer->document()->isLocked());
     EXPECT_EQ(viewer->document()->pageCount(), 1);
-    EXPECT_TRUE(list.passwordTxtField->text().isEmpty());
+    EXPECT_TRUE(list.passwordField()->text().isEmpty());
 
     // Closing the viewer brings the list back without the box.
     viewer->viewer()->doneAction()->trigger();
     UiDriver::flushDeletes();
     EXPECT_EQ(driver().topScreen(), &list);
-    EXPECT_EQ(list.encryptView, nullptr);
+    EXPECT_EQ(list.passwordBox(), nullptr);
 }
 
 TEST_F(OpenDocumentTest, PasswordsOutsideAsciiAndCorruptFilesNeverCrash) {
@@ -324,7 +324,7 @@ TEST_F(OpenDocumentTest, PasswordsOutsideAsciiAndCorruptFilesNeverCrash) {
 
     // A damaged file asks for no password: it is told that it cannot be opened.
     tapFile(list, "broken.pdf");
-    EXPECT_EQ(list.encryptView, nullptr);
+    EXPECT_EQ(list.passwordBox(), nullptr);
     EXPECT_EQ(driver().topScreen(), &list);
     ASSERT_NE(UiDriver::alert(), nullptr);
     EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("pdf_damaged_title"));
@@ -345,7 +345,7 @@ TEST_F(OpenDocumentTest, OnlyRegularFilesAreOpened) {
         SCOPED_TRACE(name);
         tapFile(list, name);
         EXPECT_EQ(driver().topScreen(), &list);
-        EXPECT_EQ(list.encryptView, nullptr);
+        EXPECT_EQ(list.passwordBox(), nullptr);
         ASSERT_NE(UiDriver::alert(), nullptr);
         EXPECT_EQ(UiDriver::alert()->title(), fnd::Localized::string("pdf_damaged_title"));
         EXPECT_TRUE(UiDriver::alert()->message().contains(fnd::Localized::string("file_notRegular_message")));
@@ -366,25 +366,24 @@ TEST_F(OpenDocumentTest, ThePasswordBoxDimsAndBlocksTheListAndForgetsAWrongTry) 
     ASSERT_TRUE(PdfFixtures::writeNumberedPdf(docs + "/other.pdf", 1));
     MTViewController& list = openFolder("Guarded");
     tapFile(list, "locked.pdf");
-    ASSERT_NE(list.encryptView, nullptr);
+    ASSERT_NE(list.passwordBox(), nullptr);
     // The box covers the whole list: a tap on any row lands on the box, not on the table.
-    EXPECT_EQ(list.encryptView->geometry(), list.view()->rect());
-    ui::TableViewCell* row =
-        list.tableViewFilesndFolder->cellForRowAtIndexPath({1, rowOf(list, "other.pdf")});
+    EXPECT_EQ(list.passwordBox()->geometry(), list.view()->rect());
+    ui::TableViewCell* row = list.table()->cellForRowAtIndexPath({1, rowOf(list, "other.pdf")});
     ASSERT_NE(row, nullptr);
     const QPoint rowCentre = row->mapTo(list.view(), row->rect().center());
     QWidget* hit = list.view()->childAt(rowCentre);
     ASSERT_NE(hit, nullptr);
-    EXPECT_TRUE(hit == list.encryptView || list.encryptView->isAncestorOf(hit));
+    EXPECT_TRUE(hit == list.passwordBox() || list.passwordBox()->isAncestorOf(hit));
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(list.view(), rowCentre));
     EXPECT_EQ(driver().topScreen(), &list);
-    EXPECT_NE(list.encryptView, nullptr);
+    EXPECT_NE(list.passwordBox(), nullptr);
 
     // A wrong try empties the field for the next one.
     typePassword(list, "nope");
     list.checkPassoword();
     EXPECT_EQ(DisplayProbe::toastShowing(), "Please check the password.");
-    EXPECT_TRUE(list.passwordTxtField->text().isEmpty());
+    EXPECT_TRUE(list.passwordField()->text().isEmpty());
 }
 
 // Saves the viewer, the previewer and the password box (build/tests/screenshots) for a look by eye.

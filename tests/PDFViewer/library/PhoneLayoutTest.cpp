@@ -36,7 +36,7 @@ const DeviceCase kDevices[] = {{"ipad", fnd::DeviceFamily::iPad, 1024},
 class PhoneLayoutTest : public AppTest {
   protected:
     MTViewController& list() const { return *topList(); }
-    ui::TableView& table() const { return *list().tableViewFilesndFolder; }
+    ui::TableView& table() const { return *list().table(); }
     void relist() { list().getAlltheFilesAndFolderFromDirectory(); }
     // Launches on the device, turned to landscape when asked.
     void start(const DeviceCase& device, bool landscape) {
@@ -49,8 +49,8 @@ class PhoneLayoutTest : public AppTest {
         UiDriver::flushDeletes();
     }
     ui::TableViewCell* fileCell(const QString& name) {
-        for (int r = 0; r < list().arrDictFiles.size(); ++r)
-            if (list().arrDictFiles[r].filename == name)
+        for (int r = 0; r < list().fileEntries().size(); ++r)
+            if (list().fileEntries()[r].filename == name)
                 return table().cellForRowAtIndexPath({1, r});
         return nullptr;
     }
@@ -84,7 +84,7 @@ TEST_F(PhoneLayoutTest, TheTransferPanelFitsEveryScreen) {
             SCOPED_TRACE(std::string(device.name) + (landscape ? " landscape" : " portrait"));
             start(device, landscape);
             list().ToolbarButton(MTViewController::Downloads);
-            QWidget* panel = list().downloadView;
+            QWidget* panel = list().downloadPanel();
             ASSERT_TRUE(panel->isVisible());
             const QRect screen = list().view()->rect();
             EXPECT_TRUE(screen.contains(panel->geometry()))
@@ -175,11 +175,11 @@ TEST_F(PhoneLayoutTest, TheSearchAndEditSegmentKeepsItsPlaceAfterMoveAndBack) {
     launch();
     makeFile(Paths::documents() + "/a.txt", 1);
     relist();
-    QWidget* segment = list().segementbar;
+    QWidget* segment = list().sortControl();
     const int barWidth = segment->parentWidget()->width();
     EXPECT_EQ(segment->geometry().right() + 1, barWidth - 6);
     list().Editing();
-    UiDriver::tapRow(table(), {1, int(list().arrDictFiles.size()) - 1});
+    UiDriver::tapRow(table(), {1, int(list().fileEntries().size()) - 1});
     list().BtnMoveClicked();
     ASSERT_EQ(driver().modalStack().size(), 1);
     list().dismissViewControllerAnimated(false);
@@ -204,7 +204,7 @@ TEST_F(PhoneLayoutTest, PullToRefreshShowsItsBandAllTheWayUp) {
     launch();
     table().beginDragging();
     table().dragTo(-300);
-    QWidget* band = list()._refreshHeaderView;
+    QWidget* band = list().refreshHeader();
     EXPECT_LE(band->geometry().top(), 0) << "no gap above the band";
     EXPECT_GE(band->geometry().bottom() + 1, 300 - 2);
     table().endDragging();
@@ -236,14 +236,14 @@ TEST_F(PhoneLayoutTest, SectionHeadersShowTheirTitleInTheSamePlaceInEveryOrienta
 
 TEST_F(PhoneLayoutTest, IconButtonsNameTheirActions) {
     launch();
-    for (ui::BarButtonItem* item : list().toolbar->items())
+    for (ui::BarButtonItem* item : list().listToolbar()->items())
         if (!item->isSpace()) {
             EXPECT_FALSE(item->toolTip().isEmpty()) << item->tag();
         }
     for (ui::BarButtonItem* item : list().editBarButtons())
         EXPECT_FALSE(item->toolTip().isEmpty());
-    EXPECT_EQ(list().btnSetting->toolTip(), "Settings");
-    for (ui::Button* b : list().sideSwipeView->findChildren<ui::Button*>())
+    EXPECT_EQ(list().settingsButton()->toolTip(), "Settings");
+    for (ui::Button* b : list().swipeView()->findChildren<ui::Button*>())
         EXPECT_FALSE(b->toolTip().isEmpty());
 }
 
@@ -259,13 +259,13 @@ TEST_F(PhoneLayoutTest, ScreenshotsOfTheMainScreensOnEveryDevice) {
             shot(prefix, "list");
             list().ToolbarButton(MTViewController::Downloads);
             shot(prefix, "transfer");
-            for (ui::Button* b : list().downloadView->findChildren<ui::Button*>())
+            for (ui::Button* b : list().downloadPanel()->findChildren<ui::Button*>())
                 if (b->tag() == 3)
                     b->tap();
             shot(prefix, "cloud-menu");
             ASSERT_NE(UiDriver::actionSheet(), nullptr);
             UiDriver::tapSheet(UiDriver::actionSheet()->numberOfButtons() - 1);
-            list().downloadView->hide();
+            list().downloadPanel()->hide();
 
             const QRect swiped = table().rectForRowAtIndexPath(rowOf("Budget 2026.xlsx"));
             table().setContentOffset(QPoint(0, std::max(0, swiped.y() - 90)));

@@ -161,19 +161,19 @@ TEST_F(PhotoImportTest, ATabletShowsThePickerBesideTheImportButtonAndAPhoneOverT
     // Opening the import logs the system's version first.
     EXPECT_EQ(log.value(0), QString::asprintf("%f", fnd::Device::systemVersion()));
     EXPECT_GT(fnd::Device::systemVersion(), 0.0);
-    ASSERT_NE(list().popover, nullptr);
-    EXPECT_TRUE(list().popover->isPopoverVisible());
+    ASSERT_NE(list().shownPopover(), nullptr);
+    EXPECT_TRUE(list().shownPopover()->isPopoverVisible());
     EXPECT_EQ(presented(), nullptr);
-    auto* shown = qobject_cast<ui::NavigationController*>(list().popover->contentViewController());
+    auto* shown = qobject_cast<ui::NavigationController*>(list().shownPopover()->contentViewController());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->topViewController(), list().photoPicker());
-    EXPECT_EQ(list().popover->arrowDirection(), ui::Popover::ArrowDirection::Left);
+    EXPECT_EQ(list().shownPopover()->arrowDirection(), ui::Popover::ArrowDirection::Left);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_TRUE(UiDriver::screenshot(
         *delegate->window, QDir::currentPath() + "/screenshots/photo-picker-popover-ipad-portrait.png"));
     list().photoPicker()->cancel();
-    EXPECT_FALSE(list().popover->isPopoverVisible());
+    EXPECT_FALSE(list().shownPopover()->isPopoverVisible());
 
     quit();
     useDevice(fnd::DeviceFamily::iPhone, 568);
@@ -316,7 +316,7 @@ TEST_F(PhotoImportTest, CameraShotsLandUprightUnderTheTimeAndMoviesAsTheyCame) {
         EXPECT_TRUE(DisplayProbe::busyPanelShowing()) << "the shot is written behind the loading view";
         ASSERT_TRUE(waitForImport());
         EXPECT_EQ(presented(), nullptr) << "the camera is dismissed";
-        EXPECT_FALSE(list().isCapture);
+        EXPECT_FALSE(list().isCapturing());
     }
     const QString photo = docs + "/" + MTViewController::cameraFileName(fnd::Clock::now(), "png");
     const QImage stored(photo);

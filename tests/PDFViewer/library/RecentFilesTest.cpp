@@ -34,14 +34,14 @@ class RecentFilesTest : public AppTest {
         delegate->synchronizeArray();
         const int row = rootFolderRow("Recents");
         EXPECT_GE(row, 0);
-        UiDriver::tapRow(*rootList().tableViewFilesndFolder, {0, row});
+        UiDriver::tapRow(*rootList().table(), {0, row});
         auto* screen = qobject_cast<RecentFileViewController*>(nav().topViewController());
         EXPECT_NE(screen, nullptr);
         return *screen;
     }
     int rootFolderRow(const QString& name) const {
-        for (int i = 0; i < rootList().arrDictFolder.size(); ++i)
-            if (rootList().arrDictFolder[i].filename == name)
+        for (int i = 0; i < rootList().folderEntries().size(); ++i)
+            if (rootList().folderEntries()[i].filename == name)
                 return i;
         return -1;
     }

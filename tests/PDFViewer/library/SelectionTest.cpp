@@ -40,7 +40,7 @@ class SelectionTest : public LibraryListTest {
         next->setCurrentPath(folder);
         nav().pushViewController(std::move(next), false);
     }
-    QString editTitle() const { return list().segementbar->titleForSegmentAtIndex(1); }
+    QString editTitle() const { return list().sortControl()->titleForSegmentAtIndex(1); }
 };
 
 TEST_F(SelectionTest, EnablingRulesFollowWhatIsSelected) {
@@ -70,17 +70,17 @@ TEST_F(SelectionTest, EditModeSelectsOnlyEditableRowsAndLeavesCleanly) {
     ASSERT_TRUE(list().isSwipeViewShowing());
 
     list().segmentAction(1);
-    EXPECT_TRUE(list().isEditing);
+    EXPECT_TRUE(list().inEditMode());
     EXPECT_TRUE(delegate->normalMode);
     EXPECT_EQ(editTitle(), fnd::Localized::string("navigation_btnDone"));
-    EXPECT_FALSE(list().sideSwipeView->isVisible()) << "entering edit mode closes the panel";
-    EXPECT_FALSE(list().fileOperationView->isHidden());
-    EXPECT_TRUE(list().toolbar->isHidden());
+    EXPECT_FALSE(list().swipeView()->isVisible()) << "entering edit mode closes the panel";
+    EXPECT_FALSE(list().editBarView()->isHidden());
+    EXPECT_TRUE(list().listToolbar()->isHidden());
     EXPECT_EQ(enabled(), "");
 
     UiDriver::tapRow(table(), rowOf(".Private"));
     UiDriver::tapRow(table(), rowOf("Recents"));
-    EXPECT_TRUE(list().arrTemp.isEmpty()) << "special folders cannot be picked";
+    EXPECT_TRUE(list().selection().isEmpty()) << "special folders cannot be picked";
     EXPECT_TRUE(table().indexPathsForSelectedRows().isEmpty());
 
     UiDriver::tapRow(table(), rowOf("a.txt"));
@@ -88,18 +88,18 @@ TEST_F(SelectionTest, EditModeSelectsOnlyEditableRowsAndLeavesCleanly) {
     UiDriver::tapRow(table(), rowOf("b.txt"));
     EXPECT_EQ(enabled(), "DMCEZU");
     UiDriver::tapRow(table(), rowOf("a.txt"));
-    EXPECT_EQ(list().arrTemp, QStringList({"b.txt"}));
+    EXPECT_EQ(list().selection(), QStringList({"b.txt"}));
     UiDriver::tapRow(table(), rowOf("b.txt"));
     EXPECT_EQ(enabled(), "") << "deselecting the last row disables everything";
 
     UiDriver::tapRow(table(), rowOf("a.txt"));
     list().segmentAction(1);
-    EXPECT_FALSE(list().isEditing);
+    EXPECT_FALSE(list().inEditMode());
     EXPECT_FALSE(delegate->normalMode);
     EXPECT_EQ(editTitle(), fnd::Localized::string("navigation_btnEdit"));
-    EXPECT_TRUE(list().fileOperationView->isHidden());
-    EXPECT_FALSE(list().toolbar->isHidden());
-    EXPECT_EQ(list().arrTemp, QStringList({"a.txt"})) << "leaving keeps the names";
+    EXPECT_TRUE(list().editBarView()->isHidden());
+    EXPECT_FALSE(list().listToolbar()->isHidden());
+    EXPECT_EQ(list().selection(), QStringList({"a.txt"})) << "leaving keeps the names";
 }
 
 TEST_F(SelectionTest, SelectAllSkipsTheReservedFoldersAndAppliesTheRules) {
@@ -110,15 +110,15 @@ TEST_F(SelectionTest, SelectAllSkipsTheReservedFoldersAndAppliesTheRules) {
     list().Editing();
     list().selectAllButton()->tap();
     QStringList expected{"Work"};
-    for (const FileEntry& e : list().arrDictFiles)
+    for (const FileEntry& e : list().fileEntries())
         expected << e.filename;
-    EXPECT_EQ(list().arrTemp, expected);
+    EXPECT_EQ(list().selection(), expected);
     EXPECT_EQ(table().indexPathsForSelectedRows().size(), expected.size());
     EXPECT_EQ(enabled(), "DMCZ") << "a folder in the selection rules out mail, upload and open-in";
-    EXPECT_TRUE(list().selecetedAll);
+    EXPECT_TRUE(list().allSelected());
 
     list().selectAllButton()->tap();
-    EXPECT_TRUE(list().arrTemp.isEmpty());
+    EXPECT_TRUE(list().selection().isEmpty());
     EXPECT_TRUE(table().indexPathsForSelectedRows().isEmpty());
     EXPECT_EQ(enabled(), "");
 
@@ -168,12 +168,12 @@ TEST_F(SelectionTest, SwipePanelOpensOnOrdinaryRowsOnly) {
         swipeRow(name);
         EXPECT_EQ(list().isSwipeViewShowing(), c.shown);
         if (c.shown) {
-            const QRect panel = list().sideSwipeView->geometry();
+            const QRect panel = list().swipeView()->geometry();
             EXPECT_EQ(panel.size(), QSize(240, 51));
             EXPECT_EQ(panel.right(), table().viewport()->width() - 2) << "one point inside the right edge";
             swipeRow(name);
             EXPECT_FALSE(list().isSwipeViewShowing()) << "a second swipe closes it";
-            EXPECT_FALSE(list().sideSwipeView->isVisible());
+            EXPECT_FALSE(list().swipeView()->isVisible());
         }
         if (c.editing)
             list().Editing();
@@ -208,13 +208,13 @@ TEST_F(SelectionTest, PanelActionsActOnTheSwipedRow) {
     makeFolder(docs + "/Work");
     relist();
     MTViewController& l = list(); // the prompt and the picker cover it
-    const auto buttons = [&] { return l.sideSwipeView->findChildren<ui::Button*>(); };
+    const auto buttons = [&] { return l.swipeView()->findChildren<ui::Button*>(); };
 
     swipeRow("b.txt");
     ASSERT_EQ(buttons().size(), 5);
     buttons()[0]->tap(); // rename
-    EXPECT_EQ(l.arrTemp, QStringList({"b.txt"}));
-    EXPECT_EQ(l.ZipfileName, "b.txt");
+    EXPECT_EQ(l.selection(), QStringList({"b.txt"}));
+    EXPECT_EQ(l.mailFolderName(), "b.txt");
     EXPECT_NE(qobject_cast<AddNewFolderViewController*>(nav().topViewController()), nullptr);
     EXPECT_EQ(delegate->strChangeName, "b.txt");
     nav().popViewControllerAnimated(false);
@@ -230,8 +230,8 @@ TEST_F(SelectionTest, PanelActionsActOnTheSwipedRow) {
     relist();
     swipeRow("a.txt");
     buttons()[4]->tap(); // remove
-    EXPECT_FALSE(list().sideSwipeView->isVisible()) << "the folder is listed again at once";
-    ASSERT_EQ(UiDriver::alert(), list().alertRemove.data());
+    EXPECT_FALSE(list().swipeView()->isVisible()) << "the folder is listed again at once";
+    ASSERT_EQ(UiDriver::alert(), list().removeAlert());
     UiDriver::tapAlert(1);
     EXPECT_FALSE(QFileInfo::exists(docs + "/a.txt"));
     EXPECT_EQ(rowOf("a.txt").row, -1);
@@ -240,10 +240,10 @@ TEST_F(SelectionTest, PanelActionsActOnTheSwipedRow) {
     ui::Animation::setInstant(false);
     swipeRow("b.txt");
     list().hideSwipeViewAnimation();
-    EXPECT_TRUE(list().sideSwipeView->isVisible());
+    EXPECT_TRUE(list().swipeView()->isVisible());
     EXPECT_FALSE(buttons()[4]->isEnabled());
     TestClock::advance(0.6);
-    EXPECT_FALSE(list().sideSwipeView->isVisible());
+    EXPECT_FALSE(list().swipeView()->isVisible());
     ui::Animation::setInstant(true);
 }
 
@@ -296,10 +296,10 @@ TEST_F(SelectionTest, PanelMailOfAFolderMailsAnArchiveNamedAfterIt) {
     nav().pushViewController(std::move(owned), false);
     swipeRow("Work");
     ASSERT_TRUE(recording.isSwipeViewShowing());
-    recording.btnmail->tap();
-    EXPECT_TRUE(recording.TempZipFile);
-    EXPECT_EQ(recording.arrTemp, QStringList({"Work"}));
-    EXPECT_EQ(recording.ZipfileName, "Work");
+    recording.swipeMailButton()->tap();
+    EXPECT_TRUE(recording.isMailingFolder());
+    EXPECT_EQ(recording.selection(), QStringList({"Work"}));
+    EXPECT_EQ(recording.mailFolderName(), "Work");
     TestClock::advance(1);
     EXPECT_EQ(recording.mailed, QStringList({"Work.zip"}));
     EXPECT_TRUE(recording.archiveWasThere);

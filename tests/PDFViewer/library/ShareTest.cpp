@@ -76,10 +76,10 @@ class ShareTest : public AppTest {
         relist();
         list().Editing();
         for (const QString& name : names)
-            UiDriver::tapRow(*list().tableViewFilesndFolder, rowOf(list(), name));
+            UiDriver::tapRow(*list().table(), rowOf(list(), name));
     }
     void swipeRow(const QString& name) {
-        ui::TableView& table = *list().tableViewFilesndFolder;
+        ui::TableView& table = *list().table();
         list().swipeRecognizers().last()->swipe(table.rectForRowAtIndexPath(rowOf(list(), name)).center() -
                                                     table.contentOffset(),
                                                 ui::SwipeGestureRecognizer::Left);
@@ -106,7 +106,7 @@ TEST_F(ShareTest, SelectedFilesGoAsAttachmentsTypedByTheirExtension) {
     makeFile(docs + "/photo.jpg", QByteArray("jpeg bytes"));
     makeFile(docs + "/README", QByteArray("plain"));
     select({"Report.pdf", "photo.jpg", "README"});
-    list().btnEmail->tap();
+    list().mailButton()->tap();
 
     ASSERT_EQ(composer.messages.size(), 1);
     const mail::MailMessage& m = composer.messages.first();
@@ -121,11 +121,11 @@ TEST_F(ShareTest, SelectedFilesGoAsAttachmentsTypedByTheirExtension) {
     EXPECT_EQ(got["Report.pdf"], std::make_pair(QString("application/pdf"), QByteArray("%PDF-1.4 report")));
     EXPECT_EQ(got["photo.jpg"], std::make_pair(QString("application/jpg"), QByteArray("jpeg bytes")));
     EXPECT_EQ(got["README"], std::make_pair(QString("application/"), QByteArray("plain")));
-    EXPECT_TRUE(list().arrTemp.isEmpty());
-    EXPECT_FALSE(list().isEditing) << "mailing leaves edit mode";
+    EXPECT_TRUE(list().selection().isEmpty());
+    EXPECT_FALSE(list().inEditMode()) << "mailing leaves edit mode";
 
     composer.answer(mail::MailComposeResult::Sent);
-    EXPECT_TRUE(list().toolbar->isVisible());
+    EXPECT_TRUE(list().listToolbar()->isVisible());
     EXPECT_TRUE(QFileInfo::exists(docs + "/Report.pdf")) << "the mailed files stay";
 }
 
@@ -146,7 +146,7 @@ TEST_F(ShareTest, TwentyFiveMegabytesIsTheLimit) {
         }
         composer.messages.clear();
         list().setCurrentPath(folder);
-        list().arrTemp = names;
+        list().setSelection(names);
         list().EmalBtnClicked();
         EXPECT_EQ(composer.messages.size(), c.composed ? 1 : 0) << n;
         EXPECT_EQ(alertMessages(), c.composed
@@ -166,7 +166,7 @@ TEST_F(ShareTest, AFolderIsMailedAsAZipThatGoesAwayAfterwards) {
         composer.messages.clear();
         relist();
         swipeRow("Work");
-        list().btnmail->tap();
+        list().swipeMailButton()->tap();
         TestClock::advance(1);
         ASSERT_EQ(composer.messages.size(), 1);
         const auto& attachments = composer.messages.first().attachments;
@@ -179,7 +179,7 @@ TEST_F(ShareTest, AFolderIsMailedAsAZipThatGoesAwayAfterwards) {
 
         composer.answer(result);
         EXPECT_EQ(mailArchivesLeft(), 0);
-        EXPECT_FALSE(list().TempZipFile);
+        EXPECT_FALSE(list().isMailingFolder());
         EXPECT_TRUE(list().tempZipPath().isEmpty());
         EXPECT_EQ(bytes(docs + "/Work.zip"), "the user's own archive");
     }
@@ -191,17 +191,17 @@ TEST_F(ShareTest, WithoutMailTheArchiveGoesAndTheSelectionStays) {
     composer.canSend = false;
 
     select({"a.txt"});
-    list().btnEmail->tap();
+    list().mailButton()->tap();
     EXPECT_TRUE(composer.messages.isEmpty());
-    EXPECT_EQ(list().arrTemp, QStringList({"a.txt"}));
+    EXPECT_EQ(list().selection(), QStringList({"a.txt"}));
 
     relist();
     swipeRow("Work");
-    list().btnmail->tap();
+    list().swipeMailButton()->tap();
     TestClock::advance(1);
     EXPECT_TRUE(composer.messages.isEmpty());
     EXPECT_EQ(mailArchivesLeft(), 0);
-    EXPECT_FALSE(list().TempZipFile);
+    EXPECT_FALSE(list().isMailingFolder());
     EXPECT_TRUE(alertMessages().isEmpty());
 }
 
@@ -223,19 +223,19 @@ TEST_F(ShareTest, AFolderOverTheLimitIsRefusedAndItsArchiveRemoved) {
     }
     relist();
     swipeRow("Big");
-    list().btnmail->tap();
+    list().swipeMailButton()->tap();
     TestClock::advance(1);
     EXPECT_TRUE(composer.messages.isEmpty());
     EXPECT_EQ(alertMessages(), QStringList({"Attention! / Email size must be less than 25 MB."}));
     EXPECT_EQ(mailArchivesLeft(), 0);
-    EXPECT_FALSE(list().TempZipFile);
+    EXPECT_FALSE(list().isMailingFolder());
 }
 
 TEST_F(ShareTest, OpenInHandsTheFileOverOnlyWhenTheUserPicksIt) {
     makeFile(docs + "/Report.pdf", QByteArray("%PDF"));
     select({"Report.pdf"});
-    ASSERT_TRUE(list().btnOpenDoc->isEnabled());
-    list().btnOpenDoc->tap();
+    ASSERT_TRUE(list().openInButton()->isEnabled());
+    list().openInButton()->tap();
     ASSERT_TRUE(list().openInMenu());
     ui::ActionSheet& menu = *list().openInMenu();
     EXPECT_TRUE(menu.isVisible());
@@ -246,15 +246,15 @@ TEST_F(ShareTest, OpenInHandsTheFileOverOnlyWhenTheUserPicksIt) {
     menu.clickButtonAtIndex(menu.cancelButtonIndex());
     EXPECT_TRUE(handedOut.isEmpty());
 
-    list().btnOpenDoc->tap();
+    list().openInButton()->tap();
     ui::ActionSheet& again = *list().openInMenu();
     again.clickButtonAtIndex(again.buttonTitles().indexOf("Open With…"));
     EXPECT_EQ(handedOut, QStringList({docs + "/Report.pdf"}));
 
     // Nothing selected: no menu, nothing handed over.
-    list().arrTemp.clear();
+    list().setSelection({});
     const QPointer<ui::ActionSheet> last = list().openInMenu();
-    list().openDocinOtherApp(list().btnOpenDoc);
+    list().openDocinOtherApp(list().openInButton());
     EXPECT_EQ(list().openInMenu(), last.data());
     EXPECT_EQ(UiDriver::actionSheet(), nullptr);
 }
@@ -264,7 +264,7 @@ TEST_F(ShareTest, AHandOverTheDesktopRefusesIsToldWithItsReason) {
     fnd::UrlOpener::setOpener({}); // the desktop's own opener, faked first on PATH
     select({"Plan.odt"});
     const auto openWith = [&] {
-        list().btnOpenDoc->tap();
+        list().openInButton()->tap();
         ui::ActionSheet& menu = *list().openInMenu();
         menu.clickButtonAtIndex(menu.buttonTitles().indexOf("Open With…"));
     };
@@ -293,7 +293,7 @@ TEST_F(ShareTest, TheMailSheetIsAModalSheetOfTheWindowOnEveryDevice) {
         docs = Paths::documents();
         makeFile(docs + "/Report.pdf", QByteArray(3000, 'r'));
         select({"Report.pdf"});
-        list().btnEmail->tap();
+        list().mailButton()->tap();
         ui::ViewController* sheet = mail::DesktopMailComposer::currentSheet();
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(driver().modalStack().last(), sheet->navigationController());
@@ -301,6 +301,6 @@ TEST_F(ShareTest, TheMailSheetIsAModalSheetOfTheWindowOnEveryDevice) {
         shootBothOrientations("mail-sheet-" + device.name);
         qobject_cast<mail::MailComposeViewController*>(sheet)->cancel();
         UiDriver::flushDeletes();
-        EXPECT_TRUE(list().toolbar->isVisible());
+        EXPECT_TRUE(list().listToolbar()->isVisible());
     }
 }

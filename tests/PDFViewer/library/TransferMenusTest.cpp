@@ -80,7 +80,7 @@ class TransferMenusTest : public AppTest {
         session = new DropboxSession("abc123", "secret9", DropboxSession::kRootDropbox);
         session->openInBrowser = [this](const QUrl& u) { browserOpened = u; };
         DropboxSession::setSharedSession(session);
-        list().currentPath = documents();
+        list().setCurrentPath(documents());
         delegate->cloundFileType = kUntouched;
     }
     void TearDown() override {
@@ -153,7 +153,7 @@ TEST_F(TransferMenusTest, DownloadMenuByIndex) {
         list().btnDropBoxClicked();
         ui::ActionSheet* sheet = UiDriver::actionSheet();
         ASSERT_NE(sheet, nullptr);
-        ASSERT_EQ(sheet, list().actionSheetDropbox.data());
+        ASSERT_EQ(sheet, list().dropboxMenu());
         EXPECT_EQ(sheet->title(), key("mtview_downloadAction_title"));
         EXPECT_EQ(sheet->buttonTitles(),
                   QStringList({key("DropBox"), key("Box.Net"), "SugarSync", key("alert_btnCancel")}));
@@ -198,11 +198,11 @@ TEST_F(TransferMenusTest, UploadMenuByIndexUsesTheSelectionInOrder) {
         record.made.clear();
         delegate->cloundFileType = kUntouched;
         delegate->arrSelectedFiles = old;
-        list().arrTemp = {"b.pdf", "a.pdf"}; // the list forgets its selection when it reappears
+        list().setSelection({"b.pdf", "a.pdf"}); // the list forgets its selection when it reappears
         list().uploadFileToClound();
         ui::ActionSheet* sheet = UiDriver::actionSheet();
         ASSERT_NE(sheet, nullptr);
-        ASSERT_EQ(sheet, list().actionSheetclound.data());
+        ASSERT_EQ(sheet, list().uploadMenu());
         EXPECT_EQ(sheet->title(), key("mtview_uploadAction_title"));
         EXPECT_EQ(sheet->buttonTitles(),
                   QStringList({key("DropBox"), key("Box.Net"), "SugarSync", "FTP", key("alert_btnCancel")}));
@@ -231,10 +231,10 @@ TEST_F(TransferMenusTest, UploadMenuByIndexUsesTheSelectionInOrder) {
 
 TEST_F(TransferMenusTest, LaterChoicesReplaceTheUploadStateOfEarlierOnes) {
     allReady();
-    list().arrTemp = {"b.pdf", "a.pdf"};
+    list().setSelection({"b.pdf", "a.pdf"});
     list().uploadFileToBoxnet();
     closeAll();
-    list().arrTemp = {"c.txt"};
+    list().setSelection({"c.txt"});
     list().uploadFileToBoxnet();
     EXPECT_EQ(delegate->arrSelectedFiles, QStringList({documents() + "/c.txt"}));
     closeAll();
@@ -281,7 +281,7 @@ TEST_F(TransferMenusTest, SignInStatesDecideWhatOpens) {
 }
 
 TEST_F(TransferMenusTest, BoxSignInOpensTheBrowserHalfASecondAfterSuccessOnly) {
-    list().arrTemp = {"b.pdf", "a.pdf"};
+    list().setSelection({"b.pdf", "a.pdf"});
     for (const int result : {1, 0}) {
         SCOPED_TRACE(result);
         record.made.clear();
@@ -289,7 +289,7 @@ TEST_F(TransferMenusTest, BoxSignInOpensTheBrowserHalfASecondAfterSuccessOnly) {
         ASSERT_EQ(record.made, QList<Made>({{"box-login"}}));
         EXPECT_FALSE(presentedThemed()) << "the sign-in brings its own bar";
         ASSERT_NE(presented(), nullptr);
-        list().arrTemp = {"other.pdf"};
+        list().setSelection({"other.pdf"});
         record.boxResult(result);
         EXPECT_EQ(presented(), nullptr) << "the sign-in closes at once";
         TestClock::advance(0.4);
@@ -305,7 +305,7 @@ TEST_F(TransferMenusTest, BoxSignInOpensTheBrowserHalfASecondAfterSuccessOnly) {
         EXPECT_EQ(delegate->cloundFileType, 1);
         EXPECT_EQ(delegate->arrSelectedFiles, selected()) << "the state from before the sign-in stays";
         closeAll();
-        list().arrTemp = {"b.pdf", "a.pdf"};
+        list().setSelection({"b.pdf", "a.pdf"});
     }
 }
 
@@ -351,20 +351,20 @@ TEST_F(TransferMenusTest, DownloadPanelButtonsAndThePanelOnEachDevice) {
         launch();
         TransferScreens::setShared(std::make_unique<RecordingScreens>(record));
         list().ToolbarButton(MTViewController::Downloads);
-        ASSERT_TRUE(list().downloadView->isVisible());
+        ASSERT_TRUE(list().downloadPanel()->isVisible());
         ui::Button* cloud = nullptr;
-        for (auto* b : list().downloadView->findChildren<ui::Button*>())
+        for (auto* b : list().downloadPanel()->findChildren<ui::Button*>())
             if (b->tag() == 3)
                 cloud = b;
         ASSERT_NE(cloud, nullptr);
         cloud->onTap(cloud);
-        ASSERT_NE(list().actionSheetDropbox.data(), nullptr);
-        EXPECT_EQ(list().downloadView->isVisible(), pad);
-        EXPECT_EQ(list().actionSheetDropbox->isPopover(), pad);
+        ASSERT_NE(list().dropboxMenu(), nullptr);
+        EXPECT_EQ(list().downloadPanel()->isVisible(), pad);
+        EXPECT_EQ(list().dropboxMenu()->isPopover(), pad);
         // The last entry cancels, in the destructive style, on a black translucent sheet.
-        EXPECT_EQ(list().actionSheetDropbox->destructiveButtonIndex(), 3);
-        EXPECT_EQ(list().actionSheetDropbox->cancelButtonIndex(), -1);
-        EXPECT_EQ(list().actionSheetDropbox->actionSheetStyle(), ui::ActionSheet::Style::BlackTranslucent);
+        EXPECT_EQ(list().dropboxMenu()->destructiveButtonIndex(), 3);
+        EXPECT_EQ(list().dropboxMenu()->cancelButtonIndex(), -1);
+        EXPECT_EQ(list().dropboxMenu()->actionSheetStyle(), ui::ActionSheet::Style::BlackTranslucent);
         if (const QString shots = qEnvironmentVariable("PAGEWICK_SHOTS"); !shots.isEmpty()) {
             EXPECT_TRUE(UiDriver::screenshot(*delegate->window,
                                              shots + (pad ? "/menu-ipad.png" : "/menu-iphone.png")));
@@ -373,13 +373,13 @@ TEST_F(TransferMenusTest, DownloadPanelButtonsAndThePanelOnEachDevice) {
         record.made.clear();
         UiDriver::tapSheet(1);
         EXPECT_EQ(record.made, QList<Made>({{"box"}}));
-        EXPECT_FALSE(list().downloadView->isVisible());
+        EXPECT_FALSE(list().downloadPanel()->isVisible());
         closeAll();
 
         // The panel's Box button browses Box to download.
         list().ToolbarButton(MTViewController::Downloads);
         ui::Button* box = nullptr;
-        for (auto* b : list().downloadView->findChildren<ui::Button*>())
+        for (auto* b : list().downloadPanel()->findChildren<ui::Button*>())
             if (b->tag() == 7)
                 box = b;
         ASSERT_NE(box, nullptr);
@@ -389,7 +389,7 @@ TEST_F(TransferMenusTest, DownloadPanelButtonsAndThePanelOnEachDevice) {
         box->onTap(box);
         EXPECT_EQ(record.made, QList<Made>({{"box"}}));
         EXPECT_EQ(delegate->cloundFileType, 3);
-        EXPECT_FALSE(list().downloadView->isVisible());
+        EXPECT_FALSE(list().downloadPanel()->isVisible());
         closeAll();
     }
 }

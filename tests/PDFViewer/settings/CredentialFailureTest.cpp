@@ -37,7 +37,7 @@ class CredentialFailureTest : public AppTest {
         gate()->txtPrivateAccessPassword->insertText(text);
         gate()->txtPrivateAccessPassword->pressReturn();
     }
-    void tapPrivate() const { UiDriver::tapRow(*rootList().tableViewFilesndFolder, {0, 0}); }
+    void tapPrivate() const { UiDriver::tapRow(*rootList().table(), {0, 0}); }
     QString problem() const {
         return gate()->form->problem()->isVisible() ? gate()->form->problem()->text() : QString();
     }
@@ -228,7 +228,7 @@ TEST_F(CredentialFailureTest, AStoreThatKeepsEveryoneWaitingNeverHoldsTheWindow)
     launch();
     EXPECT_TRUE(delegate->window->isVisible());
     EXPECT_EQ(gate(), nullptr);
-    EXPECT_EQ(UiDriver::rows(*rootList().tableViewFilesndFolder).size(), 3) << "the library is usable";
+    EXPECT_EQ(UiDriver::rows(*rootList().table()).size(), 3) << "the library is usable";
     store->answerHeld();
 
     // With a passcode set, the lock covers the library until the store answers.
@@ -318,7 +318,7 @@ TEST_F(CredentialFailureTest, SilentSecretServiceStillShowsTheWindow) {
             EXPECT_FALSE(gate()->isReady());
         } else {
             EXPECT_EQ(gate(), nullptr);
-            EXPECT_EQ(UiDriver::rows(*rootList().tableViewFilesndFolder).size(), 3);
+            EXPECT_EQ(UiDriver::rows(*rootList().table()).size(), 3);
         }
         quit();
         fnd::Keychain::setBackend(store); // nothing to wait for at the end

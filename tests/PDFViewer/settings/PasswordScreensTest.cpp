@@ -249,7 +249,7 @@ TEST_F(PasswordScreensTest, PrivatePasswordSetEnteredWithTheRecoveryCodeChangedA
     EXPECT_EQ(store->items.value("privateAccessPassword"), "open sesame");
 
     // Enter: wrong, then the recovery code, which becomes the password.
-    UiDriver::tapRow(*rootList().tableViewFilesndFolder, {0, 0});
+    UiDriver::tapRow(*rootList().table(), {0, 0});
     ASSERT_NE(gate(), nullptr);
     EXPECT_EQ(gate()->PrivatePasswordType, 0);
     enter("guess");
@@ -283,7 +283,7 @@ TEST_F(PasswordScreensTest, PrivatePasswordSetEnteredWithTheRecoveryCodeChangedA
     change->ChangePassword();
     closeAlert();
     EXPECT_FALSE(StoredSecret::isSet("privateAccessPassword"));
-    UiDriver::tapRow(*rootList().tableViewFilesndFolder, {0, 0});
+    UiDriver::tapRow(*rootList().table(), {0, 0});
     ASSERT_NE(topList(), nullptr);
     EXPECT_TRUE(topList()->isPrivateFolder());
 }
@@ -328,7 +328,7 @@ TEST_F(PasswordScreensTest, EachSecretCountsItsOwnWrongTriesAndWaitsLongerEachTi
 
     // The right passcode cleared its own count only: the recovery code's goes on (its next
     // wrong try waits twice as long), and the private-folder password, never tried, opens.
-    UiDriver::tapRow(*rootList().tableViewFilesndFolder, {0, 0});
+    UiDriver::tapRow(*rootList().table(), {0, 0});
     ASSERT_NE(gate(), nullptr);
     enter("guess");
     EXPECT_TRUE(UiDriver::alert()->message().endsWith("The recovery code can be tried again in 120 seconds."))
@@ -354,7 +354,7 @@ TEST_F(PasswordScreensTest, ReturnAgainOnTheSameWrongEntryCountsItAgainstNothing
     // begun and the code still opens.
     for (const bool privateFolder : {false, true}) {
         if (privateFolder)
-            UiDriver::tapRow(*rootList().tableViewFilesndFolder, {0, 0});
+            UiDriver::tapRow(*rootList().table(), {0, 0});
         ASSERT_NE(gate(), nullptr);
         for (const QString entry : {"13579", "97531"}) {
             for (int i = 0; i < 3; ++i) {

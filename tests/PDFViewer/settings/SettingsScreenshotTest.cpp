@@ -96,7 +96,7 @@ TEST_F(SettingsScreenshotTest, SettingsSecurityAndPasswordScreens) {
             UiDriver::flushDeletes();
             storeSecret("privateAccessPassword", "open sesame");
             nav().popToRootViewControllerAnimated(false);
-            UiDriver::tapRow(*rootList().tableViewFilesndFolder, {0, 0});
+            UiDriver::tapRow(*rootList().table(), {0, 0});
             shoot("private-gate");
         }
     }

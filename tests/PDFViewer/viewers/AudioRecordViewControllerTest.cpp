@@ -153,7 +153,7 @@ TEST_F(AudioRecordViewControllerTest, RecordPausePlayAndSaveByDate) {
     EXPECT_EQ(facts.value("sample_rate"), "44100");
     EXPECT_EQ(facts.value("channels"), "2");
     EXPECT_NEAR(facts.value("duration").toDouble(), 63.0, 0.01);
-    EXPECT_TRUE(UiDriver::rows(*rootList().tableViewFilesndFolder).join("\n").contains(name + ".caf"))
+    EXPECT_TRUE(UiDriver::rows(*rootList().table()).join("\n").contains(name + ".caf"))
         << "the list shows the new recording";
 }
 
