@@ -40,7 +40,7 @@ TEST_F(SharedDisplaysTest, ALateEndNeverHidesAnotherOwnersDisplay) {
     two.release(); // a second release does nothing
 }
 
-// A plain show (the spec's operation) takes the panel from any hold.
+// A plain show (showActivityIndicatorAndWithName) takes the panel from any hold.
 TEST_F(SharedDisplaysTest, APlainShowIsNotHiddenByAnEarlierHold) {
     launch();
     QWidget view(delegate->window.get());
