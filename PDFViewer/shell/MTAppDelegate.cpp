@@ -129,32 +129,32 @@ void MTAppDelegate::showProgressView() {
     altProgress->show(window.get());
 }
 
+DisplayHold MTAppDelegate::holdDisplay(const void* MTAppDelegate::*owner, void (*hide)(MTAppDelegate&)) {
+    DisplayHold hold = DisplayHold::make([owner, hide](const void* ticket) {
+        MTAppDelegate* app = shared();
+        if (!app || app->*owner != ticket)
+            return;
+        app->*owner = nullptr;
+        hide(*app);
+    });
+    this->*owner = hold.ticket();
+    return hold;
+}
+
 DisplayHold MTAppDelegate::holdActivityIndicator(QWidget* view, const QString& title) {
     showActivityIndicatorAndWithName(view, title);
-    DisplayHold hold = DisplayHold::make([](const void* ticket) {
-        MTAppDelegate* app = shared();
-        if (!app || app->m_busyOwner != ticket)
-            return;
-        app->m_busyOwner = nullptr;
-        app->hideActivityIndicator();
-    });
-    m_busyOwner = hold.ticket();
-    return hold;
+    return holdDisplay(&MTAppDelegate::m_busyOwner, [](MTAppDelegate& app) { app.hideActivityIndicator(); });
 }
 
 DisplayHold MTAppDelegate::holdProgressView(const QString& title) {
     altProgress = std::make_unique<widgets::ProgressAlert>(title);
     showProgressView();
-    DisplayHold hold = DisplayHold::make([](const void* ticket) {
-        MTAppDelegate* app = shared();
-        if (!app || app->m_progressOwner != ticket || !app->altProgress)
+    return holdDisplay(&MTAppDelegate::m_progressOwner, [](MTAppDelegate& app) {
+        if (!app.altProgress)
             return;
-        app->m_progressOwner = nullptr;
-        app->altProgress->hide();
-        app->altProgress.reset();
+        app.altProgress->hide();
+        app.altProgress.reset();
     });
-    m_progressOwner = hold.ticket();
-    return hold;
 }
 
 widgets::ProgressAlert* MTAppDelegate::progressViewOf(const DisplayHold& hold) const {

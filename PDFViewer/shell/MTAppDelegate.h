@@ -198,6 +198,8 @@ class MTAppDelegate : public QObject,
     void applyTheme();
     void installRotationRule();
     void lockEnded();
+    // A hold of the display whose current owner `owner` names; `hide` runs when it goes while current.
+    DisplayHold holdDisplay(const void* MTAppDelegate::*owner, void (*hide)(MTAppDelegate&));
     const void* m_busyOwner = nullptr;
     const void* m_progressOwner = nullptr;
     QPointer<ui::AlertView> m_relinkAlert;
